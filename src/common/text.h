@@ -1,0 +1,49 @@
+// Unicode text helpers shared by every subsystem. Texts are UTF-8 in std::string; helpers that meet an
+// invalid byte sequence treat each bad byte as an ordinary, non-space character and never fail.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brelin {
+
+// One decoded code point and the number of bytes it took (1 for an invalid byte).
+struct DecodedChar {
+  char32_t code_point;  // U+FFFD for an invalid byte
+  std::size_t length;
+  bool valid;
+};
+
+// Decodes the character that starts at `offset` (< text.size()).
+DecodedChar decode_utf8_at(std::string_view text, std::size_t offset);
+
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value past U+10FFFF).
+void append_utf8(std::string& out, char32_t code_point);
+
+// True for the characters with the Unicode White_Space property.
+bool is_unicode_white_space(char32_t code_point);
+
+// The text without leading and trailing Unicode white space; a view into `text`.
+std::string_view trim_white_space(std::string_view text);
+std::string_view trim_leading_white_space(std::string_view text);
+std::string_view trim_trailing_white_space(std::string_view text);
+
+// True when nothing is left after trimming Unicode white space.
+bool is_blank(std::string_view text);
+
+// Cuts a file's text into lines: at every LF, with a CR directly before the LF removed too; a last
+// piece without LF counts only when it is not empty. Every other CR stays in its line.
+std::vector<std::string_view> split_lf_lines(std::string_view text);
+
+bool is_valid_utf8(std::string_view text);
+
+// The text with every invalid byte sequence replaced by U+FFFD, for display.
+std::string to_valid_utf8_lossy(std::string_view text);
+
+// Full Unicode lower-casing in the root locale (final sigma included).
+std::string to_unicode_lower(std::string_view text);
+
+}  // namespace brelin

@@ -1,0 +1,21 @@
+# Fails when a source of brelin_core includes a wx header. CORE_SOURCES_FILE lists the library's sources,
+# one per line, as the configure step saw them.
+file(STRINGS "${CORE_SOURCES_FILE}" sources)
+set(offenders "")
+foreach(source IN LISTS sources)
+  get_filename_component(folder "${source}" DIRECTORY)
+  get_filename_component(stem "${source}" NAME_WE)
+  # The header beside a source is part of the same module.
+  foreach(file IN ITEMS "${source}" "${folder}/${stem}.h")
+    if(EXISTS "${file}")
+      file(STRINGS "${file}" wx_lines REGEX "#[ \t]*include[ \t]*<wx/")
+      if(wx_lines)
+        list(APPEND offenders "${file}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  message(FATAL_ERROR "core sources include wx headers: ${offenders}")
+endif()
+message(STATUS "brelin_core is free of wx includes")

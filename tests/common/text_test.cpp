@@ -1,0 +1,63 @@
+#include "common/text.h"
+
+#include <gtest/gtest.h>
+
+#include "common/result.h"
+
+namespace brelin {
+namespace {
+
+TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnlyAtTheEnds) {
+  const struct {
+    std::string_view input;
+    std::string_view expected;
+  } cases[] = {
+      {"  a b \t", "a b"},
+      {"\xC2\xA0x\xE3\x80\x80", "x"},           // no-break space, ideographic space
+      {"\xE2\x80\xA8 x \xC2\x85", "x"},         // line separator, next line
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},       // zero-width space is not White_Space
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},       // nor is the byte-order mark
+      {"\xFF x \xFF", "\xFF x \xFF"},           // invalid bytes are ordinary characters
+      {" \xC2", "\xC2"},                        // truncated sequence at the end
+      {"", ""},
+      {" \n\r ", ""},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(trim_white_space(row.input), row.expected) << "input: " << row.input;
+  }
+  EXPECT_TRUE(is_blank("\t\xE2\x80\x83 "));
+  EXPECT_FALSE(is_blank(" . "));
+}
+
+TEST(SplitLfLines, CutsAtLineFeedsAndDropsOnlyTheCrBeforeThem) {
+  using Lines = std::vector<std::string_view>;
+  EXPECT_EQ(split_lf_lines("a\nb\r\nc"), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(split_lf_lines("a\n\n"), (Lines{"a", ""}));
+  EXPECT_EQ(split_lf_lines("a\rb\r"), (Lines{"a\rb\r"}));
+  EXPECT_EQ(split_lf_lines("\r\r\n"), (Lines{"\r"}));
+  EXPECT_EQ(split_lf_lines(""), Lines{});
+}
+
+TEST(Utf8, ValidityLossyFormAndLowerCase) {
+  EXPECT_TRUE(is_valid_utf8("a\xC3\xA9\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(is_valid_utf8("\xC0\x80"));      // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
+  EXPECT_EQ(to_valid_utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(to_unicode_lower("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");  // final sigma
+}
+
+TEST(Result, CarriesAValueOrAnError) {
+  Result<int, std::string> good = 4;
+  Result<int, std::string> bad = Err{std::string("no")};
+  ASSERT_TRUE(good);
+  EXPECT_EQ(*good, 4);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "no");
+  Result<void, int> done = Ok{};
+  Result<void, int> failed = fail(3);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(failed.error(), 3);
+}
+
+}  // namespace
+}  // namespace brelin
