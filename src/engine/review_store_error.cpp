@@ -18,7 +18,9 @@ std::string version_list_text(const std::vector<std::int64_t>& versions) {
 }
 
 struct TextOf {
-  std::string operator()(const ReviewStoreError::Sqlite& e) const { return "review database error: " + e.message; }
+  std::string operator()(const ReviewStoreError::Sqlite& e) const {
+    return "review database error: " + e.message;
+  }
   std::string operator()(const ReviewStoreError::IntegrityCheckFailed& e) const {
     return "review database integrity check failed: " + e.text;
   }
@@ -48,6 +50,8 @@ struct TextOf {
 
 }  // namespace
 
-std::string review_store_error_text(const ReviewStoreError& error) { return std::visit(TextOf{}, error.detail); }
+std::string review_store_error_text(const ReviewStoreError& error) {
+  return std::visit(TextOf{}, error.detail);
+}
 
 }  // namespace brelin

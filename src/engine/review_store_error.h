@@ -1,7 +1,8 @@
 // ReviewStoreError: the one failure type of every operation on a review database.
 //
-// The error is a plain value holding exactly one of nine variants; `review_store_error_text` renders it as the
-// fixed English text the user sees (never translated). Values are copyable and safe to move between threads.
+// The error is a plain value holding exactly one of nine variants; `review_store_error_text` renders it as
+// the fixed English text the user sees (never translated). Values are copyable and safe to move between
+// threads.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,10 @@
 namespace brelin {
 
 struct ReviewStoreError {
-  // A failed SQLite call (its extended result code and its own message, e.g. "database is locked"), or a value
-  // that could not be bound or read as the expected type, or a path SQLite cannot take. For failures that do not
-  // come from SQLite itself, `code` is the closest SQLite result code and `message` describes the failure.
+  // A failed SQLite call (its extended result code and its own message, e.g. "database is locked"), or a
+  // value that could not be bound or read as the expected type, or a path SQLite cannot take. For failures
+  // that do not come from SQLite itself, `code` is the closest SQLite result code and `message` describes the
+  // failure.
   struct Sqlite {
     int code = 0;
     std::string message;
@@ -71,7 +73,8 @@ struct ReviewStoreError {
   }
 };
 
-// The fixed English text of an error, with its carried values filled in. Never fails; callable from any thread.
+// The fixed English text of an error, with its carried values filled in. Never fails; callable from any
+// thread.
 std::string review_store_error_text(const ReviewStoreError& error);
 
 }  // namespace brelin

@@ -17,9 +17,12 @@ TEST(ReviewStoreErrorText, RendersEveryVariantExactly) {
   using E = ReviewStoreError;
   const TextCase cases[] = {
       {"sqlite", E::Sqlite{5, "database is locked"}, "review database error: database is locked"},
-      {"sqlite not a db", E::Sqlite{26, "file is not a database"}, "review database error: file is not a database"},
-      {"integrity", E::IntegrityCheckFailed{"*** in database main ***\nPage 3: btreeInitPage() returns error code 11"},
-       "review database integrity check failed: *** in database main ***\nPage 3: btreeInitPage() returns error "
+      {"sqlite not a db", E::Sqlite{26, "file is not a database"},
+       "review database error: file is not a database"},
+      {"integrity",
+       E::IntegrityCheckFailed{"*** in database main ***\nPage 3: btreeInitPage() returns error code 11"},
+       "review database integrity check failed: *** in database main ***\nPage 3: btreeInitPage() returns "
+       "error "
        "code 11"},
       {"undo without batch", E::ConsistencyCheckFailed{"no bulk reversal batch is available to undo"},
        "review database consistency check failed: no bulk reversal batch is available to undo"},
@@ -48,7 +51,9 @@ TEST(ReviewStoreErrorText, RendersEveryVariantExactly) {
 }
 
 TEST(ReviewStoreErrorText, ComesBackThroughResultWithItsVariant) {
-  auto refuse = []() -> Result<int, ReviewStoreError> { return fail(ReviewStoreError::InvalidMemoryState{"x"}); };
+  auto refuse = []() -> Result<int, ReviewStoreError> {
+    return fail(ReviewStoreError::InvalidMemoryState{"x"});
+  };
   const auto result = refuse();
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is<ReviewStoreError::InvalidMemoryState>());
