@@ -1,6 +1,12 @@
 #include "sync/sync_records.h"
 
+#include <openssl/evp.h>
+#include <string.h>
+#include <sys/random.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <new>
 #include <utility>
 
 #include "common/text.h"
@@ -38,6 +44,57 @@ std::optional<DeckSyncStateError> take_optional_state_field(std::string_view fie
 }
 
 }  // namespace
+
+std::string uuid_generation_error_text(const UuidGenerationError& error) {
+  char buffer[256];
+  const char* description = strerror_r(error.error_number, buffer, sizeof buffer);
+  return "could not read operating-system randomness: errno " + std::to_string(error.error_number) + " (" +
+         description + ")";
+}
+
+Result<std::string, UuidGenerationError> generate_random_uuid() {
+  std::array<std::uint8_t, 16> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return Err{UuidGenerationError{errno}};
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return format_random_uuid(bytes);
+}
+
+std::string format_random_uuid(std::array<std::uint8_t, 16> bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+  std::string text;
+  text.reserve(kUuidLength);
+  for (std::size_t index = 0; index < bytes.size(); ++index) {
+    text.push_back(kHex[bytes[index] >> 4]);
+    text.push_back(kHex[bytes[index] & 0x0f]);
+    if (index == 3 || index == 5 || index == 7 || index == 9) text.push_back('-');
+  }
+  return text;
+}
+
+std::string sync_bundle_hash(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_length = 0;
+  // One-shot digest over the whole buffer; EVP_Digest cannot fail for SHA-256 short of memory exhaustion.
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &digest_length, EVP_sha256(), nullptr) != 1) {
+    throw std::bad_alloc();
+  }
+  std::string text = "sha256:";
+  for (unsigned int index = 0; index < digest_length; ++index) {
+    text.push_back(kHex[digest[index] >> 4]);
+    text.push_back(kHex[digest[index] & 0x0f]);
+  }
+  return text;
+}
 
 std::string uuid_parse_error_text(UuidParseError error) {
   switch (error) {
