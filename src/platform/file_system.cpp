@@ -1,0 +1,180 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+namespace brelin {
+
+FileHandle::~FileHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+namespace {
+
+Err<IoError> last_os_error() { return Err{io_error_from_errno(errno)}; }
+
+Result<FileHandle, IoError> open_file(const std::filesystem::path& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return last_os_error();
+  return FileHandle(fd);
+}
+
+FileKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
+  return FileKind::Other;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) override {
+    return open_file(path, O_WRONLY | O_CREAT | O_EXCL);
+  }
+
+  Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) override {
+    return open_file(path, O_RDONLY);
+  }
+
+  Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
+    return open_file(path, O_WRONLY | O_CREAT | O_APPEND);
+  }
+
+  Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
+    ssize_t written = ::write(file.fd(), bytes.data(), bytes.size());
+    if (written < 0) return last_os_error();
+    return static_cast<std::size_t>(written);
+  }
+
+  Result<std::size_t, IoError> read_some(FileHandle& file, std::span<char> buffer) override {
+    ssize_t count;
+    do {
+      count = ::read(file.fd(), buffer.data(), buffer.size());
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return last_os_error();
+    return static_cast<std::size_t>(count);
+  }
+
+  Result<void, IoError> sync(FileHandle& file) override {
+    if (::fsync(file.fd()) != 0) return last_os_error();
+    return Ok{};
+  }
+
+  Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return last_os_error();
+    return Ok{};
+  }
+
+  Result<void, IoError> sync_folder(const std::filesystem::path& folder) override {
+    auto opened = open_file(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
+    if (!opened) return Err{opened.error()};
+    return sync(*opened);
+  }
+
+  Result<void, IoError> remove_file(const std::filesystem::path& path) override {
+    if (::unlink(path.c_str()) != 0) return last_os_error();
+    return Ok{};
+  }
+
+  Result<void, IoError> remove_tree(const std::filesystem::path& folder) override {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) return Err{io_error_from_errno(error.value())};
+    return Ok{};
+  }
+
+  Result<void, IoError> create_folders(const std::filesystem::path& folder) override {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return Err{io_error_from_errno(error.value())};
+    return Ok{};
+  }
+
+  Result<FileKind, IoError> file_kind(const std::filesystem::path& path, FollowLinks follow) override {
+    struct stat info {};
+    int status = follow == FollowLinks::Yes ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (status != 0) {
+      if (errno == ENOENT) return FileKind::Missing;
+      return last_os_error();
+    }
+    return kind_of_mode(info.st_mode);
+  }
+
+  Result<std::vector<std::filesystem::path>, IoError> list_folder(const std::filesystem::path& folder) override {
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+    if (!dir) return last_os_error();
+    std::vector<std::filesystem::path> names;
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        if (errno != 0) return last_os_error();
+        return names;
+      }
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+  }
+
+  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
+    auto file = open_file(path, O_RDONLY);
+    if (!file) return Err{file.error()};
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+      auto count = read_some(*file, buffer);
+      if (!count) return Err{count.error()};
+      if (*count == 0) return content;
+      content.append(buffer, *count);
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem& system_file_system() {
+  static PosixFileSystem instance;
+  return instance;
+}
+
+Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = fs.write_some(file, bytes);
+    if (!written) {
+      if (written.error().kind == IoErrorKind::Interrupted) continue;
+      return Err{written.error()};
+    }
+    if (*written == 0) return Err{write_zero_error()};
+    bytes.remove_prefix(*written);
+  }
+  return Ok{};
+}
+
+Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path) {
+  auto kind = fs.file_kind(path, FollowLinks::Yes);
+  if (!kind) return Err{kind.error()};
+  return *kind != FileKind::Missing;
+}
+
+}  // namespace brelin

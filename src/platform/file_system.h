@@ -1,0 +1,101 @@
+// The file-system calls that can fail, behind one thin interface.
+//
+// Production code uses `system_file_system()`; tests wrap it to make one chosen call fail, so failure
+// paths are tested without root tricks. Every call reports errno as an IoError and never throws.
+// Paths are native bytes; nothing here converts them to text.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/io_error.h"
+
+namespace brelin {
+
+// An open file descriptor, closed when the handle goes away. Move-only.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept : fd_(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  int fd() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// What a path names. `Missing` also covers a dangling symbolic link when links are followed.
+enum class FileKind { Missing, Regular, Folder, SymbolicLink, Other };
+
+enum class FollowLinks { Yes, No };
+
+// The calls themselves. Implementations keep no state between calls unless they are test doubles; the
+// system one may be used from any thread.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Creates a file that must not exist yet (exclusive creation, write access, mode 0666 before umask).
+  // Fails with AlreadyExists when any file of that name exists, a dangling link included.
+  [[nodiscard]] virtual Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) = 0;
+  [[nodiscard]] virtual Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) = 0;
+  // Opens for appending, creating the file when missing.
+  [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(
+      const std::filesystem::path& path) = 0;
+
+  // One write call: the number of bytes taken (0 is possible). An interrupted call fails with Interrupted.
+  [[nodiscard]] virtual Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) = 0;
+  // One read call: the number of bytes read, 0 at the end of the file.
+  [[nodiscard]] virtual Result<std::size_t, IoError> read_some(FileHandle& file, std::span<char> buffer) = 0;
+  // Flushes the file's data and metadata to the storage device.
+  [[nodiscard]] virtual Result<void, IoError> sync(FileHandle& file) = 0;
+
+  // Renames, replacing a file of the target name. Does not sync anything.
+  [[nodiscard]] virtual Result<void, IoError> rename(const std::filesystem::path& from,
+                                                     const std::filesystem::path& to) = 0;
+  // Flushes a folder's entries to the storage device, so that a rename in it survives a crash.
+  [[nodiscard]] virtual Result<void, IoError> sync_folder(const std::filesystem::path& folder) = 0;
+  // Removes a file or a symbolic link (never a folder).
+  [[nodiscard]] virtual Result<void, IoError> remove_file(const std::filesystem::path& path) = 0;
+  // Removes a folder with everything in it; symbolic links inside are removed, never followed.
+  [[nodiscard]] virtual Result<void, IoError> remove_tree(const std::filesystem::path& folder) = 0;
+  // Creates a folder and its missing ancestors; an existing folder is success.
+  [[nodiscard]] virtual Result<void, IoError> create_folders(const std::filesystem::path& folder) = 0;
+
+  // What the path names; Missing (not an error) when nothing is there.
+  [[nodiscard]] virtual Result<FileKind, IoError> file_kind(const std::filesystem::path& path,
+                                                            FollowLinks follow) = 0;
+  // The names of a folder's entries ("." and ".." left out), in no particular order.
+  [[nodiscard]] virtual Result<std::vector<std::filesystem::path>, IoError> list_folder(
+      const std::filesystem::path& folder) = 0;
+  // The whole content of a file.
+  [[nodiscard]] virtual Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) = 0;
+};
+
+// The real file system. The object is stateless and lives for the whole program.
+FileSystem& system_file_system();
+
+// Writes every byte: repeats interrupted and partial writes; a write that takes no byte fails with
+// write_zero_error().
+[[nodiscard]] Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_view bytes);
+
+// True when something (following links) exists at the path; errors other than "not there" are returned.
+[[nodiscard]] Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path);
+
+}  // namespace brelin
