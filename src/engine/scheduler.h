@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/result.h"
 #include "engine/review_store_error.h"
@@ -70,6 +71,9 @@ struct CardSchedule {
 
   friend bool operator==(const CardSchedule&, const CardSchedule&) = default;
 };
+
+// Stored schedules by `datum_key`, as the study queue and the card list look them up.
+using CardSchedulesByKey = std::unordered_map<std::string, CardSchedule>;
 
 // The fixed scheduler settings. Build one with `SchedulerConfig{}` wherever a schedule is computed; they are
 // never read from the user's settings.

@@ -1,0 +1,149 @@
+#include "engine/study_queue.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace brelin {
+namespace {
+
+enum class Group : std::uint64_t { Learning = 1, Review = 2, New = 3, Ahead = 4 };
+
+std::uint64_t derived_seed(std::uint64_t seed, std::uint64_t number) {
+  return splitmix64_output(seed ^ (number * kSplitMix64Gamma));
+}
+
+std::uint64_t group_seed(std::uint64_t seed, Group group) {
+  return derived_seed(seed, static_cast<std::uint64_t>(group));
+}
+
+// Fisher-Yates from the back, drawing from SplitMix64 states.
+template <class T>
+void seeded_shuffle(std::span<T> entries, std::uint64_t seed) {
+  const std::uint64_t n = entries.size();
+  if (n <= 1) return;
+  std::uint64_t state = seed ^ (n << 32);
+  for (std::uint64_t i = n - 1; i >= 1; --i) {
+    state += kSplitMix64Gamma;
+    const std::uint64_t j = splitmix64_mix(state) % (i + 1);
+    std::swap(entries[i], entries[j]);
+  }
+}
+
+std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
+  std::int64_t result = 0;
+  if (!__builtin_sub_overflow(a, b, &result)) return result;
+  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+template <class T, class DueOf>
+void shuffle_windows(std::span<T> sorted, std::uint64_t list_seed, DueOf due_of) {
+  std::uint64_t window = 0;
+  for (std::size_t begin = 0; begin < sorted.size(); ++window) {
+    const std::int64_t first_due = due_of(sorted[begin]);
+    std::size_t end = begin + 1;
+    while (end < sorted.size() &&
+           saturating_sub(due_of(sorted[end]), first_due) <= kStudyQueueWindowSeconds) {
+      ++end;
+    }
+    seeded_shuffle(sorted.subspan(begin, end - begin), derived_seed(list_seed, window));
+    begin = end;
+  }
+}
+
+// Groups hold small references to the candidates; full entries are built once, for the queued items only.
+struct Candidate {
+  std::size_t index = 0;
+  const CardSchedule* schedule = nullptr;  // null for a new item
+};
+
+std::int64_t candidate_due(const Candidate& c) { return c.schedule->due_at_unix_seconds; }
+
+bool is_in_steps(MemoryState state) {
+  return state == MemoryState::Learning || state == MemoryState::Relearning;
+}
+
+struct Groups {
+  std::vector<Candidate> learning;
+  std::vector<Candidate> review;
+  std::vector<Candidate> fresh;
+  std::vector<Candidate> ahead;
+};
+
+Groups sort_into_groups(std::span<const StudyItem> candidates, const CardSchedulesByKey& schedules,
+                        std::int64_t now) {
+  Groups groups;
+  for (std::size_t index = 0; index < candidates.size(); ++index) {
+    const auto found = schedules.find(candidates[index].key);
+    if (found == schedules.end()) {
+      groups.fresh.push_back({index, nullptr});
+      continue;
+    }
+    const CardSchedule& schedule = found->second;
+    if (schedule.due_at_unix_seconds > now) {
+      groups.ahead.push_back({index, &schedule});
+    } else if (is_in_steps(schedule.memory_state)) {
+      groups.learning.push_back({index, &schedule});
+    } else {
+      groups.review.push_back({index, &schedule});
+    }
+  }
+  return groups;
+}
+
+void order_due_group(std::vector<Candidate>& group, std::uint64_t seed) {
+  std::stable_sort(group.begin(), group.end(), [](const Candidate& a, const Candidate& b) {
+    return candidate_due(a) < candidate_due(b);
+  });
+  shuffle_windows(std::span<Candidate>(group), seed, candidate_due);
+}
+
+StudyQueueEntry entry_for(std::span<const StudyItem> candidates, const Candidate& c, std::int64_t now) {
+  StudyQueueEntry entry;
+  entry.datum_key = candidates[c.index].key;
+  entry.item_index = c.index;
+  if (c.schedule == nullptr) {
+    entry.is_due = true;
+    return entry;
+  }
+  entry.due_at_unix_seconds = c.schedule->due_at_unix_seconds;
+  entry.interval_seconds = c.schedule->interval_seconds;
+  entry.last_reviewed_at_unix_seconds = c.schedule->last_reviewed_at_unix_seconds;
+  entry.last_recall_feedback = c.schedule->last_recall_feedback;
+  entry.is_due = c.schedule->due_at_unix_seconds <= now;
+  entry.is_ahead = !entry.is_due;
+  return entry;
+}
+
+}  // namespace
+
+void shuffle_due_windows(std::span<StudyQueueEntry> entries, std::uint64_t list_seed) {
+  shuffle_windows(entries, list_seed, [](const StudyQueueEntry& e) { return e.due_at_unix_seconds; });
+}
+
+std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candidates,
+                                               const CardSchedulesByKey& schedules, std::int64_t now,
+                                               std::uint64_t seed, std::uint64_t minimum_cards) {
+  Groups groups = sort_into_groups(candidates, schedules, now);
+  order_due_group(groups.learning, group_seed(seed, Group::Learning));
+  order_due_group(groups.review, group_seed(seed, Group::Review));
+  seeded_shuffle(std::span<Candidate>(groups.fresh), group_seed(seed, Group::New));
+
+  const std::size_t due_and_new = groups.learning.size() + groups.review.size() + groups.fresh.size();
+  std::size_t ahead_count = 0;
+  if (due_and_new < minimum_cards) {
+    seeded_shuffle(std::span<Candidate>(groups.ahead), group_seed(seed, Group::Ahead));
+    ahead_count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(minimum_cards - due_and_new, groups.ahead.size()));
+  }
+
+  std::vector<StudyQueueEntry> queue;
+  queue.reserve(due_and_new + ahead_count);
+  for (const std::vector<Candidate>* group : {&groups.learning, &groups.review, &groups.fresh}) {
+    for (const Candidate& c : *group) queue.push_back(entry_for(candidates, c, now));
+  }
+  for (std::size_t i = 0; i < ahead_count; ++i) queue.push_back(entry_for(candidates, groups.ahead[i], now));
+  return queue;
+}
+
+}  // namespace brelin
