@@ -1,0 +1,47 @@
+#include "engine/review_store.h"
+
+#include <utility>
+
+namespace brelin {
+namespace {
+
+// Checks and migrates a freshly opened connection; a failure drops the connection with the store.
+Result<ReviewStore, ReviewStoreError> prepare_store(ReviewStore store) {
+  if (auto checked = run_review_store_quick_check(store); !checked) return fail(std::move(checked).error());
+  if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
+  return store;
+}
+
+}  // namespace
+
+Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path) {
+  auto db = SqliteDb::open_file(path);
+  if (!db) return fail(std::move(db).error());
+  return prepare_store(ReviewStore(std::move(*db)));
+}
+
+Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {
+  auto db = SqliteDb::open_in_memory();
+  if (!db) return fail(std::move(db).error());
+  return prepare_store(ReviewStore(std::move(*db)));
+}
+
+Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) {
+  const auto check_failed = [](ReviewStoreError error) -> ReviewStoreError {
+    const auto* sqlite = error.get_if<ReviewStoreError::Sqlite>();
+    return ReviewStoreError::IntegrityCheckFailed{sqlite != nullptr ? sqlite->message
+                                                                     : review_store_error_text(error)};
+  };
+  auto statement = store.db().prepare("PRAGMA quick_check");
+  if (!statement) return fail(check_failed(std::move(statement).error()));
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(check_failed(std::move(row).error()));
+    if (!*row) return Ok{};
+    auto text = statement->column_text(0);
+    if (!text) return fail(check_failed(std::move(text).error()));
+    if (*text != "ok") return fail(ReviewStoreError::IntegrityCheckFailed{std::move(*text)});
+  }
+}
+
+}  // namespace brelin

@@ -1,0 +1,223 @@
+// Recording answers and reading and writing stored schedules.
+#include <algorithm>
+#include <utility>
+
+#include "engine/review_store.h"
+
+namespace brelin {
+namespace {
+
+constexpr std::string_view kScheduleColumns =
+    "datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, elapsed_days, scheduled_days, "
+    "interval_seconds, repetitions, lapses, last_reviewed_at_unix_seconds, last_recall_feedback, "
+    "scheduler_algorithm, learning_step_index";
+
+Result<CardScheduleRow, ReviewStoreError> read_card_schedule_row(const SqliteStatement& row) {
+  CardScheduleRow out;
+  // Each column in turn; the first that does not fit its type ends the read.
+  auto take = [](auto value, auto& field) -> Result<void, ReviewStoreError> {
+    if (!value) return fail(std::move(value).error());
+    field = std::move(*value);
+    return Ok{};
+  };
+  Result<void, ReviewStoreError> read = Ok{};
+  const auto next = [&](auto&& reader, auto& field) {
+    if (read) read = take(reader(), field);
+  };
+  next([&] { return row.column_text(0); }, out.datum_key);
+  next([&] { return row.column_text(1); }, out.memory_state);
+  next([&] { return row.column_int64(2); }, out.due_at_unix_seconds);
+  next([&] { return row.column_double(3); }, out.stability_days);
+  next([&] { return row.column_double(4); }, out.difficulty);
+  next([&] { return row.column_uint32(5); }, out.elapsed_days);
+  next([&] { return row.column_uint32(6); }, out.scheduled_days);
+  next([&] { return row.column_int64(7); }, out.interval_seconds);
+  next([&] { return row.column_uint32(8); }, out.repetitions);
+  next([&] { return row.column_uint32(9); }, out.lapses);
+  next([&] { return row.column_optional_int64(10); }, out.last_reviewed_at_unix_seconds);
+  next([&] { return row.column_optional_uint8(11); }, out.last_recall_feedback);
+  next([&] { return row.column_text(12); }, out.scheduler_algorithm);
+  next([&] { return row.column_optional_uint32(13); }, out.learning_step_index);
+  if (!read) return fail(std::move(read).error());
+  return out;
+}
+
+Result<std::int64_t, ReviewStoreError> insert_review_event(ReviewStore& store, std::string_view datum_key,
+                                                           std::int64_t at, PromptGuess guess,
+                                                           RecallFeedback feedback) {
+  auto insert = store.db().prepare(
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "VALUES (?1, ?2, ?3, ?4)");
+  if (!insert) return fail(std::move(insert).error());
+  if (auto bound = insert->bind_all(datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
+      !bound) {
+    return fail(std::move(bound).error());
+  }
+  if (auto inserted = insert->run(); !inserted) return fail(std::move(inserted).error());
+  return store.db().last_insert_rowid();
+}
+
+Result<SqliteStatement, ReviewStoreError> prepare_schedule_upsert(ReviewStore& store) {
+  return store.db().prepare(
+      "INSERT INTO card_schedules (" + std::string(kScheduleColumns) +
+      ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
+      "ON CONFLICT(datum_key) DO UPDATE SET memory_state = excluded.memory_state, "
+      "due_at_unix_seconds = excluded.due_at_unix_seconds, stability_days = excluded.stability_days, "
+      "difficulty = excluded.difficulty, elapsed_days = excluded.elapsed_days, "
+      "scheduled_days = excluded.scheduled_days, interval_seconds = excluded.interval_seconds, "
+      "repetitions = excluded.repetitions, lapses = excluded.lapses, "
+      "last_reviewed_at_unix_seconds = excluded.last_reviewed_at_unix_seconds, "
+      "last_recall_feedback = excluded.last_recall_feedback, "
+      "scheduler_algorithm = excluded.scheduler_algorithm, learning_step_index = excluded.learning_step_index");
+}
+
+Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, const CardSchedule& schedule) {
+  upsert.reset();
+  std::optional<std::int64_t> last_grade;
+  if (schedule.last_recall_feedback) last_grade = recall_feedback_value(*schedule.last_recall_feedback);
+  if (auto bound = upsert.bind_all(
+          std::string_view(schedule.datum_key), memory_state_word(schedule.memory_state),
+          schedule.due_at_unix_seconds, schedule.stability_days, schedule.difficulty, schedule.elapsed_days,
+          schedule.scheduled_days, schedule.interval_seconds, schedule.repetitions, schedule.lapses,
+          schedule.last_reviewed_at_unix_seconds, last_grade, scheduler_algorithm_word(schedule.scheduler_algorithm),
+          schedule.learning_step_index);
+      !bound) {
+    return bound;
+  }
+  return upsert.run();
+}
+
+}  // namespace
+
+Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
+                                                    PromptGuess guess, RecallFeedback feedback,
+                                                    std::int64_t reviewed_at_unix_seconds) {
+  // The history is read under the write lock, so an answer stored by another process in between is part of it.
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto history = load_review_history(store, datum_key);
+  if (!history) return fail(std::move(history).error());
+
+  const SchedulerConfig config;
+  CardSchedule schedule = initial_card_schedule(std::string(datum_key));
+  for (const ReviewEvent& event : *history) {
+    schedule = next_card_schedule(config, schedule, event.recall_feedback, event.reviewed_at_unix_seconds);
+  }
+  schedule = next_card_schedule(config, schedule, feedback, reviewed_at_unix_seconds);
+
+  auto id = insert_review_event(store, datum_key, reviewed_at_unix_seconds, guess, feedback);
+  if (!id) return fail(std::move(id).error());
+  if (auto stored = upsert_card_schedule(store, schedule); !stored) return fail(std::move(stored).error());
+  if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
+  return ReviewEvent{*id, std::string(datum_key), reviewed_at_unix_seconds, guess, feedback};
+}
+
+Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store, std::string_view datum_key,
+                                                        PromptGuess guess, RecallFeedback feedback) {
+  auto now = current_unix_seconds();
+  if (!now) return fail(std::move(now).error());
+  return record_review(store, datum_key, guess, feedback, *now);
+}
+
+Result<std::int64_t, ReviewStoreError> unix_seconds_at(std::chrono::system_clock::time_point instant) {
+  const auto since_epoch = instant.time_since_epoch();
+  if (since_epoch < std::chrono::system_clock::duration::zero()) {
+    return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
+  }
+  return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+}
+
+Result<std::int64_t, ReviewStoreError> current_unix_seconds() {
+  return unix_seconds_at(std::chrono::system_clock::now());
+}
+
+Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+  auto id = row.column_int64(0);
+  if (!id) return fail(std::move(id).error());
+  auto key = row.column_text(1);
+  if (!key) return fail(std::move(key).error());
+  auto at = row.column_int64(2);
+  if (!at) return fail(std::move(at).error());
+  auto guess_value = row.column_uint8(3);
+  if (!guess_value) return fail(std::move(guess_value).error());
+  auto feedback_value = row.column_uint8(4);
+  if (!feedback_value) return fail(std::move(feedback_value).error());
+  const auto guess = prompt_guess_from_value(*guess_value);
+  if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{*guess_value});
+  const auto feedback = recall_feedback_from_value(*feedback_value);
+  if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{*feedback_value});
+  return ReviewEvent{*id, std::move(*key), *at, *guess, *feedback};
+}
+
+Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
+                                                                       std::string_view datum_key) {
+  auto statement = store.db().prepare(
+      "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback FROM review_events "
+      "WHERE datum_key = ?1 ORDER BY reviewed_at_unix_seconds, id");
+  if (!statement) return fail(std::move(statement).error());
+  if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
+  std::vector<ReviewEvent> history;
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return history;
+    auto event = map_review_event_row(*statement);
+    if (!event) return fail(std::move(event).error());
+    history.push_back(std::move(*event));
+  }
+}
+
+Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,
+                                                                         std::string_view datum_key) {
+  auto statement = store.db().prepare("SELECT " + std::string(kScheduleColumns) +
+                                      " FROM card_schedules WHERE datum_key = ?1");
+  if (!statement) return fail(std::move(statement).error());
+  if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return std::optional<CardSchedule>();
+  auto read = read_card_schedule_row(*statement);
+  if (!read) return fail(std::move(read).error());
+  auto decoded = decode_card_schedule_row(std::move(*read));
+  if (!decoded) return fail(std::move(decoded).error());
+  return std::optional<CardSchedule>(std::move(*decoded));
+}
+
+Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store, const CardSchedule& schedule) {
+  auto upsert = prepare_schedule_upsert(store);
+  if (!upsert) return fail(std::move(upsert).error());
+  return run_schedule_upsert(*upsert, schedule);
+}
+
+Result<void, ReviewStoreError> replace_all_card_schedules(ReviewStore& store,
+                                                          std::span<const CardSchedule> schedules) {
+  if (auto cleared = store.db().execute("DELETE FROM card_schedules"); !cleared) return cleared;
+  // One prepared statement serves every row: a migration may write tens of thousands.
+  auto upsert = prepare_schedule_upsert(store);
+  if (!upsert) return fail(std::move(upsert).error());
+  for (const CardSchedule& schedule : schedules) {
+    if (auto stored = run_schedule_upsert(*upsert, schedule); !stored) return stored;
+  }
+  return Ok{};
+}
+
+std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> events) {
+  std::stable_sort(events.begin(), events.end(), [](const ReviewEvent& a, const ReviewEvent& b) {
+    if (a.datum_key != b.datum_key) return a.datum_key < b.datum_key;
+    if (a.reviewed_at_unix_seconds != b.reviewed_at_unix_seconds) {
+      return a.reviewed_at_unix_seconds < b.reviewed_at_unix_seconds;
+    }
+    return a.id < b.id;
+  });
+  const SchedulerConfig config;
+  std::vector<CardSchedule> schedules;
+  for (const ReviewEvent& event : events) {
+    if (schedules.empty() || schedules.back().datum_key != event.datum_key) {
+      schedules.push_back(initial_card_schedule(event.datum_key));
+    }
+    schedules.back() = next_card_schedule(config, schedules.back(), event.recall_feedback, event.reviewed_at_unix_seconds);
+  }
+  return schedules;
+}
+
+}  // namespace brelin

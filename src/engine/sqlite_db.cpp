@@ -1,0 +1,297 @@
+#include "engine/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+namespace brelin {
+namespace {
+
+ReviewStoreError sqlite_failure(int code, std::string message) {
+  return ReviewStoreError::Sqlite{code, std::move(message)};
+}
+
+constexpr std::string_view kNestedSavepoint = "brelin_nested_write";
+
+}  // namespace
+
+// ---- SqliteDb ----
+
+SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
+  // On Linux a path is bytes; SQLite gets them exactly as they are.
+  std::string name = path.native();
+  if (name.empty()) return fail(sqlite_failure(SQLITE_CANTOPEN, "the database path is empty"));
+  if (name.find('\0') != std::string::npos) {
+    return fail(sqlite_failure(SQLITE_CANTOPEN, "the database path contains a NUL character"));
+  }
+  // ":memory:" would name a private in-memory database instead of the file in the current folder.
+  if (name == ":memory:") name = "./" + name;
+  return open_with_name(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+}
+
+SqliteValue<SqliteDb> SqliteDb::open_in_memory() {
+  return open_with_name(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
+                                        SQLITE_OPEN_MEMORY);
+}
+
+SqliteValue<SqliteDb> SqliteDb::open_with_name(const std::string& name, int flags) {
+  sqlite3* raw = nullptr;
+  const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  // SQLite may hand out a handle even on failure; owning it at once closes it on every path.
+  SqliteDb db(raw);
+  if (raw == nullptr) return fail(sqlite_failure(SQLITE_NOMEM, "out of memory"));
+  if (code != SQLITE_OK) return fail(db.last_error(code));
+  sqlite3_extended_result_codes(raw, 1);
+  if (auto hardened = db.harden(); !hardened) return fail(std::move(hardened).error());
+  return db;
+}
+
+// Review databases arrive in bundles and through sync, so their schema is outside input: no writes to the
+// schema tables behind SQLite's back, no functions or virtual tables called from the stored schema, and no
+// triggers (the program defines none) running on our statements.
+SqliteResult SqliteDb::harden() {
+  const auto set = [&](int option, int value) -> SqliteResult {
+    const int code = sqlite3_db_config(db_, option, value, nullptr);
+    if (code != SQLITE_OK) return fail(last_error(code));
+    return Ok{};
+  };
+  if (auto r = set(SQLITE_DBCONFIG_DEFENSIVE, 1); !r) return r;
+  if (auto r = set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0); !r) return r;
+  if (auto r = set(SQLITE_DBCONFIG_ENABLE_TRIGGER, 0); !r) return r;
+  if (auto r = set(SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0); !r) return r;
+  const int code = sqlite3_busy_timeout(db_, 5000);
+  if (code != SQLITE_OK) return fail(last_error(code));
+  return Ok{};
+}
+
+SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+SqliteDb::~SqliteDb() { sqlite3_close_v2(db_); }
+
+SqliteResult SqliteDb::execute(const std::string& sql) {
+  const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (code != SQLITE_OK) return fail(last_error(code));
+  return Ok{};
+}
+
+SqliteValue<SqliteStatement> SqliteDb::prepare(std::string_view sql) {
+  if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return fail(sqlite_failure(SQLITE_TOOBIG, "statement too long"));
+  }
+  sqlite3_stmt* raw = nullptr;
+  const int code = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+  SqliteStatement statement(raw, db_);
+  if (code != SQLITE_OK) return fail(last_error(code));
+  if (raw == nullptr) return fail(sqlite_failure(SQLITE_MISUSE, "empty statement"));
+  return statement;
+}
+
+std::int64_t SqliteDb::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+std::int64_t SqliteDb::changes() const { return sqlite3_changes64(db_); }
+
+bool SqliteDb::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+ReviewStoreError SqliteDb::last_error(int code) const {
+  const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : nullptr;
+  return sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(code));
+}
+
+// ---- SqliteStatement ----
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(statement_);
+    statement_ = std::exchange(other.statement_, nullptr);
+    db_ = other.db_;
+  }
+  return *this;
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+
+SqliteResult SqliteStatement::check_bind(int code) const {
+  if (code == SQLITE_OK) return Ok{};
+  return fail(sqlite_failure(code, sqlite3_errmsg(db_)));
+}
+
+SqliteResult SqliteStatement::bind_int64(int index, std::int64_t value) {
+  return check_bind(sqlite3_bind_int64(statement_, index, value));
+}
+
+SqliteResult SqliteStatement::bind_out_of_range(int index) const {
+  return fail(sqlite_failure(SQLITE_RANGE,
+                             "value for parameter ?" + std::to_string(index) + " does not fit a 64-bit integer"));
+}
+
+SqliteResult SqliteStatement::bind(int index, double value) {
+  return check_bind(sqlite3_bind_double(statement_, index, value));
+}
+
+SqliteResult SqliteStatement::bind(int index, std::string_view value) {
+  // A non-null pointer even for an empty text, so it binds as '' and not as NULL.
+  static constexpr char kEmpty[] = "";
+  const char* data = value.empty() ? kEmpty : value.data();
+  return check_bind(
+      sqlite3_bind_text64(statement_, index, data, static_cast<sqlite3_uint64>(value.size()), SQLITE_TRANSIENT,
+                          SQLITE_UTF8));
+}
+
+SqliteResult SqliteStatement::bind(int index, std::nullopt_t) {
+  return check_bind(sqlite3_bind_null(statement_, index));
+}
+
+SqliteValue<bool> SqliteStatement::step() {
+  const int code = sqlite3_step(statement_);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  return fail(sqlite_failure(code, sqlite3_errmsg(db_)));
+}
+
+SqliteResult SqliteStatement::run() {
+  while (true) {
+    auto row = step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return Ok{};
+  }
+}
+
+void SqliteStatement::reset() {
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+}
+
+std::string SqliteStatement::column_name(int column) const {
+  const char* name = sqlite3_column_name(statement_, column);
+  return name != nullptr ? name : "column " + std::to_string(column);
+}
+
+bool SqliteStatement::column_is_null(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
+SqliteResult SqliteStatement::expect_type(int column, int type, std::string_view wanted) const {
+  const int actual = sqlite3_column_type(statement_, column);
+  if (actual == type || (type == SQLITE_FLOAT && actual == SQLITE_INTEGER)) return Ok{};
+  static constexpr const char* kTypeNames[] = {"", "an integer", "a real", "a text", "a blob", "NULL"};
+  const char* found = actual >= 1 && actual <= 5 ? kTypeNames[actual] : "an unknown type";
+  return fail(sqlite_failure(SQLITE_MISMATCH, "column " + column_name(column) + " holds " + found +
+                                                  ", expected " + std::string(wanted)));
+}
+
+SqliteValue<std::int64_t> SqliteStatement::column_int64_in(int column, std::int64_t min, std::int64_t max,
+                                                           std::string_view wanted) const {
+  if (auto typed = expect_type(column, SQLITE_INTEGER, wanted); !typed) return fail(std::move(typed).error());
+  const std::int64_t value = sqlite3_column_int64(statement_, column);
+  if (value < min || value > max) {
+    return fail(sqlite_failure(SQLITE_RANGE, "column " + column_name(column) + " holds " + std::to_string(value) +
+                                                 ", which does not fit " + std::string(wanted)));
+  }
+  return value;
+}
+
+SqliteValue<std::int64_t> SqliteStatement::column_int64(int column) const {
+  return column_int64_in(column, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                         "a 64-bit integer");
+}
+
+SqliteValue<std::uint32_t> SqliteStatement::column_uint32(int column) const {
+  auto value = column_int64_in(column, 0, std::numeric_limits<std::uint32_t>::max(), "an unsigned 32-bit integer");
+  if (!value) return fail(std::move(value).error());
+  return static_cast<std::uint32_t>(*value);
+}
+
+SqliteValue<std::uint8_t> SqliteStatement::column_uint8(int column) const {
+  auto value = column_int64_in(column, 0, 255, "an unsigned 8-bit integer");
+  if (!value) return fail(std::move(value).error());
+  return static_cast<std::uint8_t>(*value);
+}
+
+SqliteValue<double> SqliteStatement::column_double(int column) const {
+  if (auto typed = expect_type(column, SQLITE_FLOAT, "a real"); !typed) return fail(std::move(typed).error());
+  return sqlite3_column_double(statement_, column);
+}
+
+SqliteValue<std::string> SqliteStatement::column_text(int column) const {
+  if (auto typed = expect_type(column, SQLITE_TEXT, "a text"); !typed) return fail(std::move(typed).error());
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  const int size = sqlite3_column_bytes(statement_, column);
+  if (bytes == nullptr) return std::string();
+  return std::string(bytes, static_cast<std::size_t>(size));
+}
+
+namespace {
+
+// Lifts a reader of a NOT NULL column to one that reads NULL as nothing.
+template <class T, class Read>
+SqliteValue<std::optional<T>> read_optional(const SqliteStatement& statement, int column, Read read) {
+  if (statement.column_is_null(column)) return std::optional<T>();
+  auto value = read();
+  if (!value) return fail(std::move(value).error());
+  return std::optional<T>(std::move(*value));
+}
+
+}  // namespace
+
+SqliteValue<std::optional<std::int64_t>> SqliteStatement::column_optional_int64(int column) const {
+  return read_optional<std::int64_t>(*this, column, [&] { return column_int64(column); });
+}
+
+SqliteValue<std::optional<std::uint32_t>> SqliteStatement::column_optional_uint32(int column) const {
+  return read_optional<std::uint32_t>(*this, column, [&] { return column_uint32(column); });
+}
+
+SqliteValue<std::optional<std::uint8_t>> SqliteStatement::column_optional_uint8(int column) const {
+  return read_optional<std::uint8_t>(*this, column, [&] { return column_uint8(column); });
+}
+
+SqliteValue<std::optional<std::string>> SqliteStatement::column_optional_text(int column) const {
+  return read_optional<std::string>(*this, column, [&] { return column_text(column); });
+}
+
+// ---- WriteTransaction ----
+
+SqliteValue<WriteTransaction> WriteTransaction::begin(SqliteDb& db) {
+  const bool nested = db.in_transaction();
+  const std::string sql = nested ? "SAVEPOINT " + std::string(kNestedSavepoint) : "BEGIN IMMEDIATE";
+  if (auto begun = db.execute(sql); !begun) return fail(std::move(begun).error());
+  return WriteTransaction(db, nested);
+}
+
+WriteTransaction::WriteTransaction(WriteTransaction&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), nested_(other.nested_) {}
+
+WriteTransaction::~WriteTransaction() { roll_back(); }
+
+SqliteResult WriteTransaction::commit() {
+  if (db_ == nullptr) return fail(sqlite_failure(SQLITE_MISUSE, "the transaction has already ended"));
+  const std::string sql = nested_ ? "RELEASE " + std::string(kNestedSavepoint) : "COMMIT";
+  auto committed = db_->execute(sql);
+  if (!committed) return committed;  // the destructor rolls back what is still open
+  db_ = nullptr;
+  return Ok{};
+}
+
+void WriteTransaction::roll_back() noexcept {
+  if (db_ == nullptr) return;
+  SqliteDb& db = *std::exchange(db_, nullptr);
+  if (!db.in_transaction()) return;  // SQLite already ended it (a failed COMMIT may do so)
+  const std::string sql = nested_ ? "ROLLBACK TO " + std::string(kNestedSavepoint) + "; RELEASE " +
+                                        std::string(kNestedSavepoint)
+                                  : "ROLLBACK";
+  (void)db.execute(sql);
+}
+
+}  // namespace brelin

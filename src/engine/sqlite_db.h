@@ -1,0 +1,172 @@
+// A small RAII layer over the SQLite C API for the review store.
+//
+// SqliteDb owns one connection, SqliteStatement one prepared statement and WriteTransaction one open write
+// transaction; each releases what it holds when it goes away, so no path can leak a handle or leave a
+// transaction open. Every failure comes back as ReviewStoreError::Sqlite with SQLite's own message (or, for
+// failures raised here, a description of the bad value).
+//
+// Threads: a connection is opened without SQLite's mutex. A SqliteDb, and everything prepared on it, is used by
+// one thread at a time; it may be moved to another thread between uses.
+#pragma once
+
+#include <cstdint>
+#include <climits>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "common/result.h"
+#include "engine/review_store_error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brelin {
+
+using SqliteResult = Result<void, ReviewStoreError>;
+template <class T>
+using SqliteValue = Result<T, ReviewStoreError>;
+
+class SqliteStatement;
+
+class SqliteDb {
+ public:
+  // Opens (and creates when missing) the database file at `path`, handing SQLite the path's bytes unchanged.
+  // The name is never read as a URI. Errors: Sqlite for a path holding a NUL byte, an empty path, or a file
+  // SQLite cannot open. Nothing of the file is read yet; a file that is not a database fails later, at the
+  // first statement.
+  [[nodiscard]] static SqliteValue<SqliteDb> open_file(const std::filesystem::path& path);
+  // A private, empty in-memory database.
+  [[nodiscard]] static SqliteValue<SqliteDb> open_in_memory();
+
+  SqliteDb(SqliteDb&& other) noexcept;
+  SqliteDb& operator=(SqliteDb&& other) noexcept;
+  SqliteDb(const SqliteDb&) = delete;
+  SqliteDb& operator=(const SqliteDb&) = delete;
+  // Closes the connection; SQLite rolls back a transaction still open.
+  ~SqliteDb();
+
+  // Runs one or more statements separated by semicolons, stopping at the first failure.
+  [[nodiscard]] SqliteResult execute(const std::string& sql);
+  [[nodiscard]] SqliteValue<SqliteStatement> prepare(std::string_view sql);
+
+  // The row id of this connection's last successful INSERT.
+  std::int64_t last_insert_rowid() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE of this connection.
+  std::int64_t changes() const;
+  // True while an explicit transaction (or savepoint) is open.
+  bool in_transaction() const;
+
+  // The error SQLite holds for this connection after a failed call that returned `code`.
+  ReviewStoreError last_error(int code) const;
+
+  // The raw handle, for the few calls this layer does not wrap. The SqliteDb keeps ownership.
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit SqliteDb(sqlite3* db) : db_(db) {}
+  [[nodiscard]] static SqliteValue<SqliteDb> open_with_name(const std::string& name, int flags);
+  [[nodiscard]] SqliteResult harden();
+
+  sqlite3* db_ = nullptr;
+};
+
+// A prepared statement with parameters numbered from 1 and columns from 0. Bind, then step through the rows;
+// `reset` makes it ready for the next set of parameters. The statement must not outlive its SqliteDb.
+class SqliteStatement {
+ public:
+  SqliteStatement(SqliteStatement&& other) noexcept;
+  SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+  SqliteStatement(const SqliteStatement&) = delete;
+  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  ~SqliteStatement();
+
+  // Any integer type; bool binds as 1 or 0. An unsigned value past the signed 64-bit range is refused.
+  template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
+  [[nodiscard]] SqliteResult bind(int index, T value) {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+      if (value > static_cast<T>(INT64_MAX)) return bind_out_of_range(index);
+    }
+    return bind_int64(index, static_cast<std::int64_t>(value));
+  }
+  [[nodiscard]] SqliteResult bind(int index, double value);
+  // The text is copied by SQLite, so the argument need not outlive the call.
+  [[nodiscard]] SqliteResult bind(int index, std::string_view value);
+  [[nodiscard]] SqliteResult bind(int index, std::nullopt_t);
+  template <class T>
+  [[nodiscard]] SqliteResult bind(int index, const std::optional<T>& value) {
+    return value ? bind(index, *value) : bind(index, std::nullopt);
+  }
+  // Binds the values to ?1, ?2, ... in order, stopping at the first failure.
+  template <class... Values>
+  [[nodiscard]] SqliteResult bind_all(const Values&... values) {
+    int index = 0;
+    SqliteResult result;
+    ((result ? (result = bind(++index, values), 0) : 0), ...);
+    return result;
+  }
+
+  // Advances to the next row: true when a row is there, false when the statement is done.
+  [[nodiscard]] SqliteValue<bool> step();
+  // Runs a statement that returns no rows we need, to its end.
+  [[nodiscard]] SqliteResult run();
+  // Makes the statement ready to run again; bindings are cleared.
+  void reset();
+
+  // Typed column readers: a NULL, a value of another storage class or one outside the target's range is a
+  // Sqlite error naming the column. Real columns accept integers too.
+  [[nodiscard]] SqliteValue<std::int64_t> column_int64(int column) const;
+  [[nodiscard]] SqliteValue<std::uint32_t> column_uint32(int column) const;
+  [[nodiscard]] SqliteValue<std::uint8_t> column_uint8(int column) const;
+  [[nodiscard]] SqliteValue<double> column_double(int column) const;
+  [[nodiscard]] SqliteValue<std::string> column_text(int column) const;
+  // The same, with NULL read as nothing.
+  [[nodiscard]] SqliteValue<std::optional<std::int64_t>> column_optional_int64(int column) const;
+  [[nodiscard]] SqliteValue<std::optional<std::uint32_t>> column_optional_uint32(int column) const;
+  [[nodiscard]] SqliteValue<std::optional<std::uint8_t>> column_optional_uint8(int column) const;
+  [[nodiscard]] SqliteValue<std::optional<std::string>> column_optional_text(int column) const;
+  bool column_is_null(int column) const;
+
+ private:
+  friend class SqliteDb;
+  SqliteStatement(sqlite3_stmt* statement, sqlite3* db) : statement_(statement), db_(db) {}
+  [[nodiscard]] SqliteResult bind_int64(int index, std::int64_t value);
+  [[nodiscard]] SqliteResult bind_out_of_range(int index) const;
+  [[nodiscard]] SqliteResult check_bind(int code) const;
+  [[nodiscard]] SqliteResult expect_type(int column, int type, std::string_view wanted) const;
+  [[nodiscard]] SqliteValue<std::int64_t> column_int64_in(int column, std::int64_t min, std::int64_t max,
+                                                          std::string_view wanted) const;
+  std::string column_name(int column) const;
+
+  sqlite3_stmt* statement_ = nullptr;
+  sqlite3* db_ = nullptr;
+};
+
+// An open write transaction. At the outermost level it begins with "BEGIN IMMEDIATE" (taking the write lock at
+// once) and ends with "COMMIT"; inside another transaction it is a savepoint, so operations compose.
+// Destroying it without a successful commit rolls everything back and ignores a failure of that rollback.
+// A failed commit returns its error; the destructor then rolls back whatever SQLite left open, so the
+// connection is always usable afterwards.
+class WriteTransaction {
+ public:
+  [[nodiscard]] static SqliteValue<WriteTransaction> begin(SqliteDb& db);
+
+  WriteTransaction(WriteTransaction&& other) noexcept;
+  WriteTransaction& operator=(WriteTransaction&&) = delete;
+  WriteTransaction(const WriteTransaction&) = delete;
+  WriteTransaction& operator=(const WriteTransaction&) = delete;
+  ~WriteTransaction();
+
+  [[nodiscard]] SqliteResult commit();
+
+ private:
+  WriteTransaction(SqliteDb& db, bool nested) : db_(&db), nested_(nested) {}
+  void roll_back() noexcept;
+
+  SqliteDb* db_ = nullptr;  // null once committed or moved from
+  bool nested_ = false;
+};
+
+}  // namespace brelin
