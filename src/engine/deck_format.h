@@ -23,9 +23,9 @@ namespace brelin {
 // One card. `prompt` and `response` are never blank when built by new_datum or read by parse_deck; their
 // lines are separated by LF.
 struct Datum {
-  std::optional<std::uint64_t> id;  // 1 to 2^64-1; absent for a card written without a number
-  std::string prompt;
-  std::string response;
+  std::optional<std::uint64_t> id{};  // 1 to 2^64-1; absent for a card written without a number
+  std::string prompt{};
+  std::string response{};
   bool non_reversible = false;
 
   friend bool operator==(const Datum&, const Datum&) = default;
@@ -37,8 +37,8 @@ using DeckMetadata = std::map<std::string, std::string, std::less<>>;
 
 // One parsed deck file.
 struct Deck {
-  std::vector<Datum> datums;  // file order; the position is the card's index
-  DeckMetadata metadata;
+  std::vector<Datum> datums{};  // file order; the position is the card's index
+  DeckMetadata metadata{};
   bool has_metadata_header = false;  // the file had a header, or metadata changed since
 
   friend bool operator==(const Deck&, const Deck&) = default;
@@ -74,9 +74,9 @@ enum class DeckParseErrorKind : std::uint8_t {
 struct DeckParseError {
   DeckParseErrorKind kind{};
   std::size_t line = 0;     // 1-based physical line of the file
-  std::string version;      // UnsupportedDeckVersion: the version text found
-  std::string key;          // DuplicateMetadataKey
-  std::string text;         // InvalidDatumSeparator: the whole terminator line
+  std::string version{};    // UnsupportedDeckVersion: the version text found
+  std::string key{};        // DuplicateMetadataKey
+  std::string text{};       // InvalidDatumSeparator: the whole terminator line
   DatumError datum_error{};  // InvalidDatum
   std::uint64_t id = 0;     // DuplicateCardId
 
@@ -95,7 +95,7 @@ std::string_view datum_side_text(DatumSide side);
 struct DeckWriteError {
   std::size_t datum_index = 0;  // position in the datum list, from 0
   DatumSide side{};
-  std::string separator;  // "---", "===", "=i=" or "=number="
+  std::string separator{};  // "---", "===", "=i=" or "=number="
 
   friend bool operator==(const DeckWriteError&, const DeckWriteError&) = default;
 };
@@ -145,7 +145,7 @@ bool is_terminator_like_line(std::string_view line);
 
 // What a terminator line says about the datum it ends.
 struct DatumTerminator {
-  std::optional<std::uint64_t> id;
+  std::optional<std::uint64_t> id{};
   bool non_reversible = false;
 
   friend bool operator==(const DatumTerminator&, const DatumTerminator&) = default;
@@ -173,6 +173,13 @@ void remove_deck_metadata_value(Deck& deck, std::string_view key);
 std::optional<std::uint64_t> get_deck_next_card_id(const Deck& deck);
 // Stores `next_id` when the current value is missing or lower; true when it did.
 bool raise_deck_next_card_id(Deck& deck, std::uint64_t next_id);
+
+// `deck_uuid` through parse_uuid: the canonical lower-case text, or nothing when missing or not a UUID.
+std::optional<std::string> get_deck_uuid(const Deck& deck);
+// Stores a UUID's canonical text (as parse_uuid gives it) under `deck_uuid`.
+void set_deck_uuid(Deck& deck, std::string_view canonical_uuid);
+// The display form of a deck UUID: its canonical text.
+std::string format_deck_uuid(std::string_view canonical_uuid);
 
 // `visibility` compared exactly with "public" and "unlisted"; anything else gives Private.
 DeckVisibility get_deck_visibility(const Deck& deck);

@@ -37,8 +37,8 @@ std::optional<std::uint64_t> parse_card_id_key(std::string_view key);
 // One card in one direction. A reverse item's datum is a new card with the sides swapped, no id and
 // reversible; both directions carry the card's index in the deck.
 struct StudyItem {
-  Datum datum;
-  std::string key;
+  Datum datum{};
+  std::string key{};
   std::size_t card_index = 0;
   bool is_reverse = false;
 

@@ -1,0 +1,137 @@
+#include "engine/study_item.h"
+
+#include <cassert>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/reversal_eligibility.h"
+#include "common/text.h"
+
+namespace brelin {
+namespace {
+
+constexpr std::string_view kCardIdPrefix = "card:";
+constexpr std::string_view kContentPrefix = "fnv1a64:";
+constexpr std::string_view kReverseSuffix = ":reverse";
+
+constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ULL;
+constexpr std::uint64_t kFnvPrime = 1099511628211ULL;
+
+std::uint64_t fnv1a64(std::uint64_t hash, std::string_view bytes) {
+  for (const char byte : bytes) {
+    hash ^= static_cast<unsigned char>(byte);
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+std::string hex16(std::uint64_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (std::size_t i = 16; i-- > 0; value >>= 4) text[i] = kDigits[value & 0xF];
+  return text;
+}
+
+// The reverse card of a card: its sides swapped, no id, reversible.
+Datum reversed_datum(const Datum& card) {
+  auto reversed = new_datum(card.response, card.prompt);
+  if (!reversed) {
+    std::fputs("deck data has non-empty prompt and response\n", stderr);
+    std::abort();
+  }
+  return std::move(*reversed);
+}
+
+}  // namespace
+
+std::string datum_key_for(const Datum& datum) {
+  return datum.id ? card_id_datum_key(*datum.id) : content_datum_key(datum);
+}
+
+std::string card_id_datum_key(std::uint64_t id) {
+  std::string key(kCardIdPrefix);
+  key.append(std::to_string(id));
+  return key;
+}
+
+std::string content_datum_key(const Datum& datum) {
+  std::uint64_t hash = fnv1a64(kFnvOffsetBasis, datum.prompt);
+  hash = fnv1a64(hash, std::string_view("\0", 1));
+  hash = fnv1a64(hash, datum.response);
+  std::string key(kContentPrefix);
+  key.append(hex16(hash));
+  return key;
+}
+
+std::string reverse_datum_key(std::string_view key) {
+  std::string reverse;
+  reverse.reserve(key.size() + kReverseSuffix.size());
+  reverse.append(key).append(kReverseSuffix);
+  return reverse;
+}
+
+std::optional<std::string_view> strip_reverse_suffix(std::string_view key) {
+  if (!key.ends_with(kReverseSuffix)) return std::nullopt;
+  key.remove_suffix(kReverseSuffix.size());
+  return key;
+}
+
+std::optional<std::uint64_t> parse_card_id_key(std::string_view key) {
+  if (!key.starts_with(kCardIdPrefix)) return std::nullopt;
+  std::string_view digits = key.substr(kCardIdPrefix.size());
+  if (digits.starts_with('+')) digits.remove_prefix(1);
+  std::uint64_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
+}
+
+std::string study_item_card_key(const StudyItem& item) {
+  return std::string(strip_reverse_suffix(item.key).value_or(item.key));
+}
+
+std::vector<StudyItem> build_study_items(std::span<const Datum> datums, const DatumKeySet& reversed_keys) {
+  std::vector<StudyItem> items;
+  items.reserve(datums.size() + std::min(datums.size(), reversed_keys.size()));
+  for (std::size_t index = 0; index < datums.size(); ++index) {
+    const Datum& card = datums[index];
+    std::string key = datum_key_for(card);
+    const bool has_reverse = !card.non_reversible && reversed_keys.contains(key);
+    std::string reverse_key = has_reverse ? reverse_datum_key(key) : std::string();
+    items.push_back({.datum = card, .key = std::move(key), .card_index = index, .is_reverse = false});
+    if (has_reverse) {
+      items.push_back(
+          {.datum = reversed_datum(card), .key = std::move(reverse_key), .card_index = index, .is_reverse = true});
+    }
+  }
+  return items;
+}
+
+std::string normalize_line_breaks(std::string_view text) {
+  std::string unified;
+  unified.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      unified.push_back(text[i]);
+    } else {
+      unified.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return std::string(trim_white_space(unified));
+}
+
+std::vector<std::size_t> find_bulk_reversal_candidates(std::span<const Datum> datums,
+                                                       const DatumKeySet& reversed_keys,
+                                                       const DatumKeySet& non_reversible_keys) {
+  const ResponseCounts response_counts = count_normalized_responses(datums);
+  const ReversalEligibilityContext context{reversed_keys, non_reversible_keys, response_counts};
+  std::vector<std::size_t> candidates;
+  for (std::size_t index = 0; index < datums.size(); ++index) {
+    if (is_card_eligible_for_reversal(context, index, datums[index]).eligible) candidates.push_back(index);
+  }
+  return candidates;
+}
+
+}  // namespace brelin
