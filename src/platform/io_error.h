@@ -11,6 +11,7 @@ enum class IoErrorKind {
   PermissionDenied,
   AlreadyExists,
   InvalidInput,
+  InvalidData,
   WriteZero,
   Interrupted,
   NotADirectory,
