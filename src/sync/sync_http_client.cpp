@@ -1,0 +1,179 @@
+#include "sync/sync_http_client.h"
+
+#include <limits>
+#include <utility>
+
+#include "common/text.h"
+#include "sync/sync_http_transport.h"
+
+namespace brelin {
+
+namespace sync_transport {
+
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+std::string_view trim_http_white_space(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace sync_transport
+
+namespace {
+
+using sync_transport::ascii_lowercase;
+using sync_transport::parse_unsigned_decimal;
+
+// The header name lines of the plain-http head, split at CR LF.
+std::vector<std::string_view> split_crlf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      return lines;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+std::vector<std::string_view> split_words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t offset = 0;
+  while (offset < line.size()) {
+    while (offset < line.size()) {
+      const DecodedChar c = decode_utf8_at(line, offset);
+      if (!(c.valid && is_unicode_white_space(c.code_point))) break;
+      offset += c.length;
+    }
+    const std::size_t start = offset;
+    while (offset < line.size()) {
+      const DecodedChar c = decode_utf8_at(line, offset);
+      if (c.valid && is_unicode_white_space(c.code_point)) break;
+      offset += c.length;
+    }
+    if (offset > start) words.push_back(line.substr(start, offset - start));
+  }
+  return words;
+}
+
+Result<std::uint16_t, SyncError> parse_status_line(std::string_view line) {
+  const auto words = split_words(line);
+  if (words.empty()) return Err{SyncError::protocol("missing HTTP version")};
+  if (words[0].size() < 5 || !words[0].starts_with("HTTP/")) return Err{SyncError::protocol("invalid HTTP status line")};
+  if (words.size() < 2) return Err{SyncError::protocol("missing HTTP status code")};
+  const auto code = parse_unsigned_decimal(words[1]);
+  if (!code || *code > 65535) return Err{SyncError::protocol("invalid HTTP status code")};
+  return static_cast<std::uint16_t>(*code);
+}
+
+// A header length value as the expected length, or the refusal naming the header.
+Result<std::optional<std::uint64_t>, SyncError> header_length(const std::map<std::string, std::string>& headers,
+                                                              const std::string& key, const char* display_name) {
+  const auto found = headers.find(key);
+  if (found == headers.end()) return std::optional<std::uint64_t>{};
+  const auto value = parse_unsigned_decimal(found->second);
+  if (!value) return Err{SyncError::protocol(std::string("server response has invalid ") + display_name)};
+  return std::optional<std::uint64_t>{*value};
+}
+
+}  // namespace
+
+SyncRequestExecutor::SyncRequestExecutor(SyncTrustAnchors trust_anchors, SyncTransportLimits limits)
+    : trust_anchors_(std::move(trust_anchors)), limits_(limits) {}
+
+const SyncRequestExecutor& default_sync_request_executor() {
+  static const SyncRequestExecutor executor(built_in_sync_trust_anchors());
+  return executor;
+}
+
+std::string sync_request_target(const SyncClientConfig& config, std::string_view path) {
+  const std::size_t first = path.find_first_not_of('/');
+  const std::string_view rest = first == std::string_view::npos ? std::string_view() : path.substr(first);
+  return config.base_path + "/" + std::string(rest);
+}
+
+Result<void, SyncError> check_sync_header_value(std::string_view value) {
+  if (value.find_first_of("\r\n") != std::string_view::npos)
+    return Err{SyncError::protocol("sync HTTP header values must not contain line breaks")};
+  return Ok{};
+}
+
+Result<SyncResponse, SyncError> send_sync_request(const SyncRequestExecutor& executor,
+                                                  const SyncClientConfig& config, std::string_view method,
+                                                  std::string_view path, const SyncHeaders& headers,
+                                                  std::string_view body, SyncProgressCallback upload_progress,
+                                                  SyncProgressCallback download_progress) {
+  for (const auto& header : headers) {
+    auto checked = check_sync_header_value(header.second);
+    if (!checked) return Err{std::move(checked.error())};
+  }
+  const sync_transport::PreparedRequest request{method, sync_request_target(config, path), headers, body,
+                                                upload_progress, download_progress};
+  if (config.https) return sync_transport::send_over_https(executor, config, request);
+  return sync_transport::send_over_loopback_http(executor.limits(), config, request);
+}
+
+SyncError sync_http_status_error(SyncResponse response) {
+  const std::string lossy = to_valid_utf8_lossy(response.body);
+  std::string detail(trim_white_space(lossy));
+  if (response.status == 400) return SyncError::protocol(std::move(detail));
+  if (response.status >= 500 && response.status <= 599) return SyncError::server(std::move(detail));
+  return SyncError::protocol("unexpected HTTP status " + std::to_string(response.status) + ": " + detail);
+}
+
+Result<std::string, SyncError> sync_response_text(SyncResponse response) {
+  if (!is_valid_utf8(response.body)) return Err{SyncError::protocol("server response is not UTF-8")};
+  return std::move(response.body);
+}
+
+Result<HttpResponseHead, SyncError> parse_http_response_head(std::string_view head) {
+  const auto lines = split_crlf(head);
+  auto status = parse_status_line(lines.front());
+  if (!status) return Err{std::move(status.error())};
+  HttpResponseHead parsed;
+  parsed.status = *status;
+  for (std::size_t index = 1; index < lines.size(); ++index) {
+    const std::string_view line = lines[index];
+    if (line.empty()) continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return Err{SyncError::protocol("invalid HTTP response header")};
+    const std::string_view name = trim_white_space(line.substr(0, colon));
+    if (name.empty()) return Err{SyncError::protocol("empty HTTP response header name")};
+    parsed.headers[ascii_lowercase(name)] = std::string(trim_white_space(line.substr(colon + 1)));
+  }
+  return parsed;
+}
+
+Result<std::optional<std::uint64_t>, SyncError> expected_response_body_length(
+    std::optional<std::uint64_t> transport_length, const std::map<std::string, std::string>& headers) {
+  if (transport_length) return transport_length;
+  auto content_length = header_length(headers, "content-length", "Content-Length");
+  if (!content_length || *content_length) return content_length;
+  return header_length(headers, "x-brelin-bundle-length", "X-Brelin-Bundle-Length");
+}
+
+}  // namespace brelin

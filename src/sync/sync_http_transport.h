@@ -1,0 +1,40 @@
+// The two transports behind send_sync_request. Internal to the sync module.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sync/sync_http_client.h"
+
+namespace brelin::sync_transport {
+
+// One request after the executor's common checks: target built, header values checked.
+struct PreparedRequest {
+  std::string_view method;
+  std::string target;
+  const SyncHeaders& headers;
+  std::string_view body;
+  SyncProgressCallback& upload_progress;
+  SyncProgressCallback& download_progress;
+};
+
+// https through libcurl.
+[[nodiscard]] Result<SyncResponse, SyncError> send_over_https(const SyncRequestExecutor& executor,
+                                                              const SyncClientConfig& config,
+                                                              const PreparedRequest& request);
+
+// Plain HTTP/1.1 over a socket to a loopback address.
+[[nodiscard]] Result<SyncResponse, SyncError> send_over_loopback_http(const SyncTransportLimits& limits,
+                                                                      const SyncClientConfig& config,
+                                                                      const PreparedRequest& request);
+
+// An unsigned decimal number of 64 bits with an optional leading plus sign and nothing else.
+std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
+
+// Lower-cases ASCII letters.
+std::string ascii_lowercase(std::string_view text);
+
+// Trims ASCII spaces and tabs (HTTP optional white space) from both ends.
+std::string_view trim_http_white_space(std::string_view text);
+
+}  // namespace brelin::sync_transport
