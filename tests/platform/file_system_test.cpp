@@ -1,0 +1,80 @@
+#include "platform/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io_error.h"
+#include "platform/program_location.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin {
+namespace {
+
+using testing::TempDir;
+using testing::write_file_bytes;
+
+TEST(IoErrorFromErrno, KindAndSystemText) {
+  struct Row {
+    int error_number;
+    IoErrorKind kind;
+    std::string text;
+  };
+  const Row rows[] = {
+      {ENOENT, IoErrorKind::NotFound, "No such file or directory (os error 2)"},
+      {EEXIST, IoErrorKind::AlreadyExists, "File exists (os error 17)"},
+      {EACCES, IoErrorKind::PermissionDenied, "Permission denied (os error 13)"},
+      {ENOSPC, IoErrorKind::StorageFull, "No space left on device (os error 28)"},
+      {EIO, IoErrorKind::Other, "Input/output error (os error 5)"},
+      {4242, IoErrorKind::Other, "Unknown error 4242 (os error 4242)"},
+  };
+  for (const auto& row : rows) {
+    auto error = io_error_from_errno(row.error_number);
+    EXPECT_EQ(error.kind, row.kind) << row.error_number;
+    EXPECT_EQ(error.text, row.text);
+  }
+}
+
+TEST(SystemFileSystem, ExclusiveCreationNeverFollowsALink) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir / "target-that-does-not-exist", dir / "trap");
+  auto& fs = system_file_system();
+  auto created = fs.create_new_file(dir / "trap");
+  ASSERT_FALSE(created);
+  EXPECT_EQ(created.error().kind, IoErrorKind::AlreadyExists);
+  EXPECT_FALSE(std::filesystem::exists(dir / "target-that-does-not-exist"));
+
+  EXPECT_EQ(*fs.file_kind(dir / "trap", FollowLinks::Yes), FileKind::Missing);
+  EXPECT_EQ(*fs.file_kind(dir / "trap", FollowLinks::No), FileKind::SymbolicLink);
+  EXPECT_EQ(*fs.file_kind(dir.path(), FollowLinks::Yes), FileKind::Folder);
+}
+
+TEST(SystemFileSystem, ListsNamesAndReadsBack) {
+  TempDir dir;
+  auto& fs = system_file_system();
+  {
+    auto file = fs.create_new_file(dir / "a");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(write_all(fs, *file, "hello"));
+    ASSERT_TRUE(fs.sync(*file));
+  }
+  std::filesystem::create_directory(dir / "sub");
+  auto names = fs.list_folder(dir.path());
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::filesystem::path>{"a", "sub"}));
+  EXPECT_EQ(*fs.read_whole_file(dir / "a"), "hello");
+  EXPECT_EQ(fs.list_folder(dir / "missing").error().kind, IoErrorKind::NotFound);
+  EXPECT_FALSE(*path_exists(fs, dir / "missing"));
+  EXPECT_TRUE(*path_exists(fs, dir / "sub"));
+}
+
+TEST(SystemProgramLocation, IsTheRunningExecutable) {
+  auto executable = system_program_location().executable_path();
+  ASSERT_TRUE(executable);
+  EXPECT_EQ(executable->filename(), "file_system_test");
+}
+
+}  // namespace
+}  // namespace brelin
