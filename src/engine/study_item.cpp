@@ -1,6 +1,7 @@
 #include "engine/study_item.h"
 
-#include <cassert>
+#include <algorithm>
+#include <iterator>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,12 @@ std::uint64_t fnv1a64(std::uint64_t hash, std::string_view bytes) {
   return hash;
 }
 
-std::string hex16(std::uint64_t value) {
+// Appends the 16 lower-case hex digits of a value, most significant first.
+void append_hex16(std::string& out, std::uint64_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text(16, '0');
-  for (std::size_t i = 16; i-- > 0; value >>= 4) text[i] = kDigits[value & 0xF];
-  return text;
+  char digits[16];
+  for (std::size_t i = 16; i-- > 0; value >>= 4) digits[i] = kDigits[value & 0xF];
+  out.append(digits, sizeof digits);
 }
 
 // The reverse card of a card: its sides swapped, no id, reversible.
@@ -50,17 +52,20 @@ std::string datum_key_for(const Datum& datum) {
 }
 
 std::string card_id_datum_key(std::uint64_t id) {
-  std::string key(kCardIdPrefix);
-  key.append(std::to_string(id));
-  return key;
+  char buffer[kCardIdPrefix.size() + 20];
+  std::copy(kCardIdPrefix.begin(), kCardIdPrefix.end(), buffer);
+  const auto end = std::to_chars(buffer + kCardIdPrefix.size(), std::end(buffer), id).ptr;
+  return std::string(buffer, end);
 }
 
 std::string content_datum_key(const Datum& datum) {
   std::uint64_t hash = fnv1a64(kFnvOffsetBasis, datum.prompt);
   hash = fnv1a64(hash, std::string_view("\0", 1));
   hash = fnv1a64(hash, datum.response);
-  std::string key(kContentPrefix);
-  key.append(hex16(hash));
+  std::string key;
+  key.reserve(kContentPrefix.size() + 16);
+  key.append(kContentPrefix);
+  append_hex16(key, hash);
   return key;
 }
 
