@@ -25,8 +25,9 @@ SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
   if (name.find('\0') != std::string::npos) {
     return fail(sqlite_failure(SQLITE_CANTOPEN, "the database path contains a NUL character"));
   }
-  // ":memory:" would name a private in-memory database instead of the file in the current folder.
-  if (name == ":memory:") name = "./" + name;
+  // A relative name could read as ":memory:" or, where SQLite is built to accept URIs everywhere, as a
+  // "file:" URI with options; "./" keeps it a plain file name.
+  if (name.front() != '/') name.insert(0, "./");
   return open_with_name(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 

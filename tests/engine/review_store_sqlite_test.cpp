@@ -1,0 +1,85 @@
+// The SQLite layer under the review store: transactions that roll back unless committed, nesting, binding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/review_store_fixtures.h"
+#include "engine/sqlite_db.h"
+
+namespace brelin {
+namespace {
+
+using testing::expect_ok;
+using testing::text_of;
+
+std::int64_t count_rows(SqliteDb& db) {
+  auto statement = expect_ok(db.prepare("SELECT COUNT(*) FROM t"));
+  EXPECT_TRUE(expect_ok(statement.step()));
+  return expect_ok(statement.column_int64(0));
+}
+
+class SqliteDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(db_.execute("CREATE TABLE t (v)")); }
+  SqliteDb db_ = expect_ok(SqliteDb::open_in_memory());
+};
+
+TEST_F(SqliteDbTest, TransactionWithoutCommitRollsBack) {
+  {
+    auto transaction = expect_ok(WriteTransaction::begin(db_));
+    ASSERT_TRUE(db_.execute("INSERT INTO t VALUES (1)"));
+    EXPECT_TRUE(db_.in_transaction());
+  }
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(count_rows(db_), 0);
+}
+
+TEST_F(SqliteDbTest, NestedTransactionRollsBackOnlyItsOwnWrites) {
+  auto outer = expect_ok(WriteTransaction::begin(db_));
+  ASSERT_TRUE(db_.execute("INSERT INTO t VALUES (1)"));
+  {
+    auto inner = expect_ok(WriteTransaction::begin(db_));
+    ASSERT_TRUE(db_.execute("INSERT INTO t VALUES (2)"));
+  }
+  {
+    auto inner = expect_ok(WriteTransaction::begin(db_));
+    ASSERT_TRUE(db_.execute("INSERT INTO t VALUES (3)"));
+    ASSERT_TRUE(inner.commit());
+  }
+  EXPECT_TRUE(db_.in_transaction());
+  ASSERT_TRUE(outer.commit());
+  EXPECT_FALSE(db_.in_transaction());
+  EXPECT_EQ(count_rows(db_), 2);
+  EXPECT_FALSE(outer.commit());  // already ended
+}
+
+TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {
+  auto insert = expect_ok(db_.prepare("INSERT INTO t VALUES (?1)"));
+  ASSERT_TRUE(insert.bind_all(std::numeric_limits<std::int64_t>::min()));
+  ASSERT_TRUE(insert.run());
+  insert.reset();
+  ASSERT_TRUE(insert.bind_all(std::string_view("")));
+  ASSERT_TRUE(insert.run());
+  auto too_big = insert.bind(1, std::numeric_limits<std::uint64_t>::max());
+  ASSERT_FALSE(too_big);
+  EXPECT_EQ(text_of(too_big.error()), "review database error: value for parameter ?1 does not fit a 64-bit integer");
+  EXPECT_FALSE(insert.bind(2, 1));  // no such parameter
+
+  auto select = expect_ok(db_.prepare("SELECT v FROM t ORDER BY rowid"));
+  ASSERT_TRUE(expect_ok(select.step()));
+  EXPECT_EQ(expect_ok(select.column_int64(0)), std::numeric_limits<std::int64_t>::min());
+  EXPECT_FALSE(select.column_text(0));
+  ASSERT_TRUE(expect_ok(select.step()));
+  EXPECT_EQ(expect_ok(select.column_optional_text(0)), std::optional<std::string>(""));  // '' is not NULL
+  EXPECT_FALSE(expect_ok(select.step()));
+}
+
+TEST_F(SqliteDbTest, FailingStatementsCarrySqlitesMessage) {
+  auto missing = db_.prepare("SELECT * FROM nowhere");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(text_of(missing.error()), "review database error: no such table: nowhere");
+}
+
+}  // namespace
+}  // namespace brelin
