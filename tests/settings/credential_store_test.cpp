@@ -1,0 +1,11 @@
+#include "credential_store_contract.h"
+
+namespace brelin::testing {
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(InMemory, CredentialStoreContract, ::testing::Values(CredentialStoreFactory([] {
+                           return std::unique_ptr<CredentialStore>(new InMemoryCredentialStore());
+                         })));
+
+}  // namespace
+}  // namespace brelin::testing
