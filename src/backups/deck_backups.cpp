@@ -27,8 +27,6 @@ bool is_plain_file_name(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-bool fits_on_index_line(std::string_view text) { return text.find_first_of("\r\n\t") == std::string_view::npos; }
-
 Result<bool, FileOpError> exists_or(FileSystem& fs, const std::filesystem::path& path, std::string_view action) {
   auto exists = path_exists(fs, path);
   if (!exists) return Err{io_error_with_context(action, path, exists.error())};
@@ -91,7 +89,7 @@ std::vector<DeckBackupIndexEntry> usable_index_entries(std::string_view text) {
   std::vector<DeckBackupIndexEntry> entries;
   for (auto line : split_lf_lines(text)) {
     auto entry = parse_deck_backup_index_line(line);
-    if (entry && fits_on_index_line(entry->deck_key)) entries.push_back(std::move(*entry));
+    if (entry && fits_in_index_line(entry->deck_key)) entries.push_back(std::move(*entry));
   }
   std::set<std::string> owned_names;
   std::vector<DeckBackupIndexEntry> owners;
@@ -258,7 +256,7 @@ std::optional<DeckBackupIndexEntry> parse_deck_backup_index_line(std::string_vie
 }
 
 std::optional<std::string> deck_backup_index_line(std::string_view backup_name, std::string_view deck_key) {
-  if (!fits_on_index_line(backup_name) || !fits_on_index_line(deck_key)) return std::nullopt;
+  if (!fits_in_index_line(backup_name) || !fits_in_index_line(deck_key)) return std::nullopt;
   std::string line(backup_name);
   line += '\t';
   line += deck_key;

@@ -58,6 +58,13 @@ Result<void, FileOpError> write_temporary_and_replace(const std::filesystem::pat
   return Ok{};
 }
 
+// Flushes a closed file's content to the storage device before it is moved into place.
+Result<void, IoError> sync_file_at(const std::filesystem::path& path, FileSystem& fs) {
+  auto file = fs.open_for_reading(path);
+  if (!file) return Err{file.error()};
+  return fs.sync(*file);
+}
+
 struct MacDeleter {
   void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
   void operator()(EVP_MAC_CTX* context) const { EVP_MAC_CTX_free(context); }
@@ -154,6 +161,8 @@ Result<void, FileOpError> write_file_in_place(const std::filesystem::path& path,
 
 Result<void, FileOpError> replace_file_atomically(const std::filesystem::path& source,
                                                   const std::filesystem::path& target, FileSystem& fs) {
+  auto flushed = sync_file_at(source, fs);
+  if (!flushed) return Err{FileOpError{flushed.error().kind, flushed.error().text}};
   auto renamed = fs.rename(source, target);
   if (!renamed) return Err{FileOpError{renamed.error().kind, renamed.error().text}};
   auto synced = fs.sync_folder(folder_or_current(target));
@@ -210,6 +219,8 @@ std::string hash_hex16(std::uint64_t hash) {
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
   return digits;
 }
+
+bool fits_in_index_line(std::string_view text) { return text.find_first_of("\r\n\t") == std::string_view::npos; }
 
 std::optional<std::filesystem::path> path_file_name(const std::filesystem::path& path) {
   std::optional<std::filesystem::path> last;

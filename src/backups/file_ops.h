@@ -76,8 +76,8 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target, l
                                                             std::string_view bytes,
                                                             FileSystem& fs = system_file_system());
 
-// Renames the closed file `source` over `target` and syncs the target's folder, so that the replace has
-// reached the disk when it returns. Both must lie on one file system. On failure the error carries the
+// Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
+// replace has reached the disk when it returns. Both must lie on one file system. On failure the error carries the
 // system's text alone, without an action text.
 [[nodiscard]] Result<void, FileOpError> replace_file_atomically(const std::filesystem::path& source,
                                                                 const std::filesystem::path& target,
@@ -98,6 +98,9 @@ std::uint64_t path_text_hash(std::string_view text);
 
 // A hash as exactly 16 lower-case hexadecimal digits.
 std::string hash_hex16(std::uint64_t hash);
+
+// True when a text can stand as one field of a line of a backup index: it holds no CR, LF or TAB.
+bool fits_in_index_line(std::string_view text);
 
 // The last name of a path, or none when the path ends in "..", is a root or is empty. Trailing slashes
 // and a final "." are skipped, so "a/b/" names "b".

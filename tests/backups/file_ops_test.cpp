@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWriteCase{"Create", FsCall::CreateNewFile, 2, "could not create temporary file", false},
         FailedWriteCase{"Write", FsCall::WriteSome, 1, "could not write temporary file", false},
         FailedWriteCase{"Flush", FsCall::Sync, 1, "could not flush temporary file", false},
+        FailedWriteCase{"SyncBeforeRename", FsCall::Sync, 2, "could not replace file", true},
         FailedWriteCase{"Rename", FsCall::Rename, 1, "could not replace file", true},
         FailedWriteCase{"FolderSync", FsCall::SyncFolder, 1, "could not replace file", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,94 @@
+#include "backups/review_db_backups.h"
+
+#include "common/text.h"
+
+namespace brelin {
+
+namespace {
+
+constexpr std::string_view kIndexName = "review-db-index.txt";
+
+Result<std::map<std::string, std::string>, FileOpError> read_index(const std::filesystem::path& index_path,
+                                                                   FileSystem& fs) {
+  auto text = fs.read_whole_file(index_path);
+  if (!text) {
+    if (text.error().kind == IoErrorKind::NotFound) return std::map<std::string, std::string>();
+    return Err{io_error_with_context("could not read review database backup index", index_path, text.error())};
+  }
+  if (!is_valid_utf8(*text)) {
+    return Err{io_error_with_context("could not read review database backup index", index_path,
+                                     IoError{IoErrorKind::InvalidData, "the file is not valid UTF-8"})};
+  }
+  return parse_review_db_backup_index(*text);
+}
+
+Result<void, FileOpError> record_in_index(const std::filesystem::path& copy, const std::filesystem::path& review_db,
+                                          FileSystem& fs) {
+  auto parent = copy.parent_path();
+  auto index_path = (parent.empty() ? std::filesystem::path(".") : parent) / kIndexName;
+  auto entries = read_index(index_path, fs);
+  if (!entries) return Err{entries.error()};
+  auto name = path_file_name(copy);
+  (*entries)[canonical_path_text(review_db)] =
+      name && is_valid_utf8(name->native()) ? name->native() : std::string("unknown-review-db-backup");
+  return write_file_atomically(index_path, review_db_backup_index_text(*entries), fs);
+}
+
+}  // namespace
+
+std::filesystem::path review_db_backup_path(const std::filesystem::path& review_db,
+                                            const std::filesystem::path& folder) {
+  std::string name = "review-db-";
+  name += hash_hex16(path_text_hash(canonical_path_text(review_db)));
+  name += '-';
+  name += path_file_stem_text(review_db).value_or("reviews");
+  name += ".sqlite3";
+  return folder / name;
+}
+
+std::map<std::string, std::string> parse_review_db_backup_index(std::string_view text) {
+  std::map<std::string, std::string> entries;
+  for (auto line : split_lf_lines(text)) {
+    auto tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    entries[std::string(line.substr(tab + 1))] = std::string(line.substr(0, tab));
+  }
+  return entries;
+}
+
+std::string review_db_backup_index_text(const std::map<std::string, std::string>& entries) {
+  std::string text;
+  for (const auto& [key, name] : entries) {
+    if (!fits_in_index_line(name) || !fits_in_index_line(key)) continue;
+    text += name;
+    text += '\t';
+    text += key;
+    text += '\n';
+  }
+  return text;
+}
+
+Result<std::filesystem::path, FileOpError> backup_review_database(const std::filesystem::path& review_db,
+                                                                  const std::filesystem::path& folder,
+                                                                  const ReviewDbSnapshot& snapshot, FileSystem& fs) {
+  auto created = fs.create_folders(folder);
+  if (!created) return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  auto target = review_db_backup_path(review_db, folder);
+  auto temporary = allocate_temporary_file_path(target, fs);
+  if (!temporary) return Err{temporary.error()};
+  auto taken = snapshot(*temporary);
+  if (!taken) {
+    (void)fs.remove_file(*temporary);
+    return Err{FileOpError{IoErrorKind::Other, taken.error()}};
+  }
+  auto replaced = replace_file_atomically(*temporary, target, fs);
+  if (!replaced) {
+    (void)fs.remove_file(*temporary);
+    return Err{replaced.error()};
+  }
+  auto recorded = record_in_index(target, review_db, fs);
+  if (!recorded) return Err{recorded.error()};
+  return target;
+}
+
+}  // namespace brelin
