@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "frame/xrc_resource.h"
-#include "frame/xrc_texts.h"
 
 namespace brelin {
 
@@ -39,9 +38,9 @@ namespace {
 
 constexpr const char* kMainWindowName = "window";
 
-wxFrame* load_main_frame(wxWindow* parent) {
+wxFrame* load_main_frame(wxWindow* parent, std::string_view text) {
   // A text that does not load simply leaves the resource without "window", which is reported just below.
-  auto resource = add_xrc_document(kMainWindowName, xrc_texts::main_window);
+  auto resource = add_xrc_document(kMainWindowName, text);
   wxXmlResource* global = resource ? *resource : wxXmlResource::Get();
   wxFrame* frame =
       global->GetResourceNode(kMainWindowName) != nullptr ? global->LoadFrame(parent, kMainWindowName) : nullptr;
@@ -62,9 +61,9 @@ MenuItemHandle require_menu_item(wxFrame& frame, wxMenuBar& menu_bar, const char
 
 }  // namespace
 
-MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame) {
+MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame, std::string_view text) {
   MainWindowXrc record;
-  record.frame = load_main_frame(parent);
+  record.frame = load_main_frame(parent, text);
   record.resource = wxXmlResource::Get();
   if (owns_frame) {
     record.ownership = FrameOwnership(record.frame);

@@ -6,6 +6,8 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <string_view>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
@@ -16,6 +18,8 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
+
+#include "frame/xrc_texts.h"
 
 namespace brelin {
 
@@ -195,6 +199,8 @@ struct MainWindowXrc {
 // "Failed to load XRC root object: window" (the text did not load or holds no such frame),
 // "Failed to find XRC child: <name>" (a named window, in document order), "Failed to get MenuBar from Frame",
 // "Failed to find menu item: <name>" (a menu item, in document order).
-MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame);
+// `text` is the resource text; only tests hand in another one, and only before "window" was ever loaded.
+MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame,
+                                   std::string_view text = xrc_texts::main_window);
 
 }  // namespace brelin
