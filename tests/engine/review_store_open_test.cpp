@@ -140,14 +140,16 @@ TEST_F(ReviewStoreOpenTest, PathsAreFileNamesNeverUrisOrSpecialNames) {
       ":memory:",
       std::string("caf\xE9-\xFF.reviews.sqlite3"),  // not UTF-8: the bytes go to SQLite unchanged
   };
-  const auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(dir_.path());
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() { std::filesystem::current_path(previous); }
+    std::filesystem::path previous = std::filesystem::current_path();
+  } working_folder(dir_.path());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     { auto store = expect_ok(open_review_store(std::filesystem::path(name))); }
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_.path() / name));
   }
-  std::filesystem::current_path(previous);
 }
 
 TEST_F(ReviewStoreOpenTest, PathWithNulByteIsRefused) {

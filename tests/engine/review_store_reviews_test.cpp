@@ -1,6 +1,9 @@
 // Recording answers, reading histories and stored schedules, and replaying every history.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/review_store.h"
 #include "engine/review_store_fixtures.h"
 #include "test_support/temp_dir.h"
@@ -79,6 +82,23 @@ TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistor
   expect_ok(record_review(other, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
   expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600));
   EXPECT_EQ(expect_ok(load_card_schedule(other, "k")),
+            replayed("k", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}}));
+}
+
+TEST_F(RecordReviewTest, AnswerCommittedByAnotherWriterWhileWaitingForTheLockIsReplayed) {
+  // Another writer holds the write lock with an uncommitted answer of the same card while this one records.
+  RawDb other(db_path());
+  other.exec("BEGIN IMMEDIATE;"
+             "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+             "VALUES ('k', 1700000000, 0, 3);");
+  std::optional<Result<ReviewEvent, ReviewStoreError>> recorded;
+  std::thread recorder(
+      [&] { recorded = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  other.exec("COMMIT;");
+  recorder.join();
+  expect_ok(std::move(*recorded));
+  EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
             replayed("k", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}}));
 }
 
