@@ -143,26 +143,16 @@ class DeckReader {
     if (auto found = read_prompt_lines(start); !found) return found;
     std::string prompt = join_side_lines(side_lines_);
 
-    side_lines_.clear();
-    std::optional<Line> terminator;
-    for (auto line = lines_.next(); line; line = lines_.next()) {
-      if (line->text == kPromptSeparator) {
-        return Err{parse_error(DeckParseErrorKind::UnexpectedPromptSeparator, line->number)};
-      }
-      if (is_terminator_like_line(line->text)) {
-        terminator = line;
-        break;
-      }
-      side_lines_.push_back(line->text);
-    }
+    auto terminator = read_response_lines();
+    if (!terminator) return Err{std::move(terminator.error())};
     std::string response = join_side_lines(side_lines_);
 
     if (prompt.empty()) return invalid_datum(start, DatumError::EmptyPrompt);
     if (response.empty()) return invalid_datum(start, DatumError::EmptyResponse);
 
     Datum datum{.prompt = std::move(prompt), .response = std::move(response)};
-    if (terminator) {
-      auto read = read_terminator(*terminator);
+    if (*terminator) {
+      auto read = read_terminator(**terminator);
       if (!read) return Err{std::move(read.error())};
       datum.id = read->id;
       datum.non_reversible = read->non_reversible;
@@ -180,6 +170,20 @@ class DeckReader {
       side_lines_.push_back(line->text);
     }
     return Err{parse_error(DeckParseErrorKind::MissingPromptSeparator, start.number)};
+  }
+
+  // Collects the response's lines into side_lines_; gives the terminator line after them, or nothing when
+  // the input ends first.
+  Result<std::optional<Line>, DeckParseError> read_response_lines() {
+    side_lines_.clear();
+    for (auto line = lines_.next(); line; line = lines_.next()) {
+      if (line->text == kPromptSeparator) {
+        return Err{parse_error(DeckParseErrorKind::UnexpectedPromptSeparator, line->number)};
+      }
+      if (is_terminator_like_line(line->text)) return line;
+      side_lines_.push_back(line->text);
+    }
+    return std::optional<Line>{};
   }
 
   Result<DatumTerminator, DeckParseError> read_terminator(const Line& line) {
@@ -275,7 +279,8 @@ std::string_view deck_visibility_text(DeckVisibility visibility) {
 }
 
 std::string_view datum_error_text(DatumError error) {
-  return error == DatumError::EmptyPrompt ? "datum prompt must not be empty" : "datum response must not be empty";
+  return error == DatumError::EmptyPrompt ? "datum prompt must not be empty"
+                                          : "datum response must not be empty";
 }
 
 std::string_view datum_error_name(DatumError error) {
@@ -301,7 +306,8 @@ std::string deck_parse_error_text(const DeckParseError& error) {
     case DeckParseErrorKind::UnexpectedPromptSeparator:
       return "unexpected `---` on line " + line + "; expected response text or `===`";
     case DeckParseErrorKind::InvalidDatum:
-      return "invalid datum starting on line " + line + ": " + std::string(datum_error_text(error.datum_error));
+      return "invalid datum starting on line " + line + ": " +
+             std::string(datum_error_text(error.datum_error));
     case DeckParseErrorKind::DuplicateCardId:
       return "duplicate card id " + std::to_string(error.id) + " on line " + line;
   }
@@ -336,7 +342,8 @@ Result<Deck, DeckParseError> parse_deck(std::string_view text) { return DeckRead
 Result<std::string, DeckWriteError> write_deck(const DeckMetadata& metadata, bool has_metadata_header,
                                                std::span<const Datum> datums) {
   for (std::size_t index = 0; index < datums.size(); ++index) {
-    if (auto checked = check_reserved_separator_lines(datums[index].prompt, index, DatumSide::Prompt); !checked) {
+    if (auto checked = check_reserved_separator_lines(datums[index].prompt, index, DatumSide::Prompt);
+        !checked) {
       return Err{std::move(checked.error())};
     }
     if (auto checked = check_reserved_separator_lines(datums[index].response, index, DatumSide::Response);
@@ -472,7 +479,9 @@ bool is_deck_audio_generation_disabled(const Deck& deck) {
   const std::string_view trimmed = trim_white_space(*value);
   return std::equal(trimmed.begin(), trimmed.end(), kAudioGenerationDisabled.begin(),
                     kAudioGenerationDisabled.end(), [](char a, char b) {
-                      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                      const auto lower = [](char c) {
+                        return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                      };
                       return lower(a) == b;
                     });
 }

@@ -73,12 +73,12 @@ enum class DeckParseErrorKind : std::uint8_t {
 // The first fault of a deck file. Only the fields of the error's kind are meaningful.
 struct DeckParseError {
   DeckParseErrorKind kind{};
-  std::size_t line = 0;     // 1-based physical line of the file
-  std::string version{};    // UnsupportedDeckVersion: the version text found
-  std::string key{};        // DuplicateMetadataKey
-  std::string text{};       // InvalidDatumSeparator: the whole terminator line
+  std::size_t line = 0;      // 1-based physical line of the file
+  std::string version{};     // UnsupportedDeckVersion: the version text found
+  std::string key{};         // DuplicateMetadataKey
+  std::string text{};        // InvalidDatumSeparator: the whole terminator line
   DatumError datum_error{};  // InvalidDatum
-  std::uint64_t id = 0;     // DuplicateCardId
+  std::uint64_t id = 0;      // DuplicateCardId
 
   friend bool operator==(const DeckParseError&, const DeckParseError&) = default;
 };
@@ -158,8 +158,8 @@ std::optional<DatumTerminator> parse_datum_terminator(std::string_view line);
 // Fails when `text`, cut into lines as the reader cuts them once the writer has ended it with LF, holds
 // a line "---", "===", "=i=" or another terminator-like line; the first such line is named.
 [[nodiscard]] Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view text,
-                                                                        std::size_t datum_index,
-                                                                        DatumSide side);
+                                                                          std::size_t datum_index,
+                                                                          DatumSide side);
 
 // ---- Metadata accessors --------------------------------------------------------------------------
 // Setters and removers mark the deck as having a header. None of them fails.

@@ -1,10 +1,10 @@
 #include "engine/study_item.h"
 
 #include <algorithm>
-#include <iterator>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "commands/reversal_eligibility.h"
 #include "common/text.h"
@@ -106,8 +106,10 @@ std::vector<StudyItem> build_study_items(std::span<const Datum> datums, const Da
     std::string reverse_key = has_reverse ? reverse_datum_key(key) : std::string();
     items.push_back({.datum = card, .key = std::move(key), .card_index = index, .is_reverse = false});
     if (has_reverse) {
-      items.push_back(
-          {.datum = reversed_datum(card), .key = std::move(reverse_key), .card_index = index, .is_reverse = true});
+      items.push_back({.datum = reversed_datum(card),
+                       .key = std::move(reverse_key),
+                       .card_index = index,
+                       .is_reverse = true});
     }
   }
   return items;

@@ -34,7 +34,8 @@ TEST(ReversalEligibility, NeedsAnUnsharedResponseAndNoReverseOrMark) {
 
 TEST(ReversalEligibility, CountsResponsesByTheirNormalisedForm) {
   const std::vector<Datum> deck = {Datum{.prompt = "a", .response = "x\r\ny "},
-                                   Datum{.prompt = "b", .response = "x\ny"}, Datum{.prompt = "c", .response = "z"}};
+                                   Datum{.prompt = "b", .response = "x\ny"},
+                                   Datum{.prompt = "c", .response = "z"}};
   EXPECT_EQ(count_normalized_responses(deck), (ResponseCounts{{"x\ny", 2}, {"z", 1}}));
 }
 

@@ -14,7 +14,8 @@ namespace brelin {
 // Readable failures for card comparisons.
 void PrintTo(const Datum& datum, std::ostream* out) {
   *out << "{id=" << (datum.id ? std::to_string(*datum.id) : "none") << " prompt=\"" << datum.prompt
-       << "\" response=\"" << datum.response << "\"" << (datum.non_reversible ? " non-reversible" : "") << "}";
+       << "\" response=\"" << datum.response << "\"" << (datum.non_reversible ? " non-reversible" : "")
+       << "}";
 }
 
 namespace {
@@ -34,7 +35,9 @@ std::string written(const Deck& deck) {
 
 Datum card(std::string prompt, std::string response, std::optional<std::uint64_t> id = std::nullopt,
            bool non_reversible = false) {
-  return Datum{.id = id, .prompt = std::move(prompt), .response = std::move(response),
+  return Datum{.id = id,
+               .prompt = std::move(prompt),
+               .response = std::move(response),
                .non_reversible = non_reversible};
 }
 
@@ -57,11 +60,14 @@ TEST(DeckFile, HeaderIsRecognisedOnlyByATrimmedVersionLineFirst) {
   EXPECT_EQ(title_first.datums, std::vector<Datum>{card("title=A", "B")});
 
   // A byte-order mark is an ordinary character, so the header lines become prompt text.
-  const Deck with_bom = parsed("\xEF\xBB\xBF" "deck_version=2\ntitle=A\n:::\n\nQ\n---\nA\n");
+  const Deck with_bom = parsed(
+      "\xEF\xBB\xBF"
+      "deck_version=2\ntitle=A\n:::\n\nQ\n---\nA\n");
   EXPECT_FALSE(with_bom.has_metadata_header);
   EXPECT_TRUE(with_bom.metadata.empty());
-  EXPECT_EQ(with_bom.datums,
-            std::vector<Datum>{card("\xEF\xBB\xBF" "deck_version=2\ntitle=A\n:::\n\nQ", "A")});
+  EXPECT_EQ(with_bom.datums, std::vector<Datum>{card("\xEF\xBB\xBF"
+                                                     "deck_version=2\ntitle=A\n:::\n\nQ",
+                                                     "A")});
 }
 
 TEST(DeckFile, EmptyAndBlankTextsAreEmptyDecks) {
@@ -101,8 +107,8 @@ TEST(DeckFile, LinesThatOnlyLookLikeTerminatorsAreResponseText) {
 }
 
 TEST(DeckFile, SidesLoseOuterBlankLinesButKeepInnerOnesAndTheirLineText) {
-  const Deck deck = parsed(
-      "\r\n \r\n  Q1 \r\n\r\nQ2\r\n \r\n---\r\n\r\nA1\r\n\t\r\n A2\r\n\r\n===\r\n\n\nQ\r\r\n---\nA\r");
+  const Deck deck =
+      parsed("\r\n \r\n  Q1 \r\n\r\nQ2\r\n \r\n---\r\n\r\nA1\r\n\t\r\n A2\r\n\r\n===\r\n\n\nQ\r\r\n---\nA\r");
   ASSERT_EQ(deck.datums.size(), 2u);
   EXPECT_EQ(deck.datums[0].prompt, "  Q1 \n\nQ2");
   EXPECT_EQ(deck.datums[0].response, "A1\n\t\n A2");
@@ -138,9 +144,11 @@ TEST(DeckFile, ParseErrorsNameTheirLineAndDetail) {
       {"Q\n---\nA\n=1 2=\n", DeckParseErrorKind::InvalidDatumSeparator,
        "invalid datum separator `=1 2=` on line 4; expected `=number=`, `=numberi=`, or `=i=`"},
       {"Q\n---\nA\n=18446744073709551616=\n", DeckParseErrorKind::InvalidDatumSeparator,
-       "invalid datum separator `=18446744073709551616=` on line 4; expected `=number=`, `=numberi=`, or `=i=`"},
+       "invalid datum separator `=18446744073709551616=` on line 4; expected `=number=`, `=numberi=`, or "
+       "`=i=`"},
       {"Q\n---\nA\n=123456789012345678901=\n", DeckParseErrorKind::InvalidDatumSeparator,
-       "invalid datum separator `=123456789012345678901=` on line 4; expected `=number=`, `=numberi=`, or `=i=`"},
+       "invalid datum separator `=123456789012345678901=` on line 4; expected `=number=`, `=numberi=`, or "
+       "`=i=`"},
       {"Q\n---\nA\n=1ii=\n", DeckParseErrorKind::InvalidDatumSeparator,
        "invalid datum separator `=1ii=` on line 4; expected `=number=`, `=numberi=`, or `=i=`"},
       {"\n\nQ\nmore\n===\n", DeckParseErrorKind::MissingPromptSeparator,
@@ -196,7 +204,8 @@ TEST(DeckFile, WritesHeadersOnlyWhenNeeded) {
   } cases[] = {
       {"empty", Deck{}, ""},
       {"header without cards", Deck{.has_metadata_header = true}, "deck_version=2\n:::\n"},
-      {"plain cards", Deck{.datums = {card("Q", "A"), card("R", "B", 3)}}, "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
+      {"plain cards", Deck{.datums = {card("Q", "A"), card("R", "B", 3)}},
+       "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
       {"a non-reversible card", Deck{.datums = {card("Q", "A"), card("R", "B", std::nullopt, true)}},
        "deck_version=2\n:::\n\nQ\n---\nA\n===\n\nR\n---\nB\n=i=\n"},
       {"sorted metadata",
@@ -212,7 +221,8 @@ TEST(DeckFile, WritesHeadersOnlyWhenNeeded) {
 }
 
 TEST(DeckFile, HeaderlessDeckWhoseFirstPromptLooksLikeTheVersionLineStillReadsBack) {
-  for (std::string_view prompt : {"deck_version=2", "\n deck_version = 2\nmore", "deck_version=3", "deck_version"}) {
+  for (std::string_view prompt :
+       {"deck_version=2", "\n deck_version = 2\nmore", "deck_version=3", "deck_version"}) {
     const Deck deck{.datums = {card(std::string(prompt), "A"), card("deck_version=2", "B")}};
     const std::string text = written(deck);
     const Deck back = parsed(text);
@@ -250,8 +260,8 @@ TEST(DeckFile, WriteRefusesReservedLinesInEitherSide) {
 }
 
 TEST(DeckFile, LooseLinesThatAreNotReservedAreWrittenAndReadBack) {
-  const Deck deck{.datums = {card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"),
-                             card("x\r---", "y\rz")}};
+  const Deck deck{
+      .datums = {card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"), card("x\r---", "y\rz")}};
   EXPECT_EQ(parsed(written(deck)).datums, deck.datums);
 }
 
@@ -264,9 +274,10 @@ TEST(DeckFile, DeckVersionNeverEntersTheMetadataTwice) {
 
 // Generates decks of awkward but valid cards and checks that writing and reading give them back.
 TEST(DeckFile, RandomValidDecksSurviveARoundTrip) {
-  const std::vector<std::string> pieces = {"a",  "Q", " ",  "\t", "=",  "-",   "i",   "1",      "0",
-                                           ":",  "é", "\n", "\n", "--", "==",  "=1", "\xC2\xA0", "x=y",
-                                           "#",  "deck_version=2", ":::", "\xEF\xBB\xBF"};
+  const std::vector<std::string> pieces = {
+      "a",   "Q",           " ",  "\t", "=",  "-",  "i",        "1",   "0", ":",
+      "é",   "\n",          "\n", "--", "==", "=1", "\xC2\xA0", "x=y", "#", "deck_version=2",
+      ":::", "\xEF\xBB\xBF"};
   std::mt19937_64 random(20261216);
   const auto text = [&](std::size_t max_pieces) {
     std::string out;
@@ -304,8 +315,24 @@ TEST(DeckFile, RandomValidDecksSurviveARoundTrip) {
 
 // Arbitrary input must end in a deck or an error on an existing line, never in a crash.
 TEST(DeckFile, GarbageInputNeverCrashesAndErrorsPointAtRealLines) {
-  const std::vector<std::string> pieces = {"\n", "\r\n", "\r", "---", "===", "=i=", "=0=", "=5=", "=5i=", ":::",
-                                           "deck_version=2", "k=v", " ", "x", "\xFF", "\xE2\x80", std::string(1, '\0'), "="};
+  const std::vector<std::string> pieces = {"\n",
+                                           "\r\n",
+                                           "\r",
+                                           "---",
+                                           "===",
+                                           "=i=",
+                                           "=0=",
+                                           "=5=",
+                                           "=5i=",
+                                           ":::",
+                                           "deck_version=2",
+                                           "k=v",
+                                           " ",
+                                           "x",
+                                           "\xFF",
+                                           "\xE2\x80",
+                                           std::string(1, '\0'),
+                                           "="};
   std::mt19937_64 random(7);
   for (int round = 0; round < 2000; ++round) {
     std::string text;
@@ -361,7 +388,8 @@ TEST(DeckLines, MetadataLinesAndTerminators) {
     EXPECT_FALSE(split_metadata_line(line)) << line;
   }
   EXPECT_EQ(parse_datum_terminator("=42i="), (DatumTerminator{42, true}));
-  for (std::string_view line : {"=i=", "===", "=1=", "=9x=", "=0="}) EXPECT_TRUE(is_terminator_like_line(line)) << line;
+  for (std::string_view line : {"=i=", "===", "=1=", "=9x=", "=0="})
+    EXPECT_TRUE(is_terminator_like_line(line)) << line;
   for (std::string_view line : {"==", "=a=", "= 1=", "=1", "1=", "=== ", "---"}) {
     EXPECT_FALSE(is_terminator_like_line(line)) << line;
   }
@@ -372,9 +400,17 @@ TEST(DeckMetadataAccessors, NextCardId) {
     std::optional<std::string_view> stored;
     std::optional<std::uint64_t> expected;
   } cases[] = {
-      {std::nullopt, std::nullopt}, {"", std::nullopt},   {" 12 ", 12},           {"+7", 7},
-      {"007", 7},                   {"0", std::nullopt},  {"-3", std::nullopt},    {"1 2", std::nullopt},
-      {"++1", std::nullopt},        {"+", std::nullopt},  {"18446744073709551615", 18446744073709551615ULL},
+      {std::nullopt, std::nullopt},
+      {"", std::nullopt},
+      {" 12 ", 12},
+      {"+7", 7},
+      {"007", 7},
+      {"0", std::nullopt},
+      {"-3", std::nullopt},
+      {"1 2", std::nullopt},
+      {"++1", std::nullopt},
+      {"+", std::nullopt},
+      {"18446744073709551615", 18446744073709551615ULL},
       {"18446744073709551616", std::nullopt},
   };
   for (const auto& row : cases) {
@@ -409,7 +445,8 @@ TEST(DeckMetadataAccessors, VisibilityAndAudioGeneration) {
     if (row.stored) deck.metadata.emplace("visibility", *row.stored);
     EXPECT_EQ(get_deck_visibility(deck), row.expected) << row.stored.value_or("(missing)");
   }
-  for (DeckVisibility visibility : {DeckVisibility::Public, DeckVisibility::Unlisted, DeckVisibility::Private}) {
+  for (DeckVisibility visibility :
+       {DeckVisibility::Public, DeckVisibility::Unlisted, DeckVisibility::Private}) {
     Deck deck;
     set_deck_visibility(deck, visibility);
     EXPECT_TRUE(deck.has_metadata_header);
@@ -420,7 +457,8 @@ TEST(DeckMetadataAccessors, VisibilityAndAudioGeneration) {
   const struct {
     std::string_view stored;
     bool disabled;
-  } audio[] = {{"disabled", true}, {" DisAbled\t", true}, {"disable", false}, {"disabledx", false}, {"", false}};
+  } audio[] = {
+      {"disabled", true}, {" DisAbled\t", true}, {"disable", false}, {"disabledx", false}, {"", false}};
   for (const auto& row : audio) {
     Deck deck{.metadata = {{"audio_generation", std::string(row.stored)}}};
     EXPECT_EQ(is_deck_audio_generation_disabled(deck), row.disabled) << row.stored;

@@ -10,7 +10,9 @@ namespace {
 
 Datum card(std::string prompt, std::string response, std::optional<std::uint64_t> id = std::nullopt,
            bool non_reversible = false) {
-  return Datum{.id = id, .prompt = std::move(prompt), .response = std::move(response),
+  return Datum{.id = id,
+               .prompt = std::move(prompt),
+               .response = std::move(response),
                .non_reversible = non_reversible};
 }
 
@@ -87,7 +89,8 @@ TEST(StudyItems, ReverseItemsFollowTheirCardWhenReversedAndReversible) {
       {deck[3], "card:4", 3, false},
   };
   EXPECT_EQ(items, expected);
-  for (const StudyItem& item : items) EXPECT_EQ(study_item_card_key(item), datum_key_for(deck[item.card_index]));
+  for (const StudyItem& item : items)
+    EXPECT_EQ(study_item_card_key(item), datum_key_for(deck[item.card_index]));
   EXPECT_TRUE(build_study_items({}, reversed).empty());
 }
 
@@ -99,7 +102,9 @@ TEST(NormalizeLineBreaks, UnifiesBreaksThenTrims) {
       {" a\r\nb\rc \n", "a\nb\nc"},
       {"a\r\r\nb", "a\n\nb"},
       {"a\n\rb", "a\n\nb"},
-      {"\xC2\xA0" "a\t", "a"},
+      {"\xC2\xA0"
+       "a\t",
+       "a"},
       {"\r\n\r", ""},
       {"", ""},
   };
@@ -109,12 +114,9 @@ TEST(NormalizeLineBreaks, UnifiesBreaksThenTrims) {
 TEST(BulkReversal, OnlyCardsWithAResponseOfTheirOwnThatAreNeitherReversedNorMarked) {
   const std::vector<Datum> deck = {
       card("Q0", "same\r\nline"),  // shares its response with card 1 once line breaks are unified
-      card("Q1", "same\nline"),
-      card("Q2", " padded "),  // shares with card 3 once trimmed
-      card("Q3", "padded"),
-      card("Q4", "unique four", 4),
-      card("Q5", "unique five", 5),
-      card("Q6", "unique six", 6, true),
+      card("Q1", "same\nline"),     card("Q2", " padded "),  // shares with card 3 once trimmed
+      card("Q3", "padded"),         card("Q4", "unique four", 4),
+      card("Q5", "unique five", 5), card("Q6", "unique six", 6, true),
       card("Q7", "unique seven"),
   };
   const DatumKeySet reversed = {"card:5"};
