@@ -1,0 +1,370 @@
+// Loading and saving the settings file, the operations that change one setting, the start-up migration of
+// the legacy files and the choice of the interface language.
+#include <utility>
+
+#include "backups/file_ops.h"
+#include "common/text.h"
+#include "settings/app_config.h"
+#include "settings/messages.h"
+
+namespace brelin {
+namespace {
+
+constexpr std::string_view kNotUtf8Text = "the file is not valid UTF-8 text";
+
+SettingsError read_error(const std::filesystem::path& path, std::string source, Language language) {
+  return SettingsError{SettingsError::Kind::CouldNotRead, path, std::move(source), language};
+}
+
+SettingsError write_error(const std::filesystem::path& path, std::string source, Language language) {
+  return SettingsError{SettingsError::Kind::CouldNotWrite, path, std::move(source), language};
+}
+
+// The whole text of a file; none when nothing is there.
+Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs, const std::filesystem::path& path,
+                                                                 Language language) {
+  auto bytes = fs.read_whole_file(path);
+  if (!bytes) {
+    if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<std::string>();
+    return Err{read_error(path, std::move(bytes.error().text), language)};
+  }
+  if (!is_valid_utf8(*bytes)) return Err{read_error(path, std::string(kNotUtf8Text), language)};
+  return std::optional<std::string>(std::move(*bytes));
+}
+
+// The record of the file without asking the credential store.
+Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path) {
+  auto text = read_text_file(fs, path, Language::English);
+  if (!text) return Err{std::move(text).error()};
+  if (!*text) return default_app_config();
+  return parse_settings_ini(**text);
+}
+
+// Whether a line in `section` has `key`, by the reader's line rules (whatever its value).
+bool settings_text_has_key(std::string_view text, std::string_view section, std::string_view key) {
+  std::string_view current;
+  for (const std::string_view raw_line : split_lf_lines(text)) {
+    const std::string_view line = trim_white_space(raw_line);
+    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      current = trim_white_space(line.substr(1, line.size() - 2));
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals != std::string_view::npos && current == section && trim_white_space(line.substr(0, equals)) == key) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The login a record keeps in the credential store: the key it is stored under (the server URL that the
+// file names) and the token; none when the record has no usable token or synchronisation is off.
+struct StoredLogin {
+  CredentialKey key;
+  const SecretText* token;
+  bool from_file;
+};
+
+std::optional<StoredLogin> stored_login(const std::filesystem::path& path, const AppConfig& config) {
+  if (config.sync_disabled || !config.sync_bearer_token) return std::nullopt;
+  if (!is_usable_sync_token(config.sync_bearer_token->reveal())) return std::nullopt;
+  const std::string url =
+      normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl));
+  return StoredLogin{sync_token_key(path, url), &*config.sync_bearer_token, config.sync_bearer_token_from_file};
+}
+
+// Writes the file for `after` and brings the credential store in line with it. A new token is stored
+// first, so a refusal changes nothing; if the file then cannot be written, the store gets back what it
+// held. A token that `after` no longer has is removed once the file no longer refers to it; that removal
+// cannot fail the save, since the change itself is already on disk.
+Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, const AppConfig& before,
+                                                const AppConfig& after, Language language) {
+  const std::optional<StoredLogin> old_login = stored_login(storage.path, before);
+  const std::optional<StoredLogin> new_login = stored_login(storage.path, after);
+  const bool same_key = old_login && new_login && old_login->key == new_login->key;
+  const bool token_already_stored = same_key && !old_login->from_file && *old_login->token == *new_login->token;
+
+  std::optional<std::optional<SecretText>> replaced_token;
+  if (new_login && !token_already_stored) {
+    auto previous = storage.credentials.read_token(new_login->key);
+    auto stored = storage.credentials.store_token(new_login->key, *new_login->token);
+    if (!stored) return Err{write_error(storage.path, credential_store_error_text(stored.error()), language)};
+    if (previous) replaced_token = std::move(*previous);
+  }
+
+  auto written = write_file_atomically(storage.path, write_settings_ini(after), storage.fs);
+  if (!written) {
+    if (replaced_token) {
+      if (*replaced_token) {
+        (void)storage.credentials.store_token(new_login->key, **replaced_token);
+      } else {
+        (void)storage.credentials.remove_token(new_login->key);
+      }
+    }
+    return Err{write_error(storage.path, file_op_error_text(written.error()), language)};
+  }
+
+  if (old_login && !same_key) (void)storage.credentials.remove_token(old_login->key);
+  return Ok{};
+}
+
+// The frame of every single-change operation: load, change a copy, save against the loaded record.
+template <class Change>
+Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language, Change&& change) {
+  auto before = load_settings(storage);
+  if (!before) return Err{std::move(before).error()};
+  AppConfig after = clone_app_config(*before);
+  std::forward<Change>(change)(after);
+  return save_settings(storage, *before, after, language);
+}
+
+bool path_holds_line_break(const std::filesystem::path& path) {
+  return path.native().find_first_of("\r\n") != std::string::npos;
+}
+
+// Whether something is at the path; a path that cannot be looked at counts as there, so that reading it
+// reports the problem.
+bool legacy_file_exists(FileSystem& fs, const std::filesystem::path& path) {
+  auto exists = path_exists(fs, path);
+  return !exists || *exists;
+}
+
+// The [settings] values of a legacy settings file: key lines anywhere, "#" comments, defaults for every
+// key it lacks.
+SettingsSection parse_legacy_settings(std::string_view text) {
+  SettingsSection section;
+  for (const std::string_view raw_line : split_lf_lines(text)) {
+    const std::string_view line = trim_white_space(raw_line);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    apply_settings_value(section, trim_white_space(line.substr(0, equals)), trim_white_space(line.substr(equals + 1)));
+  }
+  return section;
+}
+
+// The deck a legacy last-deck file names: its whole content trimmed, when it can be read, is not empty
+// and fits on one line.
+std::optional<std::filesystem::path> read_legacy_last_deck(FileSystem& fs, const std::filesystem::path& path) {
+  auto text = read_text_file(fs, path, Language::English);
+  if (!text || !*text) return std::nullopt;
+  const std::string_view trimmed = trim_white_space(**text);
+  if (trimmed.empty()) return std::nullopt;
+  std::filesystem::path deck{std::string(trimmed)};
+  if (path_holds_line_break(deck)) return std::nullopt;
+  return deck;
+}
+
+Result<void, SettingsError> remove_legacy_file(FileSystem& fs, const std::filesystem::path& path) {
+  auto removed = fs.remove_file(path);
+  if (!removed && removed.error().kind != IoErrorKind::NotFound) {
+    return Err{write_error(path, std::move(removed.error().text), Language::English)};
+  }
+  return Ok{};
+}
+
+// A settings file that still holds a token line gets it moved into the credential store and is written
+// again without it. An unreadable file is left to the later readers to report.
+Result<void, SettingsError> move_token_out_of_settings_file(const SettingsStorage& storage) {
+  auto text = read_text_file(storage.fs, storage.path, Language::English);
+  if (!text || !*text || !settings_text_has_key(**text, "sync", "sync_bearer_token")) return Ok{};
+  const AppConfig before = parse_settings_ini(**text);
+  return write_settings_file(storage, before, clone_app_config(before), Language::English);
+}
+
+}  // namespace
+
+CredentialKey sync_token_key(const std::filesystem::path& settings_path, std::string_view sync_server_url) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(settings_path, error);
+  if (error) absolute = settings_path;
+  return CredentialKey{path_display_text(absolute.lexically_normal()), std::string(sync_server_url)};
+}
+
+std::string settings_error_text(const SettingsError& error) {
+  switch (error.kind) {
+    case SettingsError::Kind::CouldNotRead:
+      return message_could_not_read_file(error.language, error.path, error.source);
+    case SettingsError::Kind::CouldNotWrite:
+      return message_could_not_write_file(error.language, error.path, error.source);
+    case SettingsError::Kind::SyncServerUrlMissing:
+      break;
+  }
+  return "sync server URL must be configured before saving auth";
+}
+
+// ---- Loading and saving ------------------------------------------------------------------------
+
+Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage) {
+  auto config = load_settings_file(storage.fs, storage.path);
+  if (!config) return config;
+  if (config->sync_server_url && !config->sync_bearer_token) {
+    auto token = storage.credentials.read_token(sync_token_key(storage.path, *config->sync_server_url));
+    if (token && *token && is_usable_sync_token((*token)->reveal())) config->sync_bearer_token = std::move(**token);
+  }
+  return config;
+}
+
+Result<void, SettingsError> save_settings(const SettingsStorage& storage, const AppConfig& before,
+                                          const AppConfig& after, Language language) {
+  if (app_configs_equal(before, after)) {
+    if (after.sync_disabled || after.sync_server_url != kDefaultSyncServerUrl) return Ok{};
+    // The default server is also what a file without a server line means; write it out once.
+    auto text = read_text_file(storage.fs, storage.path, language);
+    if (!text) return Err{std::move(text).error()};
+    if (*text && settings_text_has_key(**text, "sync", "sync_server_url")) return Ok{};
+  }
+  return write_settings_file(storage, before, after, language);
+}
+
+// ---- Operations ----------------------------------------------------------------------------------
+
+void add_recent_deck(std::vector<std::filesystem::path>& recent_decks, const std::filesystem::path& path) {
+  std::erase(recent_decks, path);
+  recent_decks.insert(recent_decks.begin(), path);
+  if (recent_decks.size() > kMaxRecentDecks) recent_decks.resize(kMaxRecentDecks);
+}
+
+std::vector<std::filesystem::path> filter_recent_deck_paths(std::span<const std::filesystem::path> recent_decks,
+                                                            const std::optional<std::filesystem::path>& current_deck) {
+  std::vector<std::filesystem::path> shown;
+  for (const auto& deck : recent_decks) {
+    if (!current_deck || deck != *current_deck) shown.push_back(deck);
+  }
+  return shown;
+}
+
+Result<void, SettingsError> remember_opened_deck(const SettingsStorage& storage,
+                                                 const std::filesystem::path& deck_path, Language language) {
+  // Such a path would break the file into extra lines; it is not remembered at all.
+  if (path_holds_line_break(deck_path)) return Ok{};
+  return change_settings(storage, language, [&](AppConfig& config) {
+    config.last_open_deck = deck_path;
+    add_recent_deck(config.recent_decks, deck_path);
+  });
+}
+
+Result<void, SettingsError> clear_stored_sync_login(const SettingsStorage& storage, Language language) {
+  return change_settings(storage, language, [](AppConfig& config) {
+    config.sync_owner_identity.reset();
+    config.sync_bearer_token.reset();
+  });
+}
+
+Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& storage, ReadyCardFilter filter,
+                                                       ReadyCardSort sort, SortDirection direction,
+                                                       Language language) {
+  return change_settings(storage, language, [&](AppConfig& config) {
+    config.ready_card_filter = filter;
+    config.ready_card_sort = sort;
+    config.ready_card_sort_direction = direction;
+  });
+}
+
+Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std::string_view sync_server_url,
+                                            std::string owner_identity, SecretText bearer_token, Language language) {
+  auto before = load_settings(storage);
+  if (!before) return Err{std::move(before).error()};
+  std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
+  if (!url) return Err{SettingsError{SettingsError::Kind::SyncServerUrlMissing, storage.path, {}, Language::English}};
+  AppConfig after = clone_app_config(*before);
+  after.sync_disabled = false;
+  after.sync_server_url = std::move(url);
+  after.sync_owner_identity = std::move(owner_identity);
+  after.sync_bearer_token = std::move(bearer_token);
+  after.sync_bearer_token_from_file = false;
+  return save_settings(storage, *before, after, language);
+}
+
+Result<void, SettingsError> save_options_settings(const SettingsStorage& storage,
+                                                  const OptionsDialogResult& options, Language language) {
+  return change_settings(storage, language, [&](AppConfig& config) {
+    config.settings = options.settings;
+    config.device_name = trimmed_single_line_text(options.device_name);
+    std::optional<std::string> url;
+    if (!options.sync_disabled) {
+      url = normalize_sync_server_url(options.sync_server_url).value_or(std::string(kDefaultSyncServerUrl));
+    }
+    if (url != config.sync_server_url || options.sync_disabled != config.sync_disabled) {
+      config.sync_owner_identity.reset();
+      config.sync_bearer_token.reset();
+    }
+    config.sync_server_url = std::move(url);
+    config.sync_disabled = options.sync_disabled;
+  });
+}
+
+Result<void, SettingsError> store_sync_deck_state(const SettingsStorage& storage, const DeckSyncState& state,
+                                                  Language language) {
+  return change_settings(storage, language, [&](AppConfig& config) {
+    for (DeckSyncState& existing : config.deck_sync_states) {
+      if (existing.deck_uuid == state.deck_uuid && existing.sync_server_url == state.sync_server_url &&
+          existing.owner_identity == state.owner_identity) {
+        existing = state;
+        return;
+      }
+    }
+    config.deck_sync_states.push_back(state);
+  });
+}
+
+Result<void, SettingsError> forget_sync_deck_state(const SettingsStorage& storage, std::string_view deck_uuid,
+                                                   Language language) {
+  return change_settings(storage, language, [&](AppConfig& config) {
+    std::erase_if(config.deck_sync_states, [&](const DeckSyncState& state) { return state.deck_uuid == deck_uuid; });
+  });
+}
+
+// ---- Start-up ----------------------------------------------------------------------------------
+
+Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& storage,
+                                                    const std::filesystem::path& legacy_settings_path,
+                                                    const std::filesystem::path& legacy_last_deck_path) {
+  const bool has_legacy_settings = legacy_file_exists(storage.fs, legacy_settings_path);
+  const bool has_legacy_last_deck = legacy_file_exists(storage.fs, legacy_last_deck_path);
+  if (!has_legacy_settings && !has_legacy_last_deck) return move_token_out_of_settings_file(storage);
+
+  auto before = load_settings(storage);
+  if (!before) return Err{std::move(before).error()};
+  AppConfig after = clone_app_config(*before);
+
+  if (has_legacy_settings) {
+    auto text = read_text_file(storage.fs, legacy_settings_path, Language::English);
+    if (!text) return Err{std::move(text).error()};
+    // It was there a moment ago; a file that vanished meanwhile reads as empty.
+    after.settings = parse_legacy_settings(text->value_or(std::string()));
+  }
+  if (has_legacy_last_deck) {
+    after.last_open_deck = read_legacy_last_deck(storage.fs, legacy_last_deck_path);
+    if (after.last_open_deck) add_recent_deck(after.recent_decks, *after.last_open_deck);
+  }
+
+  auto written = write_settings_file(storage, *before, after, Language::English);
+  if (!written) return written;
+  if (has_legacy_settings) {
+    auto removed = remove_legacy_file(storage.fs, legacy_settings_path);
+    if (!removed) return removed;
+  }
+  if (has_legacy_last_deck) return remove_legacy_file(storage.fs, legacy_last_deck_path);
+  return Ok{};
+}
+
+SettingsSection choose_language(const std::filesystem::path& settings_path, const Environment& environment,
+                                FileSystem& fs) {
+  auto config = load_settings_file(fs, settings_path);
+  SettingsSection section = config ? config->settings : SettingsSection{};
+
+  Language locale_language = Language::English;
+  if (auto locale = user_locale_name(environment); locale && is_valid_utf8(*locale)) {
+    locale_language = parse_language_code(*locale).value_or(Language::English);
+  }
+  Language chosen = section.language.value_or(locale_language);
+  if (auto forced = environment.variable("BRELIN_LANGUAGE"); forced && is_valid_utf8(*forced)) {
+    chosen = parse_language_code(*forced).value_or(chosen);
+  }
+  section.language = chosen;
+  return section;
+}
+
+}  // namespace brelin
