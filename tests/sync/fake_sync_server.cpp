@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -131,6 +132,8 @@ struct FakeSyncServer::Tls {
 
 FakeSyncServer::FakeSyncServer(RequestHandler handler, std::optional<TlsServerIdentity> tls)
     : handler_(std::move(handler)) {
+  // TLS writes to a client that has gone away would otherwise end the test process.
+  ::signal(SIGPIPE, SIG_IGN);
   if (tls) {
     tls_ = std::make_unique<Tls>();
     tls_->context = SSL_CTX_new(TLS_server_method());
