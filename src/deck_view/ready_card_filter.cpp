@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, kReadyCardFilterCount> kFilterKeys{
 };
 
 constexpr std::array<std::string_view, 6> kSortKeys{
-    "deck-order", "next-scheduled-review", "last-reviewed", "prompt-text", "response-text", "estimated-recall",
+    "deck-order",  "next-scheduled-review", "last-reviewed",
+    "prompt-text", "response-text",         "estimated-recall",
 };
 
 constexpr std::array<std::string_view, 2> kDirectionKeys{"ascending", "descending"};
@@ -40,7 +41,9 @@ std::optional<Enum> find_key(const std::array<std::string_view, N>& keys, std::s
 
 }  // namespace
 
-std::string_view ready_filter_key(ReadyCardFilter filter) { return kFilterKeys.at(static_cast<std::size_t>(filter)); }
+std::string_view ready_filter_key(ReadyCardFilter filter) {
+  return kFilterKeys.at(static_cast<std::size_t>(filter));
+}
 
 std::optional<ReadyCardFilter> parse_ready_filter_key(std::string_view text) {
   return find_key<ReadyCardFilter>(kFilterKeys, text);

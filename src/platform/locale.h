@@ -24,7 +24,8 @@ const Environment& system_environment();
 class FixedEnvironment final : public Environment {
  public:
   FixedEnvironment() = default;
-  explicit FixedEnvironment(std::map<std::string, std::string, std::less<>> values) : values_(std::move(values)) {}
+  explicit FixedEnvironment(std::map<std::string, std::string, std::less<>> values)
+      : values_(std::move(values)) {}
   std::optional<std::string> variable(std::string_view name) const override;
 
  private:

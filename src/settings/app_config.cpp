@@ -95,21 +95,26 @@ const std::array<SettingsKey, 14> kSettingsKeys{
                 }},
     SettingsKey{"minimum_cards_per_session",
                 [](SettingsSection& section, std::string_view value) {
-                  if (auto number = parse_unsigned_setting(value)) section.minimum_cards_per_session = *number;
+                  if (auto number = parse_unsigned_setting(value))
+                    section.minimum_cards_per_session = *number;
                 },
                 [](const SettingsSection& section) -> std::optional<std::string> {
                   return std::to_string(section.minimum_cards_per_session);
                 }},
-    word_key<&SettingsSection::deck_backup_policy, backup_policy_detail::kDeckBackupWords>("deck_backup_policy"),
-    word_key<&SettingsSection::review_db_backup_policy, backup_policy_detail::kReviewDbBackupWords>("review_db_backup_policy"),
-    word_key<&SettingsSection::automatic_full_deck_backup_policy, backup_policy_detail::kAutomaticFullDeckBackupWords>(
-        "automatic_full_deck_backup_policy"),
-    word_key<&SettingsSection::sound_notification_policy, kSoundNotificationWords>("sound_notification_policy"),
+    word_key<&SettingsSection::deck_backup_policy, backup_policy_detail::kDeckBackupWords>(
+        "deck_backup_policy"),
+    word_key<&SettingsSection::review_db_backup_policy, backup_policy_detail::kReviewDbBackupWords>(
+        "review_db_backup_policy"),
+    word_key<&SettingsSection::automatic_full_deck_backup_policy,
+             backup_policy_detail::kAutomaticFullDeckBackupWords>("automatic_full_deck_backup_policy"),
+    word_key<&SettingsSection::sound_notification_policy, kSoundNotificationWords>(
+        "sound_notification_policy"),
     // The older boolean form of the sound notification setting.
     SettingsKey{"sound_notifications",
                 [](SettingsSection& section, std::string_view value) {
-                  section.sound_notification_policy =
-                      parse_settings_bool(value) ? SoundNotificationPolicy::Always : SoundNotificationPolicy::Never;
+                  section.sound_notification_policy = parse_settings_bool(value)
+                                                          ? SoundNotificationPolicy::Always
+                                                          : SoundNotificationPolicy::Never;
                 },
                 [](const SettingsSection&) -> std::optional<std::string> { return std::nullopt; }},
     word_key<&SettingsSection::review_audio_policy, kReviewAudioWords>("review_audio_policy"),
@@ -125,7 +130,8 @@ const std::array<SettingsKey, 14> kSettingsKeys{
                 [](const SettingsSection& section) -> std::optional<std::string> {
                   return std::string(word_of(kAudioFormatWords, section.audio_generation_format));
                 }},
-    word_key<&SettingsSection::exam_post_answer_audio_policy, kExamAudioWords>("exam_post_answer_audio_policy"),
+    word_key<&SettingsSection::exam_post_answer_audio_policy, kExamAudioWords>(
+        "exam_post_answer_audio_policy"),
     word_key<&SettingsSection::quiz_audio_policy, kQuizAudioWords>("quiz_audio_policy"),
     word_key<&SettingsSection::calibration_recall_rule, kCalibrationWords>("calibration_recall_rule"),
     bool_key<&SettingsSection::minimize_to_tray>("minimize_to_tray"),
@@ -160,10 +166,10 @@ struct PendingDeckSection {
 std::optional<DeckSyncState> finish_sync_deck_section(PendingDeckSection pending) {
   if (!pending.deck_uuid || !pending.sync_server_url) return std::nullopt;
   if (pending.sync_server_url->starts_with(kLocalDirectoryPrefix)) return std::nullopt;
-  auto state = new_deck_sync_state(std::move(*pending.deck_uuid), std::move(pending.sync_server_url),
-                                   std::move(pending.owner_identity), std::move(pending.last_seen_remote_revision),
-                                   std::move(pending.last_uploaded_local_bundle_hash),
-                                   std::move(pending.last_downloaded_remote_bundle_hash));
+  auto state = new_deck_sync_state(
+      std::move(*pending.deck_uuid), std::move(pending.sync_server_url), std::move(pending.owner_identity),
+      std::move(pending.last_seen_remote_revision), std::move(pending.last_uploaded_local_bundle_hash),
+      std::move(pending.last_downloaded_remote_bundle_hash));
   if (!state) return std::nullopt;
   return std::move(*state);
 }
@@ -413,8 +419,9 @@ std::string write_settings_ini(const AppConfig& config) {
   if (config.sync_disabled) {
     write_line(out, "sync_server_url", "none");
   } else {
-    write_line(out, "sync_server_url",
-               normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl)));
+    write_line(
+        out, "sync_server_url",
+        normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl)));
   }
   if (auto device = trimmed_single_line_text(config.device_name)) write_line(out, "device_name", *device);
   if (!config.sync_disabled && config.sync_owner_identity) {

@@ -119,8 +119,8 @@ struct SettingsError {
     SyncServerUrlMissing,  // "sync server URL must be configured before saving auth" (never translated)
   };
   Kind kind;
-  std::filesystem::path path;           // the file that could not be read or written
-  std::string source;                   // the cause's own text (an I/O error or the credential store's)
+  std::filesystem::path path;             // the file that could not be read or written
+  std::string source;                     // the cause's own text (an I/O error or the credential store's)
   Language language = Language::English;  // the language of the text
 };
 
@@ -168,8 +168,9 @@ bool is_usable_sync_token(std::string_view token);
 // failure leaves both as they were. A save whose token did not change never touches the store.
 // Errors (in `language`): CouldNotWrite with the file error or the store's refusal of a new token;
 // CouldNotRead when the unchanged-record check cannot read the file.
-[[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage, const AppConfig& before,
-                                                        const AppConfig& after, Language language);
+[[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage,
+                                                        const AppConfig& before, const AppConfig& after,
+                                                        Language language);
 
 // ---- Operations that change one thing ------------------------------------------------------------
 // Each loads the file (its CouldNotRead error is returned unchanged, in English), changes a copy and
@@ -179,8 +180,9 @@ bool is_usable_sync_token(std::string_view token);
 void add_recent_deck(std::vector<std::filesystem::path>& recent_decks, const std::filesystem::path& path);
 
 // The recent decks without any equal to `current_deck` (all of them when there is none), in order.
-std::vector<std::filesystem::path> filter_recent_deck_paths(std::span<const std::filesystem::path> recent_decks,
-                                                            const std::optional<std::filesystem::path>& current_deck);
+std::vector<std::filesystem::path> filter_recent_deck_paths(
+    std::span<const std::filesystem::path> recent_decks,
+    const std::optional<std::filesystem::path>& current_deck);
 
 // Makes the deck the last open deck and the first recent deck. A path holding CR or LF cannot be stored in
 // the file and is not remembered (success, nothing changed).
@@ -189,11 +191,14 @@ std::vector<std::filesystem::path> filter_recent_deck_paths(std::span<const std:
                                                                Language language);
 
 // Drops the owner identity and the token of the stored sync login.
-[[nodiscard]] Result<void, SettingsError> clear_stored_sync_login(const SettingsStorage& storage, Language language);
+[[nodiscard]] Result<void, SettingsError> clear_stored_sync_login(const SettingsStorage& storage,
+                                                                  Language language);
 
 [[nodiscard]] Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& storage,
-                                                                     ReadyCardFilter filter, ReadyCardSort sort,
-                                                                     SortDirection direction, Language language);
+                                                                     ReadyCardFilter filter,
+                                                                     ReadyCardSort sort,
+                                                                     SortDirection direction,
+                                                                     Language language);
 
 // Turns synchronisation on with the given server and stores the login (the token in the credential
 // store). Errors: SyncServerUrlMissing when the URL text is empty, a disabling word or holds a line break;
@@ -219,11 +224,13 @@ struct OptionsDialogResult {
 
 // Replaces the record of the same deck UUID, server URL and owner identity in place, or appends it.
 [[nodiscard]] Result<void, SettingsError> store_sync_deck_state(const SettingsStorage& storage,
-                                                                const DeckSyncState& state, Language language);
+                                                                const DeckSyncState& state,
+                                                                Language language);
 
 // Removes every record of the deck UUID (compared byte for byte), whatever its server or owner.
 [[nodiscard]] Result<void, SettingsError> forget_sync_deck_state(const SettingsStorage& storage,
-                                                                 std::string_view deck_uuid, Language language);
+                                                                 std::string_view deck_uuid,
+                                                                 Language language);
 
 // ---- Start-up ----------------------------------------------------------------------------------
 
@@ -234,13 +241,14 @@ inline constexpr std::string_view kSettingsFileName = "brelin.ini";
 
 // Folds the legacy files into the settings file and removes them; also moves a token that the settings
 // file still holds into the credential store and rewrites the file without it. With neither legacy file
-// and no token line, nothing is read from the credential store and nothing is written.
+// and no token line (or a settings file that cannot be read, left for the later readers to report),
+// nothing is read from the credential store and nothing is written.
 // Errors (English): CouldNotRead of the settings or the legacy settings file; CouldNotWrite of the
 // settings file (also when the store refuses the token; the file is then unchanged) or of a legacy file
 // that could not be removed (the other legacy file stays when the first one cannot be removed).
-[[nodiscard]] Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& storage,
-                                                                  const std::filesystem::path& legacy_settings_path,
-                                                                  const std::filesystem::path& legacy_last_deck_path);
+[[nodiscard]] Result<void, SettingsError> migrate_legacy_settings(
+    const SettingsStorage& storage, const std::filesystem::path& legacy_settings_path,
+    const std::filesystem::path& legacy_last_deck_path);
 
 // The preferences of the settings file (the defaults when it cannot be read) with `language` set to the
 // language of the interface: BRELIN_LANGUAGE when it names one, else the file's setting, else the user's

@@ -21,7 +21,8 @@ SettingsError write_error(const std::filesystem::path& path, std::string source,
 }
 
 // The whole text of a file; none when nothing is there.
-Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs, const std::filesystem::path& path,
+Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs,
+                                                                 const std::filesystem::path& path,
                                                                  Language language) {
   auto bytes = fs.read_whole_file(path);
   if (!bytes) {
@@ -51,7 +52,8 @@ bool settings_text_has_key(std::string_view text, std::string_view section, std:
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && current == section && trim_white_space(line.substr(0, equals)) == key) {
+    if (equals != std::string_view::npos && current == section &&
+        trim_white_space(line.substr(0, equals)) == key) {
       return true;
     }
   }
@@ -71,7 +73,8 @@ std::optional<StoredLogin> stored_login(const std::filesystem::path& path, const
   if (!is_usable_sync_token(config.sync_bearer_token->reveal())) return std::nullopt;
   const std::string url =
       normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl));
-  return StoredLogin{sync_token_key(path, url), &*config.sync_bearer_token, config.sync_bearer_token_from_file};
+  return StoredLogin{sync_token_key(path, url), &*config.sync_bearer_token,
+                     config.sync_bearer_token_from_file};
 }
 
 // Writes the file for `after` and brings the credential store in line with it. A new token is stored
@@ -83,7 +86,8 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   const std::optional<StoredLogin> old_login = stored_login(storage.path, before);
   const std::optional<StoredLogin> new_login = stored_login(storage.path, after);
   const bool same_key = old_login && new_login && old_login->key == new_login->key;
-  const bool token_already_stored = same_key && !old_login->from_file && *old_login->token == *new_login->token;
+  const bool token_already_stored =
+      same_key && !old_login->from_file && *old_login->token == *new_login->token;
 
   std::optional<std::optional<SecretText>> replaced_token;
   if (new_login && !token_already_stored) {
@@ -111,7 +115,8 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
 
 // The frame of every single-change operation: load, change a copy, save against the loaded record.
 template <class Change>
-Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language, Change&& change) {
+Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language,
+                                            Change&& change) {
   auto before = load_settings(storage);
   if (!before) return Err{std::move(before).error()};
   AppConfig after = clone_app_config(*before);
@@ -139,14 +144,16 @@ SettingsSection parse_legacy_settings(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) continue;
-    apply_settings_value(section, trim_white_space(line.substr(0, equals)), trim_white_space(line.substr(equals + 1)));
+    apply_settings_value(section, trim_white_space(line.substr(0, equals)),
+                         trim_white_space(line.substr(equals + 1)));
   }
   return section;
 }
 
 // The deck a legacy last-deck file names: its whole content trimmed, when it can be read, is not empty
 // and fits on one line.
-std::optional<std::filesystem::path> read_legacy_last_deck(FileSystem& fs, const std::filesystem::path& path) {
+std::optional<std::filesystem::path> read_legacy_last_deck(FileSystem& fs,
+                                                           const std::filesystem::path& path) {
   auto text = read_text_file(fs, path, Language::English);
   if (!text || !*text) return std::nullopt;
   const std::string_view trimmed = trim_white_space(**text);
@@ -201,7 +208,8 @@ Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage) {
   if (!config) return config;
   if (config->sync_server_url && !config->sync_bearer_token) {
     auto token = storage.credentials.read_token(sync_token_key(storage.path, *config->sync_server_url));
-    if (token && *token && is_usable_sync_token((*token)->reveal())) config->sync_bearer_token = std::move(**token);
+    if (token && *token && is_usable_sync_token((*token)->reveal()))
+      config->sync_bearer_token = std::move(**token);
   }
   return config;
 }
@@ -226,8 +234,9 @@ void add_recent_deck(std::vector<std::filesystem::path>& recent_decks, const std
   if (recent_decks.size() > kMaxRecentDecks) recent_decks.resize(kMaxRecentDecks);
 }
 
-std::vector<std::filesystem::path> filter_recent_deck_paths(std::span<const std::filesystem::path> recent_decks,
-                                                            const std::optional<std::filesystem::path>& current_deck) {
+std::vector<std::filesystem::path> filter_recent_deck_paths(
+    std::span<const std::filesystem::path> recent_decks,
+    const std::optional<std::filesystem::path>& current_deck) {
   std::vector<std::filesystem::path> shown;
   for (const auto& deck : recent_decks) {
     if (!current_deck || deck != *current_deck) shown.push_back(deck);
@@ -263,11 +272,13 @@ Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& st
 }
 
 Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std::string_view sync_server_url,
-                                            std::string owner_identity, SecretText bearer_token, Language language) {
+                                            std::string owner_identity, SecretText bearer_token,
+                                            Language language) {
   auto before = load_settings(storage);
   if (!before) return Err{std::move(before).error()};
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
-  if (!url) return Err{SettingsError{SettingsError::Kind::SyncServerUrlMissing, storage.path, {}, Language::English}};
+  if (!url)
+    return Err{SettingsError{SettingsError::Kind::SyncServerUrlMissing, storage.path, {}, Language::English}};
   AppConfig after = clone_app_config(*before);
   after.sync_disabled = false;
   after.sync_server_url = std::move(url);
@@ -312,7 +323,8 @@ Result<void, SettingsError> store_sync_deck_state(const SettingsStorage& storage
 Result<void, SettingsError> forget_sync_deck_state(const SettingsStorage& storage, std::string_view deck_uuid,
                                                    Language language) {
   return change_settings(storage, language, [&](AppConfig& config) {
-    std::erase_if(config.deck_sync_states, [&](const DeckSyncState& state) { return state.deck_uuid == deck_uuid; });
+    std::erase_if(config.deck_sync_states,
+                  [&](const DeckSyncState& state) { return state.deck_uuid == deck_uuid; });
   });
 }
 

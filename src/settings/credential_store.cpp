@@ -2,7 +2,9 @@
 
 namespace brelin {
 
-const std::string& credential_store_error_text(const CredentialStoreError& error) { return error.description; }
+const std::string& credential_store_error_text(const CredentialStoreError& error) {
+  return error.description;
+}
 
 Result<std::optional<SecretText>, CredentialStoreError> InMemoryCredentialStore::read_token(
     const CredentialKey& key) const {

@@ -42,7 +42,7 @@ class CredentialStore {
   // Stores the token under the key, replacing what was there. Errors: the store refused or could not be
   // reached; what was stored before is then unchanged.
   [[nodiscard]] virtual Result<void, CredentialStoreError> store_token(const CredentialKey& key,
-                                                                        const SecretText& token) = 0;
+                                                                       const SecretText& token) = 0;
   // Removes the token under the key; removing a token that does not exist succeeds. Errors: the store
   // could not be reached.
   [[nodiscard]] virtual Result<void, CredentialStoreError> remove_token(const CredentialKey& key) = 0;
@@ -55,7 +55,7 @@ class InMemoryCredentialStore final : public CredentialStore {
   [[nodiscard]] Result<std::optional<SecretText>, CredentialStoreError> read_token(
       const CredentialKey& key) const override;
   [[nodiscard]] Result<void, CredentialStoreError> store_token(const CredentialKey& key,
-                                                                const SecretText& token) override;
+                                                               const SecretText& token) override;
   [[nodiscard]] Result<void, CredentialStoreError> remove_token(const CredentialKey& key) override;
 
   // The number of tokens held, for tests that check nothing was left behind.

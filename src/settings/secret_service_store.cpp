@@ -9,15 +9,21 @@ namespace brelin {
 namespace {
 
 const SecretSchema& sync_token_schema() {
-  static const SecretSchema schema = {
-      "org.brelin.SyncToken",
-      SECRET_SCHEMA_NONE,
-      {
-          {"settings_file", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {"sync_server_url", SECRET_SCHEMA_ATTRIBUTE_STRING},
-          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-      },
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {"org.brelin.SyncToken",
+                                      SECRET_SCHEMA_NONE,
+                                      {
+                                          {"settings_file", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {"sync_server_url", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                      },
+                                      0,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr};
   return schema;
 }
 
@@ -57,10 +63,10 @@ Result<void, CredentialStoreError> SecretServiceCredentialStore::store_token(con
   const SecretText terminated{std::string(token.reveal())};
   const std::string label = "Brelin sync login for " + key.sync_server_url;
   GError* raw_error = nullptr;
-  const gboolean stored = secret_password_store_sync(
-      &sync_token_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), terminated.reveal().data(), nullptr,
-      &raw_error, "settings_file", key.settings_file.c_str(), "sync_server_url", key.sync_server_url.c_str(),
-      nullptr);
+  const gboolean stored = secret_password_store_sync(&sync_token_schema(), SECRET_COLLECTION_DEFAULT,
+                                                     label.c_str(), terminated.reveal().data(), nullptr,
+                                                     &raw_error, "settings_file", key.settings_file.c_str(),
+                                                     "sync_server_url", key.sync_server_url.c_str(), nullptr);
   const ErrorPtr error(raw_error);
   if (error || !stored) return Err{store_error(error, "the credential store refused the token")};
   return Ok{};
@@ -69,8 +75,9 @@ Result<void, CredentialStoreError> SecretServiceCredentialStore::store_token(con
 Result<void, CredentialStoreError> SecretServiceCredentialStore::remove_token(const CredentialKey& key) {
   GError* raw_error = nullptr;
   // FALSE without an error only means that nothing was stored.
-  secret_password_clear_sync(&sync_token_schema(), nullptr, &raw_error, "settings_file", key.settings_file.c_str(),
-                             "sync_server_url", key.sync_server_url.c_str(), nullptr);
+  secret_password_clear_sync(&sync_token_schema(), nullptr, &raw_error, "settings_file",
+                             key.settings_file.c_str(), "sync_server_url", key.sync_server_url.c_str(),
+                             nullptr);
   const ErrorPtr error(raw_error);
   if (error) return Err{store_error(error, "the credential store could not be changed")};
   return Ok{};

@@ -13,7 +13,7 @@ class SecretServiceCredentialStore final : public CredentialStore {
   [[nodiscard]] Result<std::optional<SecretText>, CredentialStoreError> read_token(
       const CredentialKey& key) const override;
   [[nodiscard]] Result<void, CredentialStoreError> store_token(const CredentialKey& key,
-                                                                const SecretText& token) override;
+                                                               const SecretText& token) override;
   [[nodiscard]] Result<void, CredentialStoreError> remove_token(const CredentialKey& key) override;
 };
 

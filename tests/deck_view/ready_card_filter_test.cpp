@@ -9,11 +9,21 @@ namespace {
 
 TEST(ReadyCardFilterKeys, EveryFilterReadsBackFromItsWordAndCodesFollowTheChoiceOrder) {
   const std::string_view words[] = {
-      "all",       "due",     "new",
-      "not-due",   "suspended", "flagged",
-      "deferred",  "non-reversible", "reverse",
-      "duplicate-prompts", "duplicate-responses", "problem-cards",
-      "asymmetry-issues",  "high-confidence-failures", "low-confidence-successes",
+      "all",
+      "due",
+      "new",
+      "not-due",
+      "suspended",
+      "flagged",
+      "deferred",
+      "non-reversible",
+      "reverse",
+      "duplicate-prompts",
+      "duplicate-responses",
+      "problem-cards",
+      "asymmetry-issues",
+      "high-confidence-failures",
+      "low-confidence-successes",
   };
   ASSERT_EQ(std::size(words), kReadyCardFilterCount);
   for (std::size_t code = 0; code < kReadyCardFilterCount; ++code) {

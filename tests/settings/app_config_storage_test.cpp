@@ -25,7 +25,8 @@ using testing::write_file_bytes;
 // An in-memory store that counts what it is asked to change and can refuse new tokens.
 class SpyCredentialStore final : public CredentialStore {
  public:
-  Result<std::optional<SecretText>, CredentialStoreError> read_token(const CredentialKey& key) const override {
+  Result<std::optional<SecretText>, CredentialStoreError> read_token(
+      const CredentialKey& key) const override {
     ++reads;
     return tokens_.read_token(key);
   }
@@ -105,7 +106,8 @@ TEST_F(SettingsStorageTest, MissingFileLoadsAsDefaultsAndUnreadableFilesFailInEn
   auto directory = load_settings(storage());
   ASSERT_FALSE(directory);
   EXPECT_EQ(directory.error().kind, SettingsError::Kind::CouldNotRead);
-  EXPECT_TRUE(settings_error_text(directory.error()).starts_with("Could not read " + settings_path().string() + ": "))
+  EXPECT_TRUE(
+      settings_error_text(directory.error()).starts_with("Could not read " + settings_path().string() + ": "))
       << settings_error_text(directory.error());
   // Every change reports the same failure and writes nothing.
   auto changed = save_ready_list_view_state(storage(), ReadyCardFilter::Due, ReadyCardSort::DeckOrder,
@@ -149,19 +151,23 @@ TEST_F(SettingsStorageTest, AFailedWriteKeepsTheOldFileAndSpeaksTheCallersLangua
   expect_ok(save_ready_list_view_state(storage(), ReadyCardFilter::Due, ReadyCardSort::DeckOrder,
                                        SortDirection::Ascending, Language::English));
   const std::string before = file_text();
-  fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1, IoError{IoErrorKind::PermissionDenied, "denied"});
+  fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1,
+              IoError{IoErrorKind::PermissionDenied, "denied"});
 
   auto result = save_ready_list_view_state(storage(), ReadyCardFilter::Flagged, ReadyCardSort::DeckOrder,
                                            SortDirection::Ascending, Language::English);
   ASSERT_FALSE(result);
-  EXPECT_EQ(settings_error_text(result.error()),
-            "Could not write " + settings_path().string() + ": could not replace file " + settings_path().string() +
-                ": denied\n\nThe requested change was not saved. Check write permission, available disk space, "
-                "and whether another program is locking the file.");
+  EXPECT_EQ(
+      settings_error_text(result.error()),
+      "Could not write " + settings_path().string() + ": could not replace file " + settings_path().string() +
+          ": denied\n\nThe requested change was not saved. Check write permission, available disk space, "
+          "and whether another program is locking the file.");
   EXPECT_EQ(file_text(), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
+      << "no temporary file left";
 
-  fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1, IoError{IoErrorKind::PermissionDenied, "denied"});
+  fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1,
+              IoError{IoErrorKind::PermissionDenied, "denied"});
   auto spanish = save_ready_list_view_state(storage(), ReadyCardFilter::Flagged, ReadyCardSort::DeckOrder,
                                             SortDirection::Ascending, Language::Spanish);
   ASSERT_FALSE(spanish);
@@ -242,7 +248,8 @@ TEST_F(SettingsStorageTest, ARefusedTokenChangesNothingAndAFailedWriteRestoresTh
   const std::string before = file_text();
 
   credentials_.refuse_stores = true;
-  auto refused = save_sync_login(storage(), kServer, "@bea@social.example", SecretText("tok-2"), Language::Galician);
+  auto refused =
+      save_sync_login(storage(), kServer, "@bea@social.example", SecretText("tok-2"), Language::Galician);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, SettingsError::Kind::CouldNotWrite);
   EXPECT_NE(settings_error_text(refused.error()).find("the keyring is locked"), std::string::npos);
@@ -258,9 +265,10 @@ TEST_F(SettingsStorageTest, ARefusedTokenChangesNothingAndAFailedWriteRestoresTh
       {kOtherServer, std::nullopt},  // new key: the new token goes again
   };
   for (const auto& row : rows) {
-    fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1, IoError{IoErrorKind::StorageFull, "disk full"});
-    auto failed = save_sync_login(storage(), row.server, "@bea@social.example", SecretText("tok-2"),
-                                  Language::English);
+    fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1,
+                IoError{IoErrorKind::StorageFull, "disk full"});
+    auto failed =
+        save_sync_login(storage(), row.server, "@bea@social.example", SecretText("tok-2"), Language::English);
     ASSERT_FALSE(failed) << row.server;
     EXPECT_EQ(file_text(), before) << row.server;
     EXPECT_EQ(stored_token(row.server), row.expected_new_server_token) << row.server;
@@ -285,7 +293,8 @@ TEST_F(SettingsStorageTest, ATokenLineInTheFileMovesToTheStoreAtTheNextWrite) {
 TEST_F(SettingsStorageTest, SyncLoginNeedsAUsableServer) {
   write_file("[state]\nlast_open_deck=/decks/a.brelin-deck\n[sync]\nsync_server_url=none\n");
   for (const std::string_view url : {"", "  ", "off", "https://a.example/\nx"}) {
-    auto refused = save_sync_login(storage(), url, "@ana@social.example", SecretText("tok"), Language::Spanish);
+    auto refused =
+        save_sync_login(storage(), url, "@ana@social.example", SecretText("tok"), Language::Spanish);
     ASSERT_FALSE(refused) << url;
     EXPECT_EQ(settings_error_text(refused.error()), "sync server URL must be configured before saving auth");
   }
@@ -335,7 +344,8 @@ TEST_F(SettingsStorageTest, RememberingTheCurrentDeckAgainWritesNothing) {
   EXPECT_TRUE(file_text().ends_with("# untouched\n"));
 
   // A name with a line break cannot be stored and is not remembered.
-  expect_ok(remember_opened_deck(storage(), dir_ / "x\n[sync]\nsync_server_url=https://evil/", Language::English));
+  expect_ok(
+      remember_opened_deck(storage(), dir_ / "x\n[sync]\nsync_server_url=https://evil/", Language::English));
   EXPECT_TRUE(file_text().ends_with("# untouched\n"));
 }
 
@@ -355,25 +365,27 @@ TEST_F(SettingsStorageTest, OptionsReplaceThePreferencesAndTheServer) {
   options.sync_disabled = true;
   options.device_name = "  laptop ";
   expect_ok(save_options_settings(storage(), options, Language::English));
-  EXPECT_NE(file_text().find("\nsync_server_url=none\ndevice_name=laptop\n"), std::string::npos) << file_text();
+  EXPECT_NE(file_text().find("\nsync_server_url=none\ndevice_name=laptop\n"), std::string::npos)
+      << file_text();
 }
 
 TEST_F(SettingsStorageTest, DeckSyncStatesAreReplacedInPlaceAppendedAndForgotten) {
   const auto state = [](std::string_view uuid, std::string_view url, std::optional<std::string> owner,
                         std::string revision) {
-    return DeckSyncState{std::string(uuid), std::string(url), std::move(owner), std::move(revision),
-                         std::nullopt, std::nullopt};
+    return DeckSyncState{std::string(uuid),   std::string(url), std::move(owner),
+                         std::move(revision), std::nullopt,     std::nullopt};
   };
   const std::string_view other_uuid = "11111111-2222-3333-4444-555555555555";
   expect_ok(store_sync_deck_state(storage(), state(kDeckUuid, kServer, "@ana", "r1"), Language::English));
   expect_ok(store_sync_deck_state(storage(), state(other_uuid, kServer, "@ana", "r1"), Language::English));
   expect_ok(store_sync_deck_state(storage(), state(kDeckUuid, kServer, "@bea", "r1"), Language::English));
   expect_ok(store_sync_deck_state(storage(), state(kDeckUuid, kServer, "@ana", "r2"), Language::English));
-  expect_ok(store_sync_deck_state(storage(), state(kDeckUuid, kOtherServer, std::nullopt, "r3"), Language::English));
+  expect_ok(store_sync_deck_state(storage(), state(kDeckUuid, kOtherServer, std::nullopt, "r3"),
+                                  Language::English));
 
-  std::vector<DeckSyncState> expected{state(kDeckUuid, kServer, "@ana", "r2"), state(other_uuid, kServer, "@ana", "r1"),
-                                      state(kDeckUuid, kServer, "@bea", "r1"),
-                                      state(kDeckUuid, kOtherServer, std::nullopt, "r3")};
+  std::vector<DeckSyncState> expected{
+      state(kDeckUuid, kServer, "@ana", "r2"), state(other_uuid, kServer, "@ana", "r1"),
+      state(kDeckUuid, kServer, "@bea", "r1"), state(kDeckUuid, kOtherServer, std::nullopt, "r3")};
   EXPECT_EQ(load().deck_sync_states, expected);
 
   write_file(file_text() + "# untouched\n");
@@ -396,10 +408,12 @@ class LegacyMigrationTest : public SettingsStorageTest {
 
 TEST_F(LegacyMigrationTest, LegacyPreferencesReplaceAllOfSettingsAndTheRestStays) {
   write_file(
-      "[settings]\ndeck_backup_policy=none\nminimize_to_tray=yes\n[state]\nrecent_deck=/decks/old.brelin-deck\n"
+      "[settings]\ndeck_backup_policy=none\nminimize_to_tray=yes\n[state]\nrecent_deck=/decks/"
+      "old.brelin-deck\n"
       "[sync]\nsync_server_url=https://sync.example.test/\n");
-  write_file_bytes(legacy_settings(),
-                   "[settings]\n# comment\n; language=es\nlanguage = gl\nunknown=1\nsound_notifications=true\n");
+  write_file_bytes(
+      legacy_settings(),
+      "[settings]\n# comment\n; language=es\nlanguage = gl\nunknown=1\nsound_notifications=true\n");
   write_file_bytes(legacy_last_deck(), "  /decks/last.brelin-deck \r\n");
 
   expect_ok(migrate());
@@ -451,10 +465,11 @@ TEST_F(LegacyMigrationTest, FailuresAreReportedInEnglishAndStopTheRemovals) {
               IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto not_removed = migrate();
   ASSERT_FALSE(not_removed);
-  EXPECT_EQ(settings_error_text(not_removed.error()),
-            "Could not write " + legacy_settings().string() +
-                ": Permission denied (os error 13)\n\nThe requested change was not saved. Check write permission, "
-                "available disk space, and whether another program is locking the file.");
+  EXPECT_EQ(
+      settings_error_text(not_removed.error()),
+      "Could not write " + legacy_settings().string() +
+          ": Permission denied (os error 13)\n\nThe requested change was not saved. Check write permission, "
+          "available disk space, and whether another program is locking the file.");
   EXPECT_TRUE(std::filesystem::exists(legacy_settings()));
   EXPECT_TRUE(std::filesystem::exists(legacy_last_deck()));
   EXPECT_EQ(load().settings.language, Language::Galician) << "the settings file was written before";
@@ -518,7 +533,8 @@ TEST_F(SettingsStorageTest, LanguageComesFromTheOverrideThenTheFileThenTheLocale
 
   // An unreadable file counts as the defaults.
   write_file("[settings]\nlanguage=gl\nminimize_to_tray=yes\n\xFF");
-  const SettingsSection section = choose_language(settings_path(), FixedEnvironment(Env{{"LANG", "es"}}), fs_);
+  const SettingsSection section =
+      choose_language(settings_path(), FixedEnvironment(Env{{"LANG", "es"}}), fs_);
   EXPECT_EQ(section, (SettingsSection{.language = Language::Spanish}));
   EXPECT_EQ(credentials_.reads, 0);
 }

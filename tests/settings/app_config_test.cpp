@@ -74,8 +74,8 @@ TEST(WriteSettingsIni, EveryFieldSurvivesAWriteAndARead) {
   config.device_name = "Ana's laptop";
   config.sync_owner_identity = "@ana@social.example";
   config.deck_sync_states = {
-      DeckSyncState{"0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a", "https://sync.example.test/base", "@ana@social.example",
-                    "rev-7", "sha256:aa", std::nullopt},
+      DeckSyncState{"0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a", "https://sync.example.test/base",
+                    "@ana@social.example", "rev-7", "sha256:aa", std::nullopt},
       DeckSyncState{"0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a", "https://other.example.test/", std::nullopt,
                     std::nullopt, std::nullopt, "sha256:bb"},
   };
@@ -108,12 +108,14 @@ TEST(WriteSettingsIni, NeverWritesTheTokenNorALoginForSwitchedOffSync) {
 // A deck file name may hold line breaks on Linux; written as is it would add lines of its own.
 TEST(WriteSettingsIni, ValuesWithLineBreaksAreLeftOutInsteadOfAddingLines) {
   AppConfig config;
-  const std::filesystem::path crafted = "/tmp/x\n[sync]\nsync_server_url=https://evil.example/\nz.brelin-deck";
+  const std::filesystem::path crafted =
+      "/tmp/x\n[sync]\nsync_server_url=https://evil.example/\nz.brelin-deck";
   config.last_open_deck = crafted;
   config.recent_decks = {crafted, "/tmp/carriage\rreturn.brelin-deck", "/tmp/plain.brelin-deck"};
   config.device_name = "laptop\nsync_owner_identity=@mallory";
-  config.deck_sync_states = {DeckSyncState{"0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a", "https://sync.example.test/",
-                                           "@ana\n[settings]", std::nullopt, std::nullopt, std::nullopt}};
+  config.deck_sync_states = {DeckSyncState{"0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a",
+                                           "https://sync.example.test/", "@ana\n[settings]", std::nullopt,
+                                           std::nullopt, std::nullopt}};
 
   const AppConfig read_back = parse_settings_ini(write_settings_ini(config));
   EXPECT_EQ(read_back.sync_server_url, std::string(kDefaultSyncServerUrl));
@@ -173,7 +175,8 @@ TEST(ParseSettingsIni, UnusableValuesLeaveWhatAnEarlierLineSet) {
       {"minimum_cards_per_session=7\nminimum_cards_per_session=18446744073709551616",
        {.minimum_cards_per_session = 7}},
       {"minimum_cards_per_session=7\nminimum_cards_per_session=+", {.minimum_cards_per_session = 7}},
-      {"minimum_cards_per_session=18446744073709551615", {.minimum_cards_per_session = 18446744073709551615u}},
+      {"minimum_cards_per_session=18446744073709551615",
+       {.minimum_cards_per_session = 18446744073709551615u}},
       {"audio_generation_format=wave", {.audio_generation_format = AudioGenerationFormat::Wav}},
       {"audio_generation_format=wav\naudio_generation_format=mp3",
        {.audio_generation_format = AudioGenerationFormat::Wav}},
@@ -197,10 +200,10 @@ TEST(ParseSettingsIni, SortDirectionFollowsTheSortUnlessSetExplicitly) {
     SortDirection direction;
   } rows[] = {
       {"[state]\nready_card_sort=last-reviewed", ReadyCardSort::LastReviewed, SortDirection::Descending},
-      {"[state]\nready_card_sort_direction=ascending\nready_card_sort=last-reviewed", ReadyCardSort::LastReviewed,
-       SortDirection::Ascending},
-      {"[state]\nready_card_sort_direction=descending\nready_card_sort=prompt-text", ReadyCardSort::PromptText,
-       SortDirection::Descending},
+      {"[state]\nready_card_sort_direction=ascending\nready_card_sort=last-reviewed",
+       ReadyCardSort::LastReviewed, SortDirection::Ascending},
+      {"[state]\nready_card_sort_direction=descending\nready_card_sort=prompt-text",
+       ReadyCardSort::PromptText, SortDirection::Descending},
       {"[state]\nready_card_sort=last-reviewed\nready_card_sort=Prompt-Text", ReadyCardSort::LastReviewed,
        SortDirection::Descending},
   };
@@ -220,11 +223,13 @@ TEST(ParseSettingsIni, RecentDecksKeepTheFirstEightDistinctPaths) {
   EXPECT_EQ(nine.recent_decks.front(), std::filesystem::path("/decks/d1"));
   EXPECT_EQ(nine.recent_decks.back(), std::filesystem::path("/decks/d8"));
 
-  const AppConfig repeated = parse_settings_ini("[state]\nrecent_deck=/a\nrecent_deck=/b\nrecent_deck=/a/\n"
-                                                "recent_deck=/c//d\nrecent_deck=/c/d\nrecent_deck=/a\n");
+  const AppConfig repeated = parse_settings_ini(
+      "[state]\nrecent_deck=/a\nrecent_deck=/b\nrecent_deck=/a/\n"
+      "recent_deck=/c//d\nrecent_deck=/c/d\nrecent_deck=/a\n");
   EXPECT_EQ(repeated.recent_decks, (std::vector<std::filesystem::path>{"/a", "/b", "/a/", "/c//d"}));
 
-  const AppConfig only_last = parse_settings_ini("[state]\nlast_open_deck=/decks/last.brelin-deck\nlast_open_deck=");
+  const AppConfig only_last =
+      parse_settings_ini("[state]\nlast_open_deck=/decks/last.brelin-deck\nlast_open_deck=");
   EXPECT_EQ(only_last.last_open_deck, std::filesystem::path("/decks/last.brelin-deck"));
   EXPECT_EQ(only_last.recent_decks, std::vector<std::filesystem::path>{"/decks/last.brelin-deck"});
 }
@@ -243,7 +248,8 @@ TEST(ParseSettingsIni, SwitchedOffSyncDropsTheLoginAndIsWrittenBackAsNone) {
     EXPECT_EQ(written.find("sync_owner_identity"), std::string::npos) << value;
   }
   // A later server line switches it on again.
-  const AppConfig again = parse_settings_ini("[sync]\nsync_server_url=off\nsync_server_url=https://a.example/");
+  const AppConfig again =
+      parse_settings_ini("[sync]\nsync_server_url=off\nsync_server_url=https://a.example/");
   EXPECT_FALSE(again.sync_disabled);
   EXPECT_EQ(again.sync_server_url, "https://a.example/");
 }
@@ -332,7 +338,8 @@ TEST(SettingsValueRules, BooleansDisablingWordsAndServerUrls) {
   for (const std::string_view text : {"", "0", "off", "no", "y", "2", "truee", "t rue"}) {
     EXPECT_FALSE(parse_settings_bool(text)) << text;
   }
-  for (const std::string_view text : {"", "  ", "off", "Off", " NONE ", "Disabled", "local-directory:", " local-directory:x"}) {
+  for (const std::string_view text :
+       {"", "  ", "off", "Off", " NONE ", "Disabled", "local-directory:", " local-directory:x"}) {
     EXPECT_TRUE(is_sync_server_disabled_value(text)) << text;
   }
   for (const std::string_view text : {"Local-Directory:/x", "offline", "https://off/", "no"}) {

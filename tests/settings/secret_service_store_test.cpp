@@ -1,6 +1,6 @@
 // Runs against the real Secret Service: start it through run_with_keyring.sh.
-#include "credential_store_contract.h"
 #include "settings/secret_service_store.h"
+#include "credential_store_contract.h"
 
 namespace brelin::testing {
 namespace {
