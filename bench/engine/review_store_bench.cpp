@@ -1,5 +1,6 @@
 // Review store on a large database: 50,000 cards with 1,000,000 answers, one card with 1,000 of them.
 // Targets: opening (integrity check and schema judging included) under 1 s, recording an answer under 2 ms.
+// Also measured: the one-time migration of such a database from version 13, which replays every history.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -99,6 +100,24 @@ void BM_RecordReviewOnCardWithLongHistory(benchmark::State& state) {
   state.counters["history"] = static_cast<double>(must(load_review_history(store, kBusyCard)).size());
 }
 BENCHMARK(BM_RecordReviewOnCardWithLongHistory)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A copy of the large database that says it is at version 13, so the open replays every card's history.
+void BM_OpenLargeVersion13Database(benchmark::State& state) {
+  const auto& source = large_database().path();
+  const auto copy = source.parent_path() / "version-13.reviews.sqlite3";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+    {
+      ReviewStore store = must(open_review_store(copy));
+      must(store.db().execute("UPDATE brelin_schema_version SET version = 13"));
+    }
+    state.ResumeTiming();
+    ReviewStore store = must(open_review_store(copy));
+    benchmark::DoNotOptimize(store);
+  }
+}
+BENCHMARK(BM_OpenLargeVersion13Database)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadHistoryOfCardWithLongHistory(benchmark::State& state) {
   ReviewStore store = must(open_review_store(large_database().path()));
