@@ -1,5 +1,8 @@
 #include "sync/sync_http_client.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -21,6 +24,17 @@ std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
     value = value * 10 + digit;
   }
   return value;
+}
+
+void reserve_body(std::string& body, std::uint64_t length) {
+  body.reserve(length);
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (length < 4 * kHugePage) return;
+  // Only the whole huge pages inside the buffer; the advice is a hint, so its failure changes nothing.
+  const auto start = reinterpret_cast<std::uintptr_t>(body.data());
+  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (start + length) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 std::string ascii_lowercase(std::string_view text) {

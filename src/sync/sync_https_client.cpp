@@ -126,6 +126,8 @@ class AnswerCollector {
     expected_ = *expected;
     if (expected_ && *expected_ > limits_.max_body_bytes)
       return fail(SyncError::protocol("server response body is too large"));
+    // Address space only: pages are touched as the body arrives, so an unkept announcement costs nothing.
+    if (expected_) reserve_body(body_, *expected_);
     return true;
   }
 

@@ -198,6 +198,9 @@ std::optional<std::size_t> find_blank_line(std::string_view buffer, std::size_t 
   return found;
 }
 
+// Reads the answer until the server closes the connection. Until the head is complete every byte goes to
+// `head_buffer_`; after it the body goes to its own buffer, reserved for the announced length (address
+// space only, so an announcement that is never sent costs nothing), and is never copied again.
 class AnswerReader {
  public:
   AnswerReader(const SyncTransportLimits& limits, SyncProgressCallback& download_progress)
@@ -212,72 +215,76 @@ class AnswerReader {
         return Err{connection_error("could not read response", errno)};
       }
       if (got == 0) return finish();
-      buffer_.append(chunk, static_cast<std::size_t>(got));
-      auto progressed = after_read();
+      auto progressed = after_read(std::string_view(chunk, static_cast<std::size_t>(got)));
       if (!progressed) return Err{std::move(progressed.error())};
     }
   }
 
  private:
-  Result<void, SyncError> after_read() {
-    if (!head_) {
+  Result<void, SyncError> after_read(std::string_view received) {
+    if (head_) {
+      body_.append(received);
+    } else {
+      head_buffer_.append(received);
       auto found = look_for_head();
       if (!found) return found;
       if (!head_) return Ok{};
     }
-    const std::uint64_t body_bytes = buffer_.size() - head_->body_offset;
-    if (body_bytes > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
-    if (download_progress_) download_progress_(body_bytes, head_->expected_length);
+    if (body_.size() > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
+    if (download_progress_) download_progress_(body_.size(), head_->expected_length);
     return Ok{};
   }
 
   Result<void, SyncError> look_for_head() {
-    const auto blank_line = find_blank_line(buffer_, searched_up_to_);
-    searched_up_to_ = buffer_.size();
+    const auto blank_line = find_blank_line(head_buffer_, searched_up_to_);
+    searched_up_to_ = head_buffer_.size();
     if (!blank_line) {
-      if (buffer_.size() > kMaxSyncResponseHeadBytes + kBlankLine.size())
+      if (head_buffer_.size() > kMaxSyncResponseHeadBytes + kBlankLine.size())
         return Err{SyncError::protocol("server response headers are too large")};
       return Ok{};
     }
-    auto parsed = parse_head_text(buffer_, *blank_line);
+    auto parsed = parse_head_text(head_buffer_, *blank_line);
     if (!parsed) return Err{std::move(parsed.error())};
     if (parsed->expected_length && *parsed->expected_length > limits_.max_body_bytes)
       return Err{SyncError::protocol("server response body is too large")};
     head_ = std::move(*parsed);
-    if (head_->expected_length) {
-      // Reserve for the announced body, within a bound so that a lying server cannot make us allocate much.
-      constexpr std::uint64_t kMaxReservation = 64u << 20;
-      buffer_.reserve(head_->body_offset + std::min(*head_->expected_length, kMaxReservation));
-    }
+    if (head_->expected_length) reserve_body(body_, *head_->expected_length);
+    body_.append(std::string_view(head_buffer_).substr(head_->body_offset));
+    head_buffer_.resize(head_->body_offset);
     return Ok{};
   }
 
   Result<SyncResponse, SyncError> finish() {
-    const auto blank_line = buffer_.size() < kBlankLine.size() ? std::nullopt : find_blank_line(buffer_, 0);
-    if (!blank_line) return Err{SyncError::protocol("server response did not contain HTTP headers")};
-    auto parsed = parse_head_text(buffer_, *blank_line);
-    if (!parsed) return Err{std::move(parsed.error())};
-    const std::uint64_t body_bytes = buffer_.size() - parsed->body_offset;
+    if (!head_) {
+      // The stream ended inside the head, or the head was never complete.
+      const auto blank_line = find_blank_line(head_buffer_, 0);
+      if (!blank_line) return Err{SyncError::protocol("server response did not contain HTTP headers")};
+      auto parsed = parse_head_text(head_buffer_, *blank_line);
+      if (!parsed) return Err{std::move(parsed.error())};
+      head_ = std::move(*parsed);
+    }
+    const std::uint64_t body_bytes = body_.size();
     if (body_bytes > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
-    const auto content_length = parsed->head.headers.find("content-length");
-    if (content_length != parsed->head.headers.end()) {
+    const auto content_length = head_->head.headers.find("content-length");
+    if (content_length != head_->head.headers.end()) {
       const auto announced = parse_unsigned_decimal(content_length->second);
       if (!announced) return Err{SyncError::protocol("server response has invalid Content-Length")};
       if (*announced != body_bytes)
         return Err{SyncError::protocol("server response body length does not match Content-Length")};
     }
     SyncResponse response;
-    response.status = parsed->head.status;
-    response.headers = std::move(parsed->head.headers);
-    response.body = buffer_.substr(parsed->body_offset);
+    response.status = head_->head.status;
+    response.headers = std::move(head_->head.headers);
+    response.body = std::move(body_);
     return response;
   }
 
   const SyncTransportLimits& limits_;
   SyncProgressCallback& download_progress_;
-  std::string buffer_;
+  std::string head_buffer_;
   std::size_t searched_up_to_ = 0;
   std::optional<ParsedHead> head_;
+  std::string body_;
 };
 
 }  // namespace
