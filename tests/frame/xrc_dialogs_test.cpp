@@ -1,6 +1,5 @@
 #include "frame/xrc_dialogs.h"
 
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,8 +56,6 @@ struct DialogCase {
         }                                                                                \
   }
 
-void PrintTo(const DialogCase& dialog, std::ostream* out) { *out << dialog.resource; }
-
 const std::vector<DialogCase>& dialog_cases() {
   static const std::vector<DialogCase> cases = {
       DIALOG_CASE(dialog_card_editor, BRELIN_DIALOG_CARD_EDITOR_OBJECTS, 9, "Card Editor", 760, 620),
@@ -96,96 +93,113 @@ class DialogTest : public ::testing::Test {
   wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "parent");
 };
 
-class DialogResource : public DialogTest, public ::testing::WithParamInterface<DialogCase> {};
+class DialogResourceTest : public DialogTest {};
 
-TEST_P(DialogResource, DocumentHoldsOneDialogWithItsNamedObjectsInOrder) {
-  const DialogCase& dialog = GetParam();
-  EXPECT_TRUE(dialog.text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
-  EXPECT_TRUE(dialog.text.ends_with("</resource>\n"));
-  EXPECT_EQ(testing::xrc_resource_version(dialog.text), testing::xrc_resource_version(xrc_texts::main_window));
-
-  const std::vector<XrcObject> found = named_objects_in_document(dialog.text);
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(found.front(), (XrcObject{"wxDialog", dialog.resource}));
-  std::vector<XrcObject> expected;
-  for (const ExpectedObject& object : dialog.objects) {
-    expected.push_back({object.class_name, object.name});
-  }
-  EXPECT_EQ(std::vector<XrcObject>(found.begin() + 1, found.end()), expected);
-  EXPECT_EQ(dialog.objects.size(), dialog.named_objects);
-  EXPECT_EQ(dialog.objects.front().name, "panel_" + dialog.resource.substr(std::string("dialog_").size()) + "_root");
-}
-
-TEST_P(DialogResource, LoaderFindsEveryNamedObjectWithItsClass) {
-  const DialogCase& dialog = GetParam();
-  const LoadedDialog loaded = dialog.load(parent_);
-  ASSERT_NE(loaded.dialog, nullptr);
-  ScopedDialog owner(loaded.dialog);
-  EXPECT_EQ(loaded.dialog->GetName(), dialog.resource);
-  EXPECT_EQ(loaded.dialog->GetParent(), parent_);
-  EXPECT_EQ(loaded.resource, wxXmlResource::Get());
-  EXPECT_FALSE(loaded.dialog->IsShown());
-  EXPECT_EQ(loaded.dialog->GetTitle(), dialog.title);
-  EXPECT_EQ(loaded.dialog->GetSize(), dialog.size);
-  EXPECT_TRUE(loaded.dialog->HasFlag(wxRESIZE_BORDER));
-  EXPECT_TRUE(loaded.dialog->HasFlag(wxTAB_TRAVERSAL));
-  ASSERT_EQ(loaded.objects.size(), dialog.objects.size());
-  for (std::size_t i = 0; i < dialog.objects.size(); ++i) {
-    const ExpectedObject& expected = dialog.objects[i];
-    ASSERT_NE(loaded.objects[i], nullptr) << expected.name;
-    EXPECT_EQ(loaded.objects[i]->GetName(), expected.name);
-    EXPECT_TRUE(loaded.objects[i]->IsKindOf(expected.class_info)) << expected.name << " is not a " << expected.class_name;
+void set_shown_text(wxWindow& window, const wxString& text) {
+  if (auto* field = wxDynamicCast(&window, wxTextCtrl)) {
+    field->ChangeValue(text);
+  } else {
+    window.SetLabel(text);
   }
 }
 
-TEST_P(DialogResource, GrowingTheDialogKeepsControlHeightsAndLeavesTheSpaceBelowTheButtons) {
-  const DialogCase& dialog = GetParam();
-  const LoadedDialog loaded = dialog.load(parent_);
-  ScopedDialog owner(loaded.dialog);
-  loaded.dialog->Layout();
-  std::vector<int> heights;
-  for (wxWindow* object : loaded.objects) {
-    heights.push_back(object->GetSize().y);
+wxString shown_text(const wxWindow& window) {
+  if (const auto* field = wxDynamicCast(&window, wxTextCtrl)) {
+    return field->GetValue();
   }
-
-  loaded.dialog->SetSize(dialog.size + wxSize(300, 300));
-  loaded.dialog->Layout();
-  wxWindow* root_panel = loaded.objects.front();
-  for (std::size_t i = 1; i < loaded.objects.size(); ++i) {
-    EXPECT_EQ(loaded.objects[i]->GetSize().y, heights[i]) << dialog.objects[i].name;
-  }
-  const wxWindow* last_button = loaded.objects.back();
-  EXPECT_LT(last_button->GetRect().GetBottom() + 300, root_panel->GetClientSize().y) << "space left below the buttons";
+  return window.GetLabel();
 }
 
-TEST_P(DialogResource, EveryOpeningBuildsAFreshDialogFromTheOneLoadedDocument) {
-  const DialogCase& dialog = GetParam();
-  const LoadedDialog first = dialog.load(parent_);
-  ScopedDialog first_owner(first.dialog);
-  std::size_t text_index = 0;
-  while (text_index < first.objects.size() && !first.objects[text_index]->IsKindOf(wxCLASSINFO(wxTextCtrl))) {
-    ++text_index;
-  }
-  if (text_index < first.objects.size()) {
-    static_cast<wxTextCtrl*>(first.objects[text_index])->ChangeValue("typed in the first dialog");
-  }
+TEST(DialogResourceDocument, EachHoldsOneDialogWithItsNamedObjectsInOrder) {
+  for (const DialogCase& dialog : dialog_cases()) {
+    SCOPED_TRACE(dialog.resource);
+    EXPECT_TRUE(dialog.text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+    EXPECT_TRUE(dialog.text.ends_with("</resource>\n"));
+    EXPECT_EQ(testing::xrc_resource_version(dialog.text), testing::xrc_resource_version(xrc_texts::main_window));
 
-  const LoadedDialog second = dialog.load(parent_);
-  ScopedDialog second_owner(second.dialog);
-  EXPECT_NE(first.dialog, second.dialog);
-  if (text_index < second.objects.size()) {
-    EXPECT_NE(static_cast<wxTextCtrl*>(second.objects[text_index])->GetValue(), "typed in the first dialog");
+    const std::vector<XrcObject> found = named_objects_in_document(dialog.text);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front(), (XrcObject{"wxDialog", dialog.resource}));
+    std::vector<XrcObject> expected;
+    for (const ExpectedObject& object : dialog.objects) {
+      expected.push_back({object.class_name, object.name});
+    }
+    EXPECT_EQ(std::vector<XrcObject>(found.begin() + 1, found.end()), expected);
+    EXPECT_EQ(dialog.objects.size(), dialog.named_objects);
+    EXPECT_EQ(dialog.objects.front().name,
+              "panel_" + dialog.resource.substr(std::string("dialog_").size()) + "_root");
   }
-  // Both openings used one copy of the document: after it is unloaded there is no second one left.
-  const wxString document_name = "embedded_xrc:" + dialog.resource;
-  EXPECT_TRUE(wxXmlResource::Get()->Unload(document_name));
-  EXPECT_FALSE(wxXmlResource::Get()->Unload(document_name));
-  ScopedDialog reloaded(dialog.load(parent_).dialog);
-  EXPECT_NE(reloaded.get(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllDialogs, DialogResource, ::testing::ValuesIn(dialog_cases()),
-                         [](const ::testing::TestParamInfo<DialogCase>& info) { return info.param.resource; });
+TEST_F(DialogResourceTest, LoadersFindEveryNamedObjectWithItsClass) {
+  for (const DialogCase& dialog : dialog_cases()) {
+    SCOPED_TRACE(dialog.resource);
+    const LoadedDialog loaded = dialog.load(parent_);
+    ASSERT_NE(loaded.dialog, nullptr);
+    ScopedDialog owner(loaded.dialog);
+    EXPECT_EQ(loaded.dialog->GetName(), dialog.resource);
+    EXPECT_EQ(loaded.dialog->GetParent(), parent_);
+    EXPECT_EQ(loaded.resource, wxXmlResource::Get());
+    EXPECT_FALSE(loaded.dialog->IsShown());
+    EXPECT_EQ(loaded.dialog->GetTitle(), dialog.title);
+    EXPECT_EQ(loaded.dialog->GetSize(), dialog.size);
+    EXPECT_TRUE(loaded.dialog->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(loaded.dialog->HasFlag(wxTAB_TRAVERSAL));
+    ASSERT_EQ(loaded.objects.size(), dialog.objects.size());
+    for (std::size_t i = 0; i < dialog.objects.size(); ++i) {
+      const ExpectedObject& expected = dialog.objects[i];
+      ASSERT_NE(loaded.objects[i], nullptr) << expected.name;
+      EXPECT_EQ(loaded.objects[i]->GetName(), expected.name);
+      EXPECT_TRUE(loaded.objects[i]->IsKindOf(expected.class_info))
+          << expected.name << " is not a " << expected.class_name;
+    }
+  }
+}
+
+TEST_F(DialogResourceTest, GrowingADialogKeepsControlHeightsAndLeavesTheSpaceBelowTheButtons) {
+  for (const DialogCase& dialog : dialog_cases()) {
+    SCOPED_TRACE(dialog.resource);
+    const LoadedDialog loaded = dialog.load(parent_);
+    ScopedDialog owner(loaded.dialog);
+    loaded.dialog->Layout();
+    std::vector<int> heights;
+    for (wxWindow* object : loaded.objects) {
+      heights.push_back(object->GetSize().y);
+    }
+
+    loaded.dialog->SetSize(dialog.size + wxSize(300, 300));
+    loaded.dialog->Layout();
+    const wxWindow* root_panel = loaded.objects.front();
+    for (std::size_t i = 1; i < loaded.objects.size(); ++i) {
+      EXPECT_EQ(loaded.objects[i]->GetSize().y, heights[i]) << dialog.objects[i].name;
+    }
+    const wxWindow* last_button = loaded.objects.back();
+    EXPECT_LT(last_button->GetRect().GetBottom() + 300, root_panel->GetClientSize().y)
+        << "space left below the buttons";
+  }
+}
+
+TEST_F(DialogResourceTest, EveryOpeningBuildsAFreshDialogFromTheOneLoadedDocument) {
+  for (const DialogCase& dialog : dialog_cases()) {
+    SCOPED_TRACE(dialog.resource);
+    const LoadedDialog first = dialog.load(parent_);
+    ScopedDialog first_owner(first.dialog);
+    // The first control after the root panel: the status label, or the notice text of dialog_exam_timeout.
+    set_shown_text(*first.objects[1], "changed in the first dialog");
+
+    const LoadedDialog second = dialog.load(parent_);
+    ScopedDialog second_owner(second.dialog);
+    EXPECT_NE(first.dialog, second.dialog);
+    EXPECT_NE(shown_text(*second.objects[1]), "changed in the first dialog");
+
+    // Both openings used one copy of the document: once it is unloaded there is no second one left.
+    const wxString document_name = "embedded_xrc:" + dialog.resource;
+    EXPECT_TRUE(wxXmlResource::Get()->Unload(document_name));
+    EXPECT_FALSE(wxXmlResource::Get()->Unload(document_name));
+    ScopedDialog reloaded(dialog.load(parent_).dialog);
+    EXPECT_NE(reloaded.get(), nullptr);
+  }
+}
 
 struct ButtonRolesCase {
   std::string flow;

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs one command under a virtual X server of its own, then stops the server and passes on the command's status.
+# Xvfb chooses a free display itself (-displayfd), so tests started in parallel never race for a display number,
+# as `xvfb-run -a` can when two of them probe the same free number at once.
+set -uo pipefail
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$display_file"' EXIT
+
+for _ in $(seq 400); do
+  [ -s "$display_file" ] && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "run_under_xvfb: Xvfb did not start" >&2
+    exit 1
+  fi
+  sleep 0.025
+done
+if [ ! -s "$display_file" ]; then
+  echo "run_under_xvfb: Xvfb reported no display" >&2
+  exit 1
+fi
+
+DISPLAY=":$(head -n 1 "$display_file")" "$@"
