@@ -95,6 +95,8 @@ TEST_F(MainWindowTest, LoaderFindsEveryNamedWindowAndMenuItemOfAHiddenFrame) {
   EXPECT_FALSE(window_.frame->IsShown());
   EXPECT_EQ(window_.menu_bar, window_.frame->GetMenuBar());
   EXPECT_EQ(window_.resource, wxXmlResource::Get());
+  EXPECT_EQ(window_.choice_ready_card_filter->GetCount(), 5u);
+  EXPECT_EQ(window_.choice_ready_card_filter->GetSelection(), wxNOT_FOUND);
 
   const std::vector<wxWindow*> windows = loaded_windows();
   for (std::size_t i = 0; i < kWindows.size(); ++i) {

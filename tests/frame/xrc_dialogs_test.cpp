@@ -1,5 +1,6 @@
 #include "frame/xrc_dialogs.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -152,6 +153,22 @@ TEST_F(DialogResourceTest, LoadersFindEveryNamedObjectWithItsClass) {
       EXPECT_EQ(loaded.objects[i]->GetName(), expected.name);
       EXPECT_TRUE(loaded.objects[i]->IsKindOf(expected.class_info))
           << expected.name << " is not a " << expected.class_name;
+    }
+  }
+}
+
+TEST_F(DialogResourceTest, ChoicesShowNoSelectionUnlessTheResourceGivesOne) {
+  const std::map<std::string, int> resource_selections = {{"choice_exam_size_mode", 0},
+                                                          {"choice_exam_study_direction", 2}};
+  for (const DialogCase& dialog : dialog_cases()) {
+    const LoadedDialog loaded = dialog.load(parent_);
+    ScopedDialog owner(loaded.dialog);
+    for (std::size_t i = 0; i < loaded.objects.size(); ++i) {
+      if (auto* choice = wxDynamicCast(loaded.objects[i], wxChoice)) {
+        const auto given = resource_selections.find(dialog.objects[i].name);
+        EXPECT_EQ(choice->GetSelection(), given == resource_selections.end() ? wxNOT_FOUND : given->second)
+            << dialog.objects[i].name;
+      }
     }
   }
 }
