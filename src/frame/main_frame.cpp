@@ -21,8 +21,8 @@ constexpr PointSizeRaise kTextSize{1, 11, 12};
 constexpr int kButtonHeight = 40;
 constexpr int kReviewButtonWidth = 250;
 
-// Raises the window's font to the target when its point size lies in the range; fonts sized in pixels report no
-// positive point size and are left alone, as is everything already large enough.
+// Raises the window's font to the target when its point size lies in the range. A font already large enough,
+// or one that reports no positive point size, is left alone.
 void raise_point_size(wxWindow& window, const PointSizeRaise& raise) {
   wxFont font = window.GetFont();
   const int size = font.GetPointSize();
@@ -50,11 +50,13 @@ MainFrame copy_handles(const MainWindowXrc& window) {
   MainFrame main_frame;
   main_frame.frame = WindowHandle<wxFrame>(window.frame);
   main_frame.status_bar = WindowHandle<wxStatusBar>(window.frame->GetStatusBar());
-  main_frame.recent_deck_items = {window.menu_recent_deck_1, window.menu_recent_deck_2, window.menu_recent_deck_3,
-                                  window.menu_recent_deck_4, window.menu_recent_deck_5, window.menu_recent_deck_6,
+  main_frame.recent_deck_items = {window.menu_recent_deck_1, window.menu_recent_deck_2,
+                                  window.menu_recent_deck_3, window.menu_recent_deck_4,
+                                  window.menu_recent_deck_5, window.menu_recent_deck_6,
                                   window.menu_recent_deck_7, window.menu_recent_deck_8};
-  main_frame.guess_buttons = {WindowHandle<wxButton>(window.button_guess_1), WindowHandle<wxButton>(window.button_guess_2),
-                              WindowHandle<wxButton>(window.button_guess_3), WindowHandle<wxButton>(window.button_guess_4)};
+  main_frame.guess_buttons = {
+      WindowHandle<wxButton>(window.button_guess_1), WindowHandle<wxButton>(window.button_guess_2),
+      WindowHandle<wxButton>(window.button_guess_3), WindowHandle<wxButton>(window.button_guess_4)};
   main_frame.feedback_buttons = {
       WindowHandle<wxButton>(window.button_feedback_1), WindowHandle<wxButton>(window.button_feedback_2),
       WindowHandle<wxButton>(window.button_feedback_3), WindowHandle<wxButton>(window.button_feedback_4)};
@@ -73,32 +75,60 @@ void raise_text_sizes(const MainWindowXrc& w) {
                      w.label_prompt_heading, w.label_response_heading, w.label_guess_instruction,
                      w.label_feedback_instruction},
                     kLabelSize);
-  raise_point_sizes({w.text_cycle_summary, w.text_ready_card_filter, w.text_prompt, w.text_response,
-                     w.list_ready_cards},
-                    kTextSize);
+  raise_point_sizes(
+      {w.text_cycle_summary, w.text_ready_card_filter, w.text_prompt, w.text_response, w.list_ready_cards},
+      kTextSize);
   raise_point_sizes({w.choice_ready_card_filter}, kLabelSize);
 }
 
 void size_buttons(const MainWindowXrc& w) {
-  const std::initializer_list<wxButton*> all_buttons = {
-      w.button_ready_add_card,    w.button_ready_edit_card,      w.button_ready_remove_card,  w.button_ready_audio,
-      w.button_start_cycle,       w.button_force_start_cycle,    w.button_review_flagged_cards,
-      w.button_start_exam,        w.button_start_quiz,           w.button_start_quit,         w.button_review_audio,
-      w.button_reveal_response,   w.button_guess_0,              w.button_guess_flag_card,
-      w.button_guess_defer_card,  w.button_feedback_0,           w.button_feedback_flag_card,
-      w.button_feedback_edit_card, w.button_guess_1,             w.button_guess_2,            w.button_guess_3,
-      w.button_guess_4,           w.button_feedback_1,           w.button_feedback_2,         w.button_feedback_3,
-      w.button_feedback_4};
+  const std::initializer_list<wxButton*> all_buttons = {w.button_ready_add_card,
+                                                        w.button_ready_edit_card,
+                                                        w.button_ready_remove_card,
+                                                        w.button_ready_audio,
+                                                        w.button_start_cycle,
+                                                        w.button_force_start_cycle,
+                                                        w.button_review_flagged_cards,
+                                                        w.button_start_exam,
+                                                        w.button_start_quiz,
+                                                        w.button_start_quit,
+                                                        w.button_review_audio,
+                                                        w.button_reveal_response,
+                                                        w.button_guess_0,
+                                                        w.button_guess_flag_card,
+                                                        w.button_guess_defer_card,
+                                                        w.button_feedback_0,
+                                                        w.button_feedback_flag_card,
+                                                        w.button_feedback_edit_card,
+                                                        w.button_guess_1,
+                                                        w.button_guess_2,
+                                                        w.button_guess_3,
+                                                        w.button_guess_4,
+                                                        w.button_feedback_1,
+                                                        w.button_feedback_2,
+                                                        w.button_feedback_3,
+                                                        w.button_feedback_4};
   for (wxButton* button : all_buttons) {
     raise_point_size(*button, kLabelSize);
     button->SetMinSize(wxSize(-1, kButtonHeight));
   }
   // The review grids keep even columns whatever the length of the translated labels.
-  const std::initializer_list<wxButton*> review_buttons = {
-      w.button_reveal_response, w.button_review_audio, w.button_guess_0,    w.button_guess_flag_card,
-      w.button_guess_defer_card, w.button_feedback_0,  w.button_feedback_flag_card, w.button_feedback_edit_card,
-      w.button_guess_1,         w.button_guess_2,      w.button_guess_3,    w.button_guess_4,
-      w.button_feedback_1,      w.button_feedback_2,   w.button_feedback_3, w.button_feedback_4};
+  const std::initializer_list<wxButton*> review_buttons = {w.button_reveal_response,
+                                                           w.button_review_audio,
+                                                           w.button_guess_0,
+                                                           w.button_guess_flag_card,
+                                                           w.button_guess_defer_card,
+                                                           w.button_feedback_0,
+                                                           w.button_feedback_flag_card,
+                                                           w.button_feedback_edit_card,
+                                                           w.button_guess_1,
+                                                           w.button_guess_2,
+                                                           w.button_guess_3,
+                                                           w.button_guess_4,
+                                                           w.button_feedback_1,
+                                                           w.button_feedback_2,
+                                                           w.button_feedback_3,
+                                                           w.button_feedback_4};
   for (wxButton* button : review_buttons) {
     button->SetMinSize(wxSize(kReviewButtonWidth, kButtonHeight));
   }

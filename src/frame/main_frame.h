@@ -1,9 +1,9 @@
 // MainFrame: the handles through which every part of the program reaches the main window.
 //
-// build_main_frame makes the record once at start-up from the loaded resource (frame/main_window_xrc.h); from then
-// on it is copied by value into every event handler and never changes. Copying creates, owns and destroys no
-// window. Every handle is weak: once its window is destroyed it resolves to nullptr, so an operation on it first
-// resolves it and does nothing when that fails:
+// build_main_frame makes the record once at start-up from the loaded resource (frame/main_window_xrc.h); from
+// then on it is copied by value into every event handler and never changes. Copying creates, owns and
+// destroys no window. Every handle is weak: once its window is destroyed it resolves to nullptr, so an
+// operation on it first resolves it and does nothing when that fails:
 //
 //   if (auto* status = main_frame.label_status.get()) status->SetLabel(text);
 //
@@ -34,8 +34,8 @@ class WindowHandle {
   wxWeakRef<T> window_;
 };
 
-// The 36 named windows of the main frame that have a field of their own, as X(class, name); the guess and grade
-// buttons 1 to 4 live in arrays instead.
+// The 36 named windows of the main frame that have a field of their own, as X(class, name); the guess and
+// grade buttons 1 to 4 live in arrays instead.
 #define BRELIN_MAIN_FRAME_WINDOWS(X)            \
   X(wxPanel, panel_root)                        \
   X(wxStaticText, label_status)                 \
@@ -74,8 +74,8 @@ class WindowHandle {
   X(wxButton, button_feedback_flag_card)        \
   X(wxButton, button_feedback_edit_card)
 
-// The 56 menu items of the main frame that have a field of their own, as X(name); the eight recent-deck items live
-// in an array instead.
+// The 56 menu items of the main frame that have a field of their own, as X(name); the eight recent-deck items
+// live in an array instead.
 #define BRELIN_MAIN_FRAME_MENU_ITEMS(X)         \
   X(menu_open_deck)                             \
   X(menu_export_deck_bundle)                    \
@@ -134,7 +134,6 @@ class WindowHandle {
   X(menu_project_wiki)                          \
   X(menu_about)
 
-
 #define BRELIN_MAIN_FRAME_WINDOW_FIELD(cls, name) WindowHandle<cls> name;
 #define BRELIN_MAIN_FRAME_MENU_ITEM_FIELD(name) MenuItemHandle name;
 
@@ -155,11 +154,12 @@ struct MainFrame {
 #undef BRELIN_MAIN_FRAME_WINDOW_FIELD
 #undef BRELIN_MAIN_FRAME_MENU_ITEM_FIELD
 
-// Builds the record from the loaded main window, once, before the settings are read: installs a one-field status
-// bar with an empty text on the frame, copies every handle (the menu bar, the resource and the ownership are not
-// kept), raises the small fonts of the labels, text fields, card list and filter choice, and gives every button a
-// minimum height of 40 pixels and every review button a minimum width of 250 pixels. Changes nothing else.
-// Ends the program with "Failed to create StatusBar on Frame" when the status bar cannot be made.
+// Builds the record from the loaded main window, once, before the settings are read: installs a one-field
+// status bar with an empty text on the frame, copies every handle (the menu bar, the resource and the
+// ownership are not kept), raises the small fonts of the labels, text fields, card list and filter choice,
+// and gives every button a minimum height of 40 pixels and every review button a minimum width of 250 pixels.
+// Changes nothing else. Ends the program with "Failed to create StatusBar on Frame" when the status bar
+// cannot be made.
 MainFrame build_main_frame(const MainWindowXrc& window);
 
 }  // namespace brelin

@@ -42,8 +42,9 @@ wxFrame* load_main_frame(wxWindow* parent, std::string_view text) {
   // A text that does not load simply leaves the resource without "window", which is reported just below.
   auto resource = add_xrc_document(kMainWindowName, text);
   wxXmlResource* global = resource ? *resource : wxXmlResource::Get();
-  wxFrame* frame =
-      global->GetResourceNode(kMainWindowName) != nullptr ? global->LoadFrame(parent, kMainWindowName) : nullptr;
+  wxFrame* frame = global->GetResourceNode(kMainWindowName) != nullptr
+                       ? global->LoadFrame(parent, kMainWindowName)
+                       : nullptr;
   if (frame == nullptr) {
     end_program_on_xrc_fault(std::string("Failed to load XRC root object: ") + kMainWindowName);
   }

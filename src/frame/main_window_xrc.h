@@ -1,9 +1,8 @@
 // The main window "window", built from its compiled-in XRC resource.
 //
-// load_xrc_main_window builds the frame with its menu bar, checks that every named window and menu item is there
-// and returns the MainWindowXrc record of handles, from which build_main_frame (frame/main_frame.h) makes the
-// MainFrame. The frame is not shown.
-// Threads: GUI thread only.
+// load_xrc_main_window builds the frame with its menu bar, checks that every named window and menu item is
+// there and returns the MainWindowXrc record of handles, from which build_main_frame (frame/main_frame.h)
+// makes the MainFrame. The frame is not shown. Threads: GUI thread only.
 #pragma once
 
 #include <string_view>
@@ -137,9 +136,9 @@ namespace brelin {
   X(menu_project_wiki)                          \
   X(menu_about)
 
-// A menu item of the main window: the frame that owns the menu bar and the item's XRC id. The item itself is found
-// through the menu bar when needed, so the handle stays valid when menus are rebuilt and resolves to nothing once
-// the frame is destroyed. Copying it creates and owns nothing.
+// A menu item of the main window: the frame that owns the menu bar and the item's XRC id. The item itself is
+// found through the menu bar when needed, so the handle stays valid when menus are rebuilt and resolves to
+// nothing once the frame is destroyed. Copying it creates and owns nothing.
 class MenuItemHandle {
  public:
   MenuItemHandle() = default;
@@ -178,8 +177,8 @@ class FrameOwnership {
 #define BRELIN_XRC_WINDOW_FIELD(cls, name) cls* name = nullptr;
 #define BRELIN_XRC_MENU_ITEM_FIELD(name) MenuItemHandle name;
 
-// The loader's record: plain handles to the frame, its menu bar, the 64 menu items and the 44 named windows, and
-// the global XRC resource. Move-only, because it may own the frame.
+// The loader's record: plain handles to the frame, its menu bar, the 64 menu items and the 44 named windows,
+// and the global XRC resource. Move-only, because it may own the frame.
 struct MainWindowXrc {
   wxFrame* frame = nullptr;
   wxMenuBar* menu_bar = nullptr;
@@ -193,13 +192,13 @@ struct MainWindowXrc {
 #undef BRELIN_XRC_WINDOW_FIELD
 #undef BRELIN_XRC_MENU_ITEM_FIELD
 
-// Loads the frame "window" with `parent` (nullptr for none). With `owns_frame` false the frame outlives the record;
-// the start-up keeps it that way and lets the toolkit destroy the frame when it closes.
-// Failures end the program, checked in this order, so the first missing name is the one reported:
-// "Failed to load XRC root object: window" (the text did not load or holds no such frame),
-// "Failed to find XRC child: <name>" (a named window, in document order), "Failed to get MenuBar from Frame",
-// "Failed to find menu item: <name>" (a menu item, in document order).
-// `text` is the resource text; only tests hand in another one, and only before "window" was ever loaded.
+// Loads the frame "window" with `parent` (nullptr for none). With `owns_frame` false the frame outlives the
+// record; the start-up keeps it that way and lets the toolkit destroy the frame when it closes. Failures end
+// the program, checked in this order, so the first missing name is the one reported: "Failed to load XRC root
+// object: window" (the text did not load or holds no such frame), "Failed to find XRC child: <name>" (a named
+// window, in document order), "Failed to get MenuBar from Frame", "Failed to find menu item: <name>" (a menu
+// item, in document order). `text` is the resource text; only tests hand in another one, and only before
+// "window" was ever loaded.
 MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame,
                                    std::string_view text = xrc_texts::main_window);
 

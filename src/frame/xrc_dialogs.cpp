@@ -8,14 +8,14 @@ namespace brelin {
 #define BRELIN_XRC_FIND_CHILD(cls, name) record.name = require_xrc_child<cls>(*record.dialog, #name);
 
 // Every loader follows one pattern: build the dialog, then look up each named object in document order.
-#define BRELIN_DEFINE_XRC_DIALOG_LOADER(Record, resource_name, OBJECTS)                                   \
-  Record load_xrc_##resource_name(wxWindow* parent) {                                                     \
+#define BRELIN_DEFINE_XRC_DIALOG_LOADER(Record, resource_name, OBJECTS)                                    \
+  Record load_xrc_##resource_name(wxWindow* parent) {                                                      \
     const LoadedXrcDialog loaded = load_xrc_dialog_root(parent, #resource_name, xrc_texts::resource_name); \
-    Record record;                                                                                        \
-    record.dialog = loaded.dialog;                                                                        \
-    record.resource = loaded.resource;                                                                    \
-    OBJECTS(BRELIN_XRC_FIND_CHILD)                                                                        \
-    return record;                                                                                        \
+    Record record;                                                                                         \
+    record.dialog = loaded.dialog;                                                                         \
+    record.resource = loaded.resource;                                                                     \
+    OBJECTS(BRELIN_XRC_FIND_CHILD)                                                                         \
+    return record;                                                                                         \
   }
 
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogCardEditorXrc, dialog_card_editor, BRELIN_DIALOG_CARD_EDITOR_OBJECTS)
@@ -31,11 +31,13 @@ BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogDeckPropertiesEditorXrc, dialog_deck_prope
                                 BRELIN_DIALOG_DECK_PROPERTIES_EDITOR_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamGradeXrc, dialog_exam_grade, BRELIN_DIALOG_EXAM_GRADE_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamSetupXrc, dialog_exam_setup, BRELIN_DIALOG_EXAM_SETUP_OBJECTS)
-BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamQuestionXrc, dialog_exam_question, BRELIN_DIALOG_EXAM_QUESTION_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamQuestionXrc, dialog_exam_question,
+                                BRELIN_DIALOG_EXAM_QUESTION_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamSummaryXrc, dialog_exam_summary, BRELIN_DIALOG_EXAM_SUMMARY_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamTimeoutXrc, dialog_exam_timeout, BRELIN_DIALOG_EXAM_TIMEOUT_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogQuizSetupXrc, dialog_quiz_setup, BRELIN_DIALOG_QUIZ_SETUP_OBJECTS)
-BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogQuizQuestionXrc, dialog_quiz_question, BRELIN_DIALOG_QUIZ_QUESTION_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogQuizQuestionXrc, dialog_quiz_question,
+                                BRELIN_DIALOG_QUIZ_QUESTION_OBJECTS)
 BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogSyncRemoteDecksXrc, dialog_sync_remote_decks,
                                 BRELIN_DIALOG_SYNC_REMOTE_DECKS_OBJECTS)
 

@@ -1,16 +1,15 @@
 // The sixteen dialogs of the program, built from their compiled-in XRC resources.
 //
-// Each dialog has a loader `load_xrc_<resource name>` and a record `<ResourceName>Xrc` with the dialog, one handle
-// per named object of the resource (in document order, starting with the root panel, each field named after its
-// object and typed with its class) and the global XRC resource the dialog came from.
+// Each dialog has a loader `load_xrc_<resource name>` and a record `<ResourceName>Xrc` with the dialog, one
+// handle per named object of the resource (in document order, starting with the root panel, each field named
+// after its object and typed with its class) and the global XRC resource the dialog came from.
 //
 // Ownership: every call of a loader builds a new dialog that the caller owns. The record itself owns nothing;
-// the flow that loaded the dialog destroys it after ShowModal returns, best by holding it in a ScopedDialog right
-// away, and must not use the record's handles after that.
-// Failures: none come back. A resource that does not load or lacks a named object ends the program with
-// "Failed to load XRC data: <error>", "Failed to load XRC root object: <resource name>" or
-// "Failed to find XRC child: <name>" (the first missing name in document order).
-// Threads: GUI thread only.
+// the flow that loaded the dialog destroys it after ShowModal returns, best by holding it in a ScopedDialog
+// right away, and must not use the record's handles after that. Failures: none come back. A resource that
+// does not load or lacks a named object ends the program with "Failed to load XRC data: <error>", "Failed to
+// load XRC root object: <resource name>" or "Failed to find XRC child: <name>" (the first missing name in
+// document order). Threads: GUI thread only.
 #pragma once
 
 #include <memory>
@@ -370,8 +369,8 @@ DialogSyncRemoteDecksXrc load_xrc_dialog_sync_remote_decks(wxWindow* parent);
 
 #undef BRELIN_XRC_HANDLE_FIELD
 
-// Destroys a loaded dialog when it goes out of scope (wx top-level windows are destroyed with Destroy(), never
-// deleted directly).
+// Destroys a loaded dialog when it goes out of scope (wx top-level windows are destroyed with Destroy(),
+// never deleted directly).
 struct DialogDestroyer {
   void operator()(wxDialog* dialog) const {
     if (dialog != nullptr) {
@@ -381,48 +380,52 @@ struct DialogDestroyer {
 };
 using ScopedDialog = std::unique_ptr<wxDialog, DialogDestroyer>;
 
-// The affirmative, escape and default buttons a flow gives a dialog, by XRC button name; an empty name leaves that
-// role as the dialog has it.
+// The affirmative, escape and default buttons a flow gives a dialog, by XRC button name; an empty name leaves
+// that role as the dialog has it.
 struct DialogButtonRoles {
   const char* affirmative = nullptr;
   const char* escape = nullptr;
   const char* default_button = nullptr;
 };
 
-// Sets the roles on `dialog`: SetAffirmativeId and SetEscapeId with the XRC id of the named buttons, and SetDefault
-// on the named default button. Ends the program with "Failed to find XRC child: <name>" when the default button is
-// not in the dialog.
+// Sets the roles on `dialog`: SetAffirmativeId and SetEscapeId with the XRC id of the named buttons, and
+// SetDefault on the named default button. Ends the program with "Failed to find XRC child: <name>" when the
+// default button is not in the dialog.
 void apply_dialog_button_roles(wxDialog& dialog, const DialogButtonRoles& roles);
 
 // The roles of each flow that shows a dialog.
 inline constexpr DialogButtonRoles card_batch_button_roles{nullptr, "button_card_batch_close", nullptr};
 inline constexpr DialogButtonRoles text_report_button_roles{
     "button_card_details_close", "button_card_details_close", "button_card_details_close"};
-inline constexpr DialogButtonRoles card_editor_button_roles{"button_card_save", "button_card_cancel", nullptr};
-inline constexpr DialogButtonRoles deck_properties_button_roles{
-    "button_deck_properties_save", "button_deck_properties_cancel", nullptr};
+inline constexpr DialogButtonRoles card_editor_button_roles{"button_card_save", "button_card_cancel",
+                                                            nullptr};
+inline constexpr DialogButtonRoles deck_properties_button_roles{"button_deck_properties_save",
+                                                                "button_deck_properties_cancel", nullptr};
 inline constexpr DialogButtonRoles duplicate_prompt_button_roles{
     "button_duplicate_prompt_choose", "button_duplicate_prompt_cancel", "button_duplicate_prompt_choose"};
-inline constexpr DialogButtonRoles exam_grade_button_roles{
-    "button_exam_grade_yes", "button_exam_grade_no", "button_exam_grade_yes"};
+inline constexpr DialogButtonRoles exam_grade_button_roles{"button_exam_grade_yes", "button_exam_grade_no",
+                                                           "button_exam_grade_yes"};
 inline constexpr DialogButtonRoles inexact_exam_review_button_roles{nullptr, nullptr, nullptr};
 inline constexpr DialogButtonRoles quiz_answer_review_button_roles{nullptr, nullptr, "button_exam_grade_yes"};
-inline constexpr DialogButtonRoles exam_question_button_roles{
-    "button_exam_submit", "button_exam_end", "button_exam_submit"};
+inline constexpr DialogButtonRoles exam_question_button_roles{"button_exam_submit", "button_exam_end",
+                                                              "button_exam_submit"};
 inline constexpr DialogButtonRoles exam_setup_button_roles{
     "button_exam_setup_start", "button_exam_setup_cancel", "button_exam_setup_start"};
 inline constexpr DialogButtonRoles exam_summary_button_roles{
     "button_exam_summary_ok", "button_exam_summary_ok", "button_exam_summary_ok"};
-inline constexpr DialogButtonRoles quiz_summary_button_roles{"button_exam_summary_ok", nullptr, "button_exam_summary_ok"};
+inline constexpr DialogButtonRoles quiz_summary_button_roles{"button_exam_summary_ok", nullptr,
+                                                             "button_exam_summary_ok"};
 inline constexpr DialogButtonRoles exam_notice_button_roles{nullptr, nullptr, nullptr};
 inline constexpr DialogButtonRoles learning_dashboard_button_roles{
     "button_learning_dashboard_close", "button_learning_dashboard_close", "button_learning_dashboard_close"};
-inline constexpr DialogButtonRoles options_button_roles{"button_options_ok", "button_options_cancel", "button_options_ok"};
-inline constexpr DialogButtonRoles quiz_question_button_roles{
-    "button_quiz_submit", "button_quiz_end", "button_quiz_submit"};
+inline constexpr DialogButtonRoles options_button_roles{"button_options_ok", "button_options_cancel",
+                                                        "button_options_ok"};
+inline constexpr DialogButtonRoles quiz_question_button_roles{"button_quiz_submit", "button_quiz_end",
+                                                              "button_quiz_submit"};
 inline constexpr DialogButtonRoles quiz_setup_button_roles{
     "button_quiz_setup_start", "button_quiz_setup_cancel", "button_quiz_setup_start"};
-inline constexpr DialogButtonRoles session_summary_button_roles{"button_continue", "button_continue", "button_continue"};
+inline constexpr DialogButtonRoles session_summary_button_roles{"button_continue", "button_continue",
+                                                                "button_continue"};
 
 // Download while the list has entries, else Find by ID, as affirmative and default; Close as escape.
 DialogButtonRoles sync_remote_decks_button_roles(bool list_has_entries);

@@ -63,7 +63,8 @@ Result<wxXmlResource*, XrcTextError> add_xrc_document(std::string_view resource_
       return fail(XrcTextError::NotLoaded);
     }
   }
-  const wxString document_name = "embedded_xrc:" + wxString::FromUTF8(resource_name.data(), resource_name.size());
+  const wxString document_name =
+      "embedded_xrc:" + wxString::FromUTF8(resource_name.data(), resource_name.size());
   if (!resource.LoadDocument(document.release(), document_name)) {
     return fail(XrcTextError::NotLoaded);
   }
@@ -85,7 +86,8 @@ wxWindow* find_xrc_descendant(wxWindow& root, const wxString& name) {
   return nullptr;
 }
 
-LoadedXrcDialog load_xrc_dialog_root(wxWindow* parent, std::string_view resource_name, std::string_view text) {
+LoadedXrcDialog load_xrc_dialog_root(wxWindow* parent, std::string_view resource_name,
+                                     std::string_view text) {
   auto resource = add_xrc_document(resource_name, text);
   if (!resource) {
     end_program_on_xrc_fault("Failed to load XRC data: " + xrc_text_error_text(resource.error()));

@@ -1,8 +1,8 @@
 // The XRC texts of the main window and the sixteen dialogs, compiled into the program.
 //
-// Each text is the whole UTF-8 document of resources/xrc/<name>.xrc, byte for byte, including its final newline.
-// The definitions are generated at build time; the texts are constants that live for the whole run and may be
-// read from any thread.
+// Each text is the whole UTF-8 document of resources/xrc/<name>.xrc, byte for byte, including its final
+// newline. The definitions are generated at build time; the texts are constants that live for the whole run
+// and may be read from any thread.
 #pragma once
 
 #include <string_view>

@@ -81,8 +81,9 @@ TEST(MainWindowDocument, HoldsTheFrameWithItsMenusItemsAndWindowsInDocumentOrder
   }
   EXPECT_EQ(windows, expected_windows);
   EXPECT_EQ(items, kMenuItems);
-  EXPECT_EQ(menus, (std::vector<std::string>{"menu_file", "menu_recent_decks", "menu_deck", "menu_sync", "menu_cards",
-                                             "menu_study", "menu_tools", "menu_view", "menu_help"}));
+  EXPECT_EQ(menus,
+            (std::vector<std::string>{"menu_file", "menu_recent_decks", "menu_deck", "menu_sync",
+                                      "menu_cards", "menu_study", "menu_tools", "menu_view", "menu_help"}));
   EXPECT_EQ(kWindows.size(), 44u);
   EXPECT_EQ(kMenuItems.size(), 64u);
 }
@@ -132,8 +133,10 @@ TEST_F(MainWindowTest, MenusCarryTheirLabelsAcceleratorsHelpTextsAndCheckMarks) 
       {window_.menu_export_deck_bundle_with_study_history, "Export Full Deck with Study &History...",
        "Export the deck file, sidecar files, and review database as a zip archive"},
       {window_.menu_sync_auth, "&Log In...", "Log in to or out of the configured sync server"},
-      {window_.menu_remove_card, "&Remove Selected Card\tDelete", "Remove the selected prompt and response pair"},
-      {window_.menu_card_details, "Card De&tails\tAlt-Enter", "Show details and statistics for the selected card"},
+      {window_.menu_remove_card, "&Remove Selected Card\tDelete",
+       "Remove the selected prompt and response pair"},
+      {window_.menu_card_details, "Card De&tails\tAlt-Enter",
+       "Show details and statistics for the selected card"},
       {window_.menu_toggle_card_deferral, "&Defer Selected Card until Tomorrow\tCtrl-D",
        "Temporarily defer the selected card"},
       {window_.menu_sort_descending, "Descendin&g", "Sort the ready list in descending order"},
@@ -167,12 +170,18 @@ TEST_F(MainWindowTest, GuessAndGradeButtonsSitInTheirGridCells) {
     int column_span;
   };
   const std::vector<Cell> cells = {
-      {window_.button_guess_0, 0, 0, 1},         {window_.button_guess_1, 0, 1, 1},
-      {window_.button_guess_2, 0, 2, 1},         {window_.button_guess_3, 1, 0, 1},
-      {window_.button_guess_4, 1, 1, 1},         {window_.button_guess_flag_card, 2, 0, 1},
-      {window_.button_guess_defer_card, 2, 1, 2}, {window_.button_feedback_0, 0, 0, 1},
-      {window_.button_feedback_1, 0, 1, 1},      {window_.button_feedback_2, 0, 2, 1},
-      {window_.button_feedback_3, 1, 0, 1},      {window_.button_feedback_4, 1, 1, 1},
+      {window_.button_guess_0, 0, 0, 1},
+      {window_.button_guess_1, 0, 1, 1},
+      {window_.button_guess_2, 0, 2, 1},
+      {window_.button_guess_3, 1, 0, 1},
+      {window_.button_guess_4, 1, 1, 1},
+      {window_.button_guess_flag_card, 2, 0, 1},
+      {window_.button_guess_defer_card, 2, 1, 2},
+      {window_.button_feedback_0, 0, 0, 1},
+      {window_.button_feedback_1, 0, 1, 1},
+      {window_.button_feedback_2, 0, 2, 1},
+      {window_.button_feedback_3, 1, 0, 1},
+      {window_.button_feedback_4, 1, 1, 1},
       {window_.button_feedback_flag_card, 1, 2, 1},
   };
   for (const Cell& cell : cells) {
@@ -199,8 +208,8 @@ TEST_F(MainWindowTest, MainFrameRecordHoldsEveryHandleAndAnEmptyOneFieldStatusBa
   for (std::size_t slot = 0; slot < recent.size(); ++slot) {
     EXPECT_EQ(main_frame.recent_deck_items[slot].id(), recent[slot].id()) << "slot " << slot;
   }
-  const std::vector<wxButton*> guesses = {window_.button_guess_1, window_.button_guess_2, window_.button_guess_3,
-                                          window_.button_guess_4};
+  const std::vector<wxButton*> guesses = {window_.button_guess_1, window_.button_guess_2,
+                                          window_.button_guess_3, window_.button_guess_4};
   const std::vector<wxButton*> grades = {window_.button_feedback_1, window_.button_feedback_2,
                                          window_.button_feedback_3, window_.button_feedback_4};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -219,7 +228,7 @@ TEST_F(MainWindowTest, SmallFontsAreRaisedAndOthersKept) {
   struct FontCase {
     wxWindow* window;
     int point_size_before;
-    int point_size_after;   // 0: the font is left exactly as it was
+    int point_size_after;  // 0: the font is left exactly as it was
   };
   const std::vector<FontCase> cases = {
       {window_.label_status, 9, 11},
@@ -318,20 +327,23 @@ void load_main_window_from(const std::string& text) {
 }
 
 TEST(MainWindowLoaderDeathTest, EachMissingPieceEndsTheProgramWithItsOwnText) {
-  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, "<resource>"), "^Failed to load XRC root object: window\n");
-  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, main_window_text_with("name=\"window\"", "name=\"main\"")),
+  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, "<resource>"),
                "^Failed to load XRC root object: window\n");
+  EXPECT_DEATH(
+      (void)load_xrc_main_window(nullptr, true, main_window_text_with("name=\"window\"", "name=\"main\"")),
+      "^Failed to load XRC root object: window\n");
   EXPECT_DEATH(load_main_window_from(main_window_text_with("name=\"text_prompt\"", "name=\"text_question\"")),
                "^Failed to find XRC child: text_prompt\n");
-  EXPECT_DEATH(load_main_window_from(main_window_text_without_menu_bar()), "^Failed to get MenuBar from Frame\n");
+  EXPECT_DEATH(load_main_window_from(main_window_text_without_menu_bar()),
+               "^Failed to get MenuBar from Frame\n");
   EXPECT_DEATH(load_main_window_from(main_window_text_with("name=\"menu_about\"", "name=\"menu_credits\"")),
                "^Failed to find menu item: menu_about\n");
 }
 
 TEST(MainWindowLoaderDeathTest, TheFirstMissingNameInDocumentOrderIsReported) {
   const std::string text = testing::replace_all(
-      main_window_text_with("name=\"button_feedback_edit_card\"", "name=\"button_edit\""), "name=\"label_status\"",
-      "name=\"label_state\"");
+      main_window_text_with("name=\"button_feedback_edit_card\"", "name=\"button_edit\""),
+      "name=\"label_status\"", "name=\"label_state\"");
   EXPECT_DEATH(load_main_window_from(text), "^Failed to find XRC child: label_status\n");
 }
 

@@ -46,26 +46,26 @@ struct DialogCase {
 
 #define EXPECTED_OBJECT(cls, name) ExpectedObject{#name, #cls, wxCLASSINFO(cls)},
 #define COLLECT_OBJECT(cls, name) loaded.objects.push_back(record.name);
-#define DIALOG_CASE(resource_name, OBJECTS, count, title, width, height)                 \
-  DialogCase {                                                                           \
-    #resource_name, xrc_texts::resource_name, count, title, wxSize(width, height),       \
+#define DIALOG_CASE(resource_name, OBJECTS, count, title, width, height)               \
+  DialogCase {                                                                         \
+#resource_name, xrc_texts::resource_name, count, title, wxSize(width, height),       \
         {OBJECTS(EXPECTED_OBJECT)}, [](wxWindow* parent) {                               \
           auto record = load_xrc_##resource_name(parent);                                \
           LoadedDialog loaded{record.dialog, record.resource, {}};                       \
           OBJECTS(COLLECT_OBJECT)                                                        \
           return loaded;                                                                 \
-        }                                                                                \
+        } \
   }
 
 const std::vector<DialogCase>& dialog_cases() {
   static const std::vector<DialogCase> cases = {
       DIALOG_CASE(dialog_card_editor, BRELIN_DIALOG_CARD_EDITOR_OBJECTS, 9, "Card Editor", 760, 620),
       DIALOG_CASE(dialog_card_batch, BRELIN_DIALOG_CARD_BATCH_OBJECTS, 8, "Add Card Batch", 760, 620),
-      DIALOG_CASE(dialog_duplicate_prompt, BRELIN_DIALOG_DUPLICATE_PROMPT_OBJECTS, 9, "Resolve Duplicate Prompt", 760,
-                  420),
+      DIALOG_CASE(dialog_duplicate_prompt, BRELIN_DIALOG_DUPLICATE_PROMPT_OBJECTS, 9,
+                  "Resolve Duplicate Prompt", 760, 420),
       DIALOG_CASE(dialog_card_details, BRELIN_DIALOG_CARD_DETAILS_OBJECTS, 5, "Card Details", 900, 680),
-      DIALOG_CASE(dialog_learning_dashboard, BRELIN_DIALOG_LEARNING_DASHBOARD_OBJECTS, 30, "Learning Dashboard", 980,
-                  760),
+      DIALOG_CASE(dialog_learning_dashboard, BRELIN_DIALOG_LEARNING_DASHBOARD_OBJECTS, 30,
+                  "Learning Dashboard", 980, 760),
       DIALOG_CASE(dialog_stats, BRELIN_DIALOG_STATS_OBJECTS, 5, "Review Statistics", 820, 560),
       // Taller and wider than on Windows: GTK's controls need the room for fifteen rows.
       DIALOG_CASE(dialog_options, BRELIN_DIALOG_OPTIONS_OBJECTS, 33, "Options", 800, 840),
@@ -78,8 +78,8 @@ const std::vector<DialogCase>& dialog_cases() {
       DIALOG_CASE(dialog_exam_timeout, BRELIN_DIALOG_EXAM_TIMEOUT_OBJECTS, 3, "Time Is Out", 520, 260),
       DIALOG_CASE(dialog_quiz_setup, BRELIN_DIALOG_QUIZ_SETUP_OBJECTS, 10, "Start Quiz", 560, 320),
       DIALOG_CASE(dialog_quiz_question, BRELIN_DIALOG_QUIZ_QUESTION_OBJECTS, 8, "Quiz Mode", 680, 560),
-      DIALOG_CASE(dialog_sync_remote_decks, BRELIN_DIALOG_SYNC_REMOTE_DECKS_OBJECTS, 9, "Remote Sync Decks", 760,
-                  520),
+      DIALOG_CASE(dialog_sync_remote_decks, BRELIN_DIALOG_SYNC_REMOTE_DECKS_OBJECTS, 9, "Remote Sync Decks",
+                  760, 520),
   };
   return cases;
 }
@@ -116,7 +116,8 @@ TEST(DialogResourceDocument, EachHoldsOneDialogWithItsNamedObjectsInOrder) {
     SCOPED_TRACE(dialog.resource);
     EXPECT_TRUE(dialog.text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
     EXPECT_TRUE(dialog.text.ends_with("</resource>\n"));
-    EXPECT_EQ(testing::xrc_resource_version(dialog.text), testing::xrc_resource_version(xrc_texts::main_window));
+    EXPECT_EQ(testing::xrc_resource_version(dialog.text),
+              testing::xrc_resource_version(xrc_texts::main_window));
 
     const std::vector<XrcObject> found = named_objects_in_document(dialog.text);
     ASSERT_FALSE(found.empty());
@@ -240,22 +241,24 @@ class DialogButtonRolesTest : public DialogTest {};
 
 TEST_F(DialogButtonRolesTest, EachFlowSetsTheAffirmativeEscapeAndDefaultButtonsOfItsDialog) {
   const std::vector<ButtonRolesCase> cases = {
-      {"card batch", "dialog_card_batch", card_batch_button_roles, nullptr, "button_card_batch_close", nullptr},
+      {"card batch", "dialog_card_batch", card_batch_button_roles, nullptr, "button_card_batch_close",
+       nullptr},
       {"text report", "dialog_card_details", text_report_button_roles, "button_card_details_close",
        "button_card_details_close", "button_card_details_close"},
-      {"card editor", "dialog_card_editor", card_editor_button_roles, "button_card_save", "button_card_cancel",
-       nullptr},
+      {"card editor", "dialog_card_editor", card_editor_button_roles, "button_card_save",
+       "button_card_cancel", nullptr},
       {"deck properties", "dialog_deck_properties_editor", deck_properties_button_roles,
        "button_deck_properties_save", "button_deck_properties_cancel", nullptr},
       {"duplicate prompt", "dialog_duplicate_prompt", duplicate_prompt_button_roles,
        "button_duplicate_prompt_choose", "button_duplicate_prompt_cancel", "button_duplicate_prompt_choose"},
-      {"exam grade", "dialog_exam_grade", exam_grade_button_roles, "button_exam_grade_yes", "button_exam_grade_no",
-       "button_exam_grade_yes"},
-      {"inexact exam review", "dialog_exam_grade", inexact_exam_review_button_roles, nullptr, nullptr, nullptr},
+      {"exam grade", "dialog_exam_grade", exam_grade_button_roles, "button_exam_grade_yes",
+       "button_exam_grade_no", "button_exam_grade_yes"},
+      {"inexact exam review", "dialog_exam_grade", inexact_exam_review_button_roles, nullptr, nullptr,
+       nullptr},
       {"quiz answer review", "dialog_exam_grade", quiz_answer_review_button_roles, nullptr, nullptr,
        "button_exam_grade_yes"},
-      {"exam question", "dialog_exam_question", exam_question_button_roles, "button_exam_submit", "button_exam_end",
-       "button_exam_submit"},
+      {"exam question", "dialog_exam_question", exam_question_button_roles, "button_exam_submit",
+       "button_exam_end", "button_exam_submit"},
       {"exam setup", "dialog_exam_setup", exam_setup_button_roles, "button_exam_setup_start",
        "button_exam_setup_cancel", "button_exam_setup_start"},
       {"exam summary", "dialog_exam_summary", exam_summary_button_roles, "button_exam_summary_ok",
@@ -264,17 +267,19 @@ TEST_F(DialogButtonRolesTest, EachFlowSetsTheAffirmativeEscapeAndDefaultButtonsO
        "button_exam_summary_ok"},
       {"exam notice", "dialog_exam_timeout", exam_notice_button_roles, nullptr, nullptr, nullptr},
       {"learning dashboard", "dialog_learning_dashboard", learning_dashboard_button_roles,
-       "button_learning_dashboard_close", "button_learning_dashboard_close", "button_learning_dashboard_close"},
+       "button_learning_dashboard_close", "button_learning_dashboard_close",
+       "button_learning_dashboard_close"},
       {"options", "dialog_options", options_button_roles, "button_options_ok", "button_options_cancel",
        "button_options_ok"},
-      {"quiz question", "dialog_quiz_question", quiz_question_button_roles, "button_quiz_submit", "button_quiz_end",
-       "button_quiz_submit"},
+      {"quiz question", "dialog_quiz_question", quiz_question_button_roles, "button_quiz_submit",
+       "button_quiz_end", "button_quiz_submit"},
       {"quiz setup", "dialog_quiz_setup", quiz_setup_button_roles, "button_quiz_setup_start",
        "button_quiz_setup_cancel", "button_quiz_setup_start"},
       {"session summary", "dialog_stats", session_summary_button_roles, "button_continue", "button_continue",
        "button_continue"},
       {"remote decks with entries", "dialog_sync_remote_decks", sync_remote_decks_button_roles(true),
-       "button_sync_remote_decks_download", "button_sync_remote_decks_close", "button_sync_remote_decks_download"},
+       "button_sync_remote_decks_download", "button_sync_remote_decks_close",
+       "button_sync_remote_decks_download"},
       {"remote decks without entries", "dialog_sync_remote_decks", sync_remote_decks_button_roles(false),
        "button_sync_remote_decks_find_by_id", "button_sync_remote_decks_close",
        "button_sync_remote_decks_find_by_id"},
@@ -283,7 +288,8 @@ TEST_F(DialogButtonRolesTest, EachFlowSetsTheAffirmativeEscapeAndDefaultButtonsO
     SCOPED_TRACE(row.flow);
     ScopedDialog dialog(dialog_case(row.resource).load(parent_).dialog);
     apply_dialog_button_roles(*dialog, row.roles);
-    EXPECT_EQ(dialog->GetAffirmativeId(), row.affirmative ? wxXmlResource::GetXRCID(row.affirmative) : wxID_OK);
+    EXPECT_EQ(dialog->GetAffirmativeId(),
+              row.affirmative ? wxXmlResource::GetXRCID(row.affirmative) : wxID_OK);
     EXPECT_EQ(dialog->GetEscapeId(), row.escape ? wxXmlResource::GetXRCID(row.escape) : wxID_ANY);
     wxWindow* expected_default = row.default_button ? dialog->FindWindow(row.default_button) : nullptr;
     EXPECT_EQ(dialog->GetDefaultItem(), expected_default);
