@@ -1,0 +1,216 @@
+// The consistency check of a review database against the deck's cards.
+#include "engine/review_store_check.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "engine/review_store_reversals.h"
+#include "engine/study_item.h"
+
+namespace brelin {
+namespace {
+
+using CheckResult = Result<void, ReviewStoreError>;
+
+constexpr std::string_view kReverseSuffix = ":reverse";
+
+CheckResult rule_broken(std::string text) { return fail(ReviewStoreError::ConsistencyCheckFailed{std::move(text)}); }
+
+bool ends_with_reverse(std::string_view key) { return key.ends_with(kReverseSuffix); }
+
+// Prepares `sql` and hands every row to `check`, stopping at the first failure.
+template <class Check>
+CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) {
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return Ok{};
+    if (CheckResult checked = check(*statement); !checked) return checked;
+  }
+}
+
+// Reads a value of the row into `field`, unless an earlier read of the same row failed.
+template <class Value, class Field>
+void read_into(CheckResult& read, Value value, Field& field) {
+  if (!read) return;
+  if (!value) {
+    read = fail(std::move(value).error());
+    return;
+  }
+  field = std::move(*value);
+}
+
+Result<CardScheduleRow, ReviewStoreError> read_schedule_columns(const SqliteStatement& row) {
+  CardScheduleRow out;
+  CheckResult read = Ok{};
+  read_into(read, row.column_text(0), out.datum_key);
+  read_into(read, row.column_text(1), out.memory_state);
+  read_into(read, row.column_int64(2), out.due_at_unix_seconds);
+  read_into(read, row.column_double(3), out.stability_days);
+  read_into(read, row.column_double(4), out.difficulty);
+  read_into(read, row.column_uint32(5), out.elapsed_days);
+  read_into(read, row.column_uint32(6), out.scheduled_days);
+  read_into(read, row.column_int64(7), out.interval_seconds);
+  read_into(read, row.column_uint32(8), out.repetitions);
+  read_into(read, row.column_uint32(9), out.lapses);
+  read_into(read, row.column_optional_int64(10), out.last_reviewed_at_unix_seconds);
+  read_into(read, row.column_optional_uint8(11), out.last_recall_feedback);
+  read_into(read, row.column_text(12), out.scheduler_algorithm);
+  read_into(read, row.column_optional_uint32(13), out.learning_step_index);
+  if (!read) return fail(std::move(read).error());
+  return out;
+}
+
+CheckResult check_review_events(ReviewStore& store) {
+  return for_each_row(store,
+                      "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback "
+                      "FROM review_events ORDER BY id",
+                      [](const SqliteStatement& row) -> CheckResult {
+                        auto event = map_review_event_row(row);
+                        if (!event) return fail(std::move(event).error());
+                        return check_no_nested_reverse_key("review_events", event->datum_key);
+                      });
+}
+
+CheckResult check_schedule(const CardSchedule& schedule) {
+  const std::string& key = schedule.datum_key;
+  if (auto nested = check_no_nested_reverse_key("card_schedules", key); !nested) return nested;
+  if (schedule.last_reviewed_at_unix_seconds.has_value() != schedule.last_recall_feedback.has_value()) {
+    return rule_broken("card schedule " + key + " has incomplete last-review metadata");
+  }
+  const bool in_steps =
+      schedule.memory_state == MemoryState::Learning || schedule.memory_state == MemoryState::Relearning;
+  if (in_steps != schedule.learning_step_index.has_value()) {
+    return rule_broken("card schedule " + key + " has inconsistent learning-step metadata");
+  }
+  return Ok{};
+}
+
+CheckResult check_card_schedules(ReviewStore& store) {
+  return for_each_row(store,
+                      "SELECT datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, "
+                      "elapsed_days, scheduled_days, interval_seconds, repetitions, lapses, "
+                      "last_reviewed_at_unix_seconds, last_recall_feedback, scheduler_algorithm, "
+                      "learning_step_index FROM card_schedules ORDER BY datum_key",
+                      [](const SqliteStatement& row) -> CheckResult {
+                        auto columns = read_schedule_columns(row);
+                        if (!columns) return fail(std::move(columns).error());
+                        auto schedule = decode_card_schedule_row(std::move(*columns));
+                        if (!schedule) return fail(std::move(schedule).error());
+                        return check_schedule(*schedule);
+                      });
+}
+
+CheckResult check_card_states(ReviewStore& store) {
+  return for_each_row(
+      store, "SELECT datum_key, state_type, ended_at_unix_seconds FROM card_states ORDER BY datum_key, state_type",
+      [](const SqliteStatement& row) -> CheckResult {
+        auto key = row.column_text(0);
+        if (!key) return fail(std::move(key).error());
+        auto state_type = row.column_text(1);
+        if (!state_type) return fail(std::move(state_type).error());
+        auto ended_at = row.column_optional_int64(2);
+        if (!ended_at) return fail(std::move(ended_at).error());
+        if (auto nested = check_no_nested_reverse_key("card_states", *key); !nested) return nested;
+        if (*state_type != "deferred" && *state_type != "flag" && *state_type != "suspended") {
+          return rule_broken("card_states contains unknown state type " + *state_type);
+        }
+        if (*ended_at && **ended_at < 0) return rule_broken("card_states contains negative end time for " + *key);
+        return Ok{};
+      });
+}
+
+CheckResult check_first_seen(ReviewStore& store) {
+  return for_each_row(
+      store, "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
+      [](const SqliteStatement& row) -> CheckResult {
+        auto key = row.column_text(0);
+        if (!key) return fail(std::move(key).error());
+        auto seen_at = row.column_int64(1);
+        if (!seen_at) return fail(std::move(seen_at).error());
+        if (auto nested = check_no_nested_reverse_key("card_first_seen", *key); !nested) return nested;
+        if (*seen_at < 0) return rule_broken("card_first_seen contains negative first-seen time for " + *key);
+        return Ok{};
+      });
+}
+
+CheckResult check_foreign_keys(ReviewStore& store) {
+  auto statement = store.db().prepare("PRAGMA foreign_key_check");
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return Ok{};
+  auto table = statement->column_text(0);
+  if (!table) return fail(std::move(table).error());
+  auto rowid = statement->column_int64(1);
+  if (!rowid) return fail(std::move(rowid).error());
+  auto parent = statement->column_text(2);
+  if (!parent) return fail(std::move(parent).error());
+  return rule_broken(*table + " row " + std::to_string(*rowid) + " refers to missing " + *parent);
+}
+
+CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
+  DatumKeySet keys;
+  keys.reserve(deck_cards.size());
+  for (const Datum& card : deck_cards) {
+    std::string key = datum_key_for(card);
+    if (keys.contains(key)) return rule_broken("deck contains duplicate datum key " + key);
+    keys.insert(std::move(key));
+  }
+  return Ok{};
+}
+
+}  // namespace
+
+Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table, std::string_view datum_key) {
+  if (ends_with_reverse(datum_key) &&
+      ends_with_reverse(datum_key.substr(0, datum_key.size() - kReverseSuffix.size()))) {
+    return rule_broken(std::string(table) + " contains nested reverse key " + std::string(datum_key));
+  }
+  return Ok{};
+}
+
+std::string normalize_line_breaks_in_store(std::string_view text) { return normalize_line_breaks(text); }
+
+Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& store,
+                                                                 std::span<const Datum> deck_cards) {
+  auto reversed = list_reversed_card_keys(store);
+  if (!reversed) return fail(std::move(reversed).error());
+
+  // Keys are formed once; the counts and the final pass both need them.
+  std::vector<std::pair<std::string, std::string>> reversed_cards;  // key, normalised response
+  std::unordered_map<std::string, std::size_t> response_counts;
+  for (const Datum& card : deck_cards) {
+    std::string key = datum_key_for(card);
+    if (!reversed->contains(key)) continue;
+    std::string response = normalize_line_breaks_in_store(card.response);
+    ++response_counts[response];
+    reversed_cards.emplace_back(std::move(key), std::move(response));
+  }
+
+  for (const std::string& key : *reversed) {
+    if (auto nested = check_no_nested_reverse_key("card_reversals", key); !nested) return nested;
+    if (ends_with_reverse(key)) {
+      return rule_broken("card_reversals contains generated reverse key " + key + "; expected parent card key");
+    }
+  }
+
+  for (const auto& [key, response] : reversed_cards) {
+    if (response_counts[response] != 1) return rule_broken("reversible card " + key + " has a duplicate response");
+  }
+  return Ok{};
+}
+
+Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards) {
+  if (auto events = check_review_events(store); !events) return events;
+  if (auto schedules = check_card_schedules(store); !schedules) return schedules;
+  if (auto states = check_card_states(store); !states) return states;
+  if (auto first_seen = check_first_seen(store); !first_seen) return first_seen;
+  if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;
+  if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
+  return check_card_reversals_against_deck(store, deck_cards);
+}
+
+}  // namespace brelin

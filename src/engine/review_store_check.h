@@ -1,0 +1,41 @@
+// The consistency check of a review database against the open deck's cards.
+//
+// `check_review_store` reads every key-bearing table and the deck's cards and stops at the first rule the
+// stored data breaks. It only reads. Rule failures are ConsistencyCheckFailed with the rule's text; stored values
+// that cannot be decoded are InvalidPromptGuess, InvalidRecallFeedback, InvalidMemoryState or
+// InvalidSchedulerAlgorithm, returned as they are; database failures (and values of the wrong type or out of
+// range) are Sqlite. Rows of keys that no deck card has pass.
+//
+// Work is linear in rows and cards: rows are checked while stepped through, and only the deck's keys, the
+// reversed keys and the response counts are held in memory.
+//
+// Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "engine/deck_format.h"
+#include "engine/review_store.h"
+
+namespace brelin {
+
+// Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys, the
+// deck's keys, and the reversals against the deck.
+[[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards);
+
+// The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
+// with the same normalised response.
+[[nodiscard]] Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& store,
+                                                                               std::span<const Datum> deck_cards);
+
+// ConsistencyCheckFailed "{table} contains nested reverse key {key}" when the key ends in ":reverse" twice.
+[[nodiscard]] Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table,
+                                                                         std::string_view datum_key);
+
+// CR LF, then every lone CR, become LF; then surrounding Unicode white space goes.
+std::string normalize_line_breaks_in_store(std::string_view text);
+
+}  // namespace brelin

@@ -1,0 +1,247 @@
+// Snapshots, the scrub of dormant rows, compaction, and the key listings and renames.
+#include "engine/review_store_maintenance.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/review_store_rows.h"
+
+namespace brelin {
+namespace {
+
+using review_rows::changed_rows;
+using review_rows::run_statement;
+
+constexpr std::string_view kLegacyExclusions = "legacy_card_reversal_exclusions";
+
+// The key-bearing tables, in the order the listings and the rename visit them.
+constexpr std::array<std::string_view, 6> kKeyTables = {"review_events",   "card_schedules", "card_states",
+                                                        "card_first_seen", "card_reversals", kLegacyExclusions};
+
+Result<bool, ReviewStoreError> legacy_exclusions_exist(ReviewStore& store) {
+  return review_table_exists(store, kLegacyExclusions);
+}
+
+// The tables of kKeyTables that this database has.
+Result<std::vector<std::string_view>, ReviewStoreError> existing_key_tables(ReviewStore& store) {
+  std::vector<std::string_view> tables;
+  for (std::string_view table : kKeyTables) {
+    auto exists = review_table_exists(store, table);
+    if (!exists) return fail(std::move(exists).error());
+    if (*exists) tables.push_back(table);
+  }
+  return tables;
+}
+
+// The name as SQLite must see it to open exactly this file: the bytes unchanged, except that a relative name
+// SQLite would read as a URI or as a private in-memory database is anchored in the current folder.
+Result<std::string, ReviewStoreError> snapshot_file_name(const std::filesystem::path& destination) {
+  std::string name = destination.native();
+  if (name.empty()) return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot path is empty"});
+  if (name.find('\0') != std::string::npos) {
+    return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot path contains a NUL character"});
+  }
+  if (destination.is_relative() && (name == ":memory:" || name.starts_with("file:"))) name.insert(0, "./");
+  return name;
+}
+
+// ---- The scrub ----
+
+constexpr std::string_view kActiveKeys = "temp.brelin_active_datum_keys";
+constexpr std::string_view kActiveParentKeys = "temp.brelin_active_parent_datum_keys";
+
+Result<void, ReviewStoreError> fill_key_table(ReviewStore& store, std::string_view table, const DatumKeySet& keys) {
+  auto insert = store.db().prepare("INSERT OR IGNORE INTO " + std::string(table) + " (datum_key) VALUES (?1)");
+  if (!insert) return fail(std::move(insert).error());
+  for (const std::string& key : keys) {
+    if (auto done = review_rows::rerun_statement(*insert, std::string_view(key)); !done) return done;
+  }
+  return Ok{};
+}
+
+Result<void, ReviewStoreError> load_active_keys(ReviewStore& store, const DatumKeySet& active_keys,
+                                                const DatumKeySet& active_parent_keys) {
+  if (auto created = store.db().execute(
+          "CREATE TEMP TABLE IF NOT EXISTS brelin_active_datum_keys (datum_key TEXT PRIMARY KEY);"
+          "CREATE TEMP TABLE IF NOT EXISTS brelin_active_parent_datum_keys (datum_key TEXT PRIMARY KEY);"
+          "DELETE FROM temp.brelin_active_datum_keys;"
+          "DELETE FROM temp.brelin_active_parent_datum_keys;");
+      !created) {
+    return created;
+  }
+  if (auto filled = fill_key_table(store, kActiveKeys, active_keys); !filled) return filled;
+  return fill_key_table(store, kActiveParentKeys, active_parent_keys);
+}
+
+// Runs one statement without parameters and returns the rows it deleted itself.
+Result<std::uint64_t, ReviewStoreError> delete_rows(ReviewStore& store, std::string_view sql) {
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  if (auto run = statement->run(); !run) return fail(std::move(run).error());
+  return changed_rows(store.db());
+}
+
+Result<std::uint64_t, ReviewStoreError> count_rows(ReviewStore& store, std::string_view sql) {
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return std::uint64_t{0};
+  auto count = statement->column_int64(0);
+  if (!count) return fail(std::move(count).error());
+  return static_cast<std::uint64_t>(*count);
+}
+
+// Passes holding at least one answer whose key is inactive.
+constexpr std::string_view kPassesWithInactiveAnswers =
+    "SELECT review_pass_items.pass_id FROM review_pass_items "
+    "JOIN review_events ON review_events.id = review_pass_items.review_event_id "
+    "WHERE review_events.datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
+
+// Steps 1 to 13 of the scrub, inside its transaction; each count is what its own statement deleted.
+Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bool legacy_exclusions) {
+  ScrubCounts counts;
+  struct Deletion {
+    std::uint64_t* count;
+    std::string sql;
+    bool count_as_query = false;  // a count taken before the rows go by cascade
+  };
+  const std::string inactive_key = " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
+  const std::string inactive_parent =
+      " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_parent_datum_keys)";
+  std::vector<Deletion> deletions = {
+      {&counts.review_pass_items,
+       "SELECT COUNT(*) FROM review_pass_items WHERE pass_id IN (" + std::string(kPassesWithInactiveAnswers) + ")",
+       true},
+      {&counts.review_passes,
+       "DELETE FROM review_passes WHERE id IN (" + std::string(kPassesWithInactiveAnswers) + ")"},
+      {&counts.review_events, "DELETE FROM review_events" + inactive_key},
+      {&counts.card_schedules, "DELETE FROM card_schedules" + inactive_key},
+      {&counts.card_states,
+       "DELETE FROM card_states WHERE (ended_at_unix_seconds IS NOT NULL AND (state_type <> 'deferred' OR "
+       "ended_at_unix_seconds <= CAST(strftime('%s', 'now') AS INTEGER))) "
+       "OR datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)"},
+      {&counts.card_first_seen, "DELETE FROM card_first_seen" + inactive_key},
+      {&counts.card_reversals, "DELETE FROM card_reversals" + inactive_parent},
+  };
+  if (legacy_exclusions) {
+    deletions.push_back({&counts.legacy_card_reversal_exclusions,
+                         "DELETE FROM " + std::string(kLegacyExclusions) + inactive_parent});
+  }
+  deletions.push_back({&counts.card_reversal_batches,
+                       "DELETE FROM card_reversal_batches WHERE id NOT IN "
+                       "(SELECT bulk_batch_id FROM card_reversals WHERE bulk_batch_id IS NOT NULL)"});
+  std::uint64_t empty_passes = 0;
+  deletions.push_back({&empty_passes,
+                       "DELETE FROM review_passes WHERE NOT EXISTS "
+                       "(SELECT 1 FROM review_pass_items WHERE review_pass_items.pass_id = review_passes.id)"});
+
+  for (const Deletion& deletion : deletions) {
+    auto rows = deletion.count_as_query ? count_rows(store, deletion.sql) : delete_rows(store, deletion.sql);
+    if (!rows) return fail(std::move(rows).error());
+    *deletion.count = *rows;
+  }
+  counts.review_passes += empty_passes;
+  return counts;
+}
+
+}  // namespace
+
+std::uint64_t total_scrubbed_rows(const ScrubCounts& counts) {
+  return counts.review_passes + counts.review_pass_items + counts.review_events + counts.card_schedules +
+         counts.card_states + counts.card_first_seen + counts.card_reversals +
+         counts.legacy_card_reversal_exclusions + counts.card_reversal_batches;
+}
+
+Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store, const std::filesystem::path& destination) {
+  auto name = snapshot_file_name(destination);
+  if (!name) return fail(std::move(name).error());
+  return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
+}
+
+Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store, const DatumKeySet& active_keys,
+                                                            const DatumKeySet& active_parent_keys) {
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  if (auto loaded = load_active_keys(store, active_keys, active_parent_keys); !loaded) {
+    return fail(std::move(loaded).error());
+  }
+  auto legacy = legacy_exclusions_exist(store);
+  if (!legacy) return fail(std::move(legacy).error());
+  auto counts = delete_dormant_rows(store, *legacy);
+  if (!counts) return fail(std::move(counts).error());
+  if (auto dropped = store.db().execute("DROP TABLE IF EXISTS temp.brelin_active_datum_keys;"
+                                        "DROP TABLE IF EXISTS temp.brelin_active_parent_datum_keys;");
+      !dropped) {
+    return fail(std::move(dropped).error());
+  }
+  if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
+  if (auto compacted = reclaim_review_database_space(store); !compacted) return fail(std::move(compacted).error());
+  return *counts;
+}
+
+Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store) {
+  return store.db().execute("VACUUM");
+}
+
+Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(ReviewStore& store) {
+  auto tables = existing_key_tables(store);
+  if (!tables) return fail(std::move(tables).error());
+  std::vector<std::uint64_t> ids;
+  for (std::string_view table : *tables) {
+    auto statement = store.db().prepare("SELECT datum_key FROM " + std::string(table));
+    if (!statement) return fail(std::move(statement).error());
+    while (true) {
+      auto row = statement->step();
+      if (!row) return fail(std::move(row).error());
+      if (!*row) break;
+      auto key = statement->column_text(0);
+      if (!key) return fail(std::move(key).error());
+      if (auto id = parse_card_id_key(*key)) ids.push_back(*id);
+    }
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::string_view datum_key) {
+  auto tables = existing_key_tables(store);
+  if (!tables) return fail(std::move(tables).error());
+  for (std::string_view table : *tables) {
+    auto statement = store.db().prepare("SELECT 1 FROM " + std::string(table) + " WHERE datum_key = ?1 LIMIT 1");
+    if (!statement) return fail(std::move(statement).error());
+    if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (*row) return true;
+  }
+  return false;
+}
+
+Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store, std::string_view old_key,
+                                                         std::string_view new_key) {
+  if (old_key == new_key) return std::uint64_t{0};
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto legacy = legacy_exclusions_exist(store);
+  if (!legacy) return fail(std::move(legacy).error());
+  std::uint64_t moved_events = 0;
+  for (std::string_view table : kKeyTables) {
+    if (table == kLegacyExclusions && !*legacy) continue;
+    if (auto updated = run_statement(store.db(),
+                                     "UPDATE " + std::string(table) + " SET datum_key = ?1 WHERE datum_key = ?2",
+                                     new_key, old_key);
+        !updated) {
+      return fail(std::move(updated).error());
+    }
+    if (table == "review_events") moved_events = changed_rows(store.db());
+  }
+  if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
+  return moved_events;
+}
+
+}  // namespace brelin

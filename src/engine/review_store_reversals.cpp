@@ -1,0 +1,177 @@
+// Card reversals, bulk reversal batches and first-seen records.
+#include "engine/review_store_reversals.h"
+
+#include <utility>
+
+#include "engine/review_store_rows.h"
+
+namespace brelin {
+namespace {
+
+using review_rows::rerun_statement;
+
+constexpr std::string_view kAddManualReversal =
+    "INSERT OR IGNORE INTO card_reversals (datum_key, created_by, bulk_batch_id, created_at_unix_seconds) "
+    "VALUES (?1, 'manual', NULL, NULL)";
+constexpr std::string_view kRemoveReversal = "DELETE FROM card_reversals WHERE datum_key = ?1";
+constexpr std::string_view kLastBulkBatch =
+    "SELECT MAX(bulk_batch_id) FROM card_reversals WHERE created_by = 'bulk'";
+
+// A savepoint of its own name, so a first-seen batch nests inside whatever transaction the caller has open.
+// Destroying it before `release` rolls the batch back and releases it, ignoring a failure of that clean-up.
+class FirstSeenSavepoint {
+ public:
+  [[nodiscard]] static Result<FirstSeenSavepoint, ReviewStoreError> begin(SqliteDb& db) {
+    if (auto begun = db.execute("SAVEPOINT card_first_seen_batch"); !begun) return fail(std::move(begun).error());
+    return FirstSeenSavepoint(db);
+  }
+  FirstSeenSavepoint(FirstSeenSavepoint&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+  FirstSeenSavepoint& operator=(FirstSeenSavepoint&&) = delete;
+  ~FirstSeenSavepoint() {
+    if (db_ != nullptr) {
+      (void)db_->execute("ROLLBACK TO SAVEPOINT card_first_seen_batch; RELEASE SAVEPOINT card_first_seen_batch");
+    }
+  }
+
+  [[nodiscard]] Result<void, ReviewStoreError> release() {
+    auto released = db_->execute("RELEASE SAVEPOINT card_first_seen_batch");
+    if (released) db_ = nullptr;
+    return released;
+  }
+
+ private:
+  explicit FirstSeenSavepoint(SqliteDb& db) : db_(&db) {}
+  SqliteDb* db_ = nullptr;  // null once released
+};
+
+// Runs one statement prepared once for every key, inside a write transaction.
+Result<void, ReviewStoreError> run_for_each_key(ReviewStore& store, std::string_view sql,
+                                                std::span<const std::string> keys) {
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  for (const std::string& key : keys) {
+    if (auto done = rerun_statement(*statement, std::string_view(key)); !done) return done;
+  }
+  return transaction->commit();
+}
+
+Result<std::optional<std::int64_t>, ReviewStoreError> read_last_bulk_batch(ReviewStore& store) {
+  auto statement = store.db().prepare(kLastBulkBatch);
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return std::optional<std::int64_t>();
+  return statement->column_optional_int64(0);
+}
+
+}  // namespace
+
+Result<void, ReviewStoreError> set_card_reversal(ReviewStore& store, std::string_view parent_key, bool add) {
+  const std::string key(parent_key);
+  return set_card_reversals_for_keys(store, std::span<const std::string>(&key, 1), add);
+}
+
+Result<void, ReviewStoreError> set_card_reversals_for_keys(ReviewStore& store,
+                                                           std::span<const std::string> parent_keys, bool add) {
+  return run_for_each_key(store, add ? kAddManualReversal : kRemoveReversal, parent_keys);
+}
+
+Result<void, ReviewStoreError> record_bulk_reversal(ReviewStore& store, std::span<const std::string> parent_keys,
+                                                    const ReviewClock& clock) {
+  if (parent_keys.empty()) return Ok{};
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto now = clock();
+  if (!now) return fail(std::move(now).error());
+  if (auto batch = review_rows::run_statement(
+          store.db(), "INSERT INTO card_reversal_batches (created_at_unix_seconds) VALUES (?1)", *now);
+      !batch) {
+    return batch;
+  }
+  const std::int64_t batch_id = store.db().last_insert_rowid();
+  auto insert = store.db().prepare(
+      "INSERT OR IGNORE INTO card_reversals (datum_key, created_by, bulk_batch_id, created_at_unix_seconds) "
+      "VALUES (?1, 'bulk', ?2, ?3)");
+  if (!insert) return fail(std::move(insert).error());
+  for (const std::string& key : parent_keys) {
+    if (auto done = rerun_statement(*insert, std::string_view(key), batch_id, *now); !done) return done;
+  }
+  return transaction->commit();
+}
+
+Result<DatumKeySet, ReviewStoreError> list_reversed_card_keys(ReviewStore& store) {
+  auto statement = store.db().prepare("SELECT datum_key FROM card_reversals");
+  if (!statement) return fail(std::move(statement).error());
+  return review_rows::collect_key_set(*statement);
+}
+
+Result<std::int64_t, ReviewStoreError> count_last_bulk_batch_reversals(ReviewStore& store) {
+  auto statement = store.db().prepare(
+      "SELECT COUNT(*) FROM card_reversals WHERE created_by = 'bulk' AND bulk_batch_id = (" +
+      std::string(kLastBulkBatch) + ")");
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return std::int64_t{0};
+  return statement->column_int64(0);
+}
+
+Result<std::uint64_t, ReviewStoreError> undo_last_bulk_reversal(ReviewStore& store) {
+  // The write lock is taken before the read, so no other writer can slip a batch in between.
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto batch = read_last_bulk_batch(store);
+  if (!batch) return fail(std::move(batch).error());
+  if (!*batch) {
+    return fail(ReviewStoreError::ConsistencyCheckFailed{"no bulk reversal batch is available to undo"});
+  }
+  if (auto deleted = review_rows::run_statement(
+          store.db(), "DELETE FROM card_reversals WHERE created_by = 'bulk' AND bulk_batch_id = ?1", **batch);
+      !deleted) {
+    return fail(std::move(deleted).error());
+  }
+  const std::uint64_t removed = review_rows::changed_rows(store.db());
+  if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
+  return removed;
+}
+
+Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& store, const DatumKeySet& datum_keys,
+                                                                std::int64_t seen_at_unix_seconds) {
+  auto savepoint = FirstSeenSavepoint::begin(store.db());
+  if (!savepoint) return fail(std::move(savepoint).error());
+  std::uint64_t recorded = 0;
+  if (!datum_keys.empty()) {
+    auto insert = store.db().prepare(
+        "INSERT OR IGNORE INTO card_first_seen (datum_key, first_seen_at_unix_seconds) VALUES (?1, ?2)");
+    if (!insert) return fail(std::move(insert).error());
+    for (const std::string& key : datum_keys) {
+      if (auto done = rerun_statement(*insert, std::string_view(key), seen_at_unix_seconds); !done) {
+        return fail(std::move(done).error());
+      }
+      recorded += review_rows::changed_rows(store.db());
+    }
+  }
+  if (auto released = savepoint->release(); !released) return fail(std::move(released).error());
+  return recorded;
+}
+
+Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store, const DatumKeySet& datum_keys) {
+  FirstSeenTimes times;
+  if (datum_keys.empty()) return times;
+  auto statement = store.db().prepare("SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen");
+  if (!statement) return fail(std::move(statement).error());
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return times;
+    auto key = statement->column_text(0);
+    if (!key) return fail(std::move(key).error());
+    auto seen_at = statement->column_int64(1);
+    if (!seen_at) return fail(std::move(seen_at).error());
+    if (datum_keys.contains(*key)) times.emplace(std::move(*key), *seen_at);
+  }
+}
+
+}  // namespace brelin

@@ -1,0 +1,51 @@
+// Small row helpers shared by the review-store operation sources. Internal to src/engine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/result.h"
+#include "engine/review_store_error.h"
+#include "engine/sqlite_db.h"
+#include "engine/study_item.h"
+
+namespace brelin::review_rows {
+
+// Steps `statement` to its end, collecting column 0 of every row as text. A failing step or a column that is
+// not text ends the read with that error and no partial set.
+[[nodiscard]] inline Result<DatumKeySet, ReviewStoreError> collect_key_set(SqliteStatement& statement) {
+  DatumKeySet keys;
+  while (true) {
+    auto row = statement.step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return keys;
+    auto key = statement.column_text(0);
+    if (!key) return fail(std::move(key).error());
+    keys.insert(std::move(*key));
+  }
+}
+
+// Prepares `sql`, binds `values` to ?1, ?2, ... and runs it to its end.
+template <class... Values>
+[[nodiscard]] Result<void, ReviewStoreError> run_statement(SqliteDb& db, std::string_view sql,
+                                                           const Values&... values) {
+  auto statement = db.prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  if (auto bound = statement->bind_all(values...); !bound) return bound;
+  return statement->run();
+}
+
+// Resets a statement prepared once for many rows, binds the next row's values and runs it.
+template <class... Values>
+[[nodiscard]] Result<void, ReviewStoreError> rerun_statement(SqliteStatement& statement, const Values&... values) {
+  statement.reset();
+  if (auto bound = statement.bind_all(values...); !bound) return bound;
+  return statement.run();
+}
+
+// The number of rows the connection's last INSERT, UPDATE or DELETE changed itself.
+inline std::uint64_t changed_rows(const SqliteDb& db) { return static_cast<std::uint64_t>(db.changes()); }
+
+}  // namespace brelin::review_rows

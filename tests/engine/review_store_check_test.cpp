@@ -1,0 +1,140 @@
+// The consistency check of a review database against the deck's cards.
+#include <gtest/gtest.h>
+
+#include "engine/review_store_check.h"
+#include "engine/review_store_ops_fixtures.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin {
+namespace {
+
+using testing::expect_ok;
+using testing::kT0;
+using testing::text_of;
+
+Datum card(std::optional<std::uint64_t> id, std::string prompt, std::string response) {
+  return Datum{id, std::move(prompt), std::move(response), false};
+}
+
+// A valid schedule row of `key`; `overrides` replace whole columns: "memory_state = 'learning'" and so on.
+std::string schedule_insert(const std::string& key, const std::string& overrides = "") {
+  std::string sql =
+      "INSERT INTO card_schedules VALUES ('" + key + "', 'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 100, 3, 'fsrs6', NULL);";
+  if (!overrides.empty()) sql += "UPDATE card_schedules SET " + overrides + " WHERE datum_key = '" + key + "';";
+  return sql;
+}
+
+class ConsistencyCheckTest : public ::testing::Test, protected testing::StoreOnFile {
+ protected:
+  ConsistencyCheckTest() {
+    // Fixture rows that the table checks would refuse: the check must find them all the same.
+    raw_.exec("PRAGMA ignore_check_constraints = ON");
+  }
+
+  std::string check_failure(std::span<const Datum> deck = {}) {
+    auto checked = check_review_store(store_, deck);
+    return checked ? std::string("passed") : text_of(checked.error());
+  }
+};
+
+TEST_F(ConsistencyCheckTest, EmptyDatabaseAndEmptyDeckPass) { EXPECT_EQ(check_failure(), "passed"); }
+
+TEST_F(ConsistencyCheckTest, RowsOfRemovedCardsAndOfReverseCardsPass) {
+  for (const char* key : {"card:1:reverse", "card:99", "fnv1a64:0123456789abcdef"}) {
+    expect_ok(record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Again, kT0));
+    raw_.exec(std::string("INSERT INTO card_states VALUES ('") + key + "', 'flag', NULL);"
+              "INSERT INTO card_first_seen VALUES ('" + key + "', 0);");
+  }
+  // A reversed card that the deck marks non-reversible is no fault either.
+  raw_.exec("INSERT INTO card_reversals VALUES ('card:1', 'manual', NULL, NULL), ('card:99', 'manual', NULL, NULL)");
+  const std::vector<Datum> deck = {Datum{1, "p", "r", true}};
+  EXPECT_EQ(check_failure(deck), "passed");
+}
+
+TEST_F(ConsistencyCheckTest, EachBrokenRuleIsReportedWithItsText) {
+  const std::string consistency = "review database consistency check failed: ";
+  struct Case {
+    const char* fixture;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"INSERT INTO review_events VALUES (1, 'card:1', 0, 5, 3)",
+       "invalid stored prompt guess: rating value must be between 0 and 4, got 5"},
+      {"INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 0)",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
+      {"INSERT INTO review_events VALUES (1, 'card:1:reverse:reverse', 0, 2, 3)",
+       consistency + "review_events contains nested reverse key card:1:reverse:reverse"},
+      {"INSERT INTO review_events VALUES (1, 'card:1', 0, 300, 3)", ""},  // out of 8-bit range: a Sqlite error
+      {"memory_state = 'mature'", "invalid stored memory state: mature"},
+      {"last_recall_feedback = 9", "invalid stored recall feedback: rating value must be between 1 and 4, got 9"},
+      {"scheduler_algorithm = 'sm2'", "invalid stored scheduler algorithm: sm2"},
+      {"learning_step_index = 0", consistency + "card schedule card:1 has inconsistent learning-step metadata"},
+      {"memory_state = 'relearning'", consistency + "card schedule card:1 has inconsistent learning-step metadata"},
+      {"last_recall_feedback = NULL", consistency + "card schedule card:1 has incomplete last-review metadata"},
+      {"last_reviewed_at_unix_seconds = NULL",
+       consistency + "card schedule card:1 has incomplete last-review metadata"},
+      {"INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
+       consistency + "card_states contains unknown state type hidden"},
+      {"INSERT INTO card_states VALUES ('card:3:reverse:reverse', 'flag', NULL)",
+       consistency + "card_states contains nested reverse key card:3:reverse:reverse"},
+      {"INSERT INTO card_states VALUES ('card:3', 'deferred', -1)",
+       consistency + "card_states contains negative end time for card:3"},
+      {"INSERT INTO card_first_seen VALUES ('card:4', -5)",
+       consistency + "card_first_seen contains negative first-seen time for card:4"},
+      {"INSERT INTO card_first_seen VALUES ('card:4:reverse:reverse', 5)",
+       consistency + "card_first_seen contains nested reverse key card:4:reverse:reverse"},
+      {"INSERT INTO review_passes VALUES (1, 0, 0, 1, 0, 1, 1, 1);"
+       "INSERT INTO review_pass_items VALUES (1, 42, 1, 0)",
+       consistency + "review_pass_items row 1 refers to missing review_events"},
+      {"INSERT INTO card_reversals VALUES ('card:7:reverse', 'manual', NULL, NULL)",
+       consistency + "card_reversals contains generated reverse key card:7:reverse; expected parent card key"},
+      {"INSERT INTO card_reversals VALUES ('card:7:reverse:reverse', 'manual', NULL, NULL)",
+       consistency + "card_reversals contains nested reverse key card:7:reverse:reverse"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string fixture = c.fixture;
+    raw_.exec(fixture.starts_with("INSERT") ? fixture : schedule_insert("card:1", fixture));
+    auto checked = check_review_store(store_, {});
+    ASSERT_FALSE(checked);
+    if (c.expected.empty()) {
+      EXPECT_TRUE(checked.error().is<ReviewStoreError::Sqlite>()) << text_of(checked.error());
+    } else {
+      EXPECT_EQ(text_of(checked.error()), c.expected);
+    }
+    raw_.exec(
+        "DELETE FROM review_pass_items; DELETE FROM review_passes; DELETE FROM review_events; "
+        "DELETE FROM card_schedules; DELETE FROM card_states; DELETE FROM card_first_seen; "
+        "DELETE FROM card_reversals;");
+  }
+}
+
+TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
+  raw_.exec(schedule_insert("card:1", "memory_state = 'mature'"));
+  raw_.exec("INSERT INTO review_events VALUES (1, 'card:1', 0, 5, 3); INSERT INTO review_events VALUES (2, 'k', 0, 7, 3)");
+  EXPECT_EQ(check_failure(), "invalid stored prompt guess: rating value must be between 0 and 4, got 5");
+  raw_.exec("DELETE FROM review_events");
+  raw_.exec("INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)");
+  EXPECT_EQ(check_failure(), "invalid stored memory state: mature");
+}
+
+TEST_F(ConsistencyCheckTest, DuplicateDeckKeysFail) {
+  const std::vector<Datum> deck = {card(std::nullopt, "p", "r"), card(1, "x", "y"), card(std::nullopt, "p", "r")};
+  EXPECT_EQ(check_failure(deck),
+            "review database consistency check failed: deck contains duplicate datum key " + datum_key_for(deck[0]));
+}
+
+TEST_F(ConsistencyCheckTest, ReversedCardsWithTheSameNormalisedResponseFailAtTheFirstInDeckOrder) {
+  const std::vector<Datum> deck = {card(5, "a", "other"), card(2, "b", "same"), card(1, "c", " same\r\n")};
+  EXPECT_EQ(check_failure(deck), "passed") << "duplicates among cards without reverse cards pass";
+
+  expect_ok(set_card_reversals_for_keys(store_, std::vector<std::string>{"card:1", "card:2", "card:5"}, true));
+  EXPECT_EQ(check_failure(deck), "review database consistency check failed: reversible card card:2 has a duplicate response");
+}
+
+TEST(NormalizeLineBreaksInStoreTest, FoldsLineBreakStylesAndTrims) {
+  EXPECT_EQ(normalize_line_breaks_in_store("\u3000 a\r\nb\rc\n\t"), "a\nb\nc");
+}
+
+}  // namespace
+}  // namespace brelin

@@ -1,0 +1,258 @@
+// Snapshots, the scrub of dormant rows, compaction, and the key listings and renames.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_maintenance.h"
+#include "engine/review_store_ops_fixtures.h"
+#include "engine/review_store_passes.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin {
+namespace {
+
+using testing::expect_ok;
+using testing::fixed_clock;
+using testing::kT0;
+using testing::text_of;
+
+using Keys = std::vector<std::string>;
+
+class MaintenanceTest : public ::testing::Test, protected testing::StoreOnFile {
+ protected:
+  std::int64_t answer(std::string_view key) {
+    return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, kT0)).id;
+  }
+  // Every key-bearing row, "table:key", sorted.
+  Keys key_rows() {
+    return raw_.column(
+        "SELECT 'events:' || datum_key FROM review_events UNION ALL "
+        "SELECT 'schedules:' || datum_key FROM card_schedules UNION ALL "
+        "SELECT 'states:' || datum_key || ':' || state_type FROM card_states UNION ALL "
+        "SELECT 'first_seen:' || datum_key FROM card_first_seen UNION ALL "
+        "SELECT 'reversals:' || datum_key FROM card_reversals ORDER BY 1");
+  }
+  // One card with a row in every key-bearing table but the reversals.
+  void give_full_history(const std::string& key) {
+    answer(key);
+    expect_ok(set_card_flagged(store_, key, true));
+    expect_ok(record_first_seen_batch(store_, DatumKeySet{key}, kT0));
+  }
+};
+
+// ---- Scrub ----
+
+TEST_F(MaintenanceTest, ScrubWithEveryKeyActiveDeletesOnlyEndedStatesLoneBatchesAndEmptyPasses) {
+  give_full_history("card:1");
+  expect_ok(set_card_suspended(store_, "card:1", true));
+  expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kT0)));
+  expect_ok(defer_card_until(store_, "card:1", 1000));            // ran out long ago
+  expect_ok(defer_card_until(store_, "card:1:reverse", kT0 * 2));  // still in force
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));  // a batch without reversals
+  expect_ok(insert_review_pass(store_, NewReviewPass{kT0, kT0, true, false, 0, 0, 0, {}}));
+  const std::int64_t kept_pass =
+      expect_ok(insert_review_pass(store_, NewReviewPass{kT0, kT0, true, false, 1, 1, 1, {{1, 1, false}}}));
+
+  const auto counts = expect_ok(
+      scrub_review_database(store_, DatumKeySet{"card:1", "card:1:reverse"}, DatumKeySet{"card:1"}));
+  EXPECT_EQ(counts, (ScrubCounts{.review_passes = 1, .card_states = 2, .card_reversal_batches = 1}));
+  EXPECT_EQ(total_scrubbed_rows(counts), 4u);
+  EXPECT_EQ(key_rows(), (Keys{"events:card:1", "first_seen:card:1", "reversals:card:1", "schedules:card:1",
+                              "states:card:1:flag", "states:card:1:reverse:deferred"}));
+  EXPECT_EQ(raw_.column("SELECT id FROM review_passes"), Keys{std::to_string(kept_pass)});
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM card_reversal_batches"), 1);
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM sqlite_temp_master"), 0);
+}
+
+TEST_F(MaintenanceTest, ScrubDeletesAPassHoldingOneRemovedAnswerWithAllItsItems) {
+  const std::int64_t removed = answer("card:gone");
+  const std::int64_t kept_1 = answer("card:1");
+  const std::int64_t kept_2 = answer("card:2");
+  expect_ok(insert_review_pass(
+      store_, NewReviewPass{kT0, kT0, true, false, 3, 3, 3, {{kept_1, 1, false}, {removed, 2, false}, {kept_2, 3, false}}}));
+  const DatumKeySet active = {"card:1", "card:2"};
+  const auto counts = expect_ok(scrub_review_database(store_, active, active));
+  EXPECT_EQ(counts, (ScrubCounts{.review_passes = 1, .review_pass_items = 3, .review_events = 1, .card_schedules = 1}));
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM review_pass_items"), 0);
+  EXPECT_EQ(key_rows(), (Keys{"events:card:1", "events:card:2", "schedules:card:1", "schedules:card:2"}));
+}
+
+TEST_F(MaintenanceTest, ScrubOfARemovedReversalKeepsTheForwardCardOnly) {
+  give_full_history("card:1");
+  give_full_history("card:1:reverse");
+  give_full_history("card:2");
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1", "card:2"}, fixed_clock(kT0)));
+  expect_ok(set_card_reversal(store_, "card:3", true));
+  // card:1 stays in the deck without its reverse card; card:2 and card:3 left the deck.
+  const auto counts = expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{"card:1"}));
+  EXPECT_EQ(counts, (ScrubCounts{.review_events = 2, .card_schedules = 2, .card_states = 2, .card_first_seen = 2,
+                                 .card_reversals = 2}));
+  EXPECT_EQ(key_rows(), (Keys{"events:card:1", "first_seen:card:1", "reversals:card:1", "schedules:card:1",
+                              "states:card:1:flag"}));
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM card_reversal_batches"), 1) << "card:1 still names the batch";
+
+  // Once its last reversal goes, the batch goes too.
+  expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{}));
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM card_reversal_batches"), 0);
+}
+
+TEST_F(MaintenanceTest, ScrubCountsLegacyExclusionsWhenTheTableExists) {
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:1'), ('card:2')");
+  const auto counts = expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{"card:1"}));
+  EXPECT_EQ(counts.legacy_card_reversal_exclusions, 1u);
+  EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"card:1"});
+}
+
+TEST_F(MaintenanceTest, FailedScrubDeletesNothing) {
+  give_full_history("card:gone");
+  expect_ok(set_card_reversal(store_, "card:gone", true));
+  const Keys before = key_rows();
+  // A legacy table of an unexpected shape makes a late step fail, after the deletions of every other table ran.
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (other TEXT)");
+  auto scrubbed = scrub_review_database(store_, DatumKeySet{}, DatumKeySet{});
+  ASSERT_FALSE(scrubbed);
+  EXPECT_TRUE(scrubbed.error().is<ReviewStoreError::Sqlite>());
+  EXPECT_FALSE(store_.db().in_transaction());
+  EXPECT_EQ(key_rows(), before);
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM sqlite_temp_master"), 0);
+
+  // A key the connection refuses fails the load of the active keys the same way.
+  sqlite3_limit(store_.db().handle(), SQLITE_LIMIT_LENGTH, 100);
+  raw_.exec("DROP TABLE legacy_card_reversal_exclusions");
+  ASSERT_FALSE(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{std::string(200, 'x')}));
+  EXPECT_EQ(key_rows(), before);
+}
+
+TEST_F(MaintenanceTest, ScrubAndReclaimCompactTheFile) {
+  raw_.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "SELECT 'card:' || i, i, 0, 3 FROM n");
+  const auto size_before = std::filesystem::file_size(db_path());
+  EXPECT_EQ(expect_ok(scrub_review_database(store_, DatumKeySet{}, DatumKeySet{})).review_events, 20000u);
+  const auto size_after_scrub = std::filesystem::file_size(db_path());
+  EXPECT_LT(size_after_scrub, size_before / 4);
+
+  raw_.exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO card_first_seen SELECT 'card:' || i, i FROM n; DELETE FROM card_first_seen");
+  ASSERT_GT(std::filesystem::file_size(db_path()), size_after_scrub * 2);
+  expect_ok(reclaim_review_database_space(store_));
+  EXPECT_EQ(std::filesystem::file_size(db_path()), size_after_scrub);
+}
+
+// ---- Snapshot ----
+
+TEST_F(MaintenanceTest, SnapshotOpensAsAReviewDatabaseWithTheSameRows) {
+  give_full_history("card:1");
+  expect_ok(set_card_reversal(store_, "card:1", true));
+  const auto target = dir_ / "snapshot.sqlite3";
+  expect_ok(snapshot_review_database(store_, target));
+  auto copy = expect_ok(open_review_store(target));
+  EXPECT_EQ(expect_ok(load_review_history(copy, "card:1")), expect_ok(load_review_history(store_, "card:1")));
+  testing::RawDb raw_copy(target);
+  EXPECT_EQ(raw_copy.column("SELECT datum_key || state_type FROM card_states UNION ALL "
+                            "SELECT datum_key FROM card_reversals UNION ALL SELECT datum_key FROM card_first_seen"),
+            (Keys{"card:1flag", "card:1", "card:1"}));
+}
+
+TEST_F(MaintenanceTest, SnapshotWritesToThePathsOwnBytes) {
+  // Not valid UTF-8: a path handed over as replaced text would name another file.
+  const std::filesystem::path target = dir_ / std::string("snap\xff\xfe.sqlite3");
+  expect_ok(snapshot_review_database(store_, target));
+  EXPECT_TRUE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "snap\xef\xbf\xbd\xef\xbf\xbd.sqlite3"));
+  expect_ok(open_review_store(target));
+}
+
+TEST_F(MaintenanceTest, SnapshotRefusesPathsSqliteCannotTakeAndExistingFiles) {
+  expect_ok(snapshot_review_database(store_, dir_ / "taken.sqlite3"));
+  const std::filesystem::path refused[] = {"", std::string("snap\0shot", 9), dir_ / "taken.sqlite3",
+                                           dir_ / "missing-folder" / "snap.sqlite3"};
+  for (const auto& path : refused) {
+    SCOPED_TRACE(path.native());
+    auto result = snapshot_review_database(store_, path);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().is<ReviewStoreError::Sqlite>()) << text_of(result.error());
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "snap"));
+}
+
+TEST_F(MaintenanceTest, SnapshotOfARelativeNameSqliteWouldReadSpeciallyLandsInTheCurrentFolder) {
+  // Each test runs in a process of its own, so changing the folder affects no other test.
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  const auto memory = snapshot_review_database(store_, ":memory:");
+  const auto uri = snapshot_review_database(store_, "file:snap.sqlite3?mode=memory");
+  std::filesystem::current_path(previous);
+  expect_ok(Result<void, ReviewStoreError>(memory));
+  expect_ok(Result<void, ReviewStoreError>(uri));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / ":memory:"));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "file:snap.sqlite3?mode=memory"));
+}
+
+// ---- Key listings and renames ----
+
+TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
+  answer("card:7");
+  expect_ok(set_card_flagged(store_, "card:7:reverse", true));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:+3", "card:", "Card:9"}, kT0));
+  expect_ok(set_card_reversal(store_, "card:03", true));
+  expect_ok(set_card_reversal(store_, "fnv1a64:0123456789abcdef", true));
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:18446744073709551615'), "
+            "('card:18446744073709551616')");
+  EXPECT_EQ(expect_ok(collect_referenced_card_ids(store_)),
+            (std::vector<std::uint64_t>{3, 7, 18446744073709551615ULL}));
+}
+
+TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:1"}, kT0));
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2')");
+  EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:1")));
+  EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:2")));
+  EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "card:1:reverse")));
+  EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "Card:1")));
+}
+
+TEST_F(MaintenanceTest, RenameMovesEveryRowOfTheKeyButNotItsReverseKey) {
+  const std::string old_key = "fnv1a64:0123456789abcdef";
+  for (int i = 0; i < 4; ++i) answer(old_key);
+  expect_ok(set_card_suspended(store_, old_key, true));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{old_key}, kT0));
+  expect_ok(set_card_reversal(store_, old_key, true));
+  answer(old_key + ":reverse");
+
+  EXPECT_EQ(expect_ok(rename_datum_key(store_, old_key, "card:5")), 4u);
+  EXPECT_EQ(key_rows(), (Keys{"events:card:5", "events:card:5", "events:card:5", "events:card:5",
+                              "events:" + old_key + ":reverse", "first_seen:card:5", "reversals:card:5",
+                              "schedules:card:5", "schedules:" + old_key + ":reverse", "states:card:5:suspended"}));
+}
+
+TEST_F(MaintenanceTest, RenameToTheSameKeyWritesNothingAndATakenKeyChangesNothing) {
+  answer("card:1");
+  answer("card:2");
+  const auto before = testing::read_file_bytes(db_path());
+  EXPECT_EQ(expect_ok(rename_datum_key(store_, "card:1", "card:1")), 0u);
+  EXPECT_EQ(testing::read_file_bytes(db_path()), before);
+
+  auto taken = rename_datum_key(store_, "card:1", "card:2");  // card:2 already has a schedule
+  ASSERT_FALSE(taken);
+  EXPECT_TRUE(taken.error().is<ReviewStoreError::Sqlite>());
+  EXPECT_FALSE(store_.db().in_transaction());
+  EXPECT_EQ(key_rows(), (Keys{"events:card:1", "events:card:2", "schedules:card:1", "schedules:card:2"}));
+}
+
+TEST_F(MaintenanceTest, RenameCarriesLegacyExclusionsAlong) {
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+            "INSERT INTO legacy_card_reversal_exclusions VALUES ('old')");
+  EXPECT_EQ(expect_ok(rename_datum_key(store_, "old", "card:1")), 0u);
+  EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"card:1"});
+}
+
+}  // namespace
+}  // namespace brelin

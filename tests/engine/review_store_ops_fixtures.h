@@ -1,0 +1,42 @@
+// Fixtures shared by the tests of the review-store operations: a store on a file with a raw connection beside it
+// for arranging and inspecting rows, and fixed clocks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/review_store.h"
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_fixtures.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin::testing {
+
+inline constexpr std::int64_t kT0 = 1700000000;
+
+inline ReviewClock fixed_clock(std::int64_t now) {
+  return [now]() -> Result<std::int64_t, ReviewStoreError> { return now; };
+}
+
+inline Result<std::int64_t, ReviewStoreError> clock_before_epoch() {
+  return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
+}
+
+// A store on a fresh file, and a second, raw connection to the same file. Neither waits for the disk: the tests
+// never crash mid-write, and fsync per statement would make them slow.
+class StoreOnFile {
+ public:
+  StoreOnFile() {
+    expect_ok(store_.db().execute("PRAGMA synchronous = OFF"));
+    raw_.exec("PRAGMA synchronous = OFF");
+  }
+
+  std::filesystem::path db_path() const { return dir_ / "deck.reviews.sqlite3"; }
+
+  TempDir dir_;
+  ReviewStore store_ = expect_ok(open_review_store(db_path()));
+  RawDb raw_{db_path()};
+};
+
+}  // namespace brelin::testing
