@@ -134,6 +134,24 @@ TEST_F(DeckBackupsTest, NextNumberFollowsTheLargestNumberedEntryOfAnyKind) {
   EXPECT_EQ(**copy, backups_ / "000010-deck.brelin-deck");
 }
 
+TEST_F(DeckBackupsTest, SevenDigitCopiesAreFoundThroughTheAttempts) {
+  auto source = deck("deck.brelin-deck", "x");
+  fs::create_directories(backups_);
+  write_file_bytes(backups_ / "999999-deck.brelin-deck", "");
+  write_file_bytes(backups_ / "1000000-deck.brelin-deck", "");
+  auto copy = create_deck_backup(source, backups_);
+  ASSERT_TRUE(copy) << copy.error().text;
+  EXPECT_EQ(**copy, backups_ / "1000001-deck.brelin-deck");
+
+  for (int number = 1000002; number < 1001000; ++number) {
+    write_file_bytes(backups_ / (std::to_string(number) + "-deck.brelin-deck"), "");
+  }
+  auto exhausted = create_deck_backup(source, backups_);
+  ASSERT_FALSE(exhausted);
+  EXPECT_EQ(exhausted.error().text, "could not allocate a deck backup file name");
+  EXPECT_EQ(exhausted.error().kind, IoErrorKind::AlreadyExists);
+}
+
 TEST_F(DeckBackupsTest, TakenNameMovesToTheNextNumber) {
   auto source = deck("deck.brelin-deck", "x");
   FailingFileSystem fs;
