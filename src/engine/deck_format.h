@@ -164,7 +164,9 @@ std::optional<DatumTerminator> parse_datum_terminator(std::string_view line);
 // ---- Metadata accessors --------------------------------------------------------------------------
 // Setters and removers mark the deck as having a header. None of them fails.
 
+// A view into the deck's map, valid until the map changes; nothing when the key is absent.
 std::optional<std::string_view> get_deck_metadata_value(const Deck& deck, std::string_view key);
+// Inserts or replaces; the caller passes a valid key and a single-line, trimmed value.
 void set_deck_metadata_value(Deck& deck, std::string_view key, std::string_view value);
 void remove_deck_metadata_value(Deck& deck, std::string_view key);
 
