@@ -17,7 +17,8 @@ enum class Language : std::uint8_t {
 };
 
 // Every language in the order the Options dialog lists them.
-inline constexpr std::array<Language, 3> kAllLanguages{Language::English, Language::Spanish, Language::Galician};
+inline constexpr std::array<Language, 3> kAllLanguages{Language::English, Language::Spanish,
+                                                       Language::Galician};
 
 // "en", "es" or "gl": the code that names the language in the settings file, in BRELIN_LANGUAGE and in the
 // translation lookups. Never fails; any thread may call it.

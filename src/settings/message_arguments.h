@@ -1,0 +1,40 @@
+// Small helpers the message builders share: rendering values by kind and choosing counted templates.
+// Internal to the settings texts; not meant for callers outside src/settings.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "settings/language.h"
+#include "settings/translations.h"
+
+namespace brelin::message_detail {
+
+inline MessageArgument text_arg(std::string_view name, std::string_view value) {
+  return {name, std::string(value)};
+}
+
+inline MessageArgument count_arg(std::string_view name, std::uint64_t value) {
+  return {name, std::to_string(value)};
+}
+
+inline MessageArgument signed_arg(std::string_view name, std::int64_t value) {
+  return {name, std::to_string(value)};
+}
+
+// The path's display form: its bytes as UTF-8, each invalid sequence shown as U+FFFD.
+MessageArgument path_arg(std::string_view name, const std::filesystem::path& value);
+
+inline std::string_view translated(Language language, std::string_view key) {
+  return lookup_translation(language_code(language), key);
+}
+
+// The singular for exactly 1, the plural otherwise, already in `language`.
+inline std::string_view counted(Language language, std::string_view singular, std::string_view plural,
+                                std::uint64_t count) {
+  return lookup_plural_translation(language_code(language), singular, plural, count);
+}
+
+}  // namespace brelin::message_detail

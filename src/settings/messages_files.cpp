@@ -1,0 +1,366 @@
+// Builders of deck files, start-up, review-database maintenance, backups, bundles, report files, help links
+// and the About text.
+#include "settings/messages.h"
+
+#include "settings/message_arguments.h"
+
+namespace brelin {
+
+using namespace message_detail;
+
+namespace {
+
+std::string path_and_error(Language language, std::string_view message_template, std::string_view path,
+                           std::string_view error) {
+  return translate_message(language, message_template, {text_arg("path", path), text_arg("error", error)});
+}
+
+std::string file_path_and_source(Language language, std::string_view message_template,
+                                 const std::filesystem::path& path, std::string_view source) {
+  return translate_message(language, message_template, {path_arg("path", path), text_arg("source", source)});
+}
+
+std::string single_text(Language language, std::string_view message_template, std::string_view name,
+                        std::string_view value) {
+  return translate_message(language, message_template, {text_arg(name, value)});
+}
+
+std::string question_with_note(Language language, std::string_view question, std::string_view note_key) {
+  std::string text(translated(language, question));
+  if (!note_key.empty()) text.append("\n\n").append(translated(language, note_key));
+  return text;
+}
+
+}  // namespace
+
+std::string message_about_text(Language language) {
+  return translate_message(language,
+                           "Brelin\n\nCurrent version: {version}\nStatus: beta\n\nAuthor: Brelin developers\n"
+                           "Support: Brelin developers",
+                           {text_arg("version", kProgramVersion)});
+}
+
+std::string message_backup_of_overwritten_deck(Language language, std::string_view backup_path) {
+  return single_text(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
+}
+
+std::string message_could_not_back_up_review_database(Language language, std::string_view review_db_path,
+                                                      std::string_view backup_dir, std::string_view error) {
+  return translate_message(
+      language,
+      "Could not back up review database {review_db_path} to {backup_dir}: {error}\n\nThe "
+      "database-changing operation was stopped before making changes.",
+      {text_arg("review_db_path", review_db_path), text_arg("backup_dir", backup_dir),
+       text_arg("error", error)});
+}
+
+std::string message_could_not_back_up_review_database_warning(Language language,
+                                                              std::string_view review_db_path,
+                                                              std::string_view backup_dir,
+                                                              std::string_view error) {
+  return translate_message(
+      language,
+      "Warning: could not back up review database {review_db_path} to {backup_dir}: "
+      "{error}\n\nReview can continue, but the retained database backup was not refreshed.",
+      {text_arg("review_db_path", review_db_path), text_arg("backup_dir", backup_dir),
+       text_arg("error", error)});
+}
+
+std::string message_could_not_create_deck_file(Language language, const std::filesystem::path& path,
+                                               std::string_view source) {
+  return file_path_and_source(
+      language,
+      "Could not create deck file {path}: {source}\n\nNo deck was opened. Check that the "
+      "folder is writable and then restart Brelin or open another deck.",
+      path, source);
+}
+
+std::string message_could_not_create_deck_uuid(Language language, std::string_view error) {
+  return single_text(language, "Could not create an independent deck UUID: {error}", "error", error);
+}
+
+std::string message_could_not_export_deck_bundle(Language language, std::string_view path,
+                                                 std::string_view error) {
+  return path_and_error(
+      language,
+      "Brelin could not export the full deck bundle to:\n\n{path}\n\n{error}\n\nThe deck was not "
+      "exported.",
+      path, error);
+}
+
+std::string message_could_not_open_bug_report_page(Language language, std::string_view url) {
+  return single_text(language, "The bug report page could not be opened:\n\n{url}", "url", url);
+}
+
+std::string message_could_not_open_project_wiki(Language language, std::string_view url) {
+  return single_text(language, "The project wiki could not be opened:\n\n{url}", "url", url);
+}
+
+std::string message_could_not_open_review_database(Language language, const std::filesystem::path& path,
+                                                   std::string_view source) {
+  return file_path_and_source(language,
+                              "Could not open review database {path}: {source}\n\nThe deck file was not "
+                              "changed. If the database is locked, "
+                              "close other Brelin windows or programs using it. If the database does not "
+                              "exist, Brelin normally creates it; "
+                              "check that the folder is writable.",
+                              path, source);
+}
+
+std::string message_could_not_open_user_guide(Language language, const std::filesystem::path& path) {
+  return translate_message(language, "The user guide could not be opened:\n\n{path}",
+                           {path_arg("path", path)});
+}
+
+std::string message_could_not_parse_deck_file(Language language, const std::filesystem::path& path,
+                                              std::string_view source) {
+  return file_path_and_source(
+      language,
+      "Could not parse deck file {path}: {source}\n\nThe deck file was not changed. Check "
+      "the deck text, especially prompt/response separators and card terminators.",
+      path, source);
+}
+
+std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
+                                             std::string_view source) {
+  return file_path_and_source(
+      language,
+      "Could not read deck file {path}: {source}\n\nNo deck data were loaded. Check that "
+      "the file exists, that you have permission to read it, and that it is not locked by "
+      "another program.",
+      path, source);
+}
+
+std::string message_could_not_read_file(Language language, const std::filesystem::path& path,
+                                        std::string_view source) {
+  return file_path_and_source(language, "Could not read {path}: {source}", path, source);
+}
+
+std::string message_could_not_restore_deck_bundle(Language language, std::string_view path,
+                                                  std::string_view error) {
+  return path_and_error(
+      language,
+      "Brelin could not restore the full deck bundle from:\n\n{path}\n\n{error}\n\nThe deck was "
+      "not restored.",
+      path, error);
+}
+
+std::string message_could_not_save_deck(Language language, std::string_view source) {
+  return single_text(language, "Could not save deck: {source}", "source", source);
+}
+
+std::string message_could_not_save_exam_report(Language language, std::string_view path,
+                                               std::string_view error) {
+  return path_and_error(language,
+                        "Could not save exam report to {path}: {error}\n\nThe report was not saved. Check "
+                        "write permission, available disk space, and whether another program is "
+                        "locking the reports directory.",
+                        path, error);
+}
+
+std::string message_could_not_save_learning_dashboard_report(Language language, std::string_view path,
+                                                             std::string_view error) {
+  return path_and_error(language,
+                        "Could not save learning dashboard report to {path}: {error}\n\nThe report was not "
+                        "saved. Check write permission, available disk space, and whether another program is "
+                        "locking the reports directory.",
+                        path, error);
+}
+
+std::string message_could_not_save_quiz_report(Language language, std::string_view path,
+                                               std::string_view error) {
+  return path_and_error(language,
+                        "Could not save quiz report to {path}: {error}\n\nThe report was not saved. Check "
+                        "write permission, available disk space, and whether another program is "
+                        "locking the reports directory.",
+                        path, error);
+}
+
+std::string message_could_not_save_review_report(Language language, std::string_view path,
+                                                 std::string_view error) {
+  return path_and_error(language,
+                        "Could not save review report to {path}: {error}\n\nThe report was not saved. Check "
+                        "write permission, available disk space, and whether another program is "
+                        "locking the reports directory.",
+                        path, error);
+}
+
+std::string message_could_not_write_automatic_backup_warning(Language language,
+                                                             const std::filesystem::path& deck_path,
+                                                             const std::filesystem::path& backup_dir,
+                                                             std::string_view error) {
+  return translate_message(
+      language,
+      "Warning: could not write the automatic full deck backup for {deck_path} to "
+      "{backup_dir}: {error}\n\nThe deck opened, but the daily full backup was not refreshed.",
+      {path_arg("deck_path", deck_path), path_arg("backup_dir", backup_dir), text_arg("error", error)});
+}
+
+std::string message_could_not_write_file(Language language, const std::filesystem::path& path,
+                                         std::string_view source) {
+  return file_path_and_source(
+      language,
+      "Could not write {path}: {source}\n\nThe requested change was not saved. Check write "
+      "permission, available disk space, and whether another program is locking the file.",
+      path, source);
+}
+
+std::string message_could_not_write_full_deck_backup(Language language, std::string_view error) {
+  return single_text(
+      language,
+      "Brelin could not write the full compressed deck backup: {error}\n\nThe backup was not written.",
+      "error", error);
+}
+
+std::string message_create_missing_deck_question(Language language, std::string_view deck_path) {
+  return single_text(language,
+                     "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n{deck_path}",
+                     "deck_path", deck_path);
+}
+
+std::string message_deleted_backup_directory_entries(Language language, std::uint64_t removed_count) {
+  return translate_message(
+      language,
+      counted(language, "Deleted {removed_count} file or folder from the backup directory.",
+              "Deleted {removed_count} files or folders from the backup directory.", removed_count),
+      {count_arg("removed_count", removed_count)});
+}
+
+std::string message_deleted_obsolete_backups(Language language, std::uint64_t removed_count,
+                                             std::uint64_t kept_count) {
+  return translate_message(language, "Deleted {removed_count} obsolete backups. Kept {kept_count} backups.",
+                           {count_arg("removed_count", removed_count), count_arg("kept_count", kept_count)});
+}
+
+std::string message_exported_deck_bundle(Language language, std::string_view path, std::uint64_t file_count) {
+  return translate_message(language,
+                           "Exported the full deck bundle to:\n\n{path}\n\nFiles included: {file_count}",
+                           {text_arg("path", path), count_arg("file_count", file_count)});
+}
+
+std::string message_exported_deck_bundle_with_history(Language language, std::string_view path,
+                                                      std::uint64_t file_count) {
+  return translate_message(
+      language,
+      "Exported the full deck bundle with study history to:\n\n{path}\n\nFiles included: "
+      "{file_count}\n\nThis archive includes the review database.",
+      {text_arg("path", path), count_arg("file_count", file_count)});
+}
+
+std::string message_no_deck_open(Language language, std::string_view error,
+                                 const std::filesystem::path& deck_path,
+                                 const std::filesystem::path& review_db_path) {
+  return translate_message(
+      language,
+      "No deck is currently open.\n\n{error}\n\nDeck file: {deck_path}\nReview database: "
+      "{review_db_path}\n\nFix the file or folder permissions, close any program locking these "
+      "files, or open another deck.",
+      {text_arg("error", error), path_arg("deck_path", deck_path),
+       path_arg("review_db_path", review_db_path)});
+}
+
+std::string message_reclaim_database_space_question(Language language, bool review_db_backups_off) {
+  return question_with_note(
+      language,
+      "Reclaim unused space in the review database? This rewrites the database file and may take some time.",
+      review_db_backups_off
+          ? "Review database backups are off. Make sure you have a backup if you are concerned."
+          : "");
+}
+
+std::string message_restore_deck_bundle_question(Language language, std::string_view path,
+                                                 std::string_view deck_file_name, std::uint64_t card_count,
+                                                 std::uint64_t audio_file_count, std::uint64_t file_count,
+                                                 std::string_view study_history,
+                                                 std::string_view overwrite_notice) {
+  return translate_message(
+      language,
+      "Restore this full deck bundle?\n\nBundle:\n{path}\n\nDeck file: {deck_file_name}\nCards: "
+      "{card_count}\nAudio files: {audio_file_count}\nFiles: {file_count}\nStudy history: "
+      "{study_history}\n\n{overwrite_notice}",
+      {text_arg("path", path), text_arg("deck_file_name", deck_file_name),
+       count_arg("card_count", card_count), count_arg("audio_file_count", audio_file_count),
+       count_arg("file_count", file_count), text_arg("study_history", study_history),
+       text_arg("overwrite_notice", overwrite_notice)});
+}
+
+std::string message_restored_deck_bundle(Language language, std::string_view deck_path,
+                                         std::uint64_t card_count, std::uint64_t audio_file_count,
+                                         std::string_view study_history, std::string_view backup_notice) {
+  return translate_message(
+      language,
+      "Restored the full deck bundle into:\n\n{deck_path}\n\nCards: {card_count}\nAudio files: "
+      "{audio_file_count}\nStudy history: {study_history}\n\n{backup_notice}",
+      {text_arg("deck_path", deck_path), count_arg("card_count", card_count),
+       count_arg("audio_file_count", audio_file_count), text_arg("study_history", study_history),
+       text_arg("backup_notice", backup_notice)});
+}
+
+std::string message_saved_exam_report(Language language, std::string_view path) {
+  return single_text(language, "Saved exam report: {path}", "path", path);
+}
+
+std::string message_saved_learning_dashboard_report(Language language, std::string_view path) {
+  return single_text(language, "Saved learning dashboard report: {path}", "path", path);
+}
+
+std::string message_saved_quiz_report(Language language, std::string_view path) {
+  return single_text(language, "Saved quiz report: {path}", "path", path);
+}
+
+std::string message_saved_study_session_report(Language language, std::string_view path) {
+  return single_text(language, "Saved study session report: {path}", "path", path);
+}
+
+std::string message_scrub_review_database_question(Language language, bool review_db_backups_off,
+                                                   bool retained_backup_overwritten) {
+  std::string_view note;
+  if (review_db_backups_off) {
+    note = "Review database backups are off. This process is irreversible.";
+  } else if (retained_backup_overwritten) {
+    note = "The retained review database backup will be overwritten before this change.";
+  }
+  return question_with_note(
+      language, "Delete dormant review database data for removed cards and inactive reverse cards?", note);
+}
+
+std::string message_scrubbed_review_database(Language language, std::uint64_t removed_rows) {
+  return translate_message(
+      language,
+      counted(language, "Scrubbed review database and removed {removed_rows} dormant row.",
+              "Scrubbed review database and removed {removed_rows} dormant rows.", removed_rows),
+      {count_arg("removed_rows", removed_rows)});
+}
+
+std::string message_startup_failed_question(Language language, std::string_view error) {
+  return single_text(
+      language,
+      "Brelin could not finish startup.\n\n{error}\n\nChoose Yes to open a deck, or No to quit Brelin.",
+      "error", error);
+}
+
+std::string message_unable_to_start_review(Language language, std::string_view error) {
+  return single_text(language, "Unable to start review. {error}", "error", error);
+}
+
+std::string message_user_guide_not_found(Language language, const std::filesystem::path& path) {
+  return translate_message(language, "The compiled user guide was not found:\n\n{path}",
+                           {path_arg("path", path)});
+}
+
+std::string message_wipe_backup_directory_question(Language language, std::string_view backup_dir) {
+  return single_text(
+      language,
+      "Delete every file and folder in the backup directory {backup_dir}? This includes files that may "
+      "not have been generated or tracked by Brelin. This cannot be undone.",
+      "backup_dir", backup_dir);
+}
+
+std::string message_wrote_full_deck_backup(Language language, std::string_view path,
+                                           std::uint64_t file_count) {
+  return translate_message(
+      language, "Wrote the full compressed deck backup to:\n\n{path}\n\nFiles included: {file_count}",
+      {text_arg("path", path), count_arg("file_count", file_count)});
+}
+
+}  // namespace brelin

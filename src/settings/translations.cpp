@@ -1,0 +1,86 @@
+#include "settings/translations.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "settings/translation_table.h"
+
+namespace brelin {
+namespace {
+
+enum class TableColumn { Spanish, Galician };
+
+// Which translated column a code selects; nothing for English and every unsupported code.
+std::optional<TableColumn> column_for_code(std::string_view code) noexcept {
+  if (code == "es") return TableColumn::Spanish;
+  if (code == "gl") return TableColumn::Galician;
+  return std::nullopt;
+}
+
+// Binary search over rows stored in translation_key_less order; null when no row has exactly this key.
+template <class Row, class KeyOf>
+const Row* find_row(std::span<const Row> rows, std::string_view key, KeyOf key_of) noexcept {
+  const auto it = std::lower_bound(
+      rows.begin(), rows.end(), key,
+      [&](const Row& row, std::string_view wanted) { return translation_key_less(key_of(row), wanted); });
+  if (it == rows.end() || key_of(*it) != key) return nullptr;
+  return &*it;
+}
+
+}  // namespace
+
+std::string_view lookup_translation(std::string_view code, std::string_view key) noexcept {
+  const std::optional<TableColumn> column = column_for_code(code);
+  if (!column) return key;
+  const TranslationRow* row =
+      find_row(translation_rows(), key, [](const TranslationRow& r) { return r.english; });
+  if (row == nullptr) return key;
+  return *column == TableColumn::Spanish ? row->spanish : row->galician;
+}
+
+std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
+                                           std::string_view plural, std::uint64_t count) noexcept {
+  const bool one = count == 1;
+  if (const std::optional<TableColumn> column = column_for_code(code)) {
+    const PluralRow* row =
+        find_row(plural_rows(), singular, [](const PluralRow& r) { return r.english_singular; });
+    if (row != nullptr) {
+      if (*column == TableColumn::Spanish) return one ? row->spanish_singular : row->spanish_plural;
+      return one ? row->galician_singular : row->galician_plural;
+    }
+  }
+  return one ? singular : plural;
+}
+
+std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value) {
+  std::string placeholder;
+  placeholder.reserve(name.size() + 2);
+  placeholder.append("{").append(name).append("}");
+  std::string filled;
+  filled.reserve(text.size() + value.size());
+  std::size_t start = 0;
+  for (std::size_t found = text.find(placeholder); found != std::string_view::npos;
+       found = text.find(placeholder, start)) {
+    filled.append(text.substr(start, found - start)).append(value);
+    start = found + placeholder.size();
+  }
+  filled.append(text.substr(start));
+  return filled;
+}
+
+std::string translate_message(Language language, std::string_view message_template,
+                              std::span<const MessageArgument> arguments) {
+  std::string current(lookup_translation(language_code(language), message_template));
+  for (const MessageArgument& argument : arguments) {
+    current = fill_placeholder(current, argument.name, argument.value);
+  }
+  return current;
+}
+
+std::string translate_message(Language language, std::string_view message_template,
+                              std::initializer_list<MessageArgument> arguments) {
+  return translate_message(language, message_template,
+                           std::span<const MessageArgument>(arguments.begin(), arguments.size()));
+}
+
+}  // namespace brelin

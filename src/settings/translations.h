@@ -1,0 +1,47 @@
+// Translation of interface texts. Every user-visible text is written in English where it is used, and that
+// English text is its own key: the lookups below return the Spanish or Galician text of the key's row, or the
+// key itself. All functions are pure and read only static data, so any thread may call them at any time.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "settings/language.h"
+
+namespace brelin {
+
+// Translates one text. `code` "es" or "gl" picks that language; any other code ("en" included) returns the
+// key. The key must match a row byte for byte (case, blanks, line feeds, '&' markers and "\t<shortcut>" tails
+// count). Returns a view of static table text or of `key` itself, so the result lives at least as long as
+// the key. Allocates nothing and never fails.
+std::string_view lookup_translation(std::string_view code, std::string_view key) noexcept;
+
+// Chooses between an English singular and plural by `count` (1 gives the singular, every other count, 0
+// included, the plural) and translates the chosen form. Only `singular` is searched for; `plural` is what
+// English (and any singular without a row) returns for counts other than 1. Returns a view of static text,
+// of `singular` or of `plural`. Allocates nothing and never fails.
+std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
+                                           std::string_view plural, std::uint64_t count) noexcept;
+
+// One value for a template: `name` without braces ("total_cards" fills "{total_cards}"), `value` already
+// formed by the caller (numbers in decimal, paths in display form, interface words translated).
+struct MessageArgument {
+  std::string_view name;
+  std::string value;
+};
+
+// Translates `message_template` into `language` and then fills, argument by argument in list order, every
+// occurrence of each argument's placeholder. A later argument's pass also sees values inserted earlier;
+// placeholders without an argument stay as they are. Returns a new text owned by the caller; never fails.
+std::string translate_message(Language language, std::string_view message_template,
+                              std::span<const MessageArgument> arguments);
+std::string translate_message(Language language, std::string_view message_template,
+                              std::initializer_list<MessageArgument> arguments = {});
+
+// Replaces every non-overlapping occurrence of "{name}" in `text`, left to right, with `value`.
+std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value);
+
+}  // namespace brelin

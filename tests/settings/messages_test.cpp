@@ -1,0 +1,280 @@
+#include "settings/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brelin {
+namespace {
+
+constexpr Language kEn = Language::English;
+constexpr Language kEs = Language::Spanish;
+constexpr Language kGl = Language::Galician;
+
+struct Case {
+  const char* name;
+  std::string actual;
+  std::string expected;
+};
+
+void expect_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
+TEST(StudyMessages, EnglishTexts) {
+  expect_cases({
+      {"card added", message_card_added(kEn, 12), "Card added. 12 cards."},
+      {"card added in deck", message_card_added_cards_in_deck(kEn, 0), "Card added. 0 cards in deck."},
+      {"preview", message_card_number_response_preview(kEn, 3, "line one\nline two"), "Card 3: line one\nline two"},
+      {"due now", message_cards_due_now_status(kEn, 40, 7), "Cards: 40 total; due: 7; cards due now."},
+      {"next review", message_cards_next_review_in(kEn, 40, "3 hours"),
+       "Cards: 40 total; due: 0; next scheduled review in 3 hours."},
+      {"recorded attempt", message_recorded_attempt_for_card(kEn, 981, 4, 20), "Recorded attempt 981 for card 4 of 20."},
+      {"negative attempt id", message_recorded_attempt_completed_all(kEn, -17, 20),
+       "Recorded attempt -17 and completed all 20 cards."},
+      {"lapses", message_lapses_relearned(kEn, 4294967295u), "4294967295 lapses recorded; repeatedly relearned"},
+      {"largest count", message_card_saved(kEn, 18446744073709551615ull), "Card saved. 18446744073709551615 cards."},
+      {"removed card", message_removed_card(kEn, 1, 0), "Removed card 1. 0 cards."},
+      {"session status",
+       message_session_card_status(kEn, "Response shown.", 2, 9, "1-4 feedback. 0 ends session."),
+       "Response shown. Card 2 of 9. 1-4 feedback. 0 ends session."},
+      {"time ago", message_time_ago(kEn, "2 days", "2023-11-14 22:13:20 UTC"), "2 days ago (2023-11-14 22:13:20 UTC)"},
+      {"time in future", message_time_in_future(kEn, "1 hour", "2023-11-14 22:13:20 UTC"),
+       "in 1 hour (2023-11-14 22:13:20 UTC)"},
+      {"time now", message_time_now(kEn, "1970-01-01 00:00:00 UTC"), "now (1970-01-01 00:00:00 UTC)"},
+      {"record failure",
+       message_could_not_record_answer(kEn, "/d/deck.reviews.sqlite3", "database is locked"),
+       "Could not record the answer in review database /d/deck.reviews.sqlite3: database is locked\n\nThe answer was "
+       "not recorded and the current card remains in the study session."},
+      {"bulk flag question, one shown", message_bulk_shown_cards_question(kEn, kFlagShownCardsQuestion, 1, 1),
+       "Flag 1 of 1 currently shown card? Cards already flagged will be left unchanged."},
+      {"bulk unsuspend question, many shown",
+       message_bulk_shown_cards_question(kEn, kUnsuspendShownCardsQuestion, 1, 5),
+       "Unsuspend 1 of 5 currently shown cards? Cards not suspended will be left unchanged."},
+  });
+}
+
+TEST(StudyMessages, CountChoosesSingularOnlyForOne) {
+  expect_cases({
+      {"flagged 0", message_flagged_shown_cards(kEn, 0), "Flagged 0 shown cards."},
+      {"flagged 1", message_flagged_shown_cards(kEn, 1), "Flagged 1 shown card."},
+      {"flagged 2", message_flagged_shown_cards(kEn, 2), "Flagged 2 shown cards."},
+      {"hint 1", message_duplicate_prompt_choice_hint(kEn, 1),
+       "Choose the card to keep, skip this prompt, or cancel resolution. The other card with this prompt will be "
+       "removed."},
+      {"hint 3", message_duplicate_prompt_choice_hint(kEn, 3),
+       "Choose the card to keep, skip this prompt, or cancel resolution. The other 3 cards with this prompt will be "
+       "removed."},
+      {"warning 1", message_duplicate_prompt_warning(kEn, 1),
+       "Warning: this deck has 1 card with a duplicate prompt. Use the duplicate prompts filter to find and edit it."},
+      {"flagged session 1", message_started_flagged_study_session(kEn, 1),
+       "Started an unscheduled study session through 1 flagged card."},
+      {"resolved 0", message_resolved_duplicate_prompts(kEn, 0), "Resolved duplicate prompts. Removed 0 cards."},
+      {"Spanish 1", message_suspended_shown_cards(kEs, 1), "Se suspendió 1 carta visible."},
+      {"Spanish 4", message_suspended_shown_cards(kEs, 4), "Se suspendieron 4 cartas visibles."},
+      {"Galician 1", message_unflagged_shown_cards(kGl, 1), "Desmarcouse 1 carta visible."},
+      {"Galician 0", message_unflagged_shown_cards(kGl, 0), "Desmarcáronse 0 cartas visibles."},
+  });
+}
+
+TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
+  const auto summary = [](const std::optional<ScheduledNowSummary>& now) {
+    return message_ready_screen_deck_summary(kEn, 30, 10, now, "/d/deck.reviews.sqlite3");
+  };
+  const auto with_line = [](const std::string& line) {
+    return "Deck: 30 cards.\nMinimum per session: 10.\n" + line +
+           "\nReview database: /d/deck.reviews.sqlite3.\n\nStart: due cards, filled to minimum.\nForce Start: all "
+           "cards not suspended or deferred, random order.";
+  };
+  expect_cases({
+      {"unknown", summary(std::nullopt), with_line("Scheduled now: unknown.")},
+      {"none", summary(ScheduledNowSummary{0, 0}), with_line("Scheduled now: 0. No cards are due.")},
+      {"filled up", summary(ScheduledNowSummary{10, 1}), with_line("Scheduled now: 10 (1 due).")},
+      {"all due", summary(ScheduledNowSummary{12, 12}), with_line("Scheduled now: 12.")},
+  });
+  EXPECT_EQ(message_ready_screen_deck_summary(kEs, 30, 10, ScheduledNowSummary{10, 1}, "x"),
+            "Mazo: 30 cartas.\nMínimo por sesión: 10.\nProgramadas ahora: 10 (1 pendiente).\nBase de datos de "
+            "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nInicio forzado: todas las "
+            "cartas no suspendidas ni aplazadas, en orden aleatorio.");
+  EXPECT_NE(message_ready_screen_deck_summary(kGl, 30, 10, ScheduledNowSummary{10, 3}, "x")
+                .find("Programadas agora: 10 (3 pendentes)."),
+            std::string::npos);
+}
+
+TEST(StudyMessages, QuestionsBuiltInSteps) {
+  expect_cases({
+      {"undo without note", message_undo_bulk_reversal_question(kEn, 2, false),
+       "Remove 2 reverse cards from the last bulk reversal?\n\nParent cards and review history will be kept."},
+      {"undo with note", message_undo_bulk_reversal_question(kEn, 1, true),
+       "Remove 1 reverse card from the last bulk reversal?\n\nParent cards and review history will be kept.\n\nThe "
+       "retained review database backup will be overwritten before this change."},
+      {"reversible", message_make_cards_reversible_question(kEn, 1, false),
+       "Make 1 card reversible?\n\nCards already reversible, cards marked non-reversible, and cards with duplicate "
+       "responses are excluded."},
+      {"reversible in Galician", message_make_cards_reversible_question(kGl, 3, true),
+       "Facer reversibles 3 cartas?\n\nExclúense as cartas que xa son reversibles, as marcadas como non reversibles "
+       "e as que teñen respostas duplicadas.\n\nA copia de seguranza conservada da base de datos de repasos "
+       "sobrescribirase antes deste cambio."},
+      {"no cards, minimum 0", message_no_cards_scheduled(kEn, 0),
+       "No cards are currently due. Increase the minimum cards per session in Options to study extra cards."},
+      {"no cards, minimum 5", message_no_cards_scheduled(kEn, 5),
+       "No cards could be scheduled for this study session. Minimum cards per session is 5."},
+  });
+  const std::string resolve = message_resolve_duplicate_prompts_question(kEn, 1, 3);
+  EXPECT_EQ(resolve.substr(0, resolve.find('\n')), "Resolve 1 duplicate prompt across 3 cards?");
+  const std::string resolve_many = message_resolve_duplicate_prompts_question(kEs, 2, 1);
+  EXPECT_EQ(resolve_many.substr(0, resolve_many.find('\n')), "¿Resolver 2 enunciados duplicados en 1 carta?");
+}
+
+TEST(FileMessages, EnglishTexts) {
+  expect_cases({
+      {"about", message_about_text(kEn),
+       "Brelin\n\nCurrent version: 0.1.10\nStatus: beta\n\nAuthor: Brelin developers\nSupport: Brelin developers"},
+      {"read", message_could_not_read_file(kEn, "/home/u/brelin.ini", "Permission denied (os error 13)"),
+       "Could not read /home/u/brelin.ini: Permission denied (os error 13)"},
+      {"obsolete", message_deleted_obsolete_backups(kEn, 4, 2), "Deleted 4 obsolete backups. Kept 2 backups."},
+      {"exported", message_exported_deck_bundle(kEn, "/b/deck.zip", 3),
+       "Exported the full deck bundle to:\n\n/b/deck.zip\n\nFiles included: 3"},
+      {"restored",
+       message_restored_deck_bundle(kEn, "/d/deck.brelin-deck", 10, 2, "included",
+                                    message_backup_of_overwritten_deck(kEn, "/b/old.brelin-deck")),
+       "Restored the full deck bundle into:\n\n/d/deck.brelin-deck\n\nCards: 10\nAudio files: 2\nStudy history: "
+       "included\n\nBackup of overwritten deck: /b/old.brelin-deck"},
+      {"saved report", message_saved_quiz_report(kEn, "/r/quiz.txt"), "Saved quiz report: /r/quiz.txt"},
+      {"startup", message_startup_failed_question(kEn, "boom"),
+       "Brelin could not finish startup.\n\nboom\n\nChoose Yes to open a deck, or No to quit Brelin."},
+      {"entries 1", message_deleted_backup_directory_entries(kEn, 1),
+       "Deleted 1 file or folder from the backup directory."},
+      {"entries 0", message_deleted_backup_directory_entries(kEn, 0),
+       "Deleted 0 files or folders from the backup directory."},
+      {"scrubbed 1", message_scrubbed_review_database(kEn, 1),
+       "Scrubbed review database and removed 1 dormant row."},
+      {"scrubbed 7", message_scrubbed_review_database(kEn, 7),
+       "Scrubbed review database and removed 7 dormant rows."},
+  });
+}
+
+TEST(FileMessages, MaintenanceQuestionsCarryAtMostOneNote) {
+  constexpr const char* kScrub = "Delete dormant review database data for removed cards and inactive reverse cards?";
+  constexpr const char* kReclaim =
+      "Reclaim unused space in the review database? This rewrites the database file and may take some time.";
+  expect_cases({
+      {"scrub alone", message_scrub_review_database_question(kEn, false, false), kScrub},
+      {"scrub, backups off", message_scrub_review_database_question(kEn, true, false),
+       std::string(kScrub) + "\n\nReview database backups are off. This process is irreversible."},
+      {"scrub, both flags", message_scrub_review_database_question(kEn, true, true),
+       std::string(kScrub) + "\n\nReview database backups are off. This process is irreversible."},
+      {"scrub, overwrite", message_scrub_review_database_question(kEn, false, true),
+       std::string(kScrub) + "\n\nThe retained review database backup will be overwritten before this change."},
+      {"reclaim alone", message_reclaim_database_space_question(kEn, false), kReclaim},
+      {"reclaim, backups off", message_reclaim_database_space_question(kEn, true),
+       std::string(kReclaim) + "\n\nReview database backups are off. Make sure you have a backup if you are concerned."},
+      {"Spanish reclaim", message_reclaim_database_space_question(kEs, false),
+       "¿Recuperar el espacio sin usar de la base de datos de repasos? Esto reescribe el archivo de la base de datos "
+       "y puede tardar un poco."},
+  });
+}
+
+TEST(FileMessages, PathsShowInvalidBytesAsReplacementCharacters) {
+  const std::filesystem::path bad("/d/bad\xff\xfe.brelin-deck");
+  const std::string shown = "/d/bad\xEF\xBF\xBD\xEF\xBF\xBD.brelin-deck";
+  const std::vector<std::string> texts = {
+      message_could_not_read_file(kEn, bad, "e"),
+      message_could_not_write_file(kEn, bad, "e"),
+      message_could_not_parse_deck_file(kEn, bad, "e"),
+      message_could_not_read_deck_file(kEn, bad, "e"),
+      message_could_not_create_deck_file(kEn, bad, "e"),
+      message_could_not_open_review_database(kEn, bad, "e"),
+      message_no_deck_open(kEn, "e", bad, bad),
+      message_user_guide_not_found(kEn, bad),
+      message_could_not_open_user_guide(kEn, bad),
+      message_could_not_write_automatic_backup_warning(kEn, bad, bad, "e"),
+  };
+  for (const std::string& text : texts) {
+    EXPECT_NE(text.find(shown), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xff"), std::string::npos) << text;
+  }
+}
+
+TEST(FileMessages, SpanishAndGalicianTexts) {
+  expect_cases({
+      {"about in Galician", message_about_text(kGl),
+       "Brelin\n\nVersión actual: 0.1.10\nEstado: beta\n\nAutoría: Brelin developers\nAsistencia: Brelin developers"},
+      {"read in Spanish", message_could_not_read_file(kEs, "/x", "boom"), "No se pudo leer /x: boom"},
+      {"entries in Galician", message_deleted_backup_directory_entries(kGl, 2),
+       "Elimináronse 2 ficheiros ou cartafoles do directorio de copias de seguranza."},
+  });
+}
+
+TEST(SyncMessages, EnglishTexts) {
+  expect_cases({
+      {"result correct", message_quiz_review_question_result(kEn, 2, 5, true), "Question 2 of 5: correct."},
+      {"result incorrect", message_quiz_review_question_result(kEn, 5, 5, false), "Question 5 of 5: incorrect."},
+      {"cleared, no owner", message_cleared_sync_login(kEn, std::nullopt), "No sync login was stored."},
+      {"cleared", message_cleared_sync_login(kEn, "@me@example.social"),
+       "Brelin has cleared the stored sync login.\n\nPrevious owner: @me@example.social"},
+      {"invalidated all, no owner", message_invalidated_all_sync_tokens(kEn, std::nullopt),
+       "No sync login was stored."},
+      {"audio failure names the Linux programs", message_could_not_generate_audio(kEn, "missing"),
+       "Brelin could not generate audio: missing\n\nCheck that voice is beside brelin and that the current deck file "
+       "is available."},
+      {"quiz session 1", message_started_quiz_session(kEn, 1), "Started a quiz session with 1 question."},
+      {"quiz session 0", message_started_quiz_session(kEn, 0), "Started a quiz session with 0 questions."},
+      {"exam answers 1", message_completed_exam_session(kEn, 1), "Completed exam session with 1 answer."},
+      {"quiz answers 2", message_completed_quiz_session(kEn, 2), "Completed quiz session with 2 answers."},
+      {"time out 0", message_exam_time_is_out(kEn, 0), "Time is out.\n\n0 answers have been submitted."},
+      {"finished 0", message_exam_is_finished(kEn, 0), "Exam is finished.\n\n0 answers have been submitted."},
+      {"finished 1", message_exam_is_finished(kEn, 1), "Exam is finished.\n\n1 answer has been submitted."},
+      {"four choices", message_quiz_needs_four_choices(kEn, 3),
+       "Quiz mode needs at least 4 distinct answer choices in one study direction; this deck has 3."},
+      {"calibration",
+       message_calibration_line(kEn, "1. Don't know", message_value_range(kEn, "0%", "40%"), "55%", 20,
+                                message_over_confident_by(kEn, "15 percentage points")),
+       "1. Don't know: target 0% to 40%; observed 55%; answers: 20; over-confident by 15 percentage points"},
+      {"uploaded", message_uploaded_deck(kEn, "0b9f2c1e-aaaa-4bbb-8ccc-123456789abc", "r7", "https://sync.example"),
+       "Uploaded the deck to the sync target.\n\nRevision: r7\nSync target: https://sync.example\n\nTechnical "
+       "details:\nDeck UUID: 0b9f2c1e-aaaa-4bbb-8ccc-123456789abc"},
+  });
+}
+
+TEST(SyncMessages, ChoicesFilledBeforeTheTemplate) {
+  const std::string conflict = message_sync_revision_conflict_question(kEn, std::nullopt, std::nullopt);
+  EXPECT_NE(conflict.find("Local last-seen revision: none\nRemote revision: none\n"), std::string::npos);
+  const std::string conflict_es = message_sync_revision_conflict_question(kEs, "r1", std::nullopt);
+  EXPECT_NE(conflict_es.find("Última revisión vista localmente: r1\nRevisión remota: ninguna\n"), std::string::npos);
+
+  expect_cases({
+      {"downloaded with backup", message_downloaded_and_restored_deck(kEn, "/d/a.brelin-deck", "r3", true, "/b/a.bak"),
+       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: r3\nStudy "
+       "history: included\n\nBackup of overwritten deck: /b/a.bak"},
+      {"downloaded without backup",
+       message_downloaded_and_restored_deck(kEn, "/d/a.brelin-deck", "r3", false, std::nullopt),
+       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: r3\nStudy "
+       "history: not included\n\nNo existing deck was overwritten."},
+      {"replace keeps database", message_replace_local_deck_from_sync_question(kEn, "S", "D", false),
+       "Download and restore this deck from the sync target?\n\nSync target: S\n\nLocal deck to replace: D\n\nThis "
+       "will replace the local deck file and audio files for that deck. The local review database will be kept. "
+       "Brelin will write a full compressed backup before replacing existing deck files."},
+      {"result in Galician", message_quiz_review_question_result(kGl, 1, 2, false), "Pregunta 1 de 2: incorrecta."},
+  });
+}
+
+TEST(SyncMessages, GeneratedAudioReportSkipsZeroLines) {
+  GeneratedAudioCounts counts{5, 8, 0, 0, 0, 1, 2, 3, 4};
+  const std::string tail =
+      "Existing untracked audio files preserved: 1\nSkipped already tracked audio files: 2\nSkipped cards without "
+      "stable IDs: 3\nSkipped empty card sides: 4\n\nOutput report: /r/audio.txt";
+  EXPECT_EQ(message_generated_audio_report(kEn, counts, "/r/audio.txt"),
+            "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew audio files "
+            "generated: 8\n" + tail);
+  counts.regenerated_changed_files = 6;
+  counts.overwritten_files = 7;
+  EXPECT_EQ(message_generated_audio_report(kEn, counts, "/r/audio.txt"),
+            "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew audio files "
+            "generated: 8\nManaged audio files regenerated or converted: 6\nFiles force-regenerated by explicit "
+            "overwrite: 7\n" + tail);
+}
+
+}  // namespace
+}  // namespace brelin

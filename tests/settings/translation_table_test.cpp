@@ -1,0 +1,140 @@
+// Checks every row of the compiled-in tables against the rules that keep translations safe to fill and to
+// look up twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/translation_table.h"
+
+namespace brelin {
+namespace {
+
+std::vector<std::string> placeholders_of(std::string_view text) {
+  static const std::regex kPlaceholder(R"(\{[a-z0-9_]+\})");
+  std::vector<std::string> found;
+  const std::string owned(text);
+  for (auto it = std::sregex_iterator(owned.begin(), owned.end(), kPlaceholder); it != std::sregex_iterator(); ++it) {
+    found.push_back(it->str());
+  }
+  return found;
+}
+
+bool has_stray_brace(std::string_view text) {
+  static const std::regex kPlaceholder(R"(\{[a-z0-9_]+\})");
+  const std::string rest = std::regex_replace(std::string(text), kPlaceholder, "");
+  return rest.find_first_of("{}") != std::string::npos;
+}
+
+std::size_t occurrences(std::string_view text, std::string_view needle) {
+  std::size_t count = 0;
+  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::size_t leading(std::string_view text, char c) {
+  const auto end = text.find_first_not_of(c);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
+std::size_t trailing(std::string_view text, char c) {
+  const auto last = text.find_last_not_of(c);
+  return last == std::string_view::npos ? text.size() : text.size() - last - 1;
+}
+
+// The "\t<shortcut>" tail of a menu label, or nothing.
+std::string_view shortcut_tail(std::string_view text) {
+  const auto tab = text.rfind('\t');
+  return tab == std::string_view::npos ? std::string_view() : text.substr(tab);
+}
+
+// Rules 2, 4 and 5 (markers, line feeds, product name) of one translated text against its English text;
+// the failure names the row.
+void expect_same_shape(std::string_view english, std::string_view text) {
+  SCOPED_TRACE(testing::Message() << "key: " << english << "\ntext: " << text);
+  EXPECT_EQ(occurrences(text, "&"), occurrences(english, "&")) << "accelerator markers";
+  EXPECT_EQ(occurrences(text, "\n"), occurrences(english, "\n")) << "line feeds";
+  EXPECT_EQ(leading(text, '\n'), leading(english, '\n')) << "leading line feeds";
+  EXPECT_EQ(trailing(text, '\n'), trailing(english, '\n')) << "trailing line feeds";
+  EXPECT_EQ(occurrences(text, "Brelin"), occurrences(english, "Brelin")) << "product name";
+  EXPECT_FALSE(has_stray_brace(text)) << "brace outside a placeholder";
+}
+
+TEST(TranslationTable, RowsAreStoredInLookupOrderWithUniqueKeys) {
+  const auto rows = translation_rows();
+  ASSERT_FALSE(rows.empty());
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    EXPECT_TRUE(translation_key_less(rows[i - 1].english, rows[i].english))
+        << "'" << rows[i - 1].english << "' before '" << rows[i].english << "'";
+  }
+  const auto plurals = plural_rows();
+  for (std::size_t i = 1; i < plurals.size(); ++i) {
+    EXPECT_TRUE(translation_key_less(plurals[i - 1].english_singular, plurals[i].english_singular))
+        << "'" << plurals[i - 1].english_singular << "' before '" << plurals[i].english_singular << "'";
+  }
+}
+
+TEST(TranslationTable, EveryTranslationKeepsPlaceholdersMarkersLineFeedsAndName) {
+  for (const TranslationRow& row : translation_rows()) {
+    EXPECT_FALSE(has_stray_brace(row.english)) << row.english;
+    for (std::string_view text : {row.spanish, row.galician}) {
+      EXPECT_EQ(placeholders_of(text), placeholders_of(row.english)) << row.english << "\n" << text;
+      expect_same_shape(row.english, text);
+    }
+  }
+}
+
+TEST(TranslationTable, EveryPluralFormKeepsItsShape) {
+  for (const PluralRow& row : plural_rows()) {
+    EXPECT_FALSE(has_stray_brace(row.english_singular)) << row.english_singular;
+    for (std::string_view singular : {row.spanish_singular, row.galician_singular}) {
+      EXPECT_EQ(placeholders_of(singular), placeholders_of(row.english_singular)) << singular;
+    }
+    // The English plural is not stored; both languages must at least agree on its placeholders.
+    EXPECT_EQ(placeholders_of(row.spanish_plural), placeholders_of(row.galician_plural)) << row.english_singular;
+    for (std::string_view text :
+         {row.spanish_singular, row.spanish_plural, row.galician_singular, row.galician_plural}) {
+      expect_same_shape(row.english_singular, text);
+    }
+  }
+}
+
+TEST(TranslationTable, ShortcutTailsStayExceptSpanishOpenDeck) {
+  for (const TranslationRow& row : translation_rows()) {
+    const std::string_view tail = shortcut_tail(row.english);
+    if (tail.empty()) continue;
+    EXPECT_EQ(shortcut_tail(row.galician), tail) << row.english;
+    if (row.english == "&Open Deck\tCtrl-O") {
+      EXPECT_EQ(shortcut_tail(row.spanish), "\tCtrl-A");
+    } else {
+      EXPECT_EQ(shortcut_tail(row.spanish), tail) << row.english;
+    }
+  }
+}
+
+TEST(TranslationTable, NoTranslationIsAnotherRowsKey) {
+  std::set<std::string_view> keys;
+  for (const TranslationRow& row : translation_rows()) keys.insert(row.english);
+  const auto expect_not_other_key = [&](std::string_view own_key, std::string_view text) {
+    EXPECT_TRUE(text == own_key || !keys.contains(text)) << "'" << text << "' (for '" << own_key << "') is a key";
+  };
+  for (const TranslationRow& row : translation_rows()) {
+    expect_not_other_key(row.english, row.spanish);
+    expect_not_other_key(row.english, row.galician);
+  }
+  for (const PluralRow& row : plural_rows()) {
+    for (std::string_view text :
+         {row.spanish_singular, row.spanish_plural, row.galician_singular, row.galician_plural}) {
+      EXPECT_FALSE(keys.contains(text)) << "'" << text << "' is a key";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brelin
