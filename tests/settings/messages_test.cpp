@@ -26,26 +26,32 @@ TEST(StudyMessages, EnglishTexts) {
   expect_cases({
       {"card added", message_card_added(kEn, 12), "Card added. 12 cards."},
       {"card added in deck", message_card_added_cards_in_deck(kEn, 0), "Card added. 0 cards in deck."},
-      {"preview", message_card_number_response_preview(kEn, 3, "line one\nline two"), "Card 3: line one\nline two"},
+      {"preview", message_card_number_response_preview(kEn, 3, "line one\nline two"),
+       "Card 3: line one\nline two"},
       {"due now", message_cards_due_now_status(kEn, 40, 7), "Cards: 40 total; due: 7; cards due now."},
       {"next review", message_cards_next_review_in(kEn, 40, "3 hours"),
        "Cards: 40 total; due: 0; next scheduled review in 3 hours."},
-      {"recorded attempt", message_recorded_attempt_for_card(kEn, 981, 4, 20), "Recorded attempt 981 for card 4 of 20."},
+      {"recorded attempt", message_recorded_attempt_for_card(kEn, 981, 4, 20),
+       "Recorded attempt 981 for card 4 of 20."},
       {"negative attempt id", message_recorded_attempt_completed_all(kEn, -17, 20),
        "Recorded attempt -17 and completed all 20 cards."},
-      {"lapses", message_lapses_relearned(kEn, 4294967295u), "4294967295 lapses recorded; repeatedly relearned"},
-      {"largest count", message_card_saved(kEn, 18446744073709551615ull), "Card saved. 18446744073709551615 cards."},
+      {"lapses", message_lapses_relearned(kEn, 4294967295u),
+       "4294967295 lapses recorded; repeatedly relearned"},
+      {"largest count", message_card_saved(kEn, 18446744073709551615ull),
+       "Card saved. 18446744073709551615 cards."},
       {"removed card", message_removed_card(kEn, 1, 0), "Removed card 1. 0 cards."},
       {"session status",
        message_session_card_status(kEn, "Response shown.", 2, 9, "1-4 feedback. 0 ends session."),
        "Response shown. Card 2 of 9. 1-4 feedback. 0 ends session."},
-      {"time ago", message_time_ago(kEn, "2 days", "2023-11-14 22:13:20 UTC"), "2 days ago (2023-11-14 22:13:20 UTC)"},
+      {"time ago", message_time_ago(kEn, "2 days", "2023-11-14 22:13:20 UTC"),
+       "2 days ago (2023-11-14 22:13:20 UTC)"},
       {"time in future", message_time_in_future(kEn, "1 hour", "2023-11-14 22:13:20 UTC"),
        "in 1 hour (2023-11-14 22:13:20 UTC)"},
       {"time now", message_time_now(kEn, "1970-01-01 00:00:00 UTC"), "now (1970-01-01 00:00:00 UTC)"},
       {"record failure",
        message_could_not_record_answer(kEn, "/d/deck.reviews.sqlite3", "database is locked"),
-       "Could not record the answer in review database /d/deck.reviews.sqlite3: database is locked\n\nThe answer was "
+       "Could not record the answer in review database /d/deck.reviews.sqlite3: database is locked\n\nThe "
+       "answer was "
        "not recorded and the current card remains in the study session."},
       {"bulk flag question, one shown", message_bulk_shown_cards_question(kEn, kFlagShownCardsQuestion, 1, 1),
        "Flag 1 of 1 currently shown card? Cards already flagged will be left unchanged."},
@@ -61,16 +67,20 @@ TEST(StudyMessages, CountChoosesSingularOnlyForOne) {
       {"flagged 1", message_flagged_shown_cards(kEn, 1), "Flagged 1 shown card."},
       {"flagged 2", message_flagged_shown_cards(kEn, 2), "Flagged 2 shown cards."},
       {"hint 1", message_duplicate_prompt_choice_hint(kEn, 1),
-       "Choose the card to keep, skip this prompt, or cancel resolution. The other card with this prompt will be "
+       "Choose the card to keep, skip this prompt, or cancel resolution. The other card with this prompt "
+       "will be "
        "removed."},
       {"hint 3", message_duplicate_prompt_choice_hint(kEn, 3),
-       "Choose the card to keep, skip this prompt, or cancel resolution. The other 3 cards with this prompt will be "
+       "Choose the card to keep, skip this prompt, or cancel resolution. The other 3 cards with this prompt "
+       "will be "
        "removed."},
       {"warning 1", message_duplicate_prompt_warning(kEn, 1),
-       "Warning: this deck has 1 card with a duplicate prompt. Use the duplicate prompts filter to find and edit it."},
+       "Warning: this deck has 1 card with a duplicate prompt. Use the duplicate prompts filter to find and "
+       "edit it."},
       {"flagged session 1", message_started_flagged_study_session(kEn, 1),
        "Started an unscheduled study session through 1 flagged card."},
-      {"resolved 0", message_resolved_duplicate_prompts(kEn, 0), "Resolved duplicate prompts. Removed 0 cards."},
+      {"resolved 0", message_resolved_duplicate_prompts(kEn, 0),
+       "Resolved duplicate prompts. Removed 0 cards."},
       {"Spanish 1", message_suspended_shown_cards(kEs, 1), "Se suspendió 1 carta visible."},
       {"Spanish 4", message_suspended_shown_cards(kEs, 4), "Se suspendieron 4 cartas visibles."},
       {"Galician 1", message_unflagged_shown_cards(kGl, 1), "Desmarcouse 1 carta visible."},
@@ -84,7 +94,8 @@ TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
   };
   const auto with_line = [](const std::string& line) {
     return "Deck: 30 cards.\nMinimum per session: 10.\n" + line +
-           "\nReview database: /d/deck.reviews.sqlite3.\n\nStart: due cards, filled to minimum.\nForce Start: all "
+           "\nReview database: /d/deck.reviews.sqlite3.\n\nStart: due cards, filled to minimum.\nForce "
+           "Start: all "
            "cards not suspended or deferred, random order.";
   };
   expect_cases({
@@ -93,10 +104,11 @@ TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
       {"filled up", summary(ScheduledNowSummary{10, 1}), with_line("Scheduled now: 10 (1 due).")},
       {"all due", summary(ScheduledNowSummary{12, 12}), with_line("Scheduled now: 12.")},
   });
-  EXPECT_EQ(message_ready_screen_deck_summary(kEs, 30, 10, ScheduledNowSummary{10, 1}, "x"),
-            "Mazo: 30 cartas.\nMínimo por sesión: 10.\nProgramadas ahora: 10 (1 pendiente).\nBase de datos de "
-            "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nInicio forzado: todas las "
-            "cartas no suspendidas ni aplazadas, en orden aleatorio.");
+  EXPECT_EQ(
+      message_ready_screen_deck_summary(kEs, 30, 10, ScheduledNowSummary{10, 1}, "x"),
+      "Mazo: 30 cartas.\nMínimo por sesión: 10.\nProgramadas ahora: 10 (1 pendiente).\nBase de datos de "
+      "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nInicio forzado: todas las "
+      "cartas no suspendidas ni aplazadas, en orden aleatorio.");
   EXPECT_NE(message_ready_screen_deck_summary(kGl, 30, 10, ScheduledNowSummary{10, 3}, "x")
                 .find("Programadas agora: 10 (3 pendentes)."),
             std::string::npos);
@@ -105,15 +117,19 @@ TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
 TEST(StudyMessages, QuestionsBuiltInSteps) {
   expect_cases({
       {"undo without note", message_undo_bulk_reversal_question(kEn, 2, false),
-       "Remove 2 reverse cards from the last bulk reversal?\n\nParent cards and review history will be kept."},
+       "Remove 2 reverse cards from the last bulk reversal?\n\nParent cards and review history will be "
+       "kept."},
       {"undo with note", message_undo_bulk_reversal_question(kEn, 1, true),
-       "Remove 1 reverse card from the last bulk reversal?\n\nParent cards and review history will be kept.\n\nThe "
+       "Remove 1 reverse card from the last bulk reversal?\n\nParent cards and review history will be "
+       "kept.\n\nThe "
        "retained review database backup will be overwritten before this change."},
       {"reversible", message_make_cards_reversible_question(kEn, 1, false),
-       "Make 1 card reversible?\n\nCards already reversible, cards marked non-reversible, and cards with duplicate "
+       "Make 1 card reversible?\n\nCards already reversible, cards marked non-reversible, and cards with "
+       "duplicate "
        "responses are excluded."},
       {"reversible in Galician", message_make_cards_reversible_question(kGl, 3, true),
-       "Facer reversibles 3 cartas?\n\nExclúense as cartas que xa son reversibles, as marcadas como non reversibles "
+       "Facer reversibles 3 cartas?\n\nExclúense as cartas que xa son reversibles, as marcadas como non "
+       "reversibles "
        "e as que teñen respostas duplicadas.\n\nA copia de seguranza conservada da base de datos de repasos "
        "sobrescribirase antes deste cambio."},
       {"no cards, minimum 0", message_no_cards_scheduled(kEn, 0),
@@ -130,16 +146,19 @@ TEST(StudyMessages, QuestionsBuiltInSteps) {
 TEST(FileMessages, EnglishTexts) {
   expect_cases({
       {"about", message_about_text(kEn),
-       "Brelin\n\nCurrent version: 0.1.10\nStatus: beta\n\nAuthor: Brelin developers\nSupport: Brelin developers"},
+       "Brelin\n\nCurrent version: 0.1.10\nStatus: beta\n\nAuthor: Brelin developers\nSupport: Brelin "
+       "developers"},
       {"read", message_could_not_read_file(kEn, "/home/u/brelin.ini", "Permission denied (os error 13)"),
        "Could not read /home/u/brelin.ini: Permission denied (os error 13)"},
-      {"obsolete", message_deleted_obsolete_backups(kEn, 4, 2), "Deleted 4 obsolete backups. Kept 2 backups."},
+      {"obsolete", message_deleted_obsolete_backups(kEn, 4, 2),
+       "Deleted 4 obsolete backups. Kept 2 backups."},
       {"exported", message_exported_deck_bundle(kEn, "/b/deck.zip", 3),
        "Exported the full deck bundle to:\n\n/b/deck.zip\n\nFiles included: 3"},
       {"restored",
        message_restored_deck_bundle(kEn, "/d/deck.brelin-deck", 10, 2, "included",
                                     message_backup_of_overwritten_deck(kEn, "/b/old.brelin-deck")),
-       "Restored the full deck bundle into:\n\n/d/deck.brelin-deck\n\nCards: 10\nAudio files: 2\nStudy history: "
+       "Restored the full deck bundle into:\n\n/d/deck.brelin-deck\n\nCards: 10\nAudio files: 2\nStudy "
+       "history: "
        "included\n\nBackup of overwritten deck: /b/old.brelin-deck"},
       {"saved report", message_saved_quiz_report(kEn, "/r/quiz.txt"), "Saved quiz report: /r/quiz.txt"},
       {"startup", message_startup_failed_question(kEn, "boom"),
@@ -156,7 +175,8 @@ TEST(FileMessages, EnglishTexts) {
 }
 
 TEST(FileMessages, MaintenanceQuestionsCarryAtMostOneNote) {
-  constexpr const char* kScrub = "Delete dormant review database data for removed cards and inactive reverse cards?";
+  constexpr const char* kScrub =
+      "Delete dormant review database data for removed cards and inactive reverse cards?";
   constexpr const char* kReclaim =
       "Reclaim unused space in the review database? This rewrites the database file and may take some time.";
   expect_cases({
@@ -166,12 +186,15 @@ TEST(FileMessages, MaintenanceQuestionsCarryAtMostOneNote) {
       {"scrub, both flags", message_scrub_review_database_question(kEn, true, true),
        std::string(kScrub) + "\n\nReview database backups are off. This process is irreversible."},
       {"scrub, overwrite", message_scrub_review_database_question(kEn, false, true),
-       std::string(kScrub) + "\n\nThe retained review database backup will be overwritten before this change."},
+       std::string(kScrub) +
+           "\n\nThe retained review database backup will be overwritten before this change."},
       {"reclaim alone", message_reclaim_database_space_question(kEn, false), kReclaim},
       {"reclaim, backups off", message_reclaim_database_space_question(kEn, true),
-       std::string(kReclaim) + "\n\nReview database backups are off. Make sure you have a backup if you are concerned."},
+       std::string(kReclaim) +
+           "\n\nReview database backups are off. Make sure you have a backup if you are concerned."},
       {"Spanish reclaim", message_reclaim_database_space_question(kEs, false),
-       "¿Recuperar el espacio sin usar de la base de datos de repasos? Esto reescribe el archivo de la base de datos "
+       "¿Recuperar el espacio sin usar de la base de datos de repasos? Esto reescribe el archivo de la base "
+       "de datos "
        "y puede tardar un poco."},
   });
 }
@@ -200,7 +223,8 @@ TEST(FileMessages, PathsShowInvalidBytesAsReplacementCharacters) {
 TEST(FileMessages, SpanishAndGalicianTexts) {
   expect_cases({
       {"about in Galician", message_about_text(kGl),
-       "Brelin\n\nVersión actual: 0.1.10\nEstado: beta\n\nAutoría: Brelin developers\nAsistencia: Brelin developers"},
+       "Brelin\n\nVersión actual: 0.1.10\nEstado: beta\n\nAutoría: Brelin developers\nAsistencia: Brelin "
+       "developers"},
       {"read in Spanish", message_could_not_read_file(kEs, "/x", "boom"), "No se pudo leer /x: boom"},
       {"entries in Galician", message_deleted_backup_directory_entries(kGl, 2),
        "Elimináronse 2 ficheiros ou cartafoles do directorio de copias de seguranza."},
@@ -210,14 +234,16 @@ TEST(FileMessages, SpanishAndGalicianTexts) {
 TEST(SyncMessages, EnglishTexts) {
   expect_cases({
       {"result correct", message_quiz_review_question_result(kEn, 2, 5, true), "Question 2 of 5: correct."},
-      {"result incorrect", message_quiz_review_question_result(kEn, 5, 5, false), "Question 5 of 5: incorrect."},
+      {"result incorrect", message_quiz_review_question_result(kEn, 5, 5, false),
+       "Question 5 of 5: incorrect."},
       {"cleared, no owner", message_cleared_sync_login(kEn, std::nullopt), "No sync login was stored."},
       {"cleared", message_cleared_sync_login(kEn, "@me@example.social"),
        "Brelin has cleared the stored sync login.\n\nPrevious owner: @me@example.social"},
       {"invalidated all, no owner", message_invalidated_all_sync_tokens(kEn, std::nullopt),
        "No sync login was stored."},
       {"audio failure names the Linux programs", message_could_not_generate_audio(kEn, "missing"),
-       "Brelin could not generate audio: missing\n\nCheck that voice is beside brelin and that the current deck file "
+       "Brelin could not generate audio: missing\n\nCheck that voice is beside brelin and that the current "
+       "deck file "
        "is available."},
       {"quiz session 1", message_started_quiz_session(kEn, 1), "Started a quiz session with 1 question."},
       {"quiz session 0", message_started_quiz_session(kEn, 0), "Started a quiz session with 0 questions."},
@@ -232,8 +258,10 @@ TEST(SyncMessages, EnglishTexts) {
        message_calibration_line(kEn, "1. Don't know", message_value_range(kEn, "0%", "40%"), "55%", 20,
                                 message_over_confident_by(kEn, "15 percentage points")),
        "1. Don't know: target 0% to 40%; observed 55%; answers: 20; over-confident by 15 percentage points"},
-      {"uploaded", message_uploaded_deck(kEn, "0b9f2c1e-aaaa-4bbb-8ccc-123456789abc", "r7", "https://sync.example"),
-       "Uploaded the deck to the sync target.\n\nRevision: r7\nSync target: https://sync.example\n\nTechnical "
+      {"uploaded",
+       message_uploaded_deck(kEn, "0b9f2c1e-aaaa-4bbb-8ccc-123456789abc", "r7", "https://sync.example"),
+       "Uploaded the deck to the sync target.\n\nRevision: r7\nSync target: "
+       "https://sync.example\n\nTechnical "
        "details:\nDeck UUID: 0b9f2c1e-aaaa-4bbb-8ccc-123456789abc"},
   });
 }
@@ -242,38 +270,51 @@ TEST(SyncMessages, ChoicesFilledBeforeTheTemplate) {
   const std::string conflict = message_sync_revision_conflict_question(kEn, std::nullopt, std::nullopt);
   EXPECT_NE(conflict.find("Local last-seen revision: none\nRemote revision: none\n"), std::string::npos);
   const std::string conflict_es = message_sync_revision_conflict_question(kEs, "r1", std::nullopt);
-  EXPECT_NE(conflict_es.find("Última revisión vista localmente: r1\nRevisión remota: ninguna\n"), std::string::npos);
+  EXPECT_NE(conflict_es.find("Última revisión vista localmente: r1\nRevisión remota: ninguna\n"),
+            std::string::npos);
 
   expect_cases({
-      {"downloaded with backup", message_downloaded_and_restored_deck(kEn, "/d/a.brelin-deck", "r3", true, "/b/a.bak"),
-       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: r3\nStudy "
+      {"downloaded with backup",
+       message_downloaded_and_restored_deck(kEn, "/d/a.brelin-deck", "r3", true, "/b/a.bak"),
+       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: "
+       "r3\nStudy "
        "history: included\n\nBackup of overwritten deck: /b/a.bak"},
       {"downloaded without backup",
        message_downloaded_and_restored_deck(kEn, "/d/a.brelin-deck", "r3", false, std::nullopt),
-       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: r3\nStudy "
+       "Downloaded and restored the deck from the sync target.\n\nDeck file: /d/a.brelin-deck\nRevision: "
+       "r3\nStudy "
        "history: not included\n\nNo existing deck was overwritten."},
       {"replace keeps database", message_replace_local_deck_from_sync_question(kEn, "S", "D", false),
-       "Download and restore this deck from the sync target?\n\nSync target: S\n\nLocal deck to replace: D\n\nThis "
-       "will replace the local deck file and audio files for that deck. The local review database will be kept. "
+       "Download and restore this deck from the sync target?\n\nSync target: S\n\nLocal deck to replace: "
+       "D\n\nThis "
+       "will replace the local deck file and audio files for that deck. The local review database will be "
+       "kept. "
        "Brelin will write a full compressed backup before replacing existing deck files."},
-      {"result in Galician", message_quiz_review_question_result(kGl, 1, 2, false), "Pregunta 1 de 2: incorrecta."},
+      {"result in Galician", message_quiz_review_question_result(kGl, 1, 2, false),
+       "Pregunta 1 de 2: incorrecta."},
   });
 }
 
 TEST(SyncMessages, GeneratedAudioReportSkipsZeroLines) {
   GeneratedAudioCounts counts{5, 8, 0, 0, 0, 1, 2, 3, 4};
   const std::string tail =
-      "Existing untracked audio files preserved: 1\nSkipped already tracked audio files: 2\nSkipped cards without "
+      "Existing untracked audio files preserved: 1\nSkipped already tracked audio files: 2\nSkipped cards "
+      "without "
       "stable IDs: 3\nSkipped empty card sides: 4\n\nOutput report: /r/audio.txt";
   EXPECT_EQ(message_generated_audio_report(kEn, counts, "/r/audio.txt"),
-            "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew audio files "
-            "generated: 8\n" + tail);
+            "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew "
+            "audio files "
+            "generated: 8\n" +
+                tail);
   counts.regenerated_changed_files = 6;
   counts.overwritten_files = 7;
-  EXPECT_EQ(message_generated_audio_report(kEn, counts, "/r/audio.txt"),
-            "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew audio files "
-            "generated: 8\nManaged audio files regenerated or converted: 6\nFiles force-regenerated by explicit "
-            "overwrite: 7\n" + tail);
+  EXPECT_EQ(
+      message_generated_audio_report(kEn, counts, "/r/audio.txt"),
+      "Brelin finished generating audio for the current deck.\n\nCards with generated audio: 5\nNew audio "
+      "files "
+      "generated: 8\nManaged audio files regenerated or converted: 6\nFiles force-regenerated by explicit "
+      "overwrite: 7\n" +
+          tail);
 }
 
 }  // namespace

@@ -31,9 +31,12 @@ TEST(StudySessionSummary, CompletedPassInEnglish) {
   summary.guess_counts = {0, 1, 2, 3, 2};
   summary.grade_counts = {1, 1, 3, 3};
   EXPECT_EQ(study_session_summary_text(Language::English, summary),
-            "Completed one scheduled study session.\n\nCards studied: 8 of 12\nTotal time: 2 minutes, 5 seconds\nTime "
-            "per card: 16 seconds\n\nBefore response:\nNot answered: 0 (0.0%)\n1. Don't know: 1 (12.5%)\n2. Probably "
-            "don't know: 2 (25.0%)\n3. Probably know: 3 (37.5%)\n4. Certainly know: 2 (25.0%)\n\nRecall feedback:\n1. "
+            "Completed one scheduled study session.\n\nCards studied: 8 of 12\nTotal time: 2 minutes, 5 "
+            "seconds\nTime "
+            "per card: 16 seconds\n\nBefore response:\nNot answered: 0 (0.0%)\n1. Don't know: 1 (12.5%)\n2. "
+            "Probably "
+            "don't know: 2 (25.0%)\n3. Probably know: 3 (37.5%)\n4. Certainly know: 2 (25.0%)\n\nRecall "
+            "feedback:\n1. "
             "Again: 1 (12.5%)\n2. Hard: 1 (12.5%)\n3. Good: 3 (37.5%)\n4. Easy: 3 (37.5%)");
 }
 
@@ -47,11 +50,13 @@ TEST(StudySessionSummary, CountLinesFollowRepeatsAndRoundUp) {
       {"ten distinct answers", pass(10, 10, 12, 125),
        "Cards studied: 10 of 12\nTotal time: 2 minutes, 5 seconds\nTime per card: 13 seconds"},
       {"repeats", pass(12, 10, 12, 125),
-       "Unique cards studied: 10\nQuestions answered: 12 of 12\nTotal time: 2 minutes, 5 seconds\nTime per question: "
+       "Unique cards studied: 10\nQuestions answered: 12 of 12\nTotal time: 2 minutes, 5 seconds\nTime per "
+       "question: "
        "11 seconds\nTime per unique card: 13 seconds"},
       {"ended before any answer", pass(0, 0, 12, 40),
        "Cards studied: 0 of 12\nTotal time: 40 seconds\nTime per card: 0 seconds"},
-      {"zero duration", pass(0, 0, 12, 0), "Cards studied: 0 of 12\nTotal time: 0 seconds\nTime per card: 0 seconds"},
+      {"zero duration", pass(0, 0, 12, 0),
+       "Cards studied: 0 of 12\nTotal time: 0 seconds\nTime per card: 0 seconds"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(count_lines_of(study_session_summary_text(Language::English, c.summary)), c.expected) << c.name;
@@ -61,7 +66,8 @@ TEST(StudySessionSummary, CountLinesFollowRepeatsAndRoundUp) {
 TEST(StudySessionSummary, SharesRoundToOneDecimalAndZeroAnswersShowZero) {
   SessionSummary seven = pass(7, 7, 7, 70);
   seven.grade_counts = {0, 0, 1, 6};
-  EXPECT_NE(study_session_summary_text(Language::English, seven).find("3. Good: 1 (14.3%)"), std::string::npos);
+  EXPECT_NE(study_session_summary_text(Language::English, seven).find("3. Good: 1 (14.3%)"),
+            std::string::npos);
 
   SessionSummary empty = pass(0, 0, 5, 3);
   empty.ended_early = true;
@@ -77,10 +83,11 @@ TEST(StudySessionSummary, TranslatesWholeTemplateBeforeFilling) {
   summary.was_scheduled = true;
   summary.grade_counts = {12, 0, 0, 0};
   const std::string spanish = study_session_summary_text(Language::Spanish, summary);
-  EXPECT_EQ(spanish.substr(0, spanish.find("\n\nAntes")),
-            "Se terminó una sesión de estudio programada parcial.\n\nCartas distintas estudiadas: 10\nPreguntas "
-            "respondidas: 12 de 12\nTiempo total: 0 segundos\nTiempo por pregunta: 0 segundos\nTiempo por carta "
-            "distinta: 0 segundos");
+  EXPECT_EQ(
+      spanish.substr(0, spanish.find("\n\nAntes")),
+      "Se terminó una sesión de estudio programada parcial.\n\nCartas distintas estudiadas: 10\nPreguntas "
+      "respondidas: 12 de 12\nTiempo total: 0 segundos\nTiempo por pregunta: 0 segundos\nTiempo por carta "
+      "distinta: 0 segundos");
   EXPECT_NE(spanish.find("1. Repetir: 12 (100.0%)"), std::string::npos);
   const std::string galician = study_session_summary_text(Language::Galician, pass(1, 1, 1, 3600));
   EXPECT_NE(galician.find("Tempo total: 1 hora\nTempo por carta: 1 hora"), std::string::npos);
@@ -98,7 +105,8 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
   exam.elapsed = "5 minutes";
   exam.time_per_question = "30 seconds";
   const std::string head =
-      "Exam summary\n\nQuestions selected: 10\nAnswers submitted: 9\nCorrect answers: 7 (70%)\nExact matches: "
+      "Exam summary\n\nQuestions selected: 10\nAnswers submitted: 9\nCorrect answers: 7 (70%)\nExact "
+      "matches: "
       "6\nAccepted non-exact answers: 1\nIncorrect answers: 2\nTotal time: 5 minutes\nTime per question: 30 "
       "seconds\nEnded early: ";
   const std::string tail = "\n\nThis exam did not change review history or scheduling.";
@@ -109,8 +117,9 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
   exam.ended_early = true;
   EXPECT_EQ(message_exam_summary(Language::English, exam),
             head + "Yes\nTime limit: 10 minutes\nTime expired: Yes" + tail);
-  EXPECT_NE(message_exam_summary(Language::Galician, exam).find("Rematado antes de tempo: Si\nLímite de tempo: 10 "
-                                                                 "minutes\nTempo esgotado: Si"),
+  EXPECT_NE(message_exam_summary(Language::Galician, exam)
+                .find("Rematado antes de tempo: Si\nLímite de tempo: 10 "
+                      "minutes\nTempo esgotado: Si"),
             std::string::npos);
 
   QuizSummary quiz;
@@ -121,19 +130,23 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
   quiz.incorrect_answers = 3;
   quiz.elapsed = "1 minute";
   quiz.time_per_question = "15 seconds";
-  EXPECT_EQ(message_quiz_summary(Language::Spanish, quiz),
-            "Resumen del cuestionario\n\nPreguntas seleccionadas: 4\nRespuestas enviadas: 4\nRespuestas correctas: 1 "
-            "(25%)\nRespuestas incorrectas: 3\nTiempo total: 1 minute\nTiempo por pregunta: 15 seconds\nTerminado "
-            "antes de tiempo: No\n\nEste cuestionario no ha cambiado el historial de repasos ni la programación.");
+  EXPECT_EQ(
+      message_quiz_summary(Language::Spanish, quiz),
+      "Resumen del cuestionario\n\nPreguntas seleccionadas: 4\nRespuestas enviadas: 4\nRespuestas correctas: "
+      "1 "
+      "(25%)\nRespuestas incorrectas: 3\nTiempo total: 1 minute\nTiempo por pregunta: 15 seconds\nTerminado "
+      "antes de tiempo: No\n\nEste cuestionario no ha cambiado el historial de repasos ni la programación.");
 }
 
 TEST(ReportHeaders, FramesTheBody) {
-  EXPECT_EQ(message_study_session_report(Language::English, "/d/deck.brelin-deck", "/d/deck.reviews.sqlite3",
-                                         "2023-11-14 22:13:20 UTC", "2023-11-14 22:20:00 UTC", "body\n"),
-            "Study session report\n\nDeck: /d/deck.brelin-deck\nReview database: /d/deck.reviews.sqlite3\nStarted: "
-            "2023-11-14 22:13:20 UTC\nFinished: 2023-11-14 22:20:00 UTC\n\nbody\n");
-  EXPECT_EQ(message_learning_dashboard_report(Language::Galician, "a", "b", "c", "{deck_path}"),
-            "Informe do panel de aprendizaxe\n\nMazo: a\nBase de datos de repasos: b\nXerado: c\n\n{deck_path}");
+  EXPECT_EQ(
+      message_study_session_report(Language::English, "/d/deck.brelin-deck", "/d/deck.reviews.sqlite3",
+                                   "2023-11-14 22:13:20 UTC", "2023-11-14 22:20:00 UTC", "body\n"),
+      "Study session report\n\nDeck: /d/deck.brelin-deck\nReview database: /d/deck.reviews.sqlite3\nStarted: "
+      "2023-11-14 22:13:20 UTC\nFinished: 2023-11-14 22:20:00 UTC\n\nbody\n");
+  EXPECT_EQ(
+      message_learning_dashboard_report(Language::Galician, "a", "b", "c", "{deck_path}"),
+      "Informe do panel de aprendizaxe\n\nMazo: a\nBase de datos de repasos: b\nXerado: c\n\n{deck_path}");
 }
 
 }  // namespace

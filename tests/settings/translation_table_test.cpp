@@ -18,7 +18,8 @@ std::vector<std::string> placeholders_of(std::string_view text) {
   static const std::regex kPlaceholder(R"(\{[a-z0-9_]+\})");
   std::vector<std::string> found;
   const std::string owned(text);
-  for (auto it = std::sregex_iterator(owned.begin(), owned.end(), kPlaceholder); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(owned.begin(), owned.end(), kPlaceholder); it != std::sregex_iterator();
+       ++it) {
     found.push_back(it->str());
   }
   return found;
@@ -32,7 +33,8 @@ bool has_stray_brace(std::string_view text) {
 
 std::size_t occurrences(std::string_view text, std::string_view needle) {
   std::size_t count = 0;
-  for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
+  for (auto at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
     ++count;
   }
   return count;
@@ -97,7 +99,8 @@ TEST(TranslationTable, EveryPluralFormKeepsItsShape) {
       EXPECT_EQ(placeholders_of(singular), placeholders_of(row.english_singular)) << singular;
     }
     // The English plural is not stored; both languages must at least agree on its placeholders.
-    EXPECT_EQ(placeholders_of(row.spanish_plural), placeholders_of(row.galician_plural)) << row.english_singular;
+    EXPECT_EQ(placeholders_of(row.spanish_plural), placeholders_of(row.galician_plural))
+        << row.english_singular;
     for (std::string_view text :
          {row.spanish_singular, row.spanish_plural, row.galician_singular, row.galician_plural}) {
       expect_same_shape(row.english_singular, text);
@@ -122,7 +125,8 @@ TEST(TranslationTable, NoTranslationIsAnotherRowsKey) {
   std::set<std::string_view> keys;
   for (const TranslationRow& row : translation_rows()) keys.insert(row.english);
   const auto expect_not_other_key = [&](std::string_view own_key, std::string_view text) {
-    EXPECT_TRUE(text == own_key || !keys.contains(text)) << "'" << text << "' (for '" << own_key << "') is a key";
+    EXPECT_TRUE(text == own_key || !keys.contains(text))
+        << "'" << text << "' (for '" << own_key << "') is a key";
   };
   for (const TranslationRow& row : translation_rows()) {
     expect_not_other_key(row.english, row.spanish);

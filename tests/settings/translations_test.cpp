@@ -18,10 +18,18 @@ TEST(LanguageCode, ParsesSettingsValuesAndLocaleNames) {
     std::optional<Language> expected;
   };
   const Case cases[] = {
-      {"en", Language::English},     {" EN-us \t", Language::English}, {"es", Language::Spanish},
-      {"es_ES.UTF-8", Language::Spanish}, {"gl_ES", Language::Galician}, {"GL", Language::Galician},
-      {"eng", std::nullopt},          {"e", std::nullopt},              {"", std::nullopt},
-      {"fr_FR", std::nullopt},        {"-es", std::nullopt},            {"e s", std::nullopt},
+      {"en", Language::English},
+      {" EN-us \t", Language::English},
+      {"es", Language::Spanish},
+      {"es_ES.UTF-8", Language::Spanish},
+      {"gl_ES", Language::Galician},
+      {"GL", Language::Galician},
+      {"eng", std::nullopt},
+      {"e", std::nullopt},
+      {"", std::nullopt},
+      {"fr_FR", std::nullopt},
+      {"-es", std::nullopt},
+      {"e s", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_language_code(c.text), c.expected) << "'" << c.text << "'";
@@ -128,27 +136,45 @@ TEST(TranslateMessage, FillsPlaceholdersInArgumentOrder) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"both filled", Language::English, "Could not read {path}: {source}",
-       {{"path", "/tmp/a"}, {"source", "gone"}}, "Could not read /tmp/a: gone"},
-      {"order does not matter without braces", Language::English, "Could not read {path}: {source}",
-       {{"source", "gone"}, {"path", "/tmp/a"}}, "Could not read /tmp/a: gone"},
+      {"both filled",
+       Language::English,
+       "Could not read {path}: {source}",
+       {{"path", "/tmp/a"}, {"source", "gone"}},
+       "Could not read /tmp/a: gone"},
+      {"order does not matter without braces",
+       Language::English,
+       "Could not read {path}: {source}",
+       {{"source", "gone"}, {"path", "/tmp/a"}},
+       "Could not read /tmp/a: gone"},
       {"every occurrence", Language::English, "{x} and {x}", {{"x", "1"}}, "1 and 1"},
       {"missing argument stays", Language::English, "{x} and {y}", {{"x", "1"}}, "1 and {y}"},
       {"unused argument", Language::English, "plain", {{"x", "1"}}, "plain"},
       {"own placeholder not expanded again", Language::English, "<{x}>", {{"x", "{x}{x}"}}, "<{x}{x}>"},
-      {"later placeholder in a value gets filled", Language::English, "{a}|{b}", {{"a", "{b}"}, {"b", "B"}},
+      {"later placeholder in a value gets filled",
+       Language::English,
+       "{a}|{b}",
+       {{"a", "{b}"}, {"b", "B"}},
        "B|B"},
-      {"earlier placeholder in a value stays", Language::English, "{a}|{b}", {{"a", "A"}, {"b", "{a}"}},
+      {"earlier placeholder in a value stays",
+       Language::English,
+       "{a}|{b}",
+       {{"a", "A"}, {"b", "{a}"}},
        "A|{a}"},
       {"empty value removes the placeholder", Language::English, "[{x}]", {{"x", ""}}, "[]"},
       {"stray braces stay", Language::English, "{ {x} }", {{"x", "v"}}, "{ v }"},
       {"values keep line feeds", Language::English, "a{x}b", {{"x", "\n\n"}}, "a\n\nb"},
       {"no arguments", Language::Spanish, "Card flagged.", {}, "Carta marcada."},
-      {"translated before filling", Language::Spanish, "Could not read {path}: {source}",
-       {{"path", "p"}, {"source", "s"}}, "No se pudo leer p: s"},
+      {"translated before filling",
+       Language::Spanish,
+       "Could not read {path}: {source}",
+       {{"path", "p"}, {"source", "s"}},
+       "No se pudo leer p: s"},
       {"values are never looked up", Language::Spanish, "{x}", {{"x", "Yes"}}, "Yes"},
-      {"template without a row stays English", Language::Galician, "{total} ({recent})",
-       {{"total", "5"}, {"recent", "2"}}, "5 (2)"},
+      {"template without a row stays English",
+       Language::Galician,
+       "{total} ({recent})",
+       {{"total", "5"}, {"recent", "2"}},
+       "5 (2)"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(translate_message(c.language, c.message_template, c.arguments), c.expected) << c.name;
@@ -157,8 +183,8 @@ TEST(TranslateMessage, FillsPlaceholdersInArgumentOrder) {
 
 TEST(TranslateMessage, TranslatedTextsPassThroughUnchanged) {
   // A text already in Spanish is no key, so using it as a template changes nothing but its placeholders.
-  const std::string_view spanish =
-      lookup_plural_translation("es", "Flagged {card_count} shown card.", "Flagged {card_count} shown cards.", 3);
+  const std::string_view spanish = lookup_plural_translation("es", "Flagged {card_count} shown card.",
+                                                             "Flagged {card_count} shown cards.", 3);
   EXPECT_EQ(translate_message(Language::Spanish, spanish, {{"card_count", "3"}}),
             "Se marcaron 3 cartas visibles.");
 }
