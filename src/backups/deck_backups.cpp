@@ -27,7 +27,8 @@ bool is_plain_file_name(std::string_view name) {
          name.find('\0') == std::string_view::npos;
 }
 
-Result<bool, FileOpError> exists_or(FileSystem& fs, const std::filesystem::path& path, std::string_view action) {
+Result<bool, FileOpError> exists_or(FileSystem& fs, const std::filesystem::path& path,
+                                    std::string_view action) {
   auto exists = path_exists(fs, path);
   if (!exists) return Err{io_error_with_context(action, path, exists.error())};
   return *exists;
@@ -49,8 +50,8 @@ Result<std::uint64_t, FileOpError> next_backup_number(const std::filesystem::pat
 }
 
 // Copies the deck into a new file at `target`, flushed. A target that was created stays on failure.
-Result<void, FileOpError> copy_into_new_file(const std::filesystem::path& deck, const std::filesystem::path& target,
-                                             FileSystem& fs) {
+Result<void, FileOpError> copy_into_new_file(const std::filesystem::path& deck,
+                                             const std::filesystem::path& target, FileSystem& fs) {
   auto source = fs.open_for_reading(deck);
   if (!source) return Err{io_error_with_context("could not open source file", deck, source.error())};
   auto copy = fs.create_new_file(target);
@@ -61,7 +62,8 @@ Result<void, FileOpError> copy_into_new_file(const std::filesystem::path& deck, 
     if (!count) return Err{io_error_with_rename_context("could not copy file", deck, target, count.error())};
     if (*count == 0) break;
     auto written = write_all(fs, *copy, std::string_view(buffer.data(), *count));
-    if (!written) return Err{io_error_with_rename_context("could not copy file", deck, target, written.error())};
+    if (!written)
+      return Err{io_error_with_rename_context("could not copy file", deck, target, written.error())};
   }
   auto synced = fs.sync(*copy);
   if (!synced) return Err{io_error_with_context("could not flush backup file", target, synced.error())};
@@ -69,7 +71,7 @@ Result<void, FileOpError> copy_into_new_file(const std::filesystem::path& deck, 
 }
 
 Result<std::optional<std::string>, FileOpError> read_index_text(const std::filesystem::path& index_path,
-                                                                 FileSystem& fs) {
+                                                                FileSystem& fs) {
   auto exists = exists_or(fs, index_path, "could not check deck backup index");
   if (!exists) return Err{exists.error()};
   if (!*exists) return std::optional<std::string>();
@@ -107,7 +109,8 @@ struct DeckSelection {
 
 // The newest present copy of each deck; on equal numbers the later line wins.
 Result<DeckSelection, FileOpError> select_newest_per_deck(std::vector<DeckBackupIndexEntry> entries,
-                                                          const std::filesystem::path& folder, FileSystem& fs) {
+                                                          const std::filesystem::path& folder,
+                                                          FileSystem& fs) {
   std::map<std::string, DeckBackupIndexEntry> newest;
   DeckSelection selection;
   for (auto& entry : entries) {
@@ -136,7 +139,8 @@ struct StagedMove {
   At at = At::Old;
 };
 
-std::vector<StagedMove> plan_moves(const std::vector<DeckBackupIndexEntry>& kept, const std::filesystem::path& folder) {
+std::vector<StagedMove> plan_moves(const std::vector<DeckBackupIndexEntry>& kept,
+                                   const std::filesystem::path& folder) {
   std::vector<StagedMove> moves;
   const std::string staging_prefix = ".prune-" + std::to_string(current_process_id()) + "-";
   for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -152,22 +156,24 @@ std::vector<StagedMove> plan_moves(const std::vector<DeckBackupIndexEntry>& kept
 
 // Refuses before any change when a new name is taken by a file that no index entry names.
 Result<void, FileOpError> check_new_names_are_free(const std::vector<StagedMove>& moves,
-                                                   const std::set<std::string>& listed_names, FileSystem& fs) {
+                                                   const std::set<std::string>& listed_names,
+                                                   FileSystem& fs) {
   for (const auto& move : moves) {
     if (move.new_path == move.old_path) continue;
     auto taken = exists_or(fs, move.new_path, "could not check backup file");
     if (!taken) return Err{taken.error()};
     if (*taken && !listed_names.contains(move.new_path.filename().native())) {
-      return Err{FileOpError{IoErrorKind::AlreadyExists, "cannot renumber backups because " +
-                                                             path_display_text(move.new_path) +
-                                                             " already exists and is not listed in index.txt"}};
+      return Err{FileOpError{IoErrorKind::AlreadyExists,
+                             "cannot renumber backups because " + path_display_text(move.new_path) +
+                                 " already exists and is not listed in index.txt"}};
     }
   }
   return Ok{};
 }
 
 Result<std::uint64_t, FileOpError> remove_obsolete_copies(const std::vector<DeckBackupIndexEntry>& obsolete,
-                                                          const std::filesystem::path& folder, FileSystem& fs) {
+                                                          const std::filesystem::path& folder,
+                                                          FileSystem& fs) {
   std::uint64_t removed = 0;
   for (const auto& entry : obsolete) {
     auto path = folder / entry.backup_name;
@@ -175,7 +181,8 @@ Result<std::uint64_t, FileOpError> remove_obsolete_copies(const std::vector<Deck
     if (!present) return Err{present.error()};
     if (!*present) continue;
     auto deleted = fs.remove_file(path);
-    if (!deleted) return Err{io_error_with_context("could not remove obsolete backup file", path, deleted.error())};
+    if (!deleted)
+      return Err{io_error_with_context("could not remove obsolete backup file", path, deleted.error())};
     ++removed;
   }
   return removed;
@@ -193,8 +200,8 @@ Result<void, FileOpError> stage_and_rename(std::vector<StagedMove>& moves, FileS
   for (auto& move : moves) {
     auto renamed = fs.rename(move.staging_path, move.new_path);
     if (!renamed) {
-      return Err{io_error_with_rename_context("could not rename staged backup", move.staging_path, move.new_path,
-                                              renamed.error())};
+      return Err{io_error_with_rename_context("could not rename staged backup", move.staging_path,
+                                              move.new_path, renamed.error())};
     }
     move.at = StagedMove::At::New;
   }
@@ -205,10 +212,12 @@ Result<void, FileOpError> stage_and_rename(std::vector<StagedMove>& moves, FileS
 // old name of another copy). Best effort: the first error is what the caller reports.
 void move_back(std::vector<StagedMove>& moves, FileSystem& fs) {
   for (auto& move : moves) {
-    if (move.at == StagedMove::At::New && fs.rename(move.new_path, move.staging_path)) move.at = StagedMove::At::Staging;
+    if (move.at == StagedMove::At::New && fs.rename(move.new_path, move.staging_path))
+      move.at = StagedMove::At::Staging;
   }
   for (auto& move : moves) {
-    if (move.at == StagedMove::At::Staging && fs.rename(move.staging_path, move.old_path)) move.at = StagedMove::At::Old;
+    if (move.at == StagedMove::At::Staging && fs.rename(move.staging_path, move.old_path))
+      move.at = StagedMove::At::Old;
   }
 }
 
@@ -222,8 +231,8 @@ std::string renumbered_index_text(const std::vector<StagedMove>& moves) {
 
 }  // namespace
 
-std::filesystem::path numbered_backup_path(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                           std::uint64_t number) {
+std::filesystem::path numbered_backup_path(const std::filesystem::path& source,
+                                           const std::filesystem::path& folder, std::uint64_t number) {
   char digits[24];
   std::snprintf(digits, sizeof digits, "%06llu", static_cast<unsigned long long>(number));
   std::string name = digits;
@@ -264,14 +273,14 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
   return line;
 }
 
-Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(const std::filesystem::path& deck,
-                                                                             const std::filesystem::path& folder,
-                                                                             FileSystem& fs) {
+Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(
+    const std::filesystem::path& deck, const std::filesystem::path& folder, FileSystem& fs) {
   auto deck_exists = exists_or(fs, deck, "could not check deck file");
   if (!deck_exists) return Err{deck_exists.error()};
   if (!*deck_exists) return std::optional<std::filesystem::path>();
   auto created = fs.create_folders(folder);
-  if (!created) return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  if (!created)
+    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
   auto first = next_backup_number(folder, fs);
   if (!first) return Err{first.error()};
   for (std::uint64_t number = *first; number < *first + kBackupNumberAttempts; ++number) {
@@ -297,18 +306,20 @@ Result<void, FileOpError> append_deck_backup_index(const std::filesystem::path& 
   auto line = deck_backup_index_line(name_text, canonical_path_text(deck));
   if (!line) return Ok{};
   auto index = fs.open_for_appending(index_path);
-  if (!index) return Err{io_error_with_context("could not open deck backup index", index_path, index.error())};
+  if (!index)
+    return Err{io_error_with_context("could not open deck backup index", index_path, index.error())};
   auto written = write_all(fs, *index, *line);
-  if (!written) return Err{io_error_with_context("could not write deck backup index", index_path, written.error())};
+  if (!written)
+    return Err{io_error_with_context("could not write deck backup index", index_path, written.error())};
   auto synced = fs.sync(*index);
-  if (!synced) return Err{io_error_with_context("could not flush deck backup index", index_path, synced.error())};
+  if (!synced)
+    return Err{io_error_with_context("could not flush deck backup index", index_path, synced.error())};
   return Ok{};
 }
 
-Result<std::optional<std::filesystem::path>, FileOpError> back_up_deck_by_policy(const std::filesystem::path& deck,
-                                                                                 const std::filesystem::path& folder,
-                                                                                 DeckBackupPolicy policy,
-                                                                                 FileSystem& fs) {
+Result<std::optional<std::filesystem::path>, FileOpError> back_up_deck_by_policy(
+    const std::filesystem::path& deck, const std::filesystem::path& folder, DeckBackupPolicy policy,
+    FileSystem& fs) {
   if (policy == DeckBackupPolicy::None) return std::optional<std::filesystem::path>();
   auto copy = create_deck_backup(deck, folder, fs);
   if (!copy || !*copy || policy == DeckBackupPolicy::Full) return copy;
@@ -318,14 +329,16 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_deck_by_policy
 }
 
 Result<void, FileOpError> back_up_and_write_deck_file(const std::filesystem::path& deck,
-                                                      const std::filesystem::path& folder, DeckBackupPolicy policy,
-                                                      std::string_view bytes, FileSystem& fs) {
+                                                      const std::filesystem::path& folder,
+                                                      DeckBackupPolicy policy, std::string_view bytes,
+                                                      FileSystem& fs) {
   auto backup = back_up_deck_by_policy(deck, folder, policy, fs);
   if (!backup) return Err{backup.error()};
   return write_file_atomically(deck, bytes, fs);
 }
 
-Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesystem::path& folder, FileSystem& fs) {
+Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesystem::path& folder,
+                                                             FileSystem& fs) {
   const auto index_path = folder / kIndexName;
   auto index_text = read_index_text(index_path, fs);
   if (!index_text) return Err{index_text.error()};
@@ -355,15 +368,18 @@ Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesyst
     if (!now || *now != new_text) move_back(moves, fs);
     return Err{written.error()};
   }
-  return BackupPruneCounts{*removed, static_cast<std::uint64_t>(std::count(new_text.begin(), new_text.end(), '\n'))};
+  return BackupPruneCounts{*removed,
+                           static_cast<std::uint64_t>(std::count(new_text.begin(), new_text.end(), '\n'))};
 }
 
-Result<std::uint64_t, FileOpError> wipe_backup_directory(const std::filesystem::path& folder, FileSystem& fs) {
+Result<std::uint64_t, FileOpError> wipe_backup_directory(const std::filesystem::path& folder,
+                                                         FileSystem& fs) {
   auto kind = fs.file_kind(folder, FollowLinks::Yes);
   if (!kind) return Err{io_error_with_context("could not check backup directory", folder, kind.error())};
   if (*kind == FileKind::Missing) return std::uint64_t{0};
   if (*kind != FileKind::Folder) {
-    return Err{FileOpError{IoErrorKind::InvalidInput, "backup path is not a directory: " + path_display_text(folder)}};
+    return Err{FileOpError{IoErrorKind::InvalidInput,
+                           "backup path is not a directory: " + path_display_text(folder)}};
   }
   auto names = fs.list_folder(folder);
   if (!names) return Err{io_error_with_context("could not read backup directory", folder, names.error())};
@@ -371,7 +387,8 @@ Result<std::uint64_t, FileOpError> wipe_backup_directory(const std::filesystem::
   for (const auto& name : *names) {
     auto path = folder / name;
     auto entry_kind = fs.file_kind(path, FollowLinks::No);
-    if (!entry_kind) return Err{io_error_with_context("could not read backup directory entry", folder, entry_kind.error())};
+    if (!entry_kind)
+      return Err{io_error_with_context("could not read backup directory entry", folder, entry_kind.error())};
     if (*entry_kind == FileKind::Folder) {
       auto gone = fs.remove_tree(path);
       if (!gone) return Err{io_error_with_context("could not remove backup directory", path, gone.error())};

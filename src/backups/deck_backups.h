@@ -35,8 +35,8 @@ struct BackupPruneCounts {
 // The folder joined with "<number>-<stem>[.<extension>]": the number padded to six digits (more when it is
 // larger), the stem of `source` ("deck" when it is missing, empty or not UTF-8), the extension only when it
 // is a non-empty UTF-8 text.
-std::filesystem::path numbered_backup_path(const std::filesystem::path& source, const std::filesystem::path& folder,
-                                           std::uint64_t number);
+std::filesystem::path numbered_backup_path(const std::filesystem::path& source,
+                                           const std::filesystem::path& folder, std::uint64_t number);
 
 // The number of a backup file name: present when the first hyphen is the seventh byte and the six bytes
 // before it are ASCII digits.
@@ -60,7 +60,8 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
 // append_deck_backup_index, and the plain "could not allocate a deck backup file name". A copy that
 // failed half-way stays in the folder without an index line.
 [[nodiscard]] Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(
-    const std::filesystem::path& deck, const std::filesystem::path& folder, FileSystem& fs = system_file_system());
+    const std::filesystem::path& deck, const std::filesystem::path& folder,
+    FileSystem& fs = system_file_system());
 
 // Appends the line of a new copy to "index.txt" in the copy's folder and flushes it; the key is the
 // canonical path text of the deck. A name or key that a line cannot carry leaves the index as it was.
@@ -81,7 +82,8 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
 // deck file untouched.
 [[nodiscard]] Result<void, FileOpError> back_up_and_write_deck_file(const std::filesystem::path& deck,
                                                                     const std::filesystem::path& folder,
-                                                                    DeckBackupPolicy policy, std::string_view bytes,
+                                                                    DeckBackupPolicy policy,
+                                                                    std::string_view bytes,
                                                                     FileSystem& fs = system_file_system());
 
 // Keeps the newest listed copy of each deck, deletes the older listed ones and renames the kept copies
@@ -94,8 +96,8 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
 // file", "cannot renumber backups because <path> already exists and is not listed in index.txt", "could not
 // remove obsolete backup file", "could not stage backup while renumbering", "could not rename staged
 // backup", and the errors of write_file_atomically.
-[[nodiscard]] Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesystem::path& folder,
-                                                                           FileSystem& fs = system_file_system());
+[[nodiscard]] Result<BackupPruneCounts, FileOpError> renumber_deck_backups(
+    const std::filesystem::path& folder, FileSystem& fs = system_file_system());
 
 // Empties the backups folder: real subfolders are removed with their content, everything else (symbolic
 // links included) is deleted as a file. Returns the number of entries removed; 0 for a missing folder.

@@ -52,9 +52,9 @@ Result<void, FileOpError> write_temporary_and_replace(const std::filesystem::pat
     if (!stored) return stored;
   }  // closed here, before the rename
   auto replaced = replace_file_atomically(temporary, target, fs);
-  if (!replaced) return Err{FileOpError{replaced.error().kind, "could not replace file " +
-                                                                   path_display_text(target) + ": " +
-                                                                   replaced.error().text}};
+  if (!replaced)
+    return Err{FileOpError{replaced.error().kind, "could not replace file " + path_display_text(target) +
+                                                      ": " + replaced.error().text}};
   return Ok{};
 }
 
@@ -79,7 +79,9 @@ struct MacDeleter {
 
 const std::string& file_op_error_text(const FileOpError& error) { return error.text; }
 
-std::string path_display_text(const std::filesystem::path& path) { return to_valid_utf8_lossy(path.native()); }
+std::string path_display_text(const std::filesystem::path& path) {
+  return to_valid_utf8_lossy(path.native());
+}
 
 FileOpError io_error_with_context(std::string_view action, const std::filesystem::path& path,
                                   const IoError& cause) {
@@ -220,7 +222,9 @@ std::string hash_hex16(std::uint64_t hash) {
   return digits;
 }
 
-bool fits_in_index_line(std::string_view text) { return text.find_first_of("\r\n\t") == std::string_view::npos; }
+bool fits_in_index_line(std::string_view text) {
+  return text.find_first_of("\r\n\t") == std::string_view::npos;
+}
 
 std::optional<std::filesystem::path> path_file_name(const std::filesystem::path& path) {
   std::optional<std::filesystem::path> last;

@@ -64,9 +64,8 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target, l
                                                               std::string_view bytes,
                                                               FileSystem& fs = system_file_system());
 // The same for a caller that hands over its path.
-[[nodiscard]] Result<void, FileOpError> write_file_atomically_owned_path(std::filesystem::path target,
-                                                                         std::string bytes,
-                                                                         FileSystem& fs = system_file_system());
+[[nodiscard]] Result<void, FileOpError> write_file_atomically_owned_path(
+    std::filesystem::path target, std::string bytes, FileSystem& fs = system_file_system());
 
 // Creates a file that must not exist yet and writes `bytes` into it (creating missing parent folders).
 // An existing file is never touched. Errors: "could not create directory" (parent), "could not create
@@ -77,8 +76,8 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target, l
                                                             FileSystem& fs = system_file_system());
 
 // Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
-// replace has reached the disk when it returns. Both must lie on one file system. On failure the error carries the
-// system's text alone, without an action text.
+// replace has reached the disk when it returns. Both must lie on one file system. On failure the error
+// carries the system's text alone, without an action text.
 [[nodiscard]] Result<void, FileOpError> replace_file_atomically(const std::filesystem::path& source,
                                                                 const std::filesystem::path& target,
                                                                 FileSystem& fs = system_file_system());

@@ -13,7 +13,8 @@ Result<std::map<std::string, std::string>, FileOpError> read_index(const std::fi
   auto text = fs.read_whole_file(index_path);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return std::map<std::string, std::string>();
-    return Err{io_error_with_context("could not read review database backup index", index_path, text.error())};
+    return Err{
+        io_error_with_context("could not read review database backup index", index_path, text.error())};
   }
   if (!is_valid_utf8(*text)) {
     return Err{io_error_with_context("could not read review database backup index", index_path,
@@ -22,8 +23,8 @@ Result<std::map<std::string, std::string>, FileOpError> read_index(const std::fi
   return parse_review_db_backup_index(*text);
 }
 
-Result<void, FileOpError> record_in_index(const std::filesystem::path& copy, const std::filesystem::path& review_db,
-                                          FileSystem& fs) {
+Result<void, FileOpError> record_in_index(const std::filesystem::path& copy,
+                                          const std::filesystem::path& review_db, FileSystem& fs) {
   auto parent = copy.parent_path();
   auto index_path = (parent.empty() ? std::filesystem::path(".") : parent) / kIndexName;
   auto entries = read_index(index_path, fs);
@@ -70,9 +71,11 @@ std::string review_db_backup_index_text(const std::map<std::string, std::string>
 
 Result<std::filesystem::path, FileOpError> backup_review_database(const std::filesystem::path& review_db,
                                                                   const std::filesystem::path& folder,
-                                                                  const ReviewDbSnapshot& snapshot, FileSystem& fs) {
+                                                                  const ReviewDbSnapshot& snapshot,
+                                                                  FileSystem& fs) {
   auto created = fs.create_folders(folder);
-  if (!created) return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  if (!created)
+    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
   auto target = review_db_backup_path(review_db, folder);
   auto temporary = allocate_temporary_file_path(target, fs);
   if (!temporary) return Err{temporary.error()};

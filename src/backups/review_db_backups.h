@@ -44,7 +44,7 @@ std::string review_db_backup_index_text(const std::map<std::string, std::string>
 // is removed in both cases and the old copy stays), "could not read review database backup index" (also
 // for a text that is not UTF-8; the new copy stays) and the errors of write_file_atomically.
 [[nodiscard]] Result<std::filesystem::path, FileOpError> backup_review_database(
-    const std::filesystem::path& review_db, const std::filesystem::path& folder, const ReviewDbSnapshot& snapshot,
-    FileSystem& fs = system_file_system());
+    const std::filesystem::path& review_db, const std::filesystem::path& folder,
+    const ReviewDbSnapshot& snapshot, FileSystem& fs = system_file_system());
 
 }  // namespace brelin

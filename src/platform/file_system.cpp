@@ -121,7 +121,8 @@ class PosixFileSystem final : public FileSystem {
     return kind_of_mode(info.st_mode);
   }
 
-  Result<std::vector<std::filesystem::path>, IoError> list_folder(const std::filesystem::path& folder) override {
+  Result<std::vector<std::filesystem::path>, IoError> list_folder(
+      const std::filesystem::path& folder) override {
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
     if (!dir) return last_os_error();
     std::vector<std::filesystem::path> names;

@@ -56,8 +56,7 @@ class FileSystem {
   [[nodiscard]] virtual Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) = 0;
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) = 0;
   // Opens for appending, creating the file when missing.
-  [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(
-      const std::filesystem::path& path) = 0;
+  [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) = 0;
 
   // One write call: the number of bytes taken (0 is possible). An interrupted call fails with Interrupted.
   [[nodiscard]] virtual Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) = 0;

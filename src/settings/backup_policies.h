@@ -27,7 +27,8 @@ inline constexpr std::array<std::string_view, 2> kAutomaticFullDeckBackupWords{"
 
 // The value whose word equals `text` byte for byte.
 template <class Policy, std::size_t N>
-constexpr std::optional<Policy> parse_word(const std::array<std::string_view, N>& words, std::string_view text) {
+constexpr std::optional<Policy> parse_word(const std::array<std::string_view, N>& words,
+                                           std::string_view text) {
   for (std::size_t code = 0; code < N; ++code) {
     if (words[code] == text) return static_cast<Policy>(code);
   }
@@ -55,7 +56,8 @@ constexpr std::optional<DeckBackupPolicy> parse_deck_backup_policy(std::string_v
   return backup_policy_detail::parse_word<DeckBackupPolicy>(backup_policy_detail::kDeckBackupWords, text);
 }
 constexpr std::optional<ReviewDbBackupPolicy> parse_review_db_backup_policy(std::string_view text) {
-  return backup_policy_detail::parse_word<ReviewDbBackupPolicy>(backup_policy_detail::kReviewDbBackupWords, text);
+  return backup_policy_detail::parse_word<ReviewDbBackupPolicy>(backup_policy_detail::kReviewDbBackupWords,
+                                                                text);
 }
 constexpr std::optional<AutomaticFullDeckBackupPolicy> parse_automatic_full_deck_backup_policy(
     std::string_view text) {

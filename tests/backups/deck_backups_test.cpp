@@ -58,7 +58,8 @@ TEST(NumberedBackupPath, NameFromNumberStemAndExtension) {
       {"/d/..", 3, "000003-deck"},
   };
   for (const auto& row : rows) {
-    EXPECT_EQ(numbered_backup_path(row.source, "/b", row.number), fs::path("/b") / row.expected) << row.source;
+    EXPECT_EQ(numbered_backup_path(row.source, "/b", row.number), fs::path("/b") / row.expected)
+        << row.source;
   }
 }
 
@@ -68,9 +69,16 @@ TEST(ParseBackupNumber, SixDigitsThenTheFirstHyphen) {
     std::optional<std::uint64_t> number;
   };
   const Row rows[] = {
-      {"000042-deck.brelin-deck", 42}, {"999999-x", 999999}, {"000000-", 0},       {"000001--x", 1},
-      {"1234567-x", std::nullopt},     {"12345-x", std::nullopt}, {"x-000001", std::nullopt},
-      {"00a001-x", std::nullopt},      {"000001", std::nullopt},  {"", std::nullopt},
+      {"000042-deck.brelin-deck", 42},
+      {"999999-x", 999999},
+      {"000000-", 0},
+      {"000001--x", 1},
+      {"1234567-x", std::nullopt},
+      {"12345-x", std::nullopt},
+      {"x-000001", std::nullopt},
+      {"00a001-x", std::nullopt},
+      {"000001", std::nullopt},
+      {"", std::nullopt},
   };
   for (const auto& row : rows) EXPECT_EQ(parse_backup_number(row.name), row.number) << row.name;
 }
@@ -121,7 +129,8 @@ TEST_F(DeckBackupsTest, FullKeepsEveryCopyWithItsIndexLine) {
   EXPECT_EQ(**second, backups_ / "000002-deck.brelin-deck");
   EXPECT_EQ(read_file_bytes(**first), "v1");
   EXPECT_EQ(read_file_bytes(**second), "v2");
-  EXPECT_EQ(index(), "000001-deck.brelin-deck\t" + key(source) + "\n000002-deck.brelin-deck\t" + key(source) + "\n");
+  EXPECT_EQ(index(),
+            "000001-deck.brelin-deck\t" + key(source) + "\n000002-deck.brelin-deck\t" + key(source) + "\n");
 }
 
 TEST_F(DeckBackupsTest, NextNumberFollowsTheLargestNumberedEntryOfAnyKind) {
@@ -285,7 +294,8 @@ TEST_F(DeckBackupsTest, RenumberRefusesToReplaceAnUnlistedFile) {
 
   ASSERT_FALSE(counts);
   EXPECT_EQ(counts.error().kind, IoErrorKind::AlreadyExists);
-  EXPECT_EQ(counts.error().text, "cannot renumber backups because " + (backups_ / "000001-x.brelin-deck").string() +
+  EXPECT_EQ(counts.error().text, "cannot renumber backups because " +
+                                     (backups_ / "000001-x.brelin-deck").string() +
                                      " already exists and is not listed in index.txt");
   EXPECT_EQ(index(), index_text);
   EXPECT_EQ(read_file_bytes(backups_ / "000001-x.brelin-deck"), "not ours");
@@ -357,8 +367,8 @@ TEST_F(DeckBackupsTest, RenumberRefusesAnIndexThatIsNotUtf8) {
   write_file_bytes(backups_ / "index.txt", "000001-x\t/d/\xff\n");
   auto counts = renumber_deck_backups(backups_);
   ASSERT_FALSE(counts);
-  EXPECT_EQ(counts.error().text,
-            "could not read deck backup index " + (backups_ / "index.txt").string() + ": the file is not valid UTF-8");
+  EXPECT_EQ(counts.error().text, "could not read deck backup index " + (backups_ / "index.txt").string() +
+                                     ": the file is not valid UTF-8");
 }
 
 TEST_F(DeckBackupsTest, WipeEmptiesTheFolderWithoutFollowingLinks) {

@@ -23,7 +23,8 @@ using testing::write_file_bytes;
 // Moves the process into a folder for one test and back again.
 class CurrentFolderGuard {
  public:
-  explicit CurrentFolderGuard(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+  explicit CurrentFolderGuard(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
   }
   ~CurrentFolderGuard() { std::filesystem::current_path(previous_); }
@@ -34,7 +35,8 @@ class CurrentFolderGuard {
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -103,7 +105,8 @@ TEST_P(WriteFileAtomicallyFailure, KeepsTheTargetAndRemovesTheTemporaryFile) {
 
   ASSERT_FALSE(written);
   auto shown = row.shows_target ? target : dir / first_temporary_name("deck.brelin-deck");
-  EXPECT_EQ(written.error().text, row.expected_action + " " + shown.string() + ": Input/output error (os error 5)");
+  EXPECT_EQ(written.error().text,
+            row.expected_action + " " + shown.string() + ": Input/output error (os error 5)");
   EXPECT_EQ(written.error().kind, IoErrorKind::Other);
   if (row.call != FsCall::SyncFolder) {
     EXPECT_EQ(read_file_bytes(target), "old");
@@ -130,7 +133,8 @@ TEST(WriteFileAtomically, WriteThatTakesNoByteFailsWithWriteZero) {
   auto written = write_file_atomically(dir / "r.txt", "abc", fs);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, IoErrorKind::WriteZero);
-  EXPECT_EQ(written.error().text, "could not write temporary file " + (dir / first_temporary_name("r.txt")).string() +
+  EXPECT_EQ(written.error().text, "could not write temporary file " +
+                                      (dir / first_temporary_name("r.txt")).string() +
                                       ": failed to write whole buffer");
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
@@ -150,7 +154,8 @@ TEST(WriteFileAtomically, RefusedReplaceShowsTheSystemMessage) {
   write_file_bytes(target / "inside", "kept");
   auto written = write_file_atomically(target, "new");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().text, "could not replace file " + target.string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(written.error().text,
+            "could not replace file " + target.string() + ": Is a directory (os error 21)");
   EXPECT_EQ(read_file_bytes(target / "inside"), "kept");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"locked"});
 }
@@ -222,7 +227,8 @@ TEST(WriteFileInPlace, ExistingFileIsRefusedAndKept) {
   auto written = write_file_in_place(dir / "deck", "other");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, IoErrorKind::AlreadyExists);
-  EXPECT_EQ(written.error().text, "could not create file " + (dir / "deck").string() + ": File exists (os error 17)");
+  EXPECT_EQ(written.error().text,
+            "could not create file " + (dir / "deck").string() + ": File exists (os error 17)");
   EXPECT_EQ(read_file_bytes(dir / "deck"), "mine");
 }
 
@@ -234,8 +240,8 @@ TEST(WriteFileInPlace, FailedWriteOrFlushRemovesTheNewFile) {
     fs.fail_at(call, 1, io_error_from_errno(ENOSPC));
     auto written = write_file_in_place(dir / "deck", "x", fs);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().text,
-              std::string(action) + " " + (dir / "deck").string() + ": No space left on device (os error 28)");
+    EXPECT_EQ(written.error().text, std::string(action) + " " + (dir / "deck").string() +
+                                        ": No space left on device (os error 28)");
     EXPECT_EQ(written.error().kind, IoErrorKind::StorageFull);
     EXPECT_FALSE(std::filesystem::exists(dir / "deck"));
   }
@@ -282,7 +288,8 @@ TEST(CanonicalPathText, ResolvesExistingFilesAndKeepsOthers) {
   std::filesystem::create_directory(dir / "sub");
   std::filesystem::create_symlink(real_dir / "deck.brelin-deck", dir / "link");
   EXPECT_EQ(canonical_path_text(dir / "link"), (real_dir / "deck.brelin-deck").string());
-  EXPECT_EQ(canonical_path_text(dir / "sub" / ".." / "deck.brelin-deck"), (real_dir / "deck.brelin-deck").string());
+  EXPECT_EQ(canonical_path_text(dir / "sub" / ".." / "deck.brelin-deck"),
+            (real_dir / "deck.brelin-deck").string());
   EXPECT_EQ(canonical_path_text("relative/missing.brelin-deck"), "relative/missing.brelin-deck");
   EXPECT_EQ(canonical_path_text("missing-\xff"), "missing-\xEF\xBF\xBD");
 }
@@ -301,16 +308,11 @@ TEST(PathNameParts, StemAndExtension) {
     std::optional<std::string> extension;
   };
   const Row rows[] = {
-      {"d/deck.brelin-deck", "deck", "brelin-deck"},
-      {"d/notes", "notes", std::nullopt},
-      {"d/archive.tar.gz", "archive.tar", "gz"},
-      {"d/.hidden", ".hidden", std::nullopt},
-      {"d/trailing.", "trailing", std::nullopt},
-      {"d/sub/", "sub", std::nullopt},
-      {"d/..", std::nullopt, std::nullopt},
-      {"/", std::nullopt, std::nullopt},
-      {"d/\xff.txt", std::nullopt, "txt"},
-      {"d/x.\xff", "x", std::nullopt},
+      {"d/deck.brelin-deck", "deck", "brelin-deck"}, {"d/notes", "notes", std::nullopt},
+      {"d/archive.tar.gz", "archive.tar", "gz"},     {"d/.hidden", ".hidden", std::nullopt},
+      {"d/trailing.", "trailing", std::nullopt},     {"d/sub/", "sub", std::nullopt},
+      {"d/..", std::nullopt, std::nullopt},          {"/", std::nullopt, std::nullopt},
+      {"d/\xff.txt", std::nullopt, "txt"},           {"d/x.\xff", "x", std::nullopt},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(path_file_stem_text(row.path), row.stem) << row.path;

@@ -57,7 +57,8 @@ TEST(ReviewDbBackupPath, NamedByHashAndStem) {
   const std::string missing = "/no/such/folder/deck.reviews.sqlite3";
   EXPECT_EQ(review_db_backup_path(missing, "/b"),
             fs::path("/b") / ("review-db-" + hash_hex16(path_text_hash(missing)) + "-deck.reviews.sqlite3"));
-  EXPECT_EQ(review_db_backup_path("/no/\xff.sqlite3", "/b").filename().string().substr(27), "reviews.sqlite3");
+  EXPECT_EQ(review_db_backup_path("/no/\xff.sqlite3", "/b").filename().string().substr(27),
+            "reviews.sqlite3");
   EXPECT_EQ(review_db_backup_path("/no/..", "/b").filename().string().substr(27), "reviews.sqlite3");
 }
 
@@ -70,7 +71,8 @@ TEST_F(ReviewDbBackupsTest, SameFileNameInTwoFoldersGivesTwoCopies) {
   EXPECT_NE(*a, *b);
   EXPECT_EQ(read_file_bytes(*a), "first");
   EXPECT_EQ(read_file_bytes(*b), "second");
-  EXPECT_EQ(index(), copy_name(first) + "\t" + key(first) + "\n" + copy_name(second) + "\t" + key(second) + "\n");
+  EXPECT_EQ(index(),
+            copy_name(first) + "\t" + key(first) + "\n" + copy_name(second) + "\t" + key(second) + "\n");
 }
 
 TEST_F(ReviewDbBackupsTest, SecondBackupReplacesTheFirst) {
@@ -108,10 +110,11 @@ TEST_F(ReviewDbBackupsTest, FailedSnapshotOrReplaceKeepsTheOldCopy) {
   ASSERT_TRUE(backup_review_database(db, backups_, snapshot_writing("old")));
   const auto before = names_in(backups_);
 
-  auto refused = backup_review_database(db, backups_, [](const fs::path& destination) -> Result<void, std::string> {
-    write_file_bytes(destination, "half");
-    return Err{std::string("database is locked")};
-  });
+  auto refused =
+      backup_review_database(db, backups_, [](const fs::path& destination) -> Result<void, std::string> {
+        write_file_bytes(destination, "half");
+        return Err{std::string("database is locked")};
+      });
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, "database is locked");
   EXPECT_EQ(refused.error().kind, IoErrorKind::Other);
@@ -133,7 +136,8 @@ TEST_F(ReviewDbBackupsTest, UnreadableIndexLeavesTheNewCopyAndTheIndex) {
   auto copy = backup_review_database(db, backups_, snapshot_writing("new"));
   ASSERT_FALSE(copy);
   EXPECT_EQ(copy.error().text, "could not read review database backup index " +
-                                   (backups_ / "review-db-index.txt").string() + ": the file is not valid UTF-8");
+                                   (backups_ / "review-db-index.txt").string() +
+                                   ": the file is not valid UTF-8");
   EXPECT_EQ(read_file_bytes(backups_ / copy_name(db)), "new");
   EXPECT_EQ(index(), "a\t\xff\n");
 }
@@ -142,8 +146,8 @@ TEST_F(ReviewDbBackupsTest, FolderThatCannotBeCreated) {
   write_file_bytes(backups_, "a file");
   auto copy = backup_review_database(database("d.reviews.sqlite3"), backups_ / "sub", snapshot_writing("x"));
   ASSERT_FALSE(copy);
-  EXPECT_EQ(copy.error().text,
-            "could not create backup directory " + (backups_ / "sub").string() + ": Not a directory (os error 20)");
+  EXPECT_EQ(copy.error().text, "could not create backup directory " + (backups_ / "sub").string() +
+                                   ": Not a directory (os error 20)");
 }
 
 }  // namespace

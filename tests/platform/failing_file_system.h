@@ -41,7 +41,9 @@ class FailingFileSystem final : public FileSystem {
     return found == counts_.end() ? 0 : found->second;
   }
   // The renames passed on, in order.
-  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const { return renames_; }
+  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const {
+    return renames_;
+  }
 
   Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::CreateNewFile)) return Err{*error};
@@ -94,7 +96,8 @@ class FailingFileSystem final : public FileSystem {
     if (auto error = hit(FsCall::FileKind)) return Err{*error};
     return real().file_kind(path, follow);
   }
-  Result<std::vector<std::filesystem::path>, IoError> list_folder(const std::filesystem::path& folder) override {
+  Result<std::vector<std::filesystem::path>, IoError> list_folder(
+      const std::filesystem::path& folder) override {
     if (auto error = hit(FsCall::ListFolder)) return Err{*error};
     return real().list_folder(folder);
   }
