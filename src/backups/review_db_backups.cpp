@@ -1,6 +1,8 @@
 #include "backups/review_db_backups.h"
 
 #include "common/text.h"
+#include "engine/review_store_error.h"
+#include "engine/review_store_maintenance.h"
 
 namespace brelin {
 
@@ -92,6 +94,17 @@ Result<std::filesystem::path, FileOpError> backup_review_database(const std::fil
   auto recorded = record_in_index(target, review_db, fs);
   if (!recorded) return Err{recorded.error()};
   return target;
+}
+
+Result<std::filesystem::path, FileOpError> backup_review_database(const std::filesystem::path& review_db,
+                                                                  const std::filesystem::path& folder,
+                                                                  ReviewStore& store, FileSystem& fs) {
+  auto snapshot = [&store](const std::filesystem::path& destination) -> Result<void, std::string> {
+    auto taken = snapshot_review_database(store, destination);
+    if (!taken) return Err{review_store_error_text(taken.error())};
+    return Ok{};
+  };
+  return backup_review_database(review_db, folder, snapshot, fs);
 }
 
 }  // namespace brelin

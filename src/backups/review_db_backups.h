@@ -15,6 +15,7 @@
 
 #include "backups/file_ops.h"
 #include "common/result.h"
+#include "engine/review_store.h"
 #include "platform/file_system.h"
 
 namespace brelin {
@@ -46,5 +47,11 @@ std::string review_db_backup_index_text(const std::map<std::string, std::string>
 [[nodiscard]] Result<std::filesystem::path, FileOpError> backup_review_database(
     const std::filesystem::path& review_db, const std::filesystem::path& folder,
     const ReviewDbSnapshot& snapshot, FileSystem& fs = system_file_system());
+
+// The same with the snapshot of the open store (`snapshot_review_database`); a failing snapshot gives the
+// text of its ReviewStoreError.
+[[nodiscard]] Result<std::filesystem::path, FileOpError> backup_review_database(
+    const std::filesystem::path& review_db, const std::filesystem::path& folder, ReviewStore& store,
+    FileSystem& fs = system_file_system());
 
 }  // namespace brelin

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/review_store.h"
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
@@ -148,6 +149,17 @@ TEST_F(ReviewDbBackupsTest, FolderThatCannotBeCreated) {
   ASSERT_FALSE(copy);
   EXPECT_EQ(copy.error().text, "could not create backup directory " + (backups_ / "sub").string() +
                                    ": Not a directory (os error 20)");
+}
+
+TEST_F(ReviewDbBackupsTest, CopyOfAnOpenStoreOpensAsAReviewDatabase) {
+  auto db = dir_ / "deck.reviews.sqlite3";
+  auto store = open_review_store(db);
+  ASSERT_TRUE(store) << review_store_error_text(store.error());
+  auto copy = backup_review_database(db, backups_, *store);
+  ASSERT_TRUE(copy) << copy.error().text;
+  EXPECT_EQ(*copy, review_db_backup_path(db, backups_));
+  EXPECT_TRUE(open_review_store(*copy));
+  EXPECT_EQ(names_in(backups_), (std::vector<std::string>{copy_name(db), "review-db-index.txt"}));
 }
 
 }  // namespace
