@@ -37,4 +37,16 @@ inline std::string_view counted(Language language, std::string_view singular, st
   return lookup_plural_translation(language_code(language), singular, plural, count);
 }
 
+// A template with a single text value.
+inline std::string fill_text(Language language, std::string_view message_template, std::string_view name,
+                             std::string_view value) {
+  return translate_message(language, message_template, {text_arg(name, value)});
+}
+
+// A counted template pair whose count both chooses the form and fills the placeholder `name`.
+inline std::string fill_counted(Language language, std::string_view singular, std::string_view plural,
+                                std::string_view name, std::uint64_t count) {
+  return translate_message(language, counted(language, singular, plural, count), {count_arg(name, count)});
+}
+
 }  // namespace brelin::message_detail

@@ -20,11 +20,6 @@ std::string file_path_and_source(Language language, std::string_view message_tem
   return translate_message(language, message_template, {path_arg("path", path), text_arg("source", source)});
 }
 
-std::string single_text(Language language, std::string_view message_template, std::string_view name,
-                        std::string_view value) {
-  return translate_message(language, message_template, {text_arg(name, value)});
-}
-
 std::string question_with_note(Language language, std::string_view question, std::string_view note_key) {
   std::string text(translated(language, question));
   if (!note_key.empty()) text.append("\n\n").append(translated(language, note_key));
@@ -41,7 +36,7 @@ std::string message_about_text(Language language) {
 }
 
 std::string message_backup_of_overwritten_deck(Language language, std::string_view backup_path) {
-  return single_text(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
+  return fill_text(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
 }
 
 std::string message_could_not_back_up_review_database(Language language, std::string_view review_db_path,
@@ -76,7 +71,7 @@ std::string message_could_not_create_deck_file(Language language, const std::fil
 }
 
 std::string message_could_not_create_deck_uuid(Language language, std::string_view error) {
-  return single_text(language, "Could not create an independent deck UUID: {error}", "error", error);
+  return fill_text(language, "Could not create an independent deck UUID: {error}", "error", error);
 }
 
 std::string message_could_not_export_deck_bundle(Language language, std::string_view path,
@@ -89,11 +84,11 @@ std::string message_could_not_export_deck_bundle(Language language, std::string_
 }
 
 std::string message_could_not_open_bug_report_page(Language language, std::string_view url) {
-  return single_text(language, "The bug report page could not be opened:\n\n{url}", "url", url);
+  return fill_text(language, "The bug report page could not be opened:\n\n{url}", "url", url);
 }
 
 std::string message_could_not_open_project_wiki(Language language, std::string_view url) {
-  return single_text(language, "The project wiki could not be opened:\n\n{url}", "url", url);
+  return fill_text(language, "The project wiki could not be opened:\n\n{url}", "url", url);
 }
 
 std::string message_could_not_open_review_database(Language language, const std::filesystem::path& path,
@@ -146,7 +141,7 @@ std::string message_could_not_restore_deck_bundle(Language language, std::string
 }
 
 std::string message_could_not_save_deck(Language language, std::string_view source) {
-  return single_text(language, "Could not save deck: {source}", "source", source);
+  return fill_text(language, "Could not save deck: {source}", "source", source);
 }
 
 std::string message_could_not_save_exam_report(Language language, std::string_view path,
@@ -206,16 +201,16 @@ std::string message_could_not_write_file(Language language, const std::filesyste
 }
 
 std::string message_could_not_write_full_deck_backup(Language language, std::string_view error) {
-  return single_text(
+  return fill_text(
       language,
       "Brelin could not write the full compressed deck backup: {error}\n\nThe backup was not written.",
       "error", error);
 }
 
 std::string message_create_missing_deck_question(Language language, std::string_view deck_path) {
-  return single_text(language,
-                     "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n{deck_path}",
-                     "deck_path", deck_path);
+  return fill_text(language,
+                   "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n{deck_path}",
+                   "deck_path", deck_path);
 }
 
 std::string message_deleted_backup_directory_entries(Language language, std::uint64_t removed_count) {
@@ -297,19 +292,19 @@ std::string message_restored_deck_bundle(Language language, std::string_view dec
 }
 
 std::string message_saved_exam_report(Language language, std::string_view path) {
-  return single_text(language, "Saved exam report: {path}", "path", path);
+  return fill_text(language, "Saved exam report: {path}", "path", path);
 }
 
 std::string message_saved_learning_dashboard_report(Language language, std::string_view path) {
-  return single_text(language, "Saved learning dashboard report: {path}", "path", path);
+  return fill_text(language, "Saved learning dashboard report: {path}", "path", path);
 }
 
 std::string message_saved_quiz_report(Language language, std::string_view path) {
-  return single_text(language, "Saved quiz report: {path}", "path", path);
+  return fill_text(language, "Saved quiz report: {path}", "path", path);
 }
 
 std::string message_saved_study_session_report(Language language, std::string_view path) {
-  return single_text(language, "Saved study session report: {path}", "path", path);
+  return fill_text(language, "Saved study session report: {path}", "path", path);
 }
 
 std::string message_scrub_review_database_question(Language language, bool review_db_backups_off,
@@ -333,14 +328,14 @@ std::string message_scrubbed_review_database(Language language, std::uint64_t re
 }
 
 std::string message_startup_failed_question(Language language, std::string_view error) {
-  return single_text(
+  return fill_text(
       language,
       "Brelin could not finish startup.\n\n{error}\n\nChoose Yes to open a deck, or No to quit Brelin.",
       "error", error);
 }
 
 std::string message_unable_to_start_review(Language language, std::string_view error) {
-  return single_text(language, "Unable to start review. {error}", "error", error);
+  return fill_text(language, "Unable to start review. {error}", "error", error);
 }
 
 std::string message_user_guide_not_found(Language language, const std::filesystem::path& path) {
@@ -349,7 +344,7 @@ std::string message_user_guide_not_found(Language language, const std::filesyste
 }
 
 std::string message_wipe_backup_directory_question(Language language, std::string_view backup_dir) {
-  return single_text(
+  return fill_text(
       language,
       "Delete every file and folder in the backup directory {backup_dir}? This includes files that may "
       "not have been generated or tracked by Brelin. This cannot be undone.",

@@ -28,11 +28,6 @@ std::string wrapped_counted_question(Language language, std::uint64_t card_count
   return with_note(language, std::move(text), retained_backup_overwritten, kRetainedBackupNote);
 }
 
-std::string counted_card_message(Language language, std::string_view singular, std::string_view plural,
-                                 std::string_view name, std::uint64_t count) {
-  return translate_message(language, counted(language, singular, plural, count), {count_arg(name, count)});
-}
-
 std::string scheduled_now_line(Language language, const std::optional<ScheduledNowSummary>& scheduled_now) {
   if (!scheduled_now) return std::string(translated(language, "Scheduled now: unknown."));
   if (scheduled_now->scheduled_cards == 0) {
@@ -144,24 +139,23 @@ std::string message_could_not_start_scheduled_session(Language language, std::st
 }
 
 std::string message_duplicate_prompt_choice_hint(Language language, std::uint64_t remove_count) {
-  return counted_card_message(language,
-                              "Choose the card to keep, skip this prompt, or cancel resolution. The other "
-                              "card with this prompt will be "
-                              "removed.",
-                              "Choose the card to keep, skip this prompt, or cancel resolution. The other "
-                              "{remove_count} cards with this "
-                              "prompt will be removed.",
-                              "remove_count", remove_count);
+  return fill_counted(language,
+                      "Choose the card to keep, skip this prompt, or cancel resolution. The other "
+                      "card with this prompt will be "
+                      "removed.",
+                      "Choose the card to keep, skip this prompt, or cancel resolution. The other "
+                      "{remove_count} cards with this "
+                      "prompt will be removed.",
+                      "remove_count", remove_count);
 }
 
 std::string message_duplicate_prompt_warning(Language language, std::uint64_t card_count) {
-  return counted_card_message(
-      language,
-      "Warning: this deck has {card_count} card with a duplicate prompt. Use the duplicate "
-      "prompts filter to find and edit it.",
-      "Warning: this deck has {card_count} cards with duplicate prompts. Use the duplicate "
-      "prompts filter to find and edit them.",
-      "card_count", card_count);
+  return fill_counted(language,
+                      "Warning: this deck has {card_count} card with a duplicate prompt. Use the duplicate "
+                      "prompts filter to find and edit it.",
+                      "Warning: this deck has {card_count} cards with duplicate prompts. Use the duplicate "
+                      "prompts filter to find and edit them.",
+                      "card_count", card_count);
 }
 
 std::string message_ended_session_early(Language language, std::uint64_t reviewed_cards,
@@ -172,8 +166,8 @@ std::string message_ended_session_early(Language language, std::uint64_t reviewe
 }
 
 std::string message_flagged_shown_cards(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Flagged {card_count} shown card.",
-                              "Flagged {card_count} shown cards.", "card_count", card_count);
+  return fill_counted(language, "Flagged {card_count} shown card.", "Flagged {card_count} shown cards.",
+                      "card_count", card_count);
 }
 
 std::string message_force_started_study_session(Language language, std::uint64_t total_cards) {
@@ -213,8 +207,8 @@ std::string message_make_cards_reversible_question(Language language, std::uint6
 }
 
 std::string message_marked_cards_reversible(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Marked {card_count} card reversible.",
-                              "Marked {card_count} cards reversible.", "card_count", card_count);
+  return fill_counted(language, "Marked {card_count} card reversible.",
+                      "Marked {card_count} cards reversible.", "card_count", card_count);
 }
 
 std::string message_no_cards_scheduled(Language language, std::uint64_t minimum_cards_per_session) {
@@ -296,9 +290,9 @@ std::string message_remove_reverse_card_question(Language language, std::string_
 }
 
 std::string message_removed_bulk_reversal_cards(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Removed {card_count} reverse card from the last bulk reversal.",
-                              "Removed {card_count} reverse cards from the last bulk reversal.", "card_count",
-                              card_count);
+  return fill_counted(language, "Removed {card_count} reverse card from the last bulk reversal.",
+                      "Removed {card_count} reverse cards from the last bulk reversal.", "card_count",
+                      card_count);
 }
 
 std::string message_removed_card(Language language, std::uint64_t removed_card_number,
@@ -310,12 +304,12 @@ std::string message_removed_card(Language language, std::uint64_t removed_card_n
 
 std::string message_resolve_duplicate_prompts_question(Language language, std::uint64_t prompt_group_count,
                                                        std::uint64_t duplicate_card_count) {
-  const std::string group_text = counted_card_message(language, "{prompt_group_count} duplicate prompt",
-                                                      "{prompt_group_count} duplicate prompts",
-                                                      "prompt_group_count", prompt_group_count);
+  const std::string group_text =
+      fill_counted(language, "{prompt_group_count} duplicate prompt",
+                   "{prompt_group_count} duplicate prompts", "prompt_group_count", prompt_group_count);
   const std::string card_text =
-      counted_card_message(language, "{duplicate_card_count} card", "{duplicate_card_count} cards",
-                           "duplicate_card_count", duplicate_card_count);
+      fill_counted(language, "{duplicate_card_count} card", "{duplicate_card_count} cards",
+                   "duplicate_card_count", duplicate_card_count);
   return translate_message(
       language,
       "Resolve {group_text} across {card_text}?\n\nFor each duplicate prompt, you will choose the response "
@@ -330,9 +324,9 @@ std::string message_resolve_duplicate_prompts_question(Language language, std::u
 }
 
 std::string message_resolved_duplicate_prompts(Language language, std::uint64_t removed_card_count) {
-  return counted_card_message(language, "Resolved duplicate prompts. Removed {removed_card_count} card.",
-                              "Resolved duplicate prompts. Removed {removed_card_count} cards.",
-                              "removed_card_count", removed_card_count);
+  return fill_counted(language, "Resolved duplicate prompts. Removed {removed_card_count} card.",
+                      "Resolved duplicate prompts. Removed {removed_card_count} cards.", "removed_card_count",
+                      removed_card_count);
 }
 
 std::string message_scheduled_at(Language language, std::string_view scheduled_at) {
@@ -356,10 +350,9 @@ std::string message_session_card_status(Language language, std::string_view last
 }
 
 std::string message_started_flagged_study_session(Language language, std::uint64_t total_cards) {
-  return counted_card_message(language,
-                              "Started an unscheduled study session through {total_cards} flagged card.",
-                              "Started an unscheduled study session through {total_cards} flagged cards.",
-                              "total_cards", total_cards);
+  return fill_counted(language, "Started an unscheduled study session through {total_cards} flagged card.",
+                      "Started an unscheduled study session through {total_cards} flagged cards.",
+                      "total_cards", total_cards);
 }
 
 std::string message_started_study_session(Language language, std::uint64_t total_cards) {
@@ -368,8 +361,8 @@ std::string message_started_study_session(Language language, std::uint64_t total
 }
 
 std::string message_suspended_shown_cards(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Suspended {card_count} shown card.",
-                              "Suspended {card_count} shown cards.", "card_count", card_count);
+  return fill_counted(language, "Suspended {card_count} shown card.", "Suspended {card_count} shown cards.",
+                      "card_count", card_count);
 }
 
 std::string message_time_ago(Language language, std::string_view duration, std::string_view timestamp) {
@@ -395,8 +388,8 @@ std::string message_undo_bulk_reversal_question(Language language, std::uint64_t
 }
 
 std::string message_unflagged_shown_cards(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Unflagged {card_count} shown card.",
-                              "Unflagged {card_count} shown cards.", "card_count", card_count);
+  return fill_counted(language, "Unflagged {card_count} shown card.", "Unflagged {card_count} shown cards.",
+                      "card_count", card_count);
 }
 
 std::string message_unscheduled_session_progress(Language language, std::uint64_t studied_cards,
@@ -407,8 +400,8 @@ std::string message_unscheduled_session_progress(Language language, std::uint64_
 }
 
 std::string message_unsuspended_shown_cards(Language language, std::uint64_t card_count) {
-  return counted_card_message(language, "Unsuspended {card_count} shown card.",
-                              "Unsuspended {card_count} shown cards.", "card_count", card_count);
+  return fill_counted(language, "Unsuspended {card_count} shown card.",
+                      "Unsuspended {card_count} shown cards.", "card_count", card_count);
 }
 
 }  // namespace brelin

@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::string_view kNoSyncLoginStored = "No sync login was stored.";
 
-std::string single_text(Language language, std::string_view message_template, std::string_view name,
-                        std::string_view value) {
-  return translate_message(language, message_template, {text_arg(name, value)});
-}
-
-std::string counted_message(Language language, std::string_view singular, std::string_view plural,
-                            std::string_view name, std::uint64_t count) {
-  return translate_message(language, counted(language, singular, plural, count), {count_arg(name, count)});
-}
-
 std::string progress_message(Language language, std::string_view message_template,
                              std::uint64_t answered_questions, std::uint64_t total_questions) {
   return translate_message(
@@ -33,7 +23,7 @@ std::string progress_message(Language language, std::string_view message_templat
 std::string owner_message(Language language, std::string_view message_template,
                           std::optional<std::string_view> owner_identity) {
   if (!owner_identity) return std::string(translated(language, kNoSyncLoginStored));
-  return single_text(language, message_template, "owner_identity", *owner_identity);
+  return fill_text(language, message_template, "owner_identity", *owner_identity);
 }
 
 std::string study_history_word(Language language, bool included) {
@@ -65,17 +55,17 @@ std::string message_cleared_sync_login(Language language, std::optional<std::str
 }
 
 std::string message_completed_exam_session(Language language, std::uint64_t total_cards) {
-  return counted_message(language, "Completed exam session with {total_cards} answer.",
-                         "Completed exam session with {total_cards} answers.", "total_cards", total_cards);
+  return fill_counted(language, "Completed exam session with {total_cards} answer.",
+                      "Completed exam session with {total_cards} answers.", "total_cards", total_cards);
 }
 
 std::string message_completed_quiz_session(Language language, std::uint64_t total_cards) {
-  return counted_message(language, "Completed quiz session with {total_cards} answer.",
-                         "Completed quiz session with {total_cards} answers.", "total_cards", total_cards);
+  return fill_counted(language, "Completed quiz session with {total_cards} answer.",
+                      "Completed quiz session with {total_cards} answers.", "total_cards", total_cards);
 }
 
 std::string message_could_not_generate_audio(Language language, std::string_view error) {
-  return single_text(
+  return fill_text(
       language,
       "Brelin could not generate audio: {error}\n\nCheck that voice is beside brelin and that the "
       "current deck file is available.",
@@ -90,17 +80,17 @@ std::string message_could_not_generate_audio_report(Language language, std::stri
 }
 
 std::string message_could_not_play_audio_file(Language language, std::string_view path) {
-  return single_text(language, "Could not play audio file: {path}", "path", path);
+  return fill_text(language, "Could not play audio file: {path}", "path", path);
 }
 
 std::string message_could_not_read_remote_sync_state(Language language, std::string_view error) {
-  return single_text(language, "Could not read remote sync state: {error}", "error", error);
+  return fill_text(language, "Could not read remote sync state: {error}", "error", error);
 }
 
 std::string message_could_not_revoke_sync_token(Language language, std::string_view error) {
-  return single_text(language,
-                     "The local login was cleared, but Brelin could not revoke the server token: {error}",
-                     "error", error);
+  return fill_text(language,
+                   "The local login was cleared, but Brelin could not revoke the server token: {error}",
+                   "error", error);
 }
 
 std::string message_count_with_estimated_time(Language language, std::uint64_t count,
@@ -122,7 +112,7 @@ std::string message_deck_owned_by_other_account(Language language, std::string_v
 }
 
 std::string message_delete_synced_deck_question(Language language, std::string_view deck_label) {
-  return single_text(
+  return fill_text(
       language,
       "Delete this deck from the sync server?\n\n{deck_label}\n\nThis deletes the remote deck metadata "
       "and all stored sync bundles for this deck. It does not delete your local deck.",
@@ -130,11 +120,11 @@ std::string message_delete_synced_deck_question(Language language, std::string_v
 }
 
 std::string message_deleted_synced_deck(Language language, std::string_view deck_label) {
-  return single_text(language, "Deleted the synced deck.\n\n{deck_label}", "deck_label", deck_label);
+  return fill_text(language, "Deleted the synced deck.\n\n{deck_label}", "deck_label", deck_label);
 }
 
 std::string message_download_new_synced_deck_question(Language language, std::string_view sync_directory) {
-  return single_text(
+  return fill_text(
       language,
       "Download and restore this deck from the sync target?\n\nSync target: {sync_directory}\n\nNo "
       "local deck with this sync ID was found. Brelin will restore it as a separate deck and will avoid "
@@ -146,7 +136,7 @@ std::string message_downloaded_and_restored_deck(Language language, std::string_
                                                  std::string_view revision, bool with_study_history,
                                                  std::optional<std::string_view> backup_path) {
   const std::string backup_notice =
-      backup_path ? single_text(language, "Backup of overwritten deck: {path}", "path", *backup_path)
+      backup_path ? fill_text(language, "Backup of overwritten deck: {path}", "path", *backup_path)
                   : std::string(translated(language, "No existing deck was overwritten."));
   return translate_message(
       language,
@@ -171,9 +161,9 @@ std::string message_due_forecast(Language language, std::string_view due_now,
 }
 
 std::string message_exam_is_finished(Language language, std::uint64_t submitted_answers) {
-  return counted_message(language, "Exam is finished.\n\n{submitted_answers} answer has been submitted.",
-                         "Exam is finished.\n\n{submitted_answers} answers have been submitted.",
-                         "submitted_answers", submitted_answers);
+  return fill_counted(language, "Exam is finished.\n\n{submitted_answers} answer has been submitted.",
+                      "Exam is finished.\n\n{submitted_answers} answers have been submitted.",
+                      "submitted_answers", submitted_answers);
 }
 
 std::string message_exam_progress(Language language, std::uint64_t answered_questions,
@@ -183,7 +173,7 @@ std::string message_exam_progress(Language language, std::uint64_t answered_ques
 }
 
 std::string message_exam_setup_size_hint(Language language, std::uint64_t active_card_count) {
-  return counted_message(
+  return fill_counted(
       language,
       "Choose how much of the active deck to examine. {active_card_count} card is available. "
       "Suspended and deferred cards are excluded.",
@@ -193,13 +183,13 @@ std::string message_exam_setup_size_hint(Language language, std::uint64_t active
 }
 
 std::string message_exam_time_is_out(Language language, std::uint64_t submitted_answers) {
-  return counted_message(language, "Time is out.\n\n{submitted_answers} answer has been submitted.",
-                         "Time is out.\n\n{submitted_answers} answers have been submitted.",
-                         "submitted_answers", submitted_answers);
+  return fill_counted(language, "Time is out.\n\n{submitted_answers} answer has been submitted.",
+                      "Time is out.\n\n{submitted_answers} answers have been submitted.", "submitted_answers",
+                      submitted_answers);
 }
 
 std::string message_exam_time_remaining(Language language, std::string_view remaining) {
-  return single_text(language, "Exam time remaining: {remaining}", "remaining", remaining);
+  return fill_text(language, "Exam time remaining: {remaining}", "remaining", remaining);
 }
 
 std::string message_generated_audio_report(Language language, const GeneratedAudioCounts& counts,
@@ -235,7 +225,7 @@ std::string message_generated_audio_report(Language language, const GeneratedAud
 }
 
 std::string message_invalidate_all_sync_tokens_question(Language language, std::string_view owner_identity) {
-  return single_text(
+  return fill_text(
       language,
       "Invalidate every Brelin sync token for {owner_identity} on this server?\n\nThis logs out every "
       "copied Brelin folder and device currently using this sync account. Use it if a copied Brelin "
@@ -262,7 +252,7 @@ std::string message_invalidated_sync_token(Language language,
 }
 
 std::string message_open_authorization_url_manually(Language language, std::string_view authorization_url) {
-  return single_text(
+  return fill_text(
       language,
       "Could not open the browser automatically. Open this authorization URL manually, then paste the "
       "authorization code into the next dialogue.\n\nAuthorization URL: {authorization_url}",
@@ -270,7 +260,7 @@ std::string message_open_authorization_url_manually(Language language, std::stri
 }
 
 std::string message_over_confident_by(Language language, std::string_view difference) {
-  return single_text(language, "over-confident by {difference}", "difference", difference);
+  return fill_text(language, "over-confident by {difference}", "difference", difference);
 }
 
 std::string message_question_heading(Language language, std::uint64_t current_question,
@@ -289,7 +279,7 @@ std::string message_quiz_needs_four_choices(Language language, std::uint64_t dis
   constexpr std::string_view kText =
       "Quiz mode needs at least 4 distinct answer choices in one study direction; this deck has "
       "{distinct_answer_choices}.";
-  return counted_message(language, kText, kText, "distinct_answer_choices", distinct_answer_choices);
+  return fill_counted(language, kText, kText, "distinct_answer_choices", distinct_answer_choices);
 }
 
 std::string message_quiz_progress(Language language, std::uint64_t answered_questions,
@@ -354,22 +344,22 @@ std::string message_replace_local_deck_from_sync_question(Language language, std
 }
 
 std::string message_started_exam_session(Language language, std::uint64_t total_cards) {
-  return counted_message(language, "Started an exam session with {total_cards} card.",
-                         "Started an exam session with {total_cards} cards.", "total_cards", total_cards);
+  return fill_counted(language, "Started an exam session with {total_cards} card.",
+                      "Started an exam session with {total_cards} cards.", "total_cards", total_cards);
 }
 
 std::string message_started_quiz_session(Language language, std::uint64_t total_cards) {
-  return counted_message(language, "Started a quiz session with {total_cards} question.",
-                         "Started a quiz session with {total_cards} questions.", "total_cards", total_cards);
+  return fill_counted(language, "Started a quiz session with {total_cards} question.",
+                      "Started a quiz session with {total_cards} questions.", "total_cards", total_cards);
 }
 
 std::string message_sync_logged_in_as(Language language, std::string_view owner_identity) {
-  return single_text(language, "Brelin is logged in to the sync server as {owner_identity}.",
-                     "owner_identity", owner_identity);
+  return fill_text(language, "Brelin is logged in to the sync server as {owner_identity}.", "owner_identity",
+                   owner_identity);
 }
 
 std::string message_sync_login_browser_opened(Language language, std::string_view authorization_url) {
-  return single_text(
+  return fill_text(
       language,
       "A browser has been opened for sync login. After authorising Brelin, paste the authorization "
       "code here.\n\nAuthorization URL: {authorization_url}",
@@ -395,7 +385,7 @@ std::string message_sync_revision_conflict_question(Language language,
 }
 
 std::string message_under_confident_by(Language language, std::string_view difference) {
-  return single_text(language, "under-confident by {difference}", "difference", difference);
+  return fill_text(language, "under-confident by {difference}", "difference", difference);
 }
 
 std::string message_uploaded_deck(Language language, std::string_view deck_uuid, std::string_view revision,
