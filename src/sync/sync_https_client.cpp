@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sync/sync_http_transport.h"
+#include "sync/sync_secret.h"
 
 namespace brelin::sync_transport {
 
@@ -160,17 +161,19 @@ std::string curl_failure_text(CURLcode code, const char* detail) {
 // Adds every caller header, and removes the two that libcurl would otherwise add of its own accord.
 Result<CurlList, SyncError> header_list(const SyncHeaders& headers) {
   CurlList list;
-  auto append = [&list](const std::string& line) {
-    curl_slist* extended = curl_slist_append(list.get(), line.c_str());
+  auto append = [&list](const char* line) {
+    curl_slist* extended = curl_slist_append(list.get(), line);
     if (extended == nullptr) return false;
     list.release();
     list.reset(extended);
     return true;
   };
   for (const auto& [name, value] : headers) {
-    // A value of nothing but spaces would make libcurl drop the header; send it as an empty value then.
-    const std::string line = value.empty() ? name + ";" : name + ": " + value;
-    if (!append(line)) return Err{SyncError::request("out of memory")};
+    // An empty value needs libcurl's "Name;" form, or the header would be dropped. libcurl keeps its own
+    // copy of the line; ours may hold the bearer token and is wiped.
+    const SecretText line(value.empty() ? name + ";" : name + ": " + value);
+    // reveal() views a whole std::string, so its data is NUL-terminated.
+    if (!append(line.reveal().data())) return Err{SyncError::request("out of memory")};
   }
   if (!append("Accept:") || !append("Expect:")) return Err{SyncError::request("out of memory")};
   return list;

@@ -15,6 +15,7 @@
 
 #include "common/text.h"
 #include "sync/sync_http_transport.h"
+#include "sync/sync_secret.h"
 
 namespace brelin::sync_transport {
 
@@ -151,7 +152,9 @@ std::string request_head(const SyncClientConfig& config, const PreparedRequest& 
 }
 
 Result<void, SyncError> write_request(int fd, const SyncClientConfig& config, const PreparedRequest& request) {
-  auto head = write_all(fd, request_head(config, request));
+  // The head may carry the bearer token; it is wiped once written.
+  const SecretText head_text(request_head(config, request));
+  auto head = write_all(fd, head_text.reveal());
   if (!head) return head;
   const std::uint64_t total = request.body.size();
   if (request.body.empty()) {
