@@ -409,6 +409,8 @@ TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
        "server response body is too large"},
       {"control byte in header", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: a\x01z\r\nContent-Length: 0\r\n\r\n"}},
        "server response header is not UTF-8"},
+      {"non-ASCII byte in header", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: caf\xc3\xa9\r\nContent-Length: 0\r\n\r\n"}},
+       "server response header is not UTF-8"},
       {"bad bundle length", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX-Brelin-Bundle-Length: x\r\nConnection: close\r\n\r\n"}},
        "server response has invalid X-Brelin-Bundle-Length"},
   };
@@ -426,6 +428,22 @@ TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
   }, authority_->server);
   auto over = send_sync_request(small, config_for(unannounced.url()), "GET", "/", {}, "");
   EXPECT_EQ(error_of(over), "sync HTTP protocol error: server response body is too large");
+
+  // Failures after the head has arrived happen while the body is read.
+  const SyncRequestExecutor quick(SyncTrustAnchors{authority_->ca_certificate_pem},
+                                  SyncTransportLimits{std::chrono::milliseconds(300)});
+  FakeSyncServer slow([](const ReceivedRequest&) {
+    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab", "cd"}, std::chrono::milliseconds(800)};
+  }, authority_->server);
+  auto timed_out = send_sync_request(quick, config_for(slow.url()), "GET", "/", {}, "");
+  ASSERT_FALSE(timed_out);
+  EXPECT_EQ(timed_out.error().kind, SyncError::Kind::Connection) << error_of(timed_out);
+  FakeSyncServer truncated([](const ReceivedRequest&) {
+    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}};
+  }, authority_->server);
+  auto short_body = send_sync_request(trusting(*authority_), config_for(truncated.url()), "GET", "/", {}, "");
+  ASSERT_FALSE(short_body);
+  EXPECT_EQ(short_body.error().kind, SyncError::Kind::Connection) << error_of(short_body);
 
   auto bad_method = send_sync_request(trusting(*authority_), config_for(redirect.url()), "GE T", "/", {}, "");
   EXPECT_EQ(error_of(bad_method), "sync HTTP protocol error: unsupported sync HTTP method GE T");
