@@ -1,0 +1,50 @@
+// The large review database the review-store benchmarks run on: 50,000 cards ("card:0" to "card:49999") with
+// 1,000,000 answers, the first 1,000 of them on "card:0", and every card's replayed schedule.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/review_store.h"
+
+namespace brelin::bench {
+
+inline constexpr int kLargeDeckCards = 50'000;
+inline constexpr int kLargeDeckEvents = 1'000'000;
+inline constexpr int kBusyCardEvents = 1'000;
+inline constexpr std::int64_t kFirstAnswerAt = 1'600'000'000;  // answers follow every 60 seconds
+
+// The value of a result a benchmark cannot go on without; a failure ends the run with the error's text.
+template <class T>
+T must(Result<T, ReviewStoreError> result) {
+  if (!result) throw std::runtime_error(review_store_error_text(result.error()));
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// The answers of the large database, in insertion order.
+std::vector<ReviewEvent> generated_review_events();
+
+// The database, written on first use into a private temporary folder that goes with the object.
+class LargeReviewDatabase {
+ public:
+  LargeReviewDatabase();
+  ~LargeReviewDatabase();
+  LargeReviewDatabase(const LargeReviewDatabase&) = delete;
+  LargeReviewDatabase& operator=(const LargeReviewDatabase&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path path_;
+};
+
+// One database per benchmark run, built on first use.
+const LargeReviewDatabase& large_review_database();
+
+}  // namespace brelin::bench
