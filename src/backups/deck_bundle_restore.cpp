@@ -1,0 +1,254 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "app/app_paths.h"
+#include "backups/deck_bundle.h"
+#include "backups/full_deck_backups.h"
+#include "common/text.h"
+#include "engine/deck_format.h"
+#include "engine/review_store_error.h"
+
+namespace brelin {
+
+namespace {
+
+constexpr std::size_t kCopyChunk = 65536;
+constexpr int kStagingAttempts = 10000;
+
+FileOpError invalid_data(std::string text) { return FileOpError{IoErrorKind::InvalidData, std::move(text)}; }
+
+// Creates ".brelin-restore-<pid>-<n>.tmp" in the target folder, a fresh folder of this restore alone.
+Result<std::filesystem::path, FileOpError> create_staging_folder(const std::filesystem::path& target_folder) {
+  const std::string prefix = ".brelin-restore-" + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+    auto staging = target_folder / (prefix + std::to_string(attempt) + ".tmp");
+    if (::mkdir(staging.c_str(), 0700) == 0) return staging;
+    if (errno == EEXIST) continue;
+    return Err{io_error_with_context("could not create temporary restore directory", staging,
+                                     io_error_from_errno(errno))};
+  }
+  return Err{FileOpError{IoErrorKind::AlreadyExists, "could not create a unique temporary restore directory"}};
+}
+
+// A plan's relative path must stay below the folder it is joined to.
+Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
+  if (path.empty() || path.has_root_path()) return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+  for (const auto& part : path) {
+    if (part.empty() || part == "." || part == "..") {
+      return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+    }
+  }
+  return Ok{};
+}
+
+// The archive name of an entry: its components joined with slashes.
+Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& source) {
+  if (auto checked = check_relative(source); !checked) return Err{checked.error()};
+  std::string name;
+  for (const auto& part : source) {
+    if (!is_valid_utf8(part.native())) {
+      return Err{invalid_data("archive entry is not valid Unicode: " + path_display_text(source))};
+    }
+    if (!name.empty()) name += '/';
+    name += part.native();
+  }
+  return name;
+}
+
+// Streams one entry into a new file; the data never outgrows the entry's declared size.
+Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& entry,
+                                       const std::filesystem::path& staged, FileSystem& fs) {
+  if (auto created = fs.create_folders(staged.parent_path()); !created) {
+    return Err{io_error_with_context("could not create restore staging directory", staged.parent_path(),
+                                     created.error())};
+  }
+  auto name = archive_name_of(entry.source_path);
+  if (!name) return Err{name.error()};
+  auto index = archive.locate(*name);
+  if (!index) return Err{FileOpError{IoErrorKind::Other, std::move(index).error()}};
+  auto reader = archive.open_entry(*index);
+  if (!reader) return Err{FileOpError{IoErrorKind::Other, std::move(reader).error()}};
+  // Exclusive creation in the fresh staging folder: never through an existing file or link.
+  auto file = fs.create_new_file(staged);
+  if (!file) return Err{io_error_with_context("could not create restore staging file", staged, file.error())};
+  std::array<char, kCopyChunk> buffer;
+  while (true) {
+    auto got = reader->read(buffer);
+    if (!got) {
+      return Err{io_error_with_context("could not write restore staging file", staged,
+                                       IoError{IoErrorKind::Other, std::move(got).error()})};
+    }
+    if (*got == 0) return Ok{};
+    if (auto written = write_all(fs, *file, std::string_view(buffer.data(), *got)); !written) {
+      return Err{io_error_with_context("could not write restore staging file", staged, written.error())};
+    }
+  }
+}
+
+Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, const BundleRestorePlan& plan,
+                                          const std::filesystem::path& staging, FileSystem& fs) {
+  auto archive = open_bundle_archive(bundle, fs);
+  if (!archive) return Err{archive.error()};
+  for (const auto& entry : plan.entries) {
+    if (auto checked = check_relative(entry.target_path); !checked) return checked;
+    auto staged = staging / entry.target_path;
+    if (entry.is_directory) {
+      if (auto created = fs.create_folders(staged); !created) {
+        return Err{io_error_with_context("could not create restore staging directory", staged, created.error())};
+      }
+      continue;
+    }
+    if (auto extracted = extract_file(*archive, entry, staged, fs); !extracted) return extracted;
+  }
+  return Ok{};
+}
+
+Result<void, FileOpError> check_staged_deck(const std::filesystem::path& staged_deck, FileSystem& fs) {
+  auto bytes = fs.read_whole_file(staged_deck);
+  if (!bytes) return Err{io_error_with_context("could not read restored deck file", staged_deck, bytes.error())};
+  if (!is_valid_utf8(*bytes)) {
+    return Err{io_error_with_context("could not read restored deck file", staged_deck,
+                                     IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"})};
+  }
+  if (auto deck = parse_deck(*bytes); !deck) {
+    return Err{invalid_data("could not read the restored deck file: " + deck_parse_error_text(deck.error()))};
+  }
+  return Ok{};
+}
+
+Result<void, FileOpError> check_staged_review_database(const std::filesystem::path& staged_db) {
+  auto store = open_review_store(staged_db);
+  if (!store) {
+    return Err{io_error_with_context("could not open restored review database", staged_db,
+                                     IoError{IoErrorKind::InvalidData, review_store_error_text(store.error())})};
+  }
+  return Ok{};
+}
+
+// The backup of the deck about to be replaced, with its review database when one lies beside it.
+Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesystem::path& deck,
+                                                               const std::filesystem::path& backup_folder,
+                                                               std::int64_t now, FileSystem& fs) {
+  auto review_db = review_db_path_for_deck(deck);
+  auto review_kind = fs.file_kind(review_db, FollowLinks::Yes);
+  if (!review_kind || *review_kind != FileKind::Regular) {
+    auto written = write_manual_full_deck_backup(deck, backup_folder, now, fs);
+    if (!written) return Err{written.error()};
+    return written->bundle_path;
+  }
+  if (auto created = fs.create_folders(backup_folder); !created) {
+    return Err{io_error_with_context("could not create backup directory", backup_folder, created.error())};
+  }
+  auto backup = unique_backup_file_name(deck, backup_folder, now, fs);
+  auto store = open_review_store(review_db);
+  if (!store) {
+    return Err{io_error_with_context("could not open review database for bundle backup", review_db,
+                                     IoError{IoErrorKind::Other, review_store_error_text(store.error())})};
+  }
+  auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs);
+  if (!written) return Err{written.error()};
+  if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded) return Err{recorded.error()};
+  return backup;
+}
+
+Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(const BundleRestorePlan& plan,
+                                                                                const std::filesystem::path& backup_folder,
+                                                                                std::int64_t now, FileSystem& fs) {
+  auto deck_kind = fs.file_kind(plan.target_deck_path, FollowLinks::Yes);
+  if (deck_kind && *deck_kind == FileKind::Regular) {
+    auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs);
+    if (!backup) return Err{backup.error()};
+    (void)update_automatic_backup_index(plan.target_deck_path, *backup, now, fs);
+    return std::optional(*backup);
+  }
+  if (!plan.existing_targets.empty()) {
+    return Err{FileOpError{IoErrorKind::AlreadyExists,
+                           "restore would overwrite existing files, but no target deck file exists to back up"}};
+  }
+  return std::optional<std::filesystem::path>();
+}
+
+Result<void, FileOpError> install_file(const std::filesystem::path& staged, const std::filesystem::path& target,
+                                       bool replace_atomically, FileSystem& fs) {
+  if (replace_atomically) return replace_file_atomically(staged, target, fs);
+  if (auto removed = fs.remove_file(target); !removed && removed.error().kind != IoErrorKind::NotFound) {
+    return Err{io_error_with_context("could not remove existing restored sidecar file", target, removed.error())};
+  }
+  if (auto moved = fs.rename(staged, target); !moved) {
+    return Err{io_error_with_rename_context("could not install restored sidecar file", staged, target, moved.error())};
+  }
+  return Ok{};
+}
+
+Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const DerivedNames& names,
+                                          const std::filesystem::path& staging,
+                                          const std::filesystem::path& target_folder, FileSystem& fs) {
+  const std::filesystem::path deck_name(names.deck_file_name);
+  const std::filesystem::path review_name(names.review_db_name);
+  for (const auto& entry : plan.entries) {
+    auto target = target_folder / entry.target_path;
+    auto folder = entry.is_directory ? target : target.parent_path();
+    if (auto created = fs.create_folders(folder); !created) {
+      return Err{io_error_with_context("could not create restored deck directory", folder, created.error())};
+    }
+    if (entry.is_directory) continue;
+    bool whole_file = entry.target_path == deck_name || entry.target_path == review_name;
+    if (auto installed = install_file(staging / entry.target_path, target, whole_file, fs); !installed) {
+      return installed;
+    }
+  }
+  return Ok{};
+}
+
+// Steps after the staging folder exists; the caller removes it whatever happens.
+Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesystem::path& bundle,
+                                                            const std::filesystem::path& target_folder,
+                                                            const std::filesystem::path& backup_folder,
+                                                            std::int64_t now, const BundleRestorePlan& plan,
+                                                            const std::filesystem::path& staging, FileSystem& fs) {
+  if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted) return Err{extracted.error()};
+  auto names = derive_bundle_names(plan.deck_file_name);
+  if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked) return Err{checked.error()};
+  if (plan.includes_review_database) {
+    if (!names) return Err{invalid_data("could not derive the review database file name")};
+    if (auto checked = check_staged_review_database(staging / names->review_db_name); !checked) {
+      return Err{checked.error()};
+    }
+  }
+  if (!names) return Err{invalid_data("could not derive the review database file name")};
+  auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
+  if (!backup) return Err{backup.error()};
+  if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {
+    return Err{installed.error()};
+  }
+  return RestoreOutcome{plan, *backup};
+}
+
+}  // namespace
+
+Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::path& bundle,
+                                                        const std::filesystem::path& target_folder,
+                                                        const std::filesystem::path& backup_folder, std::int64_t now,
+                                                        const BundleRestorePlan& plan, FileSystem& fs) {
+  if (auto created = fs.create_folders(target_folder); !created) {
+    return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
+  }
+  auto staging = create_staging_folder(target_folder);
+  if (!staging) return Err{staging.error()};
+  auto outcome = restore_through_staging(bundle, target_folder, backup_folder, now, plan, *staging, fs);
+  auto removed = fs.remove_tree(*staging);
+  if (!outcome && !removed) {
+    auto error = outcome.error();
+    error.text += "; additionally, Brelin could not remove the temporary restore directory " +
+                  path_display_text(*staging) + ": " + removed.error().text;
+    return Err{std::move(error)};
+  }
+  return outcome;
+}
+
+}  // namespace brelin

@@ -1,0 +1,294 @@
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "app/app_paths.h"
+#include "backups/deck_bundle.h"
+#include "common/text.h"
+#include "engine/review_store_error.h"
+#include "engine/review_store_maintenance.h"
+#include "frame/file_name_safe.h"
+#include "platform/canonical_path.h"
+
+namespace brelin {
+
+namespace {
+
+constexpr std::uint64_t kLargestEntryWithoutZip64 = 0xFFFFFFFFull;
+constexpr std::string_view kDefaultDeckEntryName = "deck.brelin-deck";
+
+FileOpError plain_error(IoErrorKind kind, std::string text) { return FileOpError{kind, std::move(text)}; }
+
+// A sidecar or deck file whose bytes are pulled by the archive writer; the file is open only while its entry is
+// being written, so a large sidecar tree never holds many descriptors.
+class FileEntryData final : public ZipEntryData {
+ public:
+  FileEntryData(std::filesystem::path source, std::string entry_name, FileSystem& fs)
+      : source_(std::move(source)), entry_name_(std::move(entry_name)), fs_(fs) {}
+
+  Result<std::uint64_t, FileOpError> size() override {
+    std::error_code error;
+    auto size = std::filesystem::file_size(source_, error);
+    if (error) return Err{io_error_with_context("could not open bundle file", source_, io_error_from_errno(error.value()))};
+    if (size > kLargestEntryWithoutZip64) {
+      return Err{io_error_with_context("could not write file into deck bundle", entry_name_,
+                                       IoError{IoErrorKind::Other, "entry is larger than 4294967295 bytes"})};
+    }
+    return static_cast<std::uint64_t>(size);
+  }
+
+  Result<void, FileOpError> open() override {
+    auto opened = fs_.open_for_reading(source_);
+    if (!opened) return Err{io_error_with_context("could not open bundle file", source_, opened.error())};
+    file_ = std::move(opened).value();
+    return Ok{};
+  }
+
+  Result<std::size_t, FileOpError> read(std::span<char> buffer) override {
+    while (true) {
+      auto got = fs_.read_some(file_, buffer);
+      if (got) return *got;
+      if (got.error().kind == IoErrorKind::Interrupted) continue;
+      return Err{io_error_with_context("could not read bundle file", source_, got.error())};
+    }
+  }
+
+  void close() override { file_ = FileHandle(); }
+
+ private:
+  std::filesystem::path source_;
+  std::string entry_name_;
+  FileSystem& fs_;
+  FileHandle file_;
+};
+
+// The entry name of a deck file: its file name, or "deck.brelin-deck" when it has none usable.
+std::string deck_entry_name(const std::filesystem::path& deck) {
+  auto name = path_file_name(deck);
+  if (!name || name->empty() || !is_valid_utf8(name->native())) return std::string(kDefaultDeckEntryName);
+  return name->native();
+}
+
+std::string review_entry_name(const std::filesystem::path& entry_name_path) {
+  auto name = path_file_name(entry_name_path);
+  if (!name || name->empty() || !is_valid_utf8(name->native())) return "deck.reviews.sqlite3";
+  return name->native();
+}
+
+std::filesystem::path folder_or_current(const std::filesystem::path& path) {
+  auto parent = path.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// A name the writer stores must be one a restore accepts; otherwise the bundle could never be restored.
+Result<void, FileOpError> check_storable_name(const std::filesystem::path& item, std::string_view entry_name) {
+  if (auto problem = bundle_entry_name_problem(entry_name)) {
+    return Err{io_error_with_context("could not add file to deck bundle", item,
+                                     IoError{IoErrorKind::InvalidData, *problem})};
+  }
+  return Ok{};
+}
+
+FileOpError library_failure(std::string message) { return plain_error(IoErrorKind::Other, std::move(message)); }
+
+FileOpError finish_failure(const ZipWriteFailure& failure, const std::filesystem::path& temporary) {
+  if (failure.data_error) return *failure.data_error;
+  if (failure.output_error) {
+    if (failure.output_entry) {
+      return io_error_with_context("could not write file into deck bundle", *failure.output_entry,
+                                   *failure.output_error);
+    }
+    return io_error_with_context("could not finish temporary deck bundle", temporary, *failure.output_error);
+  }
+  return io_error_with_context("could not finish temporary deck bundle", temporary,
+                               IoError{IoErrorKind::Other, failure.library_message});
+}
+
+// Item names of a folder in byte order.
+Result<std::vector<std::filesystem::path>, FileOpError> sorted_listing(const std::filesystem::path& folder,
+                                                                       FileSystem& fs) {
+  auto listed = fs.list_folder(folder);
+  if (!listed) return Err{io_error_with_context("could not read sidecar directory", folder, listed.error())};
+  auto names = std::move(listed).value();
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return a.native() < b.native(); });
+  return names;
+}
+
+bool is_skipped(const std::filesystem::path& item, const BundleSkipPaths& skip) {
+  if (paths_refer_to_same_file(item, skip.destination) || paths_refer_to_same_file(item, skip.temporary_bundle) ||
+      paths_refer_to_same_file(item, skip.default_review_db)) {
+    return true;
+  }
+  return skip.review_source && paths_refer_to_same_file(item, *skip.review_source);
+}
+
+// The archive part of a bundle write: every entry added and the archive finished in `file`.
+Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const std::filesystem::path& deck,
+                                                         const std::optional<BundleReviewDatabase>& review,
+                                                         const BundleSkipPaths& skip, FileSystem& fs) {
+  auto writer = ZipWriter::create(file, fs);
+  if (!writer) return Err{library_failure(std::move(writer).error())};
+
+  auto deck_name = deck_entry_name(deck);
+  if (auto checked = check_storable_name(deck, deck_name); !checked) return Err{checked.error()};
+  if (auto added = add_file_to_bundle(deck, deck_name, *writer, fs); !added) return Err{added.error()};
+  std::uint64_t file_count = 1;
+
+  if (review) {
+    auto name = review_entry_name(review->entry_name_path);
+    if (auto checked = check_storable_name(review->entry_name_path, name); !checked) return Err{checked.error()};
+    if (auto added = add_file_to_bundle(review->source_path, name, *writer, fs); !added) return Err{added.error()};
+    ++file_count;
+  }
+
+  auto base = folder_or_current(deck);
+  auto sidecar = base / path_file_stem_text(deck).value_or("deck");
+  auto kind = fs.file_kind(sidecar, FollowLinks::Yes);
+  if (kind && *kind == FileKind::Folder) {
+    auto added = add_sidecar_directory_to_bundle(sidecar, base, skip, *writer, file_count, fs);
+    if (!added) return Err{added.error()};
+  }
+
+  auto finished = writer->finish();
+  if (!finished) return Err{finish_failure(finished.error(), skip.temporary_bundle)};
+  return file_count;
+}
+
+}  // namespace
+
+Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
+                                             ZipWriter& writer, FileSystem& fs) {
+  auto added = writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
+  if (!added) return Err{library_failure(std::move(added).error())};
+  return Ok{};
+}
+
+Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem::path& folder,
+                                                          const std::filesystem::path& base,
+                                                          const BundleSkipPaths& skip, ZipWriter& writer,
+                                                          std::uint64_t& file_count, FileSystem& fs) {
+  auto names = sorted_listing(folder, fs);
+  if (!names) return Err{names.error()};
+  for (const auto& name : *names) {
+    auto item = folder / name;
+    if (is_skipped(item, skip)) continue;
+    auto relative = item.lexically_relative(base);
+    if (relative.empty() || relative.native().starts_with("..")) {
+      return Err{plain_error(IoErrorKind::Other, "could not name sidecar item " + path_display_text(item))};
+    }
+    auto kind = fs.file_kind(item, FollowLinks::No);
+    if (!kind) return Err{io_error_with_context("could not read sidecar directory entry", folder, kind.error())};
+    // Links are never followed; devices, sockets and pipes are not files a deck can hold (a pipe would block).
+    if (*kind != FileKind::Folder && *kind != FileKind::Regular) continue;
+    const std::string entry_name = relative.generic_string();
+    if (auto checked = check_storable_name(item, entry_name); !checked) return Err{checked.error()};
+    if (*kind == FileKind::Folder) {
+      if (auto added = writer.add_directory(entry_name + "/"); !added) {
+        return Err{library_failure(std::move(added).error())};
+      }
+      auto walked = add_sidecar_directory_to_bundle(item, base, skip, writer, file_count, fs);
+      if (!walked) return walked;
+      continue;
+    }
+    if (auto added = add_file_to_bundle(item, entry_name, writer, fs); !added) return added;
+    ++file_count;
+  }
+  return Ok{};
+}
+
+Result<BundleWriteResult, FileOpError> write_deck_bundle(const std::filesystem::path& deck,
+                                                         const std::filesystem::path& destination,
+                                                         const std::optional<BundleReviewDatabase>& review_database,
+                                                         FileSystem& fs) {
+  auto deck_kind = fs.file_kind(deck, FollowLinks::Yes);
+  if (!deck_kind || *deck_kind != FileKind::Regular) {
+    return Err{plain_error(IoErrorKind::NotFound, "deck file not found: " + path_display_text(deck))};
+  }
+  auto destination_folder = destination.parent_path();
+  if (!destination_folder.empty()) {
+    if (auto created = fs.create_folders(destination_folder); !created) {
+      return Err{io_error_with_context("could not create bundle destination directory", destination_folder,
+                                       created.error())};
+    }
+  }
+  auto temporary = allocate_temporary_file_path(destination, fs);
+  if (!temporary) return Err{temporary.error()};
+
+  auto created = fs.create_new_file(*temporary);
+  if (!created) {
+    return Err{io_error_with_context("could not create temporary deck bundle", *temporary, created.error())};
+  }
+  BundleSkipPaths skip{destination, *temporary, review_db_path_for_deck(deck),
+                       review_database ? std::optional(review_database->source_path) : std::nullopt};
+
+  auto written = [&]() -> Result<std::uint64_t, FileOpError> {
+    FileHandle file = std::move(created).value();
+    auto count = write_bundle_entries(file, deck, review_database, skip, fs);
+    if (!count) return count;
+    if (auto synced = fs.sync(file); !synced) {
+      return Err{io_error_with_context("could not flush temporary deck bundle", *temporary, synced.error())};
+    }
+    return count;
+  }();
+  if (written) {
+    if (auto replaced = replace_file_atomically(*temporary, destination, fs); replaced) {
+      return BundleWriteResult{destination, *written};
+    } else {
+      written = Err{replaced.error()};
+    }
+  }
+  (void)fs.remove_file(*temporary);
+  return Err{written.error()};
+}
+
+Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
+    const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
+    const std::filesystem::path& destination, FileSystem& fs) {
+  auto destination_folder = destination.parent_path();
+  if (!destination_folder.empty()) {
+    if (auto created = fs.create_folders(destination_folder); !created) {
+      return Err{io_error_with_context("could not create bundle destination directory", destination_folder,
+                                       created.error())};
+    }
+  }
+  auto snapshot = allocate_temporary_file_path(destination, fs);
+  if (!snapshot) return Err{snapshot.error()};
+  if (auto taken = snapshot_review_database(store, *snapshot); !taken) {
+    (void)fs.remove_file(*snapshot);
+    return Err{io_error_with_rename_context("could not snapshot review database", review_db, *snapshot,
+                                            IoError{IoErrorKind::Other, review_store_error_text(taken.error())})};
+  }
+  auto written = write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs);
+  (void)fs.remove_file(*snapshot);
+  return written;
+}
+
+bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a == b) return true;
+  auto canonical_a = resolve_canonical_path(a);
+  if (!canonical_a) return false;
+  auto canonical_b = resolve_canonical_path(b);
+  return canonical_b && *canonical_a == *canonical_b;
+}
+
+bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::string_view sidecar_folder_name) {
+  auto first = entry.begin();
+  if (first == entry.end() || first->native() != sidecar_folder_name || sidecar_folder_name.empty() ||
+      sidecar_folder_name == "." || sidecar_folder_name == "..") {
+    return false;
+  }
+  std::string extension = entry.extension().native();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return extension == ".wav" || extension == ".opus";
+}
+
+std::string deck_file_slug(const std::filesystem::path& deck) {
+  auto stem = path_file_stem_text(deck).value_or("deck");
+  std::string slug;
+  push_file_name_safe_chars(trim_white_space(stem), slug);
+  return slug.empty() ? std::string("deck") : slug;
+}
+
+}  // namespace brelin

@@ -1,0 +1,331 @@
+#include "backups/zip_archive.h"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace brelin {
+
+namespace {
+
+constexpr zip_uint16_t kDosTime = 0x0000;  // 00:00:00
+constexpr zip_uint16_t kDosDate = 0x0021;  // 1980-01-01
+constexpr zip_uint32_t kFileMode = 0100644;
+constexpr zip_uint32_t kDirectoryMode = 040755;
+
+std::string library_error_text(zip_error_t* error) { return zip_error_strerror(error); }
+
+// Owns a zip_error_t for the span of one libzip call.
+struct ScopedZipError {
+  ScopedZipError() { zip_error_init(&error); }
+  ~ScopedZipError() { zip_error_fini(&error); }
+  ScopedZipError(const ScopedZipError&) = delete;
+  ScopedZipError& operator=(const ScopedZipError&) = delete;
+  zip_error_t error;
+};
+
+}  // namespace
+
+// What the output callback and the entry callbacks share: the file written to and the first failure.
+struct ZipWriter::State {
+  zip_t* archive = nullptr;
+  FileHandle* file = nullptr;
+  FileSystem* fs = nullptr;
+  zip_error_t error{};
+  std::optional<FileOpError> data_error;
+  std::optional<IoError> output_error;
+  std::optional<std::string> output_entry;
+  std::optional<std::string> entry_being_read;
+};
+
+namespace {
+
+// The libzip source of one file entry: forwards to the ZipEntryData and keeps its first failure.
+struct EntrySource {
+  ZipWriter::State* state;
+  std::string name;
+  std::unique_ptr<ZipEntryData> data;
+  zip_error_t error{};
+};
+
+zip_int64_t fail_entry(EntrySource& source, FileOpError failure) {
+  if (!source.state->data_error && !source.state->output_error) source.state->data_error = std::move(failure);
+  zip_error_set(&source.error, ZIP_ER_READ, 0);
+  return -1;
+}
+
+zip_int64_t entry_callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& source = *static_cast<EntrySource*>(user);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_READABLE;
+    case ZIP_SOURCE_STAT: {
+      auto size = source.data->size();
+      if (!size) return fail_entry(source, std::move(size).error());
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = *size;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN: {
+      auto opened = source.data->open();
+      if (!opened) return fail_entry(source, std::move(opened).error());
+      source.state->entry_being_read = source.name;
+      return 0;
+    }
+    case ZIP_SOURCE_READ: {
+      auto got = source.data->read(std::span<char>(static_cast<char*>(data), length));
+      if (!got) return fail_entry(source, std::move(got).error());
+      return static_cast<zip_int64_t>(*got);
+    }
+    case ZIP_SOURCE_CLOSE:
+      source.data->close();
+      source.state->entry_being_read.reset();
+      return 0;
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_FREE:
+      zip_error_fini(&source.error);
+      delete &source;
+      return 0;
+    default:
+      zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+zip_int64_t fail_output(ZipWriter::State& state, IoError failure) {
+  if (!state.data_error && !state.output_error) {
+    state.output_error = std::move(failure);
+    state.output_entry = state.entry_being_read;
+  }
+  zip_error_set(&state.error, ZIP_ER_WRITE, 0);
+  return -1;
+}
+
+zip_int64_t seek_output(ZipWriter::State& state, void* data, zip_uint64_t length) {
+  auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &state.error);
+  if (args == nullptr) return -1;
+  if (::lseek(state.file->fd(), args->offset, args->whence) < 0) return fail_output(state, io_error_from_errno(errno));
+  return 0;
+}
+
+// The archive's own source: an empty archive to start from, and the caller's file to write into.
+zip_int64_t output_callback(void* user, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto& state = *static_cast<ZipWriter::State*>(user);
+  switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+      return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT: {
+      auto* stat = static_cast<zip_stat_t*>(data);
+      zip_stat_init(stat);
+      stat->size = 0;
+      stat->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_TELL:
+    case ZIP_SOURCE_COMMIT_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_SEEK: {
+      auto offset = zip_source_seek_compute_offset(0, 0, data, length, &state.error);
+      return offset < 0 ? -1 : 0;
+    }
+    case ZIP_SOURCE_BEGIN_WRITE:
+      if (::ftruncate(state.file->fd(), 0) != 0 || ::lseek(state.file->fd(), 0, SEEK_SET) != 0) {
+        return fail_output(state, io_error_from_errno(errno));
+      }
+      return 0;
+    case ZIP_SOURCE_WRITE: {
+      auto written = write_all(*state.fs, *state.file, std::string_view(static_cast<const char*>(data), length));
+      if (!written) return fail_output(state, std::move(written).error());
+      return static_cast<zip_int64_t>(length);
+    }
+    case ZIP_SOURCE_SEEK_WRITE:
+      return seek_output(state, data, length);
+    case ZIP_SOURCE_TELL_WRITE: {
+      auto position = ::lseek(state.file->fd(), 0, SEEK_CUR);
+      if (position < 0) return fail_output(state, io_error_from_errno(errno));
+      return position;
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&state.error, data, length);
+    default:
+      zip_error_set(&state.error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+}  // namespace
+
+Result<ZipWriter, std::string> ZipWriter::create(FileHandle& file, FileSystem& fs) {
+  auto state = std::make_unique<State>();
+  state->file = &file;
+  state->fs = &fs;
+  zip_error_init(&state->error);
+  ScopedZipError error;
+  zip_source_t* source = zip_source_function_create(output_callback, state.get(), &error.error);
+  if (source == nullptr) return Err{library_error_text(&error.error)};
+  state->archive = zip_open_from_source(source, ZIP_TRUNCATE, &error.error);
+  if (state->archive == nullptr) {
+    zip_source_free(source);
+    return Err{library_error_text(&error.error)};
+  }
+  return ZipWriter(std::move(state));
+}
+
+ZipWriter::ZipWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+
+ZipWriter::~ZipWriter() {
+  if (!state_) return;
+  if (state_->archive != nullptr) zip_discard(state_->archive);
+  zip_error_fini(&state_->error);
+}
+
+Result<void, std::string> ZipWriter::apply_entry_settings(std::int64_t index, bool directory) {
+  auto at = static_cast<zip_uint64_t>(index);
+  zip_t* archive = state_->archive;
+  bool applied =
+      zip_set_file_compression(archive, at, directory ? ZIP_CM_STORE : ZIP_CM_DEFLATE, directory ? 0 : 1) == 0 &&
+      zip_file_set_dostime(archive, at, kDosTime, kDosDate, 0) == 0 &&
+      zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX,
+                                       (directory ? kDirectoryMode : kFileMode) << 16) == 0;
+  if (!applied) return Err{std::string(zip_strerror(archive))};
+  return Ok{};
+}
+
+Result<void, std::string> ZipWriter::add_file(std::string_view name, std::unique_ptr<ZipEntryData> data) {
+  auto* entry = new EntrySource{state_.get(), std::string(name), std::move(data), {}};
+  zip_error_init(&entry->error);
+  ScopedZipError error;
+  zip_source_t* source = zip_source_function_create(entry_callback, entry, &error.error);
+  if (source == nullptr) {
+    zip_error_fini(&entry->error);
+    delete entry;
+    return Err{library_error_text(&error.error)};
+  }
+  auto index = zip_file_add(state_->archive, entry->name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);  // frees the entry through ZIP_SOURCE_FREE
+    return Err{std::string(zip_strerror(state_->archive))};
+  }
+  return apply_entry_settings(index, false);
+}
+
+Result<void, std::string> ZipWriter::add_directory(std::string_view name) {
+  auto index = zip_dir_add(state_->archive, std::string(name).c_str(), ZIP_FL_ENC_UTF_8);
+  if (index < 0) return Err{std::string(zip_strerror(state_->archive))};
+  return apply_entry_settings(index, true);
+}
+
+Result<void, ZipWriteFailure> ZipWriter::finish() {
+  if (zip_close(state_->archive) == 0) {
+    state_->archive = nullptr;
+    return Ok{};
+  }
+  ZipWriteFailure failure{state_->data_error, state_->output_error, state_->output_entry,
+                          zip_strerror(state_->archive)};
+  return Err{std::move(failure)};
+}
+
+// ---- Reading ----
+
+ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)),
+      declared_size_(other.declared_size_),
+      delivered_(other.delivered_) {}
+
+ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
+  if (this != &other) {
+    if (file_ != nullptr) zip_fclose(file_);
+    file_ = std::exchange(other.file_, nullptr);
+    declared_size_ = other.declared_size_;
+    delivered_ = other.delivered_;
+  }
+  return *this;
+}
+
+ZipEntryReader::~ZipEntryReader() {
+  if (file_ != nullptr) zip_fclose(file_);
+}
+
+Result<std::size_t, std::string> ZipEntryReader::read(std::span<char> buffer) {
+  auto got = zip_fread(file_, buffer.data(), buffer.size());
+  if (got < 0) return Err{std::string(zip_file_strerror(file_))};
+  auto count = static_cast<std::uint64_t>(got);
+  if (count > declared_size_ - delivered_) return Err{std::string("entry data is larger than its declared size")};
+  delivered_ += count;
+  return static_cast<std::size_t>(count);
+}
+
+Result<ZipReader, std::string> ZipReader::open(FileHandle file) {
+  FILE* stream = ::fdopen(file.fd(), "rb");
+  if (stream == nullptr) return Err{os_error_text(errno)};
+  file.release();  // the stream owns the descriptor now
+  ScopedZipError error;
+  zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error.error);
+  if (source == nullptr) {
+    std::fclose(stream);
+    return Err{library_error_text(&error.error)};
+  }
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error.error);
+  if (archive == nullptr) {
+    zip_source_free(source);  // closes the stream
+    return Err{library_error_text(&error.error)};
+  }
+  return ZipReader(archive);
+}
+
+ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+
+ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
+  if (this != &other) {
+    if (archive_ != nullptr) zip_discard(archive_);
+    archive_ = std::exchange(other.archive_, nullptr);
+  }
+  return *this;
+}
+
+ZipReader::~ZipReader() {
+  if (archive_ != nullptr) zip_discard(archive_);
+}
+
+std::uint64_t ZipReader::entry_count() const {
+  auto count = zip_get_num_entries(archive_, 0);
+  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+std::string ZipReader::entry_name(std::uint64_t index) const {
+  const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+  return name == nullptr ? std::string() : std::string(name);
+}
+
+Result<std::uint64_t, std::string> ZipReader::locate(const std::string& name) const {
+  auto index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return Err{std::string(zip_strerror(archive_))};
+  return static_cast<std::uint64_t>(index);
+}
+
+Result<ZipEntryReader, std::string> ZipReader::open_entry(std::uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+    return Err{std::string(zip_strerror(archive_))};
+  }
+  zip_file_t* file = zip_fopen_index(archive_, index, 0);
+  if (file == nullptr) return Err{std::string(zip_strerror(archive_))};
+  return ZipEntryReader(file, stat.size);
+}
+
+}  // namespace brelin

@@ -1,0 +1,121 @@
+// A small RAII layer over libzip for the deck bundles: a writer that streams entries into a file the caller
+// owns, and a reader for archives that may come from anyone.
+//
+// Both types own their libzip handles and release them when they go away; they are move-only and used by one
+// thread at a time. Nothing here extracts to disk: the reader hands out entry data in chunks and the caller
+// decides where the bytes go.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "backups/file_ops.h"
+#include "common/result.h"
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+
+struct zip;
+struct zip_file;
+
+namespace brelin {
+
+// The data of one file entry, pulled by the writer while it writes the archive (at finish()). open() comes
+// before the first read() and close() after the last; size() may be asked before open().
+class ZipEntryData {
+ public:
+  virtual ~ZipEntryData() = default;
+  [[nodiscard]] virtual Result<std::uint64_t, FileOpError> size() = 0;
+  [[nodiscard]] virtual Result<void, FileOpError> open() = 0;
+  // Up to buffer.size() bytes; 0 at the end.
+  [[nodiscard]] virtual Result<std::size_t, FileOpError> read(std::span<char> buffer) = 0;
+  virtual void close() = 0;
+};
+
+// Why an archive could not be written. At most one of `data_error` (an entry's data failed, worded by the
+// ZipEntryData) and `output_error` (writing the archive file failed; `output_entry` names the entry whose data
+// was being written then, if any) is set; `library_message` is always the library's own text.
+struct ZipWriteFailure {
+  std::optional<FileOpError> data_error;
+  std::optional<IoError> output_error;
+  std::optional<std::string> output_entry;
+  std::string library_message;
+};
+
+// Writes a ZIP archive through an open, empty, seekable file. Entries get fixed settings: file entries are
+// DEFLATE level 1, Unix mode 0100644; directory entries are stored, Unix mode 040755; every entry has the
+// MS-DOS time 1980-01-01 00:00:00, no extra field, no ZIP64 record, and the UTF-8 name flag only when the
+// name is not pure ASCII. The entry data is read at finish(), in the order the entries were added.
+class ZipWriter {
+ public:
+  // `file` and `fs` must outlive the writer. Fails with the library's message.
+  [[nodiscard]] static Result<ZipWriter, std::string> create(FileHandle& file, FileSystem& fs);
+
+  ZipWriter(ZipWriter&&) noexcept;
+  ZipWriter& operator=(ZipWriter&&) noexcept;
+  ~ZipWriter();  // discards an unfinished archive
+
+  // Adds an entry named `name` (UTF-8, "/" separators). Fails with the library's message.
+  [[nodiscard]] Result<void, std::string> add_file(std::string_view name, std::unique_ptr<ZipEntryData> data);
+  // `name` ends with "/".
+  [[nodiscard]] Result<void, std::string> add_directory(std::string_view name);
+
+  // Writes every entry and the central directory through the file; it is not synced here.
+  [[nodiscard]] Result<void, ZipWriteFailure> finish();
+
+  struct State;
+
+ private:
+  explicit ZipWriter(std::unique_ptr<State> state);
+  Result<void, std::string> apply_entry_settings(std::int64_t index, bool directory);
+  std::unique_ptr<State> state_;
+};
+
+// Reads one entry of an open archive. The decompressed data may never exceed the size the archive declares
+// for the entry; the CRC-32 and the size are checked when the end is reached.
+class ZipEntryReader {
+ public:
+  ZipEntryReader(ZipEntryReader&&) noexcept;
+  ZipEntryReader& operator=(ZipEntryReader&&) noexcept;
+  ~ZipEntryReader();
+
+  std::uint64_t declared_size() const { return declared_size_; }
+  // Up to buffer.size() bytes, 0 at the end. Fails with the library's message, or when the data outgrows the
+  // declared size.
+  [[nodiscard]] Result<std::size_t, std::string> read(std::span<char> buffer);
+
+ private:
+  friend class ZipReader;
+  ZipEntryReader(zip_file* file, std::uint64_t declared_size) : file_(file), declared_size_(declared_size) {}
+  zip_file* file_;
+  std::uint64_t declared_size_;
+  std::uint64_t delivered_ = 0;
+};
+
+// A read-only archive with a consistency check of its directory at open.
+class ZipReader {
+ public:
+  // Takes the open file over. Fails with the library's message (not a ZIP archive, truncated, ...).
+  [[nodiscard]] static Result<ZipReader, std::string> open(FileHandle file);
+
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
+
+  std::uint64_t entry_count() const;
+  // The name's stored bytes, whatever their encoding.
+  std::string entry_name(std::uint64_t index) const;
+  // The index of the entry whose stored name is `name` byte for byte.
+  [[nodiscard]] Result<std::uint64_t, std::string> locate(const std::string& name) const;
+  [[nodiscard]] Result<ZipEntryReader, std::string> open_entry(std::uint64_t index);
+
+ private:
+  explicit ZipReader(zip* archive) : archive_(archive) {}
+  zip* archive_;
+};
+
+}  // namespace brelin
