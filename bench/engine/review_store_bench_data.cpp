@@ -14,8 +14,8 @@ std::vector<ReviewEvent> generated_review_events() {
     // The busy card gets the first 1,000 answers, the other cards share the rest.
     const int card = i < kBusyCardEvents ? 0 : 1 + (i % (kLargeDeckCards - 1));
     const auto grade = static_cast<RecallFeedback>(1 + (i * 7 % 13) % 4);
-    events.push_back(
-        {0, "card:" + std::to_string(card), kFirstAnswerAt + std::int64_t{i} * 60, PromptGuess::ProbablyKnow, grade});
+    events.push_back({0, "card:" + std::to_string(card), kFirstAnswerAt + std::int64_t{i} * 60,
+                      PromptGuess::ProbablyKnow, grade});
   }
   return events;
 }
@@ -35,7 +35,8 @@ LargeReviewDatabase::LargeReviewDatabase() {
   for (const ReviewEvent& event : events) {
     insert.reset();
     must(insert.bind_all(std::string_view(event.datum_key), event.reviewed_at_unix_seconds,
-                         prompt_guess_value(event.prompt_guess), recall_feedback_value(event.recall_feedback)));
+                         prompt_guess_value(event.prompt_guess),
+                         recall_feedback_value(event.recall_feedback)));
     must(insert.run());
   }
   must(replace_all_card_schedules(store, replay_all_review_histories(std::move(events))));

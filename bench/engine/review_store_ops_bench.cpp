@@ -58,8 +58,8 @@ class MaintainedDatabase {
     }();
     must(record_first_seen_batch(store, all_keys, kNow));
     must(set_indefinite_card_state_for_keys(store, keys_of_cards(0, kFlaggedCards), kCardStateFlag, true));
-    must(set_indefinite_card_state_for_keys(store, keys_of_cards(kFlaggedCards, kFlaggedCards), kCardStateSuspended,
-                                            true));
+    must(set_indefinite_card_state_for_keys(store, keys_of_cards(kFlaggedCards, kFlaggedCards),
+                                            kCardStateSuspended, true));
     must(set_indefinite_card_state_for_keys(store, keys_of_cards(kFlaggedCards, kFlaggedCards / 2),
                                             kCardStateSuspended, false));
     must(record_bulk_reversal(store, keys_of_cards(1, kReversedCards)));
@@ -109,7 +109,8 @@ void BM_ScrubReviewDatabase(benchmark::State& state) {
   ScrubCounts counts;
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::copy_file(maintained_database().path(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(maintained_database().path(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
     {
       ReviewStore store = must(open_review_store(copy));
       state.ResumeTiming();
@@ -125,7 +126,8 @@ BENCHMARK(BM_ScrubReviewDatabase)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The compaction the scrub ends with, alone: the share of the scrub that is file I/O.
 void BM_ReclaimReviewDatabaseSpace(benchmark::State& state) {
   const auto copy = maintained_database().path().parent_path() / "reclaim.reviews.sqlite3";
-  std::filesystem::copy_file(maintained_database().path(), copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(maintained_database().path(), copy,
+                             std::filesystem::copy_options::overwrite_existing);
   ReviewStore store = must(open_review_store(copy));
   for (auto _ : state) must(reclaim_review_database_space(store));
 }

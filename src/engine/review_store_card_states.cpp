@@ -63,7 +63,8 @@ Result<void, ReviewStoreError> set_indefinite_card_state_for_keys(ReviewStore& s
   return transaction->commit();
 }
 
-Result<DatumKeySet, ReviewStoreError> list_indefinite_state_keys(ReviewStore& store, std::string_view state_type) {
+Result<DatumKeySet, ReviewStoreError> list_indefinite_state_keys(ReviewStore& store,
+                                                                 std::string_view state_type) {
   auto statement = store.db().prepare(
       "SELECT datum_key FROM card_states WHERE state_type = ?1 AND ended_at_unix_seconds IS NULL");
   if (!statement) return fail(std::move(statement).error());
@@ -81,24 +82,27 @@ Result<DatumKeySet, ReviewStoreError> list_suspended_card_keys(ReviewStore& stor
 
 Result<void, ReviewStoreError> defer_card_until(ReviewStore& store, std::string_view datum_key,
                                                 std::int64_t ended_at_unix_seconds) {
-  return run_statement(store.db(),
-                       "INSERT INTO card_states (datum_key, state_type, ended_at_unix_seconds) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT(datum_key, state_type) DO UPDATE SET "
-                       "ended_at_unix_seconds = excluded.ended_at_unix_seconds",
-                       datum_key, kCardStateDeferred, ended_at_unix_seconds);
+  return run_statement(
+      store.db(),
+      "INSERT INTO card_states (datum_key, state_type, ended_at_unix_seconds) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT(datum_key, state_type) DO UPDATE SET "
+      "ended_at_unix_seconds = excluded.ended_at_unix_seconds",
+      datum_key, kCardStateDeferred, ended_at_unix_seconds);
 }
 
 Result<void, ReviewStoreError> clear_card_deferral(ReviewStore& store, std::string_view datum_key,
                                                    const ReviewClock& clock) {
   auto now = clock();
   if (!now) return fail(std::move(now).error());
-  return run_statement(store.db(),
-                       "UPDATE card_states SET ended_at_unix_seconds = ?1 WHERE datum_key = ?2 AND state_type = ?3 "
-                       "AND ended_at_unix_seconds IS NOT NULL AND ended_at_unix_seconds > ?1",
-                       *now, datum_key, kCardStateDeferred);
+  return run_statement(
+      store.db(),
+      "UPDATE card_states SET ended_at_unix_seconds = ?1 WHERE datum_key = ?2 AND state_type = ?3 "
+      "AND ended_at_unix_seconds IS NOT NULL AND ended_at_unix_seconds > ?1",
+      *now, datum_key, kCardStateDeferred);
 }
 
-Result<DatumKeySet, ReviewStoreError> list_deferred_card_keys(ReviewStore& store, std::int64_t at_unix_seconds) {
+Result<DatumKeySet, ReviewStoreError> list_deferred_card_keys(ReviewStore& store,
+                                                              std::int64_t at_unix_seconds) {
   auto statement = store.db().prepare(
       "SELECT datum_key FROM card_states WHERE state_type = ?1 AND ended_at_unix_seconds IS NOT NULL "
       "AND ended_at_unix_seconds > ?2");
@@ -109,7 +113,8 @@ Result<DatumKeySet, ReviewStoreError> list_deferred_card_keys(ReviewStore& store
   return review_rows::collect_key_set(*statement);
 }
 
-Result<std::uint64_t, ReviewStoreError> purge_ended_card_states(ReviewStore& store, std::int64_t now_unix_seconds) {
+Result<std::uint64_t, ReviewStoreError> purge_ended_card_states(ReviewStore& store,
+                                                                std::int64_t now_unix_seconds) {
   auto purged = run_statement(store.db(),
                               "DELETE FROM card_states WHERE ended_at_unix_seconds IS NOT NULL "
                               "AND (state_type <> ?1 OR ended_at_unix_seconds <= ?2)",

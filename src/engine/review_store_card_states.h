@@ -28,22 +28,20 @@ inline constexpr std::string_view kCardStateFlag = "flag";
 inline constexpr std::string_view kCardStateSuspended = "suspended";
 inline constexpr std::string_view kCardStateDeferred = "deferred";
 
-// The clock of the operations that stamp an end time themselves: whole Unix seconds, or ReviewTimeBeforeEpoch.
-// `current_unix_seconds` in the program; tests pass a fixed one.
+// The clock of the operations that stamp an end time themselves: whole Unix seconds, or
+// ReviewTimeBeforeEpoch. `current_unix_seconds` in the program; tests pass a fixed one.
 using ReviewClock = std::function<Result<std::int64_t, ReviewStoreError>()>;
 
 // On: puts (key, state type) in force, reopening an ended row; a row in force stays as it is.
 // Off: writes the clock's time as the end of the row in force; no such row is no error. The clock is read
 // before anything is written.
-[[nodiscard]] Result<void, ReviewStoreError> set_indefinite_card_state(ReviewStore& store,
-                                                                       std::string_view datum_key,
-                                                                       std::string_view state_type, bool on,
-                                                                       const ReviewClock& clock = current_unix_seconds);
-[[nodiscard]] Result<void, ReviewStoreError> set_card_flagged(ReviewStore& store, std::string_view datum_key, bool on,
-                                                              const ReviewClock& clock = current_unix_seconds);
-[[nodiscard]] Result<void, ReviewStoreError> set_card_suspended(ReviewStore& store, std::string_view datum_key,
-                                                                bool on,
-                                                                const ReviewClock& clock = current_unix_seconds);
+[[nodiscard]] Result<void, ReviewStoreError> set_indefinite_card_state(
+    ReviewStore& store, std::string_view datum_key, std::string_view state_type, bool on,
+    const ReviewClock& clock = current_unix_seconds);
+[[nodiscard]] Result<void, ReviewStoreError> set_card_flagged(
+    ReviewStore& store, std::string_view datum_key, bool on, const ReviewClock& clock = current_unix_seconds);
+[[nodiscard]] Result<void, ReviewStoreError> set_card_suspended(
+    ReviewStore& store, std::string_view datum_key, bool on, const ReviewClock& clock = current_unix_seconds);
 
 // The same for every key of the list, in one write transaction with one prepared statement; every key ended
 // gets the same end time. On any failure (the clock included) nothing of the batch remains. An empty list
@@ -54,26 +52,26 @@ using ReviewClock = std::function<Result<std::int64_t, ReviewStoreError>()>;
 
 // Keys whose row of that state type is in force (NULL end).
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_indefinite_state_keys(ReviewStore& store,
-                                                                              std::string_view state_type);
+                                                                               std::string_view state_type);
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_flagged_card_keys(ReviewStore& store);
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_suspended_card_keys(ReviewStore& store);
 
-// Defers the card until `ended_at_unix_seconds`, replacing any earlier deferral of the key (in force or ended);
-// an end in the past simply leaves the row ended.
+// Defers the card until `ended_at_unix_seconds`, replacing any earlier deferral of the key (in force or
+// ended); an end in the past simply leaves the row ended.
 [[nodiscard]] Result<void, ReviewStoreError> defer_card_until(ReviewStore& store, std::string_view datum_key,
                                                               std::int64_t ended_at_unix_seconds);
 
 // Ends a deferral still in force at the clock's time; a deferral that has run out, or none, stays as it is.
-[[nodiscard]] Result<void, ReviewStoreError> clear_card_deferral(ReviewStore& store, std::string_view datum_key,
-                                                                 const ReviewClock& clock = current_unix_seconds);
+[[nodiscard]] Result<void, ReviewStoreError> clear_card_deferral(
+    ReviewStore& store, std::string_view datum_key, const ReviewClock& clock = current_unix_seconds);
 
 // Keys deferred past `at_unix_seconds`; a deferral ending exactly then is not listed.
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_deferred_card_keys(ReviewStore& store,
-                                                                           std::int64_t at_unix_seconds);
+                                                                            std::int64_t at_unix_seconds);
 
 // Deletes every ended row as of `now_unix_seconds` (a flag or suspension with an end, whatever its value; a
 // deferral ending at or before now) and returns how many went.
 [[nodiscard]] Result<std::uint64_t, ReviewStoreError> purge_ended_card_states(ReviewStore& store,
-                                                                             std::int64_t now_unix_seconds);
+                                                                              std::int64_t now_unix_seconds);
 
 }  // namespace brelin

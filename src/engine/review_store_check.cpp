@@ -14,7 +14,9 @@ using CheckResult = Result<void, ReviewStoreError>;
 
 constexpr std::string_view kReverseSuffix = ":reverse";
 
-CheckResult rule_broken(std::string text) { return fail(ReviewStoreError::ConsistencyCheckFailed{std::move(text)}); }
+CheckResult rule_broken(std::string text) {
+  return fail(ReviewStoreError::ConsistencyCheckFailed{std::move(text)});
+}
 
 bool ends_with_reverse(std::string_view key) { return key.ends_with(kReverseSuffix); }
 
@@ -105,7 +107,8 @@ CheckResult check_card_schedules(ReviewStore& store) {
 
 CheckResult check_card_states(ReviewStore& store) {
   return for_each_row(
-      store, "SELECT datum_key, state_type, ended_at_unix_seconds FROM card_states ORDER BY datum_key, state_type",
+      store,
+      "SELECT datum_key, state_type, ended_at_unix_seconds FROM card_states ORDER BY datum_key, state_type",
       [](const SqliteStatement& row) -> CheckResult {
         auto key = row.column_text(0);
         if (!key) return fail(std::move(key).error());
@@ -117,23 +120,26 @@ CheckResult check_card_states(ReviewStore& store) {
         if (*state_type != "deferred" && *state_type != "flag" && *state_type != "suspended") {
           return rule_broken("card_states contains unknown state type " + *state_type);
         }
-        if (*ended_at && **ended_at < 0) return rule_broken("card_states contains negative end time for " + *key);
+        if (*ended_at && **ended_at < 0)
+          return rule_broken("card_states contains negative end time for " + *key);
         return Ok{};
       });
 }
 
 CheckResult check_first_seen(ReviewStore& store) {
-  return for_each_row(
-      store, "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
-      [](const SqliteStatement& row) -> CheckResult {
-        auto key = row.column_text(0);
-        if (!key) return fail(std::move(key).error());
-        auto seen_at = row.column_int64(1);
-        if (!seen_at) return fail(std::move(seen_at).error());
-        if (auto nested = check_no_nested_reverse_key("card_first_seen", *key); !nested) return nested;
-        if (*seen_at < 0) return rule_broken("card_first_seen contains negative first-seen time for " + *key);
-        return Ok{};
-      });
+  return for_each_row(store,
+                      "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
+                      [](const SqliteStatement& row) -> CheckResult {
+                        auto key = row.column_text(0);
+                        if (!key) return fail(std::move(key).error());
+                        auto seen_at = row.column_int64(1);
+                        if (!seen_at) return fail(std::move(seen_at).error());
+                        if (auto nested = check_no_nested_reverse_key("card_first_seen", *key); !nested)
+                          return nested;
+                        if (*seen_at < 0)
+                          return rule_broken("card_first_seen contains negative first-seen time for " + *key);
+                        return Ok{};
+                      });
 }
 
 CheckResult check_foreign_keys(ReviewStore& store) {
@@ -164,7 +170,8 @@ CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
 
 }  // namespace
 
-Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table, std::string_view datum_key) {
+Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table,
+                                                           std::string_view datum_key) {
   if (ends_with_reverse(datum_key) &&
       ends_with_reverse(datum_key.substr(0, datum_key.size() - kReverseSuffix.size()))) {
     return rule_broken(std::string(table) + " contains nested reverse key " + std::string(datum_key));
@@ -193,12 +200,14 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
   for (const std::string& key : *reversed) {
     if (auto nested = check_no_nested_reverse_key("card_reversals", key); !nested) return nested;
     if (ends_with_reverse(key)) {
-      return rule_broken("card_reversals contains generated reverse key " + key + "; expected parent card key");
+      return rule_broken("card_reversals contains generated reverse key " + key +
+                         "; expected parent card key");
     }
   }
 
   for (const auto& [key, response] : reversed_cards) {
-    if (response_counts[response] != 1) return rule_broken("reversible card " + key + " has a duplicate response");
+    if (response_counts[response] != 1)
+      return rule_broken("reversible card " + key + " has a duplicate response");
   }
   return Ok{};
 }

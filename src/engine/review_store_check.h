@@ -1,8 +1,8 @@
 // The consistency check of a review database against the open deck's cards.
 //
 // `check_review_store` reads every key-bearing table and the deck's cards and stops at the first rule the
-// stored data breaks. It only reads. Rule failures are ConsistencyCheckFailed with the rule's text; stored values
-// that cannot be decoded are InvalidPromptGuess, InvalidRecallFeedback, InvalidMemoryState or
+// stored data breaks. It only reads. Rule failures are ConsistencyCheckFailed with the rule's text; stored
+// values that cannot be decoded are InvalidPromptGuess, InvalidRecallFeedback, InvalidMemoryState or
 // InvalidSchedulerAlgorithm, returned as they are; database failures (and values of the wrong type or out of
 // range) are Sqlite. Rows of keys that no deck card has pass.
 //
@@ -22,14 +22,15 @@
 
 namespace brelin {
 
-// Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys, the
-// deck's keys, and the reversals against the deck.
-[[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards);
+// Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,
+// the deck's keys, and the reversals against the deck.
+[[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store,
+                                                                std::span<const Datum> deck_cards);
 
 // The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
 // with the same normalised response.
-[[nodiscard]] Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& store,
-                                                                               std::span<const Datum> deck_cards);
+[[nodiscard]] Result<void, ReviewStoreError> check_card_reversals_against_deck(
+    ReviewStore& store, std::span<const Datum> deck_cards);
 
 // ConsistencyCheckFailed "{table} contains nested reverse key {key}" when the key ends in ":reverse" twice.
 [[nodiscard]] Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table,

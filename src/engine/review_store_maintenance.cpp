@@ -18,8 +18,8 @@ using review_rows::run_statement;
 constexpr std::string_view kLegacyExclusions = "legacy_card_reversal_exclusions";
 
 // The key-bearing tables, in the order the listings and the rename visit them.
-constexpr std::array<std::string_view, 6> kKeyTables = {"review_events",   "card_schedules", "card_states",
-                                                        "card_first_seen", "card_reversals", kLegacyExclusions};
+constexpr std::array<std::string_view, 6> kKeyTables = {
+    "review_events", "card_schedules", "card_states", "card_first_seen", "card_reversals", kLegacyExclusions};
 
 Result<bool, ReviewStoreError> legacy_exclusions_exist(ReviewStore& store) {
   return review_table_exists(store, kLegacyExclusions);
@@ -53,8 +53,10 @@ Result<std::string, ReviewStoreError> snapshot_file_name(const std::filesystem::
 constexpr std::string_view kActiveKeys = "temp.brelin_active_datum_keys";
 constexpr std::string_view kActiveParentKeys = "temp.brelin_active_parent_datum_keys";
 
-Result<void, ReviewStoreError> fill_key_table(ReviewStore& store, std::string_view table, const DatumKeySet& keys) {
-  auto insert = store.db().prepare("INSERT OR IGNORE INTO " + std::string(table) + " (datum_key) VALUES (?1)");
+Result<void, ReviewStoreError> fill_key_table(ReviewStore& store, std::string_view table,
+                                              const DatumKeySet& keys) {
+  auto insert =
+      store.db().prepare("INSERT OR IGNORE INTO " + std::string(table) + " (datum_key) VALUES (?1)");
   if (!insert) return fail(std::move(insert).error());
   for (const std::string& key : keys) {
     if (auto done = review_rows::rerun_statement(*insert, std::string_view(key)); !done) return done;
@@ -109,12 +111,14 @@ Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bo
     std::string sql;
     bool count_as_query = false;  // a count taken before the rows go by cascade
   };
-  const std::string inactive_key = " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
+  const std::string inactive_key =
+      " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
   const std::string inactive_parent =
       " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_parent_datum_keys)";
   std::vector<Deletion> deletions = {
       {&counts.review_pass_items,
-       "SELECT COUNT(*) FROM review_pass_items WHERE pass_id IN (" + std::string(kPassesWithInactiveAnswers) + ")",
+       "SELECT COUNT(*) FROM review_pass_items WHERE pass_id IN (" + std::string(kPassesWithInactiveAnswers) +
+           ")",
        true},
       {&counts.review_passes,
        "DELETE FROM review_passes WHERE id IN (" + std::string(kPassesWithInactiveAnswers) + ")"},
@@ -135,9 +139,10 @@ Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bo
                        "DELETE FROM card_reversal_batches WHERE id NOT IN "
                        "(SELECT bulk_batch_id FROM card_reversals WHERE bulk_batch_id IS NOT NULL)"});
   std::uint64_t empty_passes = 0;
-  deletions.push_back({&empty_passes,
-                       "DELETE FROM review_passes WHERE NOT EXISTS "
-                       "(SELECT 1 FROM review_pass_items WHERE review_pass_items.pass_id = review_passes.id)"});
+  deletions.push_back(
+      {&empty_passes,
+       "DELETE FROM review_passes WHERE NOT EXISTS "
+       "(SELECT 1 FROM review_pass_items WHERE review_pass_items.pass_id = review_passes.id)"});
 
   for (const Deletion& deletion : deletions) {
     auto rows = deletion.count_as_query ? count_rows(store, deletion.sql) : delete_rows(store, deletion.sql);
@@ -156,13 +161,15 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts) {
          counts.legacy_card_reversal_exclusions + counts.card_reversal_batches;
 }
 
-Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store, const std::filesystem::path& destination) {
+Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
+                                                        const std::filesystem::path& destination) {
   auto name = snapshot_file_name(destination);
   if (!name) return fail(std::move(name).error());
   return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
 }
 
-Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store, const DatumKeySet& active_keys,
+Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,
+                                                            const DatumKeySet& active_keys,
                                                             const DatumKeySet& active_parent_keys) {
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
@@ -179,7 +186,8 @@ Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store, 
     return fail(std::move(dropped).error());
   }
   if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
-  if (auto compacted = reclaim_review_database_space(store); !compacted) return fail(std::move(compacted).error());
+  if (auto compacted = reclaim_review_database_space(store); !compacted)
+    return fail(std::move(compacted).error());
   return *counts;
 }
 
@@ -212,7 +220,8 @@ Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::
   auto tables = existing_key_tables(store);
   if (!tables) return fail(std::move(tables).error());
   for (std::string_view table : *tables) {
-    auto statement = store.db().prepare("SELECT 1 FROM " + std::string(table) + " WHERE datum_key = ?1 LIMIT 1");
+    auto statement =
+        store.db().prepare("SELECT 1 FROM " + std::string(table) + " WHERE datum_key = ?1 LIMIT 1");
     if (!statement) return fail(std::move(statement).error());
     if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
     auto row = statement->step();
@@ -232,9 +241,9 @@ Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store, std
   std::uint64_t moved_events = 0;
   for (std::string_view table : kKeyTables) {
     if (table == kLegacyExclusions && !*legacy) continue;
-    if (auto updated = run_statement(store.db(),
-                                     "UPDATE " + std::string(table) + " SET datum_key = ?1 WHERE datum_key = ?2",
-                                     new_key, old_key);
+    if (auto updated = run_statement(
+            store.db(), "UPDATE " + std::string(table) + " SET datum_key = ?1 WHERE datum_key = ?2", new_key,
+            old_key);
         !updated) {
       return fail(std::move(updated).error());
     }

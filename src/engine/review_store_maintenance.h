@@ -1,8 +1,8 @@
 // Looking after the review database as a whole: snapshots, the scrub of dormant rows, compaction, and the key
 // listings and renames behind card-id choice.
 //
-// Outside the scrub, review data is never deleted when a card leaves the deck or loses its reverse card: its rows
-// stay dormant under their keys, so a restored deck or a re-reversed card gets its history back.
+// Outside the scrub, review data is never deleted when a card leaves the deck or loses its reverse card: its
+// rows stay dormant under their keys, so a restored deck or a re-reversed card gets its history back.
 //
 // Errors: Sqlite for every failure. The scrub and the rename are one write transaction each and leave nothing
 // behind on failure; compaction and snapshots run outside any transaction of the connection.
@@ -39,36 +39,39 @@ struct ScrubCounts {
 // The sum of the nine counts.
 std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 
-// Writes a compacted, consistent copy of the database to `destination`, a file that must not exist yet; the open
-// database is unchanged. The path's bytes reach SQLite unchanged (a relative name SQLite would read as a URI or
-// as ":memory:" is anchored at "./", the same file). An empty path or one holding a NUL byte is refused, as is a
-// destination SQLite cannot create or write.
-[[nodiscard]] Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
-                                                                      const std::filesystem::path& destination);
+// Writes a compacted, consistent copy of the database to `destination`, a file that must not exist yet; the
+// open database is unchanged. The path's bytes reach SQLite unchanged (a relative name SQLite would read as a
+// URI or as ":memory:" is anchored at "./", the same file). An empty path or one holding a NUL byte is
+// refused, as is a destination SQLite cannot create or write.
+[[nodiscard]] Result<void, ReviewStoreError> snapshot_review_database(
+    ReviewStore& store, const std::filesystem::path& destination);
 
-// Deletes every row of the keys outside `active_keys` in every key-bearing table, reversals whose key is not in
-// `active_parent_keys`, ended card states, bulk batches no reversal names and passes that held an inactive answer
-// or have no items, all in one write transaction; then compacts the file. A reverse key stays active only
-// through `active_keys`. A failure before the commit deletes nothing; a failure of the compaction after it is
-// returned although the deletions stay.
-[[nodiscard]] Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,
-                                                                          const DatumKeySet& active_keys,
-                                                                          const DatumKeySet& active_parent_keys);
+// Deletes every row of the keys outside `active_keys` in every key-bearing table, reversals whose key is not
+// in `active_parent_keys`, ended card states, bulk batches no reversal names and passes that held an inactive
+// answer or have no items, all in one write transaction; then compacts the file. A reverse key stays active
+// only through `active_keys`. A failure before the commit deletes nothing; a failure of the compaction after
+// it is returned although the deletions stay.
+[[nodiscard]] Result<ScrubCounts, ReviewStoreError> scrub_review_database(
+    ReviewStore& store, const DatumKeySet& active_keys, const DatumKeySet& active_parent_keys);
 
 // "VACUUM": freed pages leave the file.
 [[nodiscard]] Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store);
 
 // The card ids ("card:" and a decimal number, "+" allowed) that any key-bearing table names, ascending and
 // distinct. Reverse keys and content keys are passed over.
-[[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(ReviewStore& store);
+[[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(
+    ReviewStore& store);
 
 // Whether any key-bearing table holds a row of exactly this key.
-[[nodiscard]] Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::string_view datum_key);
+[[nodiscard]] Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store,
+                                                                     std::string_view datum_key);
 
-// Moves every row of `old_key` to `new_key` in every key-bearing table, in one write transaction, and returns the
-// number of review events moved. Equal keys return 0 without touching the database. Fails (changing nothing)
-// when the new key already has a row where keys are unique; the reverse key of `old_key` keeps its rows.
-[[nodiscard]] Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store, std::string_view old_key,
+// Moves every row of `old_key` to `new_key` in every key-bearing table, in one write transaction, and returns
+// the number of review events moved. Equal keys return 0 without touching the database. Fails (changing
+// nothing) when the new key already has a row where keys are unique; the reverse key of `old_key` keeps its
+// rows.
+[[nodiscard]] Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store,
+                                                                       std::string_view old_key,
                                                                        std::string_view new_key);
 
 }  // namespace brelin

@@ -20,9 +20,9 @@ Result<StoredPass, ReviewStoreError> read_pass_row(const SqliteStatement& row) {
   ReviewPass& pass = stored.pass;
   std::int64_t was_scheduled = 0;
   std::int64_t ended_early = 0;
-  std::int64_t* const fields[] = {&stored.id,         &pass.started_at,        &pass.finished_at,
-                                  &was_scheduled,     &ended_early,            &pass.initial_questions,
-                                  &pass.total_questions, &pass.unique_cards_reviewed};
+  std::int64_t* const fields[] = {
+      &stored.id,   &pass.started_at,        &pass.finished_at,     &was_scheduled,
+      &ended_early, &pass.initial_questions, &pass.total_questions, &pass.unique_cards_reviewed};
   for (int column = 0; column < static_cast<int>(std::size(fields)); ++column) {
     auto value = row.column_int64(column);
     if (!value) return fail(std::move(value).error());
@@ -50,8 +50,8 @@ Result<std::vector<StoredPass>, ReviewStoreError> read_all_passes(ReviewStore& s
   }
 }
 
-Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys(ReviewStore& store,
-                                                                                const DatumKeySet& datum_keys) {
+Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys(
+    ReviewStore& store, const DatumKeySet& datum_keys) {
   auto statement = store.db().prepare(
       "SELECT review_pass_items.pass_id, review_events.datum_key FROM review_pass_items "
       "JOIN review_events ON review_events.id = review_pass_items.review_event_id");
@@ -87,7 +87,8 @@ Result<std::int64_t, ReviewStoreError> insert_review_pass(ReviewStore& store, co
   const std::int64_t pass_id = store.db().last_insert_rowid();
   if (!pass.items.empty()) {
     auto insert = store.db().prepare(
-        "INSERT INTO review_pass_items (pass_id, review_event_id, position, was_repeat) VALUES (?1, ?2, ?3, ?4)");
+        "INSERT INTO review_pass_items (pass_id, review_event_id, position, was_repeat) VALUES (?1, ?2, ?3, "
+        "?4)");
     if (!insert) return fail(std::move(insert).error());
     for (const ReviewPassItem& item : pass.items) {
       if (auto done = review_rows::rerun_statement(*insert, pass_id, item.review_event_id, item.position,
@@ -101,8 +102,8 @@ Result<std::int64_t, ReviewStoreError> insert_review_pass(ReviewStore& store, co
   return pass_id;
 }
 
-Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(ReviewStore& store,
-                                                                                  const DatumKeySet& datum_keys) {
+Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(
+    ReviewStore& store, const DatumKeySet& datum_keys) {
   std::vector<ReviewPass> touching;
   if (datum_keys.empty()) return touching;
   auto passes = read_all_passes(store);

@@ -25,8 +25,8 @@ struct ReviewPassItem {
   friend bool operator==(const ReviewPassItem&, const ReviewPassItem&) = default;
 };
 
-// A pass as handed over for storing. The database refuses `finished_at` before `started_at`, a negative counter
-// and `unique_cards_reviewed` above `total_questions`.
+// A pass as handed over for storing. The database refuses `finished_at` before `started_at`, a negative
+// counter and `unique_cards_reviewed` above `total_questions`.
 struct NewReviewPass {
   std::int64_t started_at = 0;   // Unix seconds
   std::int64_t finished_at = 0;  // Unix seconds
@@ -51,9 +51,10 @@ struct ReviewPass {
   friend bool operator==(const ReviewPass&, const ReviewPass&) = default;
 };
 
-// Stores the pass and its items in one write transaction and returns the new pass's row id. On failure no part
-// of the pass remains. A pass without items is stored as a lone pass row.
-[[nodiscard]] Result<std::int64_t, ReviewStoreError> insert_review_pass(ReviewStore& store, const NewReviewPass& pass);
+// Stores the pass and its items in one write transaction and returns the new pass's row id. On failure no
+// part of the pass remains. A pass without items is stored as a lone pass row.
+[[nodiscard]] Result<std::int64_t, ReviewStoreError> insert_review_pass(ReviewStore& store,
+                                                                        const NewReviewPass& pass);
 
 // The passes holding at least one answer of a key of the set, ordered by start time, then row id. Reads both
 // tables once each and filters in memory; an empty set gives an empty list without touching the database.

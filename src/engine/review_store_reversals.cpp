@@ -22,14 +22,16 @@ constexpr std::string_view kLastBulkBatch =
 class FirstSeenSavepoint {
  public:
   [[nodiscard]] static Result<FirstSeenSavepoint, ReviewStoreError> begin(SqliteDb& db) {
-    if (auto begun = db.execute("SAVEPOINT card_first_seen_batch"); !begun) return fail(std::move(begun).error());
+    if (auto begun = db.execute("SAVEPOINT card_first_seen_batch"); !begun)
+      return fail(std::move(begun).error());
     return FirstSeenSavepoint(db);
   }
   FirstSeenSavepoint(FirstSeenSavepoint&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
   FirstSeenSavepoint& operator=(FirstSeenSavepoint&&) = delete;
   ~FirstSeenSavepoint() {
     if (db_ != nullptr) {
-      (void)db_->execute("ROLLBACK TO SAVEPOINT card_first_seen_batch; RELEASE SAVEPOINT card_first_seen_batch");
+      (void)db_->execute(
+          "ROLLBACK TO SAVEPOINT card_first_seen_batch; RELEASE SAVEPOINT card_first_seen_batch");
     }
   }
 
@@ -74,11 +76,13 @@ Result<void, ReviewStoreError> set_card_reversal(ReviewStore& store, std::string
 }
 
 Result<void, ReviewStoreError> set_card_reversals_for_keys(ReviewStore& store,
-                                                           std::span<const std::string> parent_keys, bool add) {
+                                                           std::span<const std::string> parent_keys,
+                                                           bool add) {
   return run_for_each_key(store, add ? kAddManualReversal : kRemoveReversal, parent_keys);
 }
 
-Result<void, ReviewStoreError> record_bulk_reversal(ReviewStore& store, std::span<const std::string> parent_keys,
+Result<void, ReviewStoreError> record_bulk_reversal(ReviewStore& store,
+                                                    std::span<const std::string> parent_keys,
                                                     const ReviewClock& clock) {
   if (parent_keys.empty()) return Ok{};
   auto transaction = WriteTransaction::begin(store.db());
@@ -137,7 +141,8 @@ Result<std::uint64_t, ReviewStoreError> undo_last_bulk_reversal(ReviewStore& sto
   return removed;
 }
 
-Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& store, const DatumKeySet& datum_keys,
+Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& store,
+                                                                const DatumKeySet& datum_keys,
                                                                 std::int64_t seen_at_unix_seconds) {
   auto savepoint = FirstSeenSavepoint::begin(store.db());
   if (!savepoint) return fail(std::move(savepoint).error());
@@ -157,7 +162,8 @@ Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& sto
   return recorded;
 }
 
-Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store, const DatumKeySet& datum_keys) {
+Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store,
+                                                               const DatumKeySet& datum_keys) {
   FirstSeenTimes times;
   if (datum_keys.empty()) return times;
   auto statement = store.db().prepare("SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen");

@@ -39,7 +39,8 @@ template <class... Values>
 
 // Resets a statement prepared once for many rows, binds the next row's values and runs it.
 template <class... Values>
-[[nodiscard]] Result<void, ReviewStoreError> rerun_statement(SqliteStatement& statement, const Values&... values) {
+[[nodiscard]] Result<void, ReviewStoreError> rerun_statement(SqliteStatement& statement,
+                                                             const Values&... values) {
   statement.reset();
   if (auto bound = statement.bind_all(values...); !bound) return bound;
   return statement.run();

@@ -19,7 +19,8 @@ class CardStatesTest : public ::testing::Test, protected testing::StoreOnFile {
   // "key|type|end" of every row, sorted.
   std::vector<std::string> rows() {
     return raw_.column(
-        "SELECT datum_key || '|' || state_type || '|' || IFNULL(ended_at_unix_seconds, 'NULL') FROM card_states "
+        "SELECT datum_key || '|' || state_type || '|' || IFNULL(ended_at_unix_seconds, 'NULL') FROM "
+        "card_states "
         "ORDER BY datum_key, state_type");
   }
 };
@@ -100,15 +101,21 @@ TEST_F(CardStatesTest, ClearingEndsOnlyADeferralStillInForce) {
 TEST_F(CardStatesTest, PurgeDeletesEndedRowsOnly) {
   raw_.exec(
       "INSERT INTO card_states VALUES "
-      "('defer-later', 'deferred', " + std::to_string(kT0 + 1) + "), "
-      "('defer-now', 'deferred', " + std::to_string(kT0) + "), "
-      "('unflagged-future', 'flag', " + std::to_string(kT0 + 1000) + "), "
+      "('defer-later', 'deferred', " +
+      std::to_string(kT0 + 1) +
+      "), "
+      "('defer-now', 'deferred', " +
+      std::to_string(kT0) +
+      "), "
+      "('unflagged-future', 'flag', " +
+      std::to_string(kT0 + 1000) +
+      "), "
       "('unsuspended', 'suspended', 5), "
       "('suspended', 'suspended', NULL), "
       "('flagged', 'flag', NULL)");
   EXPECT_EQ(expect_ok(purge_ended_card_states(store_, kT0)), 3u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"defer-later|deferred|" + std::to_string(kT0 + 1), "flagged|flag|NULL",
-                                              "suspended|suspended|NULL"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"defer-later|deferred|" + std::to_string(kT0 + 1),
+                                              "flagged|flag|NULL", "suspended|suspended|NULL"}));
 }
 
 TEST_F(CardStatesTest, BulkEndingStampsEveryRowInForceWithOneTime) {

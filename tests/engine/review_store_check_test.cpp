@@ -18,9 +18,10 @@ Datum card(std::optional<std::uint64_t> id, std::string prompt, std::string resp
 
 // A valid schedule row of `key`; `overrides` replace whole columns: "memory_state = 'learning'" and so on.
 std::string schedule_insert(const std::string& key, const std::string& overrides = "") {
-  std::string sql =
-      "INSERT INTO card_schedules VALUES ('" + key + "', 'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 100, 3, 'fsrs6', NULL);";
-  if (!overrides.empty()) sql += "UPDATE card_schedules SET " + overrides + " WHERE datum_key = '" + key + "';";
+  std::string sql = "INSERT INTO card_schedules VALUES ('" + key +
+                    "', 'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 100, 3, 'fsrs6', NULL);";
+  if (!overrides.empty())
+    sql += "UPDATE card_schedules SET " + overrides + " WHERE datum_key = '" + key + "';";
   return sql;
 }
 
@@ -42,11 +43,15 @@ TEST_F(ConsistencyCheckTest, EmptyDatabaseAndEmptyDeckPass) { EXPECT_EQ(check_fa
 TEST_F(ConsistencyCheckTest, RowsOfRemovedCardsAndOfReverseCardsPass) {
   for (const char* key : {"card:1:reverse", "card:99", "fnv1a64:0123456789abcdef"}) {
     expect_ok(record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Again, kT0));
-    raw_.exec(std::string("INSERT INTO card_states VALUES ('") + key + "', 'flag', NULL);"
-              "INSERT INTO card_first_seen VALUES ('" + key + "', 0);");
+    raw_.exec(std::string("INSERT INTO card_states VALUES ('") + key +
+              "', 'flag', NULL);"
+              "INSERT INTO card_first_seen VALUES ('" +
+              key + "', 0);");
   }
   // A reversed card that the deck marks non-reversible is no fault either.
-  raw_.exec("INSERT INTO card_reversals VALUES ('card:1', 'manual', NULL, NULL), ('card:99', 'manual', NULL, NULL)");
+  raw_.exec(
+      "INSERT INTO card_reversals VALUES ('card:1', 'manual', NULL, NULL), ('card:99', 'manual', NULL, "
+      "NULL)");
   const std::vector<Datum> deck = {Datum{1, "p", "r", true}};
   EXPECT_EQ(check_failure(deck), "passed");
 }
@@ -64,13 +69,18 @@ TEST_F(ConsistencyCheckTest, EachBrokenRuleIsReportedWithItsText) {
        "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
       {"INSERT INTO review_events VALUES (1, 'card:1:reverse:reverse', 0, 2, 3)",
        consistency + "review_events contains nested reverse key card:1:reverse:reverse"},
-      {"INSERT INTO review_events VALUES (1, 'card:1', 0, 300, 3)", ""},  // out of 8-bit range: a Sqlite error
+      {"INSERT INTO review_events VALUES (1, 'card:1', 0, 300, 3)",
+       ""},  // out of 8-bit range: a Sqlite error
       {"memory_state = 'mature'", "invalid stored memory state: mature"},
-      {"last_recall_feedback = 9", "invalid stored recall feedback: rating value must be between 1 and 4, got 9"},
+      {"last_recall_feedback = 9",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 9"},
       {"scheduler_algorithm = 'sm2'", "invalid stored scheduler algorithm: sm2"},
-      {"learning_step_index = 0", consistency + "card schedule card:1 has inconsistent learning-step metadata"},
-      {"memory_state = 'relearning'", consistency + "card schedule card:1 has inconsistent learning-step metadata"},
-      {"last_recall_feedback = NULL", consistency + "card schedule card:1 has incomplete last-review metadata"},
+      {"learning_step_index = 0",
+       consistency + "card schedule card:1 has inconsistent learning-step metadata"},
+      {"memory_state = 'relearning'",
+       consistency + "card schedule card:1 has inconsistent learning-step metadata"},
+      {"last_recall_feedback = NULL",
+       consistency + "card schedule card:1 has incomplete last-review metadata"},
       {"last_reviewed_at_unix_seconds = NULL",
        consistency + "card schedule card:1 has incomplete last-review metadata"},
       {"INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
@@ -87,7 +97,8 @@ TEST_F(ConsistencyCheckTest, EachBrokenRuleIsReportedWithItsText) {
        "INSERT INTO review_pass_items VALUES (1, 42, 1, 0)",
        consistency + "review_pass_items row 1 refers to missing review_events"},
       {"INSERT INTO card_reversals VALUES ('card:7:reverse', 'manual', NULL, NULL)",
-       consistency + "card_reversals contains generated reverse key card:7:reverse; expected parent card key"},
+       consistency +
+           "card_reversals contains generated reverse key card:7:reverse; expected parent card key"},
       {"INSERT INTO card_reversals VALUES ('card:7:reverse:reverse', 'manual', NULL, NULL)",
        consistency + "card_reversals contains nested reverse key card:7:reverse:reverse"},
   };
@@ -111,7 +122,9 @@ TEST_F(ConsistencyCheckTest, EachBrokenRuleIsReportedWithItsText) {
 
 TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
   raw_.exec(schedule_insert("card:1", "memory_state = 'mature'"));
-  raw_.exec("INSERT INTO review_events VALUES (1, 'card:1', 0, 5, 3); INSERT INTO review_events VALUES (2, 'k', 0, 7, 3)");
+  raw_.exec(
+      "INSERT INTO review_events VALUES (1, 'card:1', 0, 5, 3); INSERT INTO review_events VALUES (2, 'k', 0, "
+      "7, 3)");
   EXPECT_EQ(check_failure(), "invalid stored prompt guess: rating value must be between 0 and 4, got 5");
   raw_.exec("DELETE FROM review_events");
   raw_.exec("INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)");
@@ -119,17 +132,21 @@ TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
 }
 
 TEST_F(ConsistencyCheckTest, DuplicateDeckKeysFail) {
-  const std::vector<Datum> deck = {card(std::nullopt, "p", "r"), card(1, "x", "y"), card(std::nullopt, "p", "r")};
+  const std::vector<Datum> deck = {card(std::nullopt, "p", "r"), card(1, "x", "y"),
+                                   card(std::nullopt, "p", "r")};
   EXPECT_EQ(check_failure(deck),
-            "review database consistency check failed: deck contains duplicate datum key " + datum_key_for(deck[0]));
+            "review database consistency check failed: deck contains duplicate datum key " +
+                datum_key_for(deck[0]));
 }
 
 TEST_F(ConsistencyCheckTest, ReversedCardsWithTheSameNormalisedResponseFailAtTheFirstInDeckOrder) {
   const std::vector<Datum> deck = {card(5, "a", "other"), card(2, "b", "same"), card(1, "c", " same\r\n")};
   EXPECT_EQ(check_failure(deck), "passed") << "duplicates among cards without reverse cards pass";
 
-  expect_ok(set_card_reversals_for_keys(store_, std::vector<std::string>{"card:1", "card:2", "card:5"}, true));
-  EXPECT_EQ(check_failure(deck), "review database consistency check failed: reversible card card:2 has a duplicate response");
+  expect_ok(
+      set_card_reversals_for_keys(store_, std::vector<std::string>{"card:1", "card:2", "card:5"}, true));
+  EXPECT_EQ(check_failure(deck),
+            "review database consistency check failed: reversible card card:2 has a duplicate response");
 }
 
 TEST(NormalizeLineBreaksInStoreTest, FoldsLineBreakStylesAndTrims) {

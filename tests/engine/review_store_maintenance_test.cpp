@@ -47,7 +47,7 @@ TEST_F(MaintenanceTest, ScrubWithEveryKeyActiveDeletesOnlyEndedStatesLoneBatches
   give_full_history("card:1");
   expect_ok(set_card_suspended(store_, "card:1", true));
   expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kT0)));
-  expect_ok(defer_card_until(store_, "card:1", 1000));            // ran out long ago
+  expect_ok(defer_card_until(store_, "card:1", 1000));             // ran out long ago
   expect_ok(defer_card_until(store_, "card:1:reverse", kT0 * 2));  // still in force
   expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));
   expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));  // a batch without reversals
@@ -71,10 +71,14 @@ TEST_F(MaintenanceTest, ScrubDeletesAPassHoldingOneRemovedAnswerWithAllItsItems)
   const std::int64_t kept_1 = answer("card:1");
   const std::int64_t kept_2 = answer("card:2");
   expect_ok(insert_review_pass(
-      store_, NewReviewPass{kT0, kT0, true, false, 3, 3, 3, {{kept_1, 1, false}, {removed, 2, false}, {kept_2, 3, false}}}));
+      store_,
+      NewReviewPass{
+          kT0, kT0, true, false, 3, 3, 3, {{kept_1, 1, false}, {removed, 2, false}, {kept_2, 3, false}}}));
   const DatumKeySet active = {"card:1", "card:2"};
   const auto counts = expect_ok(scrub_review_database(store_, active, active));
-  EXPECT_EQ(counts, (ScrubCounts{.review_passes = 1, .review_pass_items = 3, .review_events = 1, .card_schedules = 1}));
+  EXPECT_EQ(
+      counts,
+      (ScrubCounts{.review_passes = 1, .review_pass_items = 3, .review_events = 1, .card_schedules = 1}));
   EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM review_pass_items"), 0);
   EXPECT_EQ(key_rows(), (Keys{"events:card:1", "events:card:2", "schedules:card:1", "schedules:card:2"}));
 }
@@ -87,7 +91,10 @@ TEST_F(MaintenanceTest, ScrubOfARemovedReversalKeepsTheForwardCardOnly) {
   expect_ok(set_card_reversal(store_, "card:3", true));
   // card:1 stays in the deck without its reverse card; card:2 and card:3 left the deck.
   const auto counts = expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{"card:1"}));
-  EXPECT_EQ(counts, (ScrubCounts{.review_events = 2, .card_schedules = 2, .card_states = 2, .card_first_seen = 2,
+  EXPECT_EQ(counts, (ScrubCounts{.review_events = 2,
+                                 .card_schedules = 2,
+                                 .card_states = 2,
+                                 .card_first_seen = 2,
                                  .card_reversals = 2}));
   EXPECT_EQ(key_rows(), (Keys{"events:card:1", "first_seen:card:1", "reversals:card:1", "schedules:card:1",
                               "states:card:1:flag"}));
@@ -99,8 +106,9 @@ TEST_F(MaintenanceTest, ScrubOfARemovedReversalKeepsTheForwardCardOnly) {
 }
 
 TEST_F(MaintenanceTest, ScrubCountsLegacyExclusionsWhenTheTableExists) {
-  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
-            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:1'), ('card:2')");
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:1'), ('card:2')");
   const auto counts = expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{"card:1"}));
   EXPECT_EQ(counts.legacy_card_reversal_exclusions, 1u);
   EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"card:1"});
@@ -110,7 +118,8 @@ TEST_F(MaintenanceTest, FailedScrubDeletesNothing) {
   give_full_history("card:gone");
   expect_ok(set_card_reversal(store_, "card:gone", true));
   const Keys before = key_rows();
-  // A legacy table of an unexpected shape makes a late step fail, after the deletions of every other table ran.
+  // A legacy table of an unexpected shape makes a late step fail, after the deletions of every other table
+  // ran.
   raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (other TEXT)");
   auto scrubbed = scrub_review_database(store_, DatumKeySet{}, DatumKeySet{});
   ASSERT_FALSE(scrubbed);
@@ -154,9 +163,10 @@ TEST_F(MaintenanceTest, SnapshotOpensAsAReviewDatabaseWithTheSameRows) {
   auto copy = expect_ok(open_review_store(target));
   EXPECT_EQ(expect_ok(load_review_history(copy, "card:1")), expect_ok(load_review_history(store_, "card:1")));
   testing::RawDb raw_copy(target);
-  EXPECT_EQ(raw_copy.column("SELECT datum_key || state_type FROM card_states UNION ALL "
-                            "SELECT datum_key FROM card_reversals UNION ALL SELECT datum_key FROM card_first_seen"),
-            (Keys{"card:1flag", "card:1", "card:1"}));
+  EXPECT_EQ(
+      raw_copy.column("SELECT datum_key || state_type FROM card_states UNION ALL "
+                      "SELECT datum_key FROM card_reversals UNION ALL SELECT datum_key FROM card_first_seen"),
+      (Keys{"card:1flag", "card:1", "card:1"}));
 }
 
 TEST_F(MaintenanceTest, SnapshotWritesToThePathsOwnBytes) {
@@ -202,17 +212,19 @@ TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
   expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:+3", "card:", "Card:9"}, kT0));
   expect_ok(set_card_reversal(store_, "card:03", true));
   expect_ok(set_card_reversal(store_, "fnv1a64:0123456789abcdef", true));
-  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
-            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:18446744073709551615'), "
-            "('card:18446744073709551616')");
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:18446744073709551615'), "
+      "('card:18446744073709551616')");
   EXPECT_EQ(expect_ok(collect_referenced_card_ids(store_)),
             (std::vector<std::uint64_t>{3, 7, 18446744073709551615ULL}));
 }
 
 TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
   expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:1"}, kT0));
-  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
-            "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2')");
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2')");
   EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:1")));
   EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:2")));
   EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "card:1:reverse")));
@@ -228,9 +240,10 @@ TEST_F(MaintenanceTest, RenameMovesEveryRowOfTheKeyButNotItsReverseKey) {
   answer(old_key + ":reverse");
 
   EXPECT_EQ(expect_ok(rename_datum_key(store_, old_key, "card:5")), 4u);
-  EXPECT_EQ(key_rows(), (Keys{"events:card:5", "events:card:5", "events:card:5", "events:card:5",
-                              "events:" + old_key + ":reverse", "first_seen:card:5", "reversals:card:5",
-                              "schedules:card:5", "schedules:" + old_key + ":reverse", "states:card:5:suspended"}));
+  EXPECT_EQ(key_rows(),
+            (Keys{"events:card:5", "events:card:5", "events:card:5", "events:card:5",
+                  "events:" + old_key + ":reverse", "first_seen:card:5", "reversals:card:5",
+                  "schedules:card:5", "schedules:" + old_key + ":reverse", "states:card:5:suspended"}));
 }
 
 TEST_F(MaintenanceTest, RenameToTheSameKeyWritesNothingAndATakenKeyChangesNothing) {
@@ -248,8 +261,9 @@ TEST_F(MaintenanceTest, RenameToTheSameKeyWritesNothingAndATakenKeyChangesNothin
 }
 
 TEST_F(MaintenanceTest, RenameCarriesLegacyExclusionsAlong) {
-  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
-            "INSERT INTO legacy_card_reversal_exclusions VALUES ('old')");
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('old')");
   EXPECT_EQ(expect_ok(rename_datum_key(store_, "old", "card:1")), 0u);
   EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"card:1"});
 }

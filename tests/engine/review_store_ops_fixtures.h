@@ -1,5 +1,5 @@
-// Fixtures shared by the tests of the review-store operations: a store on a file with a raw connection beside it
-// for arranging and inspecting rows, and fixed clocks.
+// Fixtures shared by the tests of the review-store operations: a store on a file with a raw connection beside
+// it for arranging and inspecting rows, and fixed clocks.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,8 @@ inline Result<std::int64_t, ReviewStoreError> clock_before_epoch() {
   return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
 }
 
-// A store on a fresh file, and a second, raw connection to the same file. Neither waits for the disk: the tests
-// never crash mid-write, and fsync per statement would make them slow.
+// A store on a fresh file, and a second, raw connection to the same file. Neither waits for the disk: the
+// tests never crash mid-write, and fsync per statement would make them slow.
 class StoreOnFile {
  public:
   StoreOnFile() {

@@ -28,18 +28,22 @@ TEST_F(ReviewPassesTest, PassWithARepeatIsStoredInAnswerOrder) {
   const std::int64_t first = answer("card:1");
   const std::int64_t repeat = answer("card:1", kT0 + 60);
   const std::int64_t third = answer("card:2");
-  const NewReviewPass pass{kT0, kT0 + 120, false, true, 5, 6, 2,
-                           {{first, 1, false}, {repeat, 2, true}, {third, 3, false}}};
+  const NewReviewPass pass{kT0, kT0 + 120, false, true,
+                           5,   6,         2,     {{first, 1, false}, {repeat, 2, true}, {third, 3, false}}};
   const std::int64_t id = expect_ok(insert_review_pass(store_, pass));
 
-  EXPECT_EQ(raw_.column("SELECT started_at_unix_seconds || ',' || finished_at_unix_seconds || ',' || was_scheduled "
-                        "|| ',' || ended_early || ',' || initial_questions || ',' || total_questions || ',' || "
-                        "unique_cards_reviewed FROM review_passes WHERE id = " + std::to_string(id)),
-            std::vector<std::string>{std::to_string(kT0) + "," + std::to_string(kT0 + 120) + ",0,1,5,6,2"});
-  EXPECT_EQ(raw_.column("SELECT review_event_id || ',' || position || ',' || was_repeat FROM review_pass_items "
-                        "WHERE pass_id = " + std::to_string(id) + " ORDER BY position"),
-            (std::vector<std::string>{std::to_string(first) + ",1,0", std::to_string(repeat) + ",2,1",
-                                      std::to_string(third) + ",3,0"}));
+  EXPECT_EQ(
+      raw_.column("SELECT started_at_unix_seconds || ',' || finished_at_unix_seconds || ',' || was_scheduled "
+                  "|| ',' || ended_early || ',' || initial_questions || ',' || total_questions || ',' || "
+                  "unique_cards_reviewed FROM review_passes WHERE id = " +
+                  std::to_string(id)),
+      std::vector<std::string>{std::to_string(kT0) + "," + std::to_string(kT0 + 120) + ",0,1,5,6,2"});
+  EXPECT_EQ(
+      raw_.column("SELECT review_event_id || ',' || position || ',' || was_repeat FROM review_pass_items "
+                  "WHERE pass_id = " +
+                  std::to_string(id) + " ORDER BY position"),
+      (std::vector<std::string>{std::to_string(first) + ",1,0", std::to_string(repeat) + ",2,1",
+                                std::to_string(third) + ",3,0"}));
   EXPECT_EQ(expect_ok(load_review_passes_touching_keys(store_, DatumKeySet{"card:2"})),
             (std::vector<ReviewPass>{{kT0, kT0 + 120, false, true, 5, 6, 2}}));
 }
@@ -54,8 +58,10 @@ TEST_F(ReviewPassesTest, RefusedPassLeavesNothingBehind) {
       {"more unique cards than questions", {kT0, kT0, true, false, 1, 1, 2, {{event, 1, false}}}},
       {"finished before started", {kT0, kT0 - 1, true, false, 1, 1, 1, {{event, 1, false}}}},
       {"negative counter", {kT0, kT0, true, false, -1, 1, 1, {}}},
-      {"item naming a missing answer", {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {event + 99, 2, false}}}},
-      {"two items at one position", {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {answer("k"), 1, false}}}},
+      {"item naming a missing answer",
+       {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {event + 99, 2, false}}}},
+      {"two items at one position",
+       {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {answer("k"), 1, false}}}},
       {"position 0", {kT0, kT0, true, false, 1, 1, 1, {{event, 0, false}}}},
   };
   for (const Case& c : cases) {
@@ -80,14 +86,15 @@ TEST_F(ReviewPassesTest, ReadReturnsThePassesTouchingTheKeysByStartThenId) {
   const std::int64_t other_answer = answer("card:other");
   const std::int64_t c_answer = answer("card:c");
   const NewReviewPass a = pass_started_at(100, {{a_answer, 1, false}});
-  const NewReviewPass b = pass_started_at(100, {{other_answer, 1, false}});  // same deck, keys outside the set
+  const NewReviewPass b =
+      pass_started_at(100, {{other_answer, 1, false}});  // same deck, keys outside the set
   const NewReviewPass c = pass_started_at(50, {{c_answer, 1, false}});
   for (const auto* pass : {&a, &b, &c}) expect_ok(insert_review_pass(store_, *pass));
   expect_ok(insert_review_pass(store_, NewReviewPass{100, 130, false, true, 2, 3, 1, {}}));
 
   const auto as_read = [](const NewReviewPass& p) {
-    return ReviewPass{p.started_at, p.finished_at, p.was_scheduled, p.ended_early, p.initial_questions,
-                      p.total_questions, p.unique_cards_reviewed};
+    return ReviewPass{p.started_at,        p.finished_at,     p.was_scheduled,        p.ended_early,
+                      p.initial_questions, p.total_questions, p.unique_cards_reviewed};
   };
   EXPECT_EQ(expect_ok(load_review_passes_touching_keys(store_, DatumKeySet{"card:a", "card:c", "card:none"})),
             (std::vector<ReviewPass>{as_read(c), as_read(a)}));

@@ -59,11 +59,18 @@ TEST_F(ReversalsTest, UndoWalksBackThroughTheBatchesThatStillHaveRows) {
   EXPECT_FALSE(store_.db().in_transaction());
 }
 
-TEST_F(ReversalsTest, BulkReversalWritesNothingForAnEmptyListOrABadClock) {
+TEST_F(ReversalsTest, BulkReversalWritesNothingForAnEmptyListABadClockOrARefusedKey) {
   expect_ok(record_bulk_reversal(store_, Keys{}, clock_before_epoch));
   auto result = record_bulk_reversal(store_, Keys{"a"}, clock_before_epoch);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is<ReviewStoreError::ReviewTimeBeforeEpoch>());
+  EXPECT_EQ(batch_rows(), 0);
+  EXPECT_TRUE(reversal_rows().empty());
+
+  // A key refused after the batch row was written (too long for the connection's limit) takes the batch with
+  // it.
+  sqlite3_limit(store_.db().handle(), SQLITE_LIMIT_LENGTH, 100);
+  ASSERT_FALSE(record_bulk_reversal(store_, Keys{"a", std::string(200, 'x')}, fixed_clock(kT0)));
   EXPECT_EQ(batch_rows(), 0);
   EXPECT_TRUE(reversal_rows().empty());
 }
