@@ -83,4 +83,9 @@ Result<void, CredentialStoreError> SecretServiceCredentialStore::remove_token(co
   return Ok{};
 }
 
+CredentialStore& system_credential_store() {
+  static SecretServiceCredentialStore store;
+  return store;
+}
+
 }  // namespace brelin

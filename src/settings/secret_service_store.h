@@ -17,4 +17,7 @@ class SecretServiceCredentialStore final : public CredentialStore {
   [[nodiscard]] Result<void, CredentialStoreError> remove_token(const CredentialKey& key) override;
 };
 
+// The store the program uses: the Secret Service store, which is stateless and lives for the whole program.
+CredentialStore& system_credential_store();
+
 }  // namespace brelin
