@@ -103,7 +103,8 @@ constexpr std::string_view kPassesWithInactiveAnswers =
     "JOIN review_events ON review_events.id = review_pass_items.review_event_id "
     "WHERE review_events.datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
 
-// Steps 1 to 13 of the scrub, inside its transaction; each count is what its own statement deleted.
+// Every deletion of the scrub in order, inside its transaction; each count is what its own statement deleted
+// (rows that go by cascade are counted beforehand).
 Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bool legacy_exclusions) {
   ScrubCounts counts;
   struct Deletion {
