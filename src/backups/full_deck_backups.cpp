@@ -207,10 +207,10 @@ std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::
   auto second_tab = line.find('\t', first_tab + 1);
   if (second_tab == std::string_view::npos) return std::nullopt;
   auto time = line.substr(first_tab + 1, second_tab - first_tab - 1);
-  if (!time.empty() && time.front() == '+') time.remove_prefix(1);
   auto digits = time;
-  if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  if (time.front() == '+') time.remove_prefix(1);  // from_chars takes a minus sign only
   std::int64_t seconds = 0;
   auto parsed = std::from_chars(time.data(), time.data() + time.size(), seconds);
   if (parsed.ec != std::errc() || parsed.ptr != time.data() + time.size()) return std::nullopt;
