@@ -1,11 +1,11 @@
 #include "engine/deck_format.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 #include <unordered_set>
 #include <utility>
 
+#include "common/numbers.h"
 #include "common/text.h"
 #include "sync/sync_records.h"
 
@@ -28,15 +28,6 @@ constexpr std::string_view kAudioGenerationDisabled = "disabled";
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_metadata_key_char(char c) { return (c >= 'a' && c <= 'z') || is_ascii_digit(c) || c == '_'; }
-
-// Decimal digits only, no sign; nothing when empty, not all digits or past 2^64-1.
-std::optional<std::uint64_t> parse_decimal_u64(std::string_view digits) {
-  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_ascii_digit)) return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
-}
 
 // ---- Lines ---------------------------------------------------------------------------------------
 
@@ -434,9 +425,7 @@ void remove_deck_metadata_value(Deck& deck, std::string_view key) {
 std::optional<std::uint64_t> get_deck_next_card_id(const Deck& deck) {
   const auto value = get_deck_metadata_value(deck, kNextCardIdKey);
   if (!value) return std::nullopt;
-  std::string_view digits = trim_white_space(*value);
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  const auto id = parse_decimal_u64(digits);
+  const auto id = parse_decimal_u64(trim_white_space(*value), PlusSign::Accepted);
   if (!id || *id == 0) return std::nullopt;
   return id;
 }

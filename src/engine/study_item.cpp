@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "commands/reversal_eligibility.h"
+#include "common/numbers.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -84,12 +85,7 @@ std::optional<std::string_view> strip_reverse_suffix(std::string_view key) {
 
 std::optional<std::uint64_t> parse_card_id_key(std::string_view key) {
   if (!key.starts_with(kCardIdPrefix)) return std::nullopt;
-  std::string_view digits = key.substr(kCardIdPrefix.size());
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  std::uint64_t id = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return id;
+  return parse_decimal_u64(key.substr(kCardIdPrefix.size()), PlusSign::Accepted);
 }
 
 std::string study_item_card_key(const StudyItem& item) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "backups/file_ops.h"
+#include "common/numbers.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -36,19 +37,6 @@ std::string_view word_of(const std::array<std::string_view, N>& words, Enum valu
 std::string_view bool_word(bool value) { return value ? "true" : "false"; }
 
 // ---- The [settings] keys -------------------------------------------------------------------------
-
-std::optional<std::uint64_t> parse_unsigned_setting(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 // One key of [settings]: how a value is read into the section (an unusable value leaves the field as it
 // was) and how the field is written (none for a key that is only read).
@@ -95,7 +83,7 @@ const std::array<SettingsKey, 14> kSettingsKeys{
                 }},
     SettingsKey{"minimum_cards_per_session",
                 [](SettingsSection& section, std::string_view value) {
-                  if (auto number = parse_unsigned_setting(value))
+                  if (auto number = parse_decimal_u64(value, PlusSign::Accepted))
                     section.minimum_cards_per_session = *number;
                 },
                 [](const SettingsSection& section) -> std::optional<std::string> {

@@ -7,24 +7,12 @@
 #include <utility>
 
 #include "common/text.h"
+#include "common/numbers.h"
 #include "sync/sync_http_transport.h"
 
 namespace brelin {
 
 namespace sync_transport {
-
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 void reserve_body(std::string& body, std::uint64_t length) {
   body.reserve(length);
@@ -57,7 +45,6 @@ std::string_view trim_http_white_space(std::string_view text) {
 namespace {
 
 using sync_transport::ascii_lowercase;
-using sync_transport::parse_unsigned_decimal;
 
 // The header name lines of the plain-http head, split at CR LF.
 std::vector<std::string_view> split_crlf(std::string_view text) {
@@ -99,7 +86,7 @@ Result<std::uint16_t, SyncError> parse_status_line(std::string_view line) {
   if (words.empty()) return Err{SyncError::protocol("missing HTTP version")};
   if (words[0].size() < 5 || !words[0].starts_with("HTTP/")) return Err{SyncError::protocol("invalid HTTP status line")};
   if (words.size() < 2) return Err{SyncError::protocol("missing HTTP status code")};
-  const auto code = parse_unsigned_decimal(words[1]);
+  const auto code = parse_decimal_u64(words[1], PlusSign::Accepted);
   if (!code || *code > 65535) return Err{SyncError::protocol("invalid HTTP status code")};
   return static_cast<std::uint16_t>(*code);
 }
@@ -109,7 +96,7 @@ Result<std::optional<std::uint64_t>, SyncError> header_length(const std::map<std
                                                               const std::string& key, const char* display_name) {
   const auto found = headers.find(key);
   if (found == headers.end()) return std::optional<std::uint64_t>{};
-  const auto value = parse_unsigned_decimal(found->second);
+  const auto value = parse_decimal_u64(found->second, PlusSign::Accepted);
   if (!value) return Err{SyncError::protocol(std::string("server response has invalid ") + display_name)};
   return std::optional<std::uint64_t>{*value};
 }

@@ -28,9 +28,6 @@ struct PreparedRequest {
                                                                       const SyncClientConfig& config,
                                                                       const PreparedRequest& request);
 
-// An unsigned decimal number of 64 bits with an optional leading plus sign and nothing else.
-std::optional<std::uint64_t> parse_unsigned_decimal(std::string_view text);
-
 // Reserves room for an announced body and asks the kernel to back it with huge pages, so that filling a
 // large body costs a few page faults instead of one per 4 KiB.
 void reserve_body(std::string& body, std::uint64_t length);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/numbers.h"
 #include "common/text.h"
 #include "sync/sync_http_transport.h"
 #include "sync/sync_secret.h"
@@ -270,7 +271,7 @@ class AnswerReader {
     if (body_bytes > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
     const auto content_length = head_->head.headers.find("content-length");
     if (content_length != head_->head.headers.end()) {
-      const auto announced = parse_unsigned_decimal(content_length->second);
+      const auto announced = parse_decimal_u64(content_length->second, PlusSign::Accepted);
       if (!announced) return Err{SyncError::protocol("server response has invalid Content-Length")};
       if (*announced != body_bytes)
         return Err{SyncError::protocol("server response body length does not match Content-Length")};
