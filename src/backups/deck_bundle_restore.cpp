@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cerrno>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -62,7 +63,7 @@ Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& so
 
 // Streams one entry into a new file; the data never outgrows the entry's declared size.
 Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& entry,
-                                       const std::filesystem::path& staged, FileSystem& fs) {
+                                       const std::filesystem::path& staged, std::uint64_t limit, FileSystem& fs) {
   if (auto created = fs.create_folders(staged.parent_path()); !created) {
     return Err{io_error_with_context("could not create restore staging directory", staged.parent_path(),
                                      created.error())};
@@ -73,6 +74,9 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
   if (!index) return Err{FileOpError{IoErrorKind::Other, std::move(index).error()}};
   auto reader = archive.open_entry(*index);
   if (!reader) return Err{FileOpError{IoErrorKind::Other, std::move(reader).error()}};
+  if (reader->declared_size() > limit) {
+    return Err{FileOpError{IoErrorKind::Other, "entry is larger than " + std::to_string(limit) + " bytes"}};
+  }
   // Exclusive creation in the fresh staging folder: never through an existing file or link.
   auto file = fs.create_new_file(staged);
   if (!file) return Err{io_error_with_context("could not create restore staging file", staged, file.error())};
@@ -103,7 +107,10 @@ Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, c
       }
       continue;
     }
-    if (auto extracted = extract_file(*archive, entry, staged, fs); !extracted) return extracted;
+    // The deck is read whole later on, so it gets the same bound as when the bundle was opened.
+    const bool is_deck = entry.target_path == std::filesystem::path(plan.deck_file_name);
+    const auto limit = is_deck ? kMaxDeckEntryBytes : std::numeric_limits<std::uint64_t>::max();
+    if (auto extracted = extract_file(*archive, entry, staged, limit, fs); !extracted) return extracted;
   }
   return Ok{};
 }

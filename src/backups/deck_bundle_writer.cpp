@@ -115,13 +115,39 @@ Result<std::vector<std::filesystem::path>, FileOpError> sorted_listing(const std
   return names;
 }
 
-bool is_skipped(const std::filesystem::path& item, const BundleSkipPaths& skip) {
-  if (paths_refer_to_same_file(item, skip.destination) || paths_refer_to_same_file(item, skip.temporary_bundle) ||
-      paths_refer_to_same_file(item, skip.default_review_db)) {
-    return true;
+// The skip paths with their canonical forms resolved once, so each sidecar item costs one resolution.
+class SkipMatcher {
+ public:
+  explicit SkipMatcher(const BundleSkipPaths& skip) {
+    add(skip.destination);
+    add(skip.temporary_bundle);
+    add(skip.default_review_db);
+    if (skip.review_source) add(*skip.review_source);
   }
-  return skip.review_source && paths_refer_to_same_file(item, *skip.review_source);
-}
+
+  bool matches(const std::filesystem::path& item) const {
+    for (const auto& path : paths_) {
+      if (item == path) return true;
+    }
+    if (canonical_.empty()) return false;
+    auto resolved = resolve_canonical_path(item);
+    if (!resolved) return false;
+    return std::find(canonical_.begin(), canonical_.end(), *resolved) != canonical_.end();
+  }
+
+ private:
+  void add(const std::filesystem::path& path) {
+    paths_.push_back(path);
+    if (auto resolved = resolve_canonical_path(path)) canonical_.push_back(std::move(*resolved));
+  }
+
+  std::vector<std::filesystem::path> paths_;
+  std::vector<std::filesystem::path> canonical_;
+};
+
+Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder, const std::filesystem::path& base,
+                                            const SkipMatcher& skip, ZipWriter& writer, std::uint64_t& file_count,
+                                            FileSystem& fs);
 
 // The archive part of a bundle write: every entry added and the archive finished in `file`.
 Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const std::filesystem::path& deck,
@@ -155,24 +181,14 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
   return file_count;
 }
 
-}  // namespace
-
-Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
-                                             ZipWriter& writer, FileSystem& fs) {
-  auto added = writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
-  if (!added) return Err{library_failure(std::move(added).error())};
-  return Ok{};
-}
-
-Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem::path& folder,
-                                                          const std::filesystem::path& base,
-                                                          const BundleSkipPaths& skip, ZipWriter& writer,
-                                                          std::uint64_t& file_count, FileSystem& fs) {
+Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder, const std::filesystem::path& base,
+                                            const SkipMatcher& skip, ZipWriter& writer, std::uint64_t& file_count,
+                                            FileSystem& fs) {
   auto names = sorted_listing(folder, fs);
   if (!names) return Err{names.error()};
   for (const auto& name : *names) {
     auto item = folder / name;
-    if (is_skipped(item, skip)) continue;
+    if (skip.matches(item)) continue;
     auto relative = item.lexically_relative(base);
     if (relative.empty() || relative.native().starts_with("..")) {
       return Err{plain_error(IoErrorKind::Other, "could not name sidecar item " + path_display_text(item))};
@@ -187,7 +203,7 @@ Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem:
       if (auto added = writer.add_directory(entry_name + "/"); !added) {
         return Err{library_failure(std::move(added).error())};
       }
-      auto walked = add_sidecar_directory_to_bundle(item, base, skip, writer, file_count, fs);
+      auto walked = add_sidecar_items(item, base, skip, writer, file_count, fs);
       if (!walked) return walked;
       continue;
     }
@@ -195,6 +211,22 @@ Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem:
     ++file_count;
   }
   return Ok{};
+}
+
+}  // namespace
+
+Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
+                                             ZipWriter& writer, FileSystem& fs) {
+  auto added = writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
+  if (!added) return Err{library_failure(std::move(added).error())};
+  return Ok{};
+}
+
+Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem::path& folder,
+                                                          const std::filesystem::path& base,
+                                                          const BundleSkipPaths& skip, ZipWriter& writer,
+                                                          std::uint64_t& file_count, FileSystem& fs) {
+  return add_sidecar_items(folder, base, SkipMatcher(skip), writer, file_count, fs);
 }
 
 Result<BundleWriteResult, FileOpError> write_deck_bundle(const std::filesystem::path& deck,
