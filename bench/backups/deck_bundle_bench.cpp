@@ -1,7 +1,7 @@
-// Export and restore of a large deck: 50,000 cards, a review database of 1,000,000 answers and a sidecar folder
-// of 2,000 audio files (200 MB of random bytes), side by side with `zip -1 -r` and `unzip` on the same files.
-// Target: each within 1.5 times the tool's time. Our writer also flushes the bundle to the disk and the restore
-// checks the deck and opens the review database; the tools do neither.
+// Export and restore of a large deck: 50,000 cards, a review database of 1,000,000 answers and a sidecar
+// folder of 2,000 audio files (200 MB of random bytes), side by side with `zip -1 -r` and `unzip` on the same
+// files. Target: each within 1.5 times the tool's time. Our writer also flushes the bundle to the disk and
+// the restore checks the deck and opens the review database; the tools do neither.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -36,8 +36,8 @@ void run(const std::string& command) {
 std::string deck_text() {
   std::string text;
   for (int card = 0; card < bench::kLargeDeckCards; ++card) {
-    text += "prompt " + std::to_string(card) + "\n---\nresponse " + std::to_string(card) + "\n=" +
-            std::to_string(card + 1) + "=\n";
+    text += "prompt " + std::to_string(card) + "\n---\nresponse " + std::to_string(card) +
+            "\n=" + std::to_string(card + 1) + "=\n";
   }
   return text;
 }
@@ -84,7 +84,8 @@ void BM_ExportDeckBundle(benchmark::State& state) {
   const auto& deck = large_deck();
   auto destination = deck.root() / "export.zip";
   for (auto _ : state) {
-    auto written = must(write_deck_bundle(deck.deck(), destination, BundleReviewDatabase{deck.review_db(), deck.review_db()}));
+    auto written = must(write_deck_bundle(deck.deck(), destination,
+                                          BundleReviewDatabase{deck.review_db(), deck.review_db()}));
     benchmark::DoNotOptimize(written);
   }
 }
@@ -96,7 +97,8 @@ void BM_ZipToolExport(benchmark::State& state) {
   const auto destination = (deck.root() / "tool.zip").string();
   for (auto _ : state) {
     fs::remove(destination);
-    run("cd '" + decks + "' && zip -q -1 -r '" + destination + "' deck.brelin-deck deck.reviews.sqlite3 deck");
+    run("cd '" + decks + "' && zip -q -1 -r '" + destination +
+        "' deck.brelin-deck deck.reviews.sqlite3 deck");
   }
 }
 BENCHMARK(BM_ZipToolExport)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,15 +4,16 @@
 // Writing: every bundle is written by write_deck_bundle (or its snapshot form) into a temporary file beside
 // the destination, flushed and moved over the destination, so the destination holds either its old content or
 // the complete new archive. Entries: the deck file, the review database, then the sidecar tree depth first in
-// byte order of the names; fixed entry settings (see ZipWriter), so the bytes depend only on names and content.
+// byte order of the names; fixed entry settings (see ZipWriter), so the bytes depend only on names and
+// content.
 //
 // Reading and restore: bundles may come from other users, so open_deck_bundle checks every entry name before
 // anything else happens and restore_deck_bundle extracts into a fresh staging folder, checks the deck and the
 // review database there and writes a safety backup before it moves anything into place.
 //
-// No function keeps state between calls or takes a lock; any thread may call them, one call per bundle file and
-// destination at a time. Failures are FileOpError values (kind and whole text). The FileSystem argument exists
-// for tests; production callers leave it at its default.
+// No function keeps state between calls or takes a lock; any thread may call them, one call per bundle file
+// and destination at a time. Failures are FileOpError values (kind and whole text). The FileSystem argument
+// exists for tests; production callers leave it at its default.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ namespace brelin {
 
 // ---- Writing ----
 
-// The review database of a bundle: `source_path` gives the bytes, the file name of `entry_name_path` the entry
-// name (the deck's real review database path, also when the bytes come from a snapshot).
+// The review database of a bundle: `source_path` gives the bytes, the file name of `entry_name_path` the
+// entry name (the deck's real review database path, also when the bytes come from a snapshot).
 struct BundleReviewDatabase {
   std::filesystem::path source_path;
   std::filesystem::path entry_name_path;
@@ -46,28 +47,28 @@ struct BundleWriteResult {
 
 // Writes the bundle of `deck` to `destination`, replacing any file there.
 // Errors: "deck file not found: <deck>" (NotFound; nothing is created), "could not create bundle destination
-// directory", the errors of allocate_temporary_file_path, "could not create temporary deck bundle", "could not
-// open bundle file", "could not read bundle file", "could not write file into deck bundle" (with the entry
-// name; also for a file past 4,294,967,295 bytes), "could not read sidecar directory", "could not read sidecar
-// directory entry", "could not add file to deck bundle <path>: <why a restore would refuse its name>"
-// (InvalidData), the library's message alone (Other), "could not finish temporary deck bundle", "could not flush
-// temporary deck bundle" and the system's error of the final replace. On failure the temporary file is removed
-// and the destination keeps its old content.
+// directory", the errors of allocate_temporary_file_path, "could not create temporary deck bundle", "could
+// not open bundle file", "could not read bundle file", "could not write file into deck bundle" (with the
+// entry name; also for a file past 4,294,967,295 bytes), "could not read sidecar directory", "could not read
+// sidecar directory entry", "could not add file to deck bundle <path>: <why a restore would refuse its name>"
+// (InvalidData), the library's message alone (Other), "could not finish temporary deck bundle", "could not
+// flush temporary deck bundle" and the system's error of the final replace. On failure the temporary file is
+// removed and the destination keeps its old content.
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle(
     const std::filesystem::path& deck, const std::filesystem::path& destination,
     const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs = system_file_system());
 
-// Takes a snapshot of the open `store` beside the destination and bundles it as the review database named after
-// `review_db`; the snapshot is removed before returning. The caller must not use `store` meanwhile.
+// Takes a snapshot of the open `store` beside the destination and bundles it as the review database named
+// after `review_db`; the snapshot is removed before returning. The caller must not use `store` meanwhile.
 // Errors: those of write_deck_bundle, and "could not snapshot review database from <review_db> to <snapshot>:
 // <store error>" (Other).
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs = system_file_system());
 
-// Adds a file entry whose data is streamed from `source` when the archive is finished; the data's failures then
-// come back from ZipWriter::finish as "could not open bundle file", "could not read bundle file" or "could not
-// write file into deck bundle". Errors here: the library's message alone (Other).
+// Adds a file entry whose data is streamed from `source` when the archive is finished; the data's failures
+// then come back from ZipWriter::finish as "could not open bundle file", "could not read bundle file" or
+// "could not write file into deck bundle". Errors here: the library's message alone (Other).
 [[nodiscard]] Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source,
                                                            std::string_view entry_name, ZipWriter& writer,
                                                            FileSystem& fs = system_file_system());
@@ -89,16 +90,16 @@ struct BundleSkipPaths {
 // True when the paths' components are equal, or when both resolve to canonical paths that are. Never fails.
 bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// True when the first component of `entry` is exactly `sidecar_folder_name` and the extension is "wav" or "opus"
-// in any ASCII case.
+// True when the first component of `entry` is exactly `sidecar_folder_name` and the extension is "wav" or
+// "opus" in any ASCII case.
 bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::string_view sidecar_folder_name);
 
 // The deck's stem ("deck" when missing or not UTF-8), trimmed of white space and made safe for file names;
 // "deck" when nothing remains.
 std::string deck_file_slug(const std::filesystem::path& deck);
 
-// Why a restore would refuse the entry name `name` (the checks of its characters and components, in order), or
-// none when it is acceptable. The text names the entry, e.g. "archive entry has an unsafe path: ../a".
+// Why a restore would refuse the entry name `name` (the checks of its characters and components, in order),
+// or none when it is acceptable. The text names the entry, e.g. "archive entry has an unsafe path: ../a".
 std::optional<std::string> bundle_entry_name_problem(std::string_view name);
 
 // ---- Reading and restore ----
@@ -131,13 +132,13 @@ bool is_root_deck_entry(const std::filesystem::path& path);
 // Largest deck entry read into memory.
 inline constexpr std::uint64_t kMaxDeckEntryBytes = 256ull * 1024 * 1024;
 
-// The whole data of one entry, CRC-checked. Errors: the library's message alone (Other); an entry declaring more
-// than `limit` bytes is refused unread.
+// The whole data of one entry, CRC-checked. Errors: the library's message alone (Other); an entry declaring
+// more than `limit` bytes is refused unread.
 [[nodiscard]] Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint64_t index,
                                                                  std::uint64_t limit = kMaxDeckEntryBytes);
 
-// The folder joined with each non-directory entry's target path where something exists (links followed), sorted
-// and without duplicates.
+// The folder joined with each non-directory entry's target path where something exists (links followed),
+// sorted and without duplicates.
 std::vector<std::filesystem::path> existing_restore_targets(const std::vector<BundleEntry>& entries,
                                                             const std::filesystem::path& folder,
                                                             FileSystem& fs = system_file_system());
@@ -146,40 +147,39 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // Errors: "could not open deck bundle", "could not read deck bundle" (Other), the library's message alone
 // (Other) for an entry it cannot open or read, and (InvalidData) the entry-name texts of
 // bundle_entry_name_problem, "duplicate archive entry: <path>", "the deck entry is a directory", "the bundle
-// contains more than one root deck file", "the bundle does not contain a root .brelin-deck file", "the deck file
-// has no usable stem", "could not read the deck file: <parse error>", "the review database entry is a
+// contains more than one root deck file", "the bundle does not contain a root .brelin-deck file", "the deck
+// file has no usable stem", "could not read the deck file: <parse error>", "the review database entry is a
 // directory", "sidecar root must be a directory: <path>", "unexpected archive entry: <path>".
-[[nodiscard]] Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::path& bundle,
-                                                                      const std::filesystem::path& target_folder,
-                                                                      FileSystem& fs = system_file_system());
+[[nodiscard]] Result<BundleRestorePlan, FileOpError> open_deck_bundle(
+    const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
+    FileSystem& fs = system_file_system());
 
-// The plan restoring the deck as `target_deck_path` (deck, review database and sidecar renamed after its stem).
-// Errors (InvalidData): "restore target deck path has no usable file name", "restore target must be a root
-// .brelin-deck file: <name>", "source deck file has no usable stem", "restore target deck file has no usable
-// stem", "could not retarget unexpected bundle entry: <path>".
+// The plan restoring the deck as `target_deck_path` (deck, review database and sidecar renamed after its
+// stem). Errors (InvalidData): "restore target deck path has no usable file name", "restore target must be a
+// root .brelin-deck file: <name>", "source deck file has no usable stem", "restore target deck file has no
+// usable stem", "could not retarget unexpected bundle entry: <path>".
 [[nodiscard]] Result<BundleRestorePlan, FileOpError> retarget_bundle_entries(
     const BundleRestorePlan& plan, const std::filesystem::path& target_deck_path,
     FileSystem& fs = system_file_system());
 
-// Carries the plan out in the folder of plan.target_deck_path: extracts every entry into a fresh staging folder
-// there (each file created new, never through a link), checks the staged deck and review database, writes the
-// safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the entries into
-// place and removes the staging folder. No connection of the caller may hold the target's review database.
-// Until the safety backup is written, a failure leaves the target folder as it was. Errors: the texts of each
-// step ("could not create decks directory", "could not create temporary restore directory", "could not create
-// restore staging directory", "could not create restore staging file", "could not write restore staging file",
-// "could not read restored deck file", "could not read the restored deck file: ...", "could not open restored
-// review database", "could not open review database for bundle backup", "restore would overwrite existing
-// files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
-// directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
-// the backup writers' errors), with "; additionally, Brelin could not remove the temporary restore directory
+// Carries the plan out in the folder of plan.target_deck_path: extracts every entry into a fresh staging
+// folder there (each file created new, never through a link), checks the staged deck and review database,
+// writes the safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the
+// entries into place and removes the staging folder. No connection of the caller may hold the target's review
+// database. Until the safety backup is written, a failure leaves the target folder as it was. Errors: the
+// texts of each step ("could not create decks directory", "could not create temporary restore directory",
+// "could not create restore staging directory", "could not create restore staging file", "could not write
+// restore staging file", "could not read restored deck file", "could not read the restored deck file: ...",
+// "could not open restored review database", "could not open review database for bundle backup", "restore
+// would overwrite existing files, but no target deck file exists to back up" (AlreadyExists), "could not
+// create restored deck directory", "could not remove existing restored sidecar file", "could not install
+// restored sidecar file", the backup writers' errors), with "; additionally, Brelin could not remove the
+// temporary restore directory
 // ..." appended when the staging folder cannot be removed after a failure.
-[[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::path& bundle,
-                                                                      const std::filesystem::path& target_folder,
-                                                                      const std::filesystem::path& backup_folder,
-                                                                      std::int64_t now,
-                                                                      const BundleRestorePlan& plan,
-                                                                      FileSystem& fs = system_file_system());
+[[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
+    const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
+    const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
+    FileSystem& fs = system_file_system());
 
 // ---- Helpers shared by the reader and the restore ----
 
@@ -201,8 +201,8 @@ std::filesystem::path path_of_components(const std::vector<std::string>& compone
 // True when the relative path's first component is `name` (and `name` is a normal component).
 bool first_component_is(const std::filesystem::path& path, std::string_view name);
 
-// Opens the bundle file and reads it as an archive. Errors: "could not open deck bundle", "could not read deck
-// bundle" (Other, with the library's message).
+// Opens the bundle file and reads it as an archive. Errors: "could not open deck bundle", "could not read
+// deck bundle" (Other, with the library's message).
 [[nodiscard]] Result<ZipReader, FileOpError> open_bundle_archive(const std::filesystem::path& bundle,
                                                                  FileSystem& fs = system_file_system());
 

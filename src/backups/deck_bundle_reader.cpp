@@ -19,7 +19,8 @@ FileOpError library_error(std::string text) { return FileOpError{IoErrorKind::Ot
 
 bool is_forbidden_in_component(char32_t c) {
   static constexpr std::string_view kForbidden = "\"*/:<>?\\|";
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c < 0x80 && kForbidden.find(static_cast<char>(c)) != std::string_view::npos);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+         (c < 0x80 && kForbidden.find(static_cast<char>(c)) != std::string_view::npos);
 }
 
 bool has_forbidden_character(std::string_view component) {
@@ -52,12 +53,14 @@ Result<FirstPass, FileOpError> check_entry_names(ZipReader& archive) {
   FirstPass pass;
   std::set<std::vector<std::string>> seen;
   for (std::uint64_t index = 0; index < archive.entry_count(); ++index) {
-    if (auto opened = archive.open_entry(index); !opened) return Err{library_error(std::move(opened).error())};
+    if (auto opened = archive.open_entry(index); !opened)
+      return Err{library_error(std::move(opened).error())};
     const std::string name = archive.entry_name(index);
     if (auto problem = bundle_entry_name_problem(name)) return Err{invalid_data(*problem)};
     auto components = entry_name_components(name);
     auto path = path_of_components(components);
-    if (!seen.insert(components).second) return Err{invalid_data("duplicate archive entry: " + path.native())};
+    if (!seen.insert(components).second)
+      return Err{invalid_data("duplicate archive entry: " + path.native())};
     const bool is_directory = name.back() == '/';
     if (is_root_deck_entry(path)) {
       if (is_directory) return Err{invalid_data("the deck entry is a directory")};
@@ -72,7 +75,8 @@ Result<FirstPass, FileOpError> check_entry_names(ZipReader& archive) {
 Result<std::string, FileOpError> read_deck_text(ZipReader& archive, std::uint64_t index) {
   auto bytes = read_bundle_entry(archive, index);
   if (!bytes) return Err{bytes.error()};
-  if (!is_valid_utf8(*bytes)) return Err{invalid_data("could not read the deck file: stream did not contain valid UTF-8")};
+  if (!is_valid_utf8(*bytes))
+    return Err{invalid_data("could not read the deck file: stream did not contain valid UTF-8")};
   return std::move(bytes).value();
 }
 
@@ -101,7 +105,8 @@ Result<EntryRole, FileOpError> classify_entry(const BundleEntry& entry, const De
 
 bool target_exists(FileSystem& fs, const std::filesystem::path& target) {
   auto exists = path_exists(fs, target);
-  return !exists || *exists;  // a target that cannot be checked is treated as present, so it is never overwritten unbacked
+  return !exists || *exists;  // a target that cannot be checked is treated as present, so it is never
+                              // overwritten unbacked
 }
 
 void sort_unique(std::vector<std::filesystem::path>& paths) {
@@ -131,7 +136,8 @@ std::filesystem::path path_of_components(const std::vector<std::string>& compone
 
 bool first_component_is(const std::filesystem::path& path, std::string_view name) {
   auto first = path.begin();
-  return first != path.end() && !path.has_root_path() && first->native() == name && name != "." && name != "..";
+  return first != path.end() && !path.has_root_path() && first->native() == name && name != "." &&
+         name != "..";
 }
 
 std::optional<DerivedNames> derive_bundle_names(std::string_view deck_file_name) {
@@ -144,7 +150,8 @@ std::optional<DerivedNames> derive_bundle_names(std::string_view deck_file_name)
 std::optional<std::string> bundle_entry_name_problem(std::string_view name) {
   if (name.empty()) return "archive entry names must not be empty";
   auto shown = to_valid_utf8_lossy(name);
-  if (name.find('\\') != std::string_view::npos) return "archive entry uses a backslash path separator: " + shown;
+  if (name.find('\\') != std::string_view::npos)
+    return "archive entry uses a backslash path separator: " + shown;
   auto components = entry_name_components(name);
   if (name.find('\0') != std::string_view::npos || name.front() == '/' || has_windows_prefix(name) ||
       components.empty()) {
@@ -153,7 +160,8 @@ std::optional<std::string> bundle_entry_name_problem(std::string_view name) {
   for (const auto& component : components) {
     if (component == "." || component == "..") return "archive entry has an unsafe path: " + shown;
     if (!is_valid_utf8(component)) return "archive entry is not valid Unicode: " + shown;
-    if (has_forbidden_character(component)) return "archive entry contains an unsupported path component: " + shown;
+    if (has_forbidden_character(component))
+      return "archive entry contains an unsupported path component: " + shown;
   }
   return std::nullopt;
 }
@@ -166,7 +174,8 @@ bool is_root_deck_entry(const std::filesystem::path& path) {
   return extension == ".brelin-deck";
 }
 
-Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint64_t index, std::uint64_t limit) {
+Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint64_t index,
+                                                   std::uint64_t limit) {
   auto entry = archive.open_entry(index);
   if (!entry) return Err{library_error(std::move(entry).error())};
   if (entry->declared_size() > limit) {
@@ -184,7 +193,8 @@ Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint
 }
 
 std::vector<std::filesystem::path> existing_restore_targets(const std::vector<BundleEntry>& entries,
-                                                            const std::filesystem::path& folder, FileSystem& fs) {
+                                                            const std::filesystem::path& folder,
+                                                            FileSystem& fs) {
   std::vector<std::filesystem::path> existing;
   for (const auto& entry : entries) {
     if (entry.is_directory) continue;
@@ -196,7 +206,8 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 }
 
 Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::path& bundle,
-                                                        const std::filesystem::path& target_folder, FileSystem& fs) {
+                                                        const std::filesystem::path& target_folder,
+                                                        FileSystem& fs) {
   auto archive = open_bundle_archive(bundle, fs);
   if (!archive) return Err{archive.error()};
   auto pass = check_entry_names(*archive);
@@ -218,7 +229,8 @@ Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::p
     ++plan.file_count;
     if (is_bundle_sidecar_audio_entry(entry.source_path, names->stem)) ++plan.audio_file_count;
     if (*role == EntryRole::ReviewDatabase) plan.includes_review_database = true;
-    if (target_exists(fs, target_folder / entry.source_path)) plan.existing_targets.push_back(target_folder / entry.source_path);
+    if (target_exists(fs, target_folder / entry.source_path))
+      plan.existing_targets.push_back(target_folder / entry.source_path);
   }
   sort_unique(plan.existing_targets);
   plan.deck_file_name = names->deck_file_name;

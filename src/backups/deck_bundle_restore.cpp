@@ -33,12 +33,14 @@ Result<std::filesystem::path, FileOpError> create_staging_folder(const std::file
     return Err{io_error_with_context("could not create temporary restore directory", staging,
                                      io_error_from_errno(errno))};
   }
-  return Err{FileOpError{IoErrorKind::AlreadyExists, "could not create a unique temporary restore directory"}};
+  return Err{
+      FileOpError{IoErrorKind::AlreadyExists, "could not create a unique temporary restore directory"}};
 }
 
 // A plan's relative path must stay below the folder it is joined to.
 Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
-  if (path.empty() || path.has_root_path()) return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+  if (path.empty() || path.has_root_path())
+    return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
   for (const auto& part : path) {
     if (part.empty() || part == "." || part == "..") {
       return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
@@ -63,7 +65,8 @@ Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& so
 
 // Streams one entry into a new file; the data never outgrows the entry's declared size.
 Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& entry,
-                                       const std::filesystem::path& staged, std::uint64_t limit, FileSystem& fs) {
+                                       const std::filesystem::path& staged, std::uint64_t limit,
+                                       FileSystem& fs) {
   if (auto created = fs.create_folders(staged.parent_path()); !created) {
     return Err{io_error_with_context("could not create restore staging directory", staged.parent_path(),
                                      created.error())};
@@ -103,7 +106,8 @@ Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, c
     auto staged = staging / entry.target_path;
     if (entry.is_directory) {
       if (auto created = fs.create_folders(staged); !created) {
-        return Err{io_error_with_context("could not create restore staging directory", staged, created.error())};
+        return Err{
+            io_error_with_context("could not create restore staging directory", staged, created.error())};
       }
       continue;
     }
@@ -117,10 +121,12 @@ Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, c
 
 Result<void, FileOpError> check_staged_deck(const std::filesystem::path& staged_deck, FileSystem& fs) {
   auto bytes = fs.read_whole_file(staged_deck);
-  if (!bytes) return Err{io_error_with_context("could not read restored deck file", staged_deck, bytes.error())};
+  if (!bytes)
+    return Err{io_error_with_context("could not read restored deck file", staged_deck, bytes.error())};
   if (!is_valid_utf8(*bytes)) {
-    return Err{io_error_with_context("could not read restored deck file", staged_deck,
-                                     IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"})};
+    return Err{
+        io_error_with_context("could not read restored deck file", staged_deck,
+                              IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"})};
   }
   if (auto deck = parse_deck(*bytes); !deck) {
     return Err{invalid_data("could not read the restored deck file: " + deck_parse_error_text(deck.error()))};
@@ -131,8 +137,9 @@ Result<void, FileOpError> check_staged_deck(const std::filesystem::path& staged_
 Result<void, FileOpError> check_staged_review_database(const std::filesystem::path& staged_db) {
   auto store = open_review_store(staged_db);
   if (!store) {
-    return Err{io_error_with_context("could not open restored review database", staged_db,
-                                     IoError{IoErrorKind::InvalidData, review_store_error_text(store.error())})};
+    return Err{
+        io_error_with_context("could not open restored review database", staged_db,
+                              IoError{IoErrorKind::InvalidData, review_store_error_text(store.error())})};
   }
   return Ok{};
 }
@@ -159,13 +166,14 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
   }
   auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs);
   if (!written) return Err{written.error()};
-  if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded) return Err{recorded.error()};
+  if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded)
+    return Err{recorded.error()};
   return backup;
 }
 
-Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(const BundleRestorePlan& plan,
-                                                                                const std::filesystem::path& backup_folder,
-                                                                                std::int64_t now, FileSystem& fs) {
+Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
+    const BundleRestorePlan& plan, const std::filesystem::path& backup_folder, std::int64_t now,
+    FileSystem& fs) {
   auto deck_kind = fs.file_kind(plan.target_deck_path, FollowLinks::Yes);
   if (deck_kind && *deck_kind == FileKind::Regular) {
     auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs);
@@ -174,20 +182,24 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
     return std::optional(*backup);
   }
   if (!plan.existing_targets.empty()) {
-    return Err{FileOpError{IoErrorKind::AlreadyExists,
-                           "restore would overwrite existing files, but no target deck file exists to back up"}};
+    return Err{
+        FileOpError{IoErrorKind::AlreadyExists,
+                    "restore would overwrite existing files, but no target deck file exists to back up"}};
   }
   return std::optional<std::filesystem::path>();
 }
 
-Result<void, FileOpError> install_file(const std::filesystem::path& staged, const std::filesystem::path& target,
-                                       bool replace_atomically, FileSystem& fs) {
+Result<void, FileOpError> install_file(const std::filesystem::path& staged,
+                                       const std::filesystem::path& target, bool replace_atomically,
+                                       FileSystem& fs) {
   if (replace_atomically) return replace_file_atomically(staged, target, fs);
   if (auto removed = fs.remove_file(target); !removed && removed.error().kind != IoErrorKind::NotFound) {
-    return Err{io_error_with_context("could not remove existing restored sidecar file", target, removed.error())};
+    return Err{
+        io_error_with_context("could not remove existing restored sidecar file", target, removed.error())};
   }
   if (auto moved = fs.rename(staged, target); !moved) {
-    return Err{io_error_with_rename_context("could not install restored sidecar file", staged, target, moved.error())};
+    return Err{io_error_with_rename_context("could not install restored sidecar file", staged, target,
+                                            moved.error())};
   }
   return Ok{};
 }
@@ -217,10 +229,12 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
                                                             const std::filesystem::path& target_folder,
                                                             const std::filesystem::path& backup_folder,
                                                             std::int64_t now, const BundleRestorePlan& plan,
-                                                            const std::filesystem::path& staging, FileSystem& fs) {
+                                                            const std::filesystem::path& staging,
+                                                            FileSystem& fs) {
   if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted) return Err{extracted.error()};
   auto names = derive_bundle_names(plan.deck_file_name);
-  if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked) return Err{checked.error()};
+  if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked)
+    return Err{checked.error()};
   if (plan.includes_review_database) {
     if (!names) return Err{invalid_data("could not derive the review database file name")};
     if (auto checked = check_staged_review_database(staging / names->review_db_name); !checked) {
@@ -240,8 +254,9 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
 
 Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::path& bundle,
                                                         const std::filesystem::path& target_folder,
-                                                        const std::filesystem::path& backup_folder, std::int64_t now,
-                                                        const BundleRestorePlan& plan, FileSystem& fs) {
+                                                        const std::filesystem::path& backup_folder,
+                                                        std::int64_t now, const BundleRestorePlan& plan,
+                                                        FileSystem& fs) {
   if (auto created = fs.create_folders(target_folder); !created) {
     return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
   }

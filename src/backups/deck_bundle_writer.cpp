@@ -19,8 +19,8 @@ constexpr std::string_view kDefaultDeckEntryName = "deck.brelin-deck";
 
 FileOpError plain_error(IoErrorKind kind, std::string text) { return FileOpError{kind, std::move(text)}; }
 
-// A sidecar or deck file whose bytes are pulled by the archive writer; the file is open only while its entry is
-// being written, so a large sidecar tree never holds many descriptors.
+// A sidecar or deck file whose bytes are pulled by the archive writer; the file is open only while its entry
+// is being written, so a large sidecar tree never holds many descriptors.
 class FileEntryData final : public ZipEntryData {
  public:
   FileEntryData(std::filesystem::path source, std::string entry_name, FileSystem& fs)
@@ -29,7 +29,9 @@ class FileEntryData final : public ZipEntryData {
   Result<std::uint64_t, FileOpError> size() override {
     std::error_code error;
     auto size = std::filesystem::file_size(source_, error);
-    if (error) return Err{io_error_with_context("could not open bundle file", source_, io_error_from_errno(error.value()))};
+    if (error)
+      return Err{
+          io_error_with_context("could not open bundle file", source_, io_error_from_errno(error.value()))};
     if (size > kLargestEntryWithoutZip64) {
       return Err{io_error_with_context("could not write file into deck bundle", entry_name_,
                                        IoError{IoErrorKind::Other, "entry is larger than 4294967295 bytes"})};
@@ -81,7 +83,8 @@ std::filesystem::path folder_or_current(const std::filesystem::path& path) {
 }
 
 // A name the writer stores must be one a restore accepts; otherwise the bundle could never be restored.
-Result<void, FileOpError> check_storable_name(const std::filesystem::path& item, std::string_view entry_name) {
+Result<void, FileOpError> check_storable_name(const std::filesystem::path& item,
+                                              std::string_view entry_name) {
   if (auto problem = bundle_entry_name_problem(entry_name)) {
     return Err{io_error_with_context("could not add file to deck bundle", item,
                                      IoError{IoErrorKind::InvalidData, *problem})};
@@ -89,7 +92,9 @@ Result<void, FileOpError> check_storable_name(const std::filesystem::path& item,
   return Ok{};
 }
 
-FileOpError library_failure(std::string message) { return plain_error(IoErrorKind::Other, std::move(message)); }
+FileOpError library_failure(std::string message) {
+  return plain_error(IoErrorKind::Other, std::move(message));
+}
 
 FileOpError finish_failure(const ZipWriteFailure& failure, const std::filesystem::path& temporary) {
   if (failure.data_error) return *failure.data_error;
@@ -110,8 +115,7 @@ Result<std::vector<std::filesystem::path>, FileOpError> sorted_listing(const std
   auto listed = fs.list_folder(folder);
   if (!listed) return Err{io_error_with_context("could not read sidecar directory", folder, listed.error())};
   auto names = std::move(listed).value();
-  std::sort(names.begin(), names.end(),
-            [](const auto& a, const auto& b) { return a.native() < b.native(); });
+  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
   return names;
 }
 
@@ -145,14 +149,14 @@ class SkipMatcher {
   std::vector<std::filesystem::path> canonical_;
 };
 
-Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder, const std::filesystem::path& base,
-                                            const SkipMatcher& skip, ZipWriter& writer, std::uint64_t& file_count,
-                                            FileSystem& fs);
+Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
+                                            const std::filesystem::path& base, const SkipMatcher& skip,
+                                            ZipWriter& writer, std::uint64_t& file_count, FileSystem& fs);
 
 // The archive part of a bundle write: every entry added and the archive finished in `file`.
 Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const std::filesystem::path& deck,
-                                                         const std::optional<BundleReviewDatabase>& review,
-                                                         const BundleSkipPaths& skip, FileSystem& fs) {
+                                                        const std::optional<BundleReviewDatabase>& review,
+                                                        const BundleSkipPaths& skip, FileSystem& fs) {
   auto writer = ZipWriter::create(file, fs);
   if (!writer) return Err{library_failure(std::move(writer).error())};
 
@@ -163,8 +167,10 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
 
   if (review) {
     auto name = review_entry_name(review->entry_name_path);
-    if (auto checked = check_storable_name(review->entry_name_path, name); !checked) return Err{checked.error()};
-    if (auto added = add_file_to_bundle(review->source_path, name, *writer, fs); !added) return Err{added.error()};
+    if (auto checked = check_storable_name(review->entry_name_path, name); !checked)
+      return Err{checked.error()};
+    if (auto added = add_file_to_bundle(review->source_path, name, *writer, fs); !added)
+      return Err{added.error()};
     ++file_count;
   }
 
@@ -181,9 +187,9 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
   return file_count;
 }
 
-Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder, const std::filesystem::path& base,
-                                            const SkipMatcher& skip, ZipWriter& writer, std::uint64_t& file_count,
-                                            FileSystem& fs) {
+Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
+                                            const std::filesystem::path& base, const SkipMatcher& skip,
+                                            ZipWriter& writer, std::uint64_t& file_count, FileSystem& fs) {
   auto names = sorted_listing(folder, fs);
   if (!names) return Err{names.error()};
   for (const auto& name : *names) {
@@ -194,8 +200,10 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
       return Err{plain_error(IoErrorKind::Other, "could not name sidecar item " + path_display_text(item))};
     }
     auto kind = fs.file_kind(item, FollowLinks::No);
-    if (!kind) return Err{io_error_with_context("could not read sidecar directory entry", folder, kind.error())};
-    // Links are never followed; devices, sockets and pipes are not files a deck can hold (a pipe would block).
+    if (!kind)
+      return Err{io_error_with_context("could not read sidecar directory entry", folder, kind.error())};
+    // Links are never followed; devices, sockets and pipes are not files a deck can hold (a pipe would
+    // block).
     if (*kind != FileKind::Folder && *kind != FileKind::Regular) continue;
     const std::string entry_name = relative.generic_string();
     if (auto checked = check_storable_name(item, entry_name); !checked) return Err{checked.error()};
@@ -217,7 +225,8 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
 
 Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
                                              ZipWriter& writer, FileSystem& fs) {
-  auto added = writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
+  auto added =
+      writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
   if (!added) return Err{library_failure(std::move(added).error())};
   return Ok{};
 }
@@ -229,10 +238,9 @@ Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem:
   return add_sidecar_items(folder, base, SkipMatcher(skip), writer, file_count, fs);
 }
 
-Result<BundleWriteResult, FileOpError> write_deck_bundle(const std::filesystem::path& deck,
-                                                         const std::filesystem::path& destination,
-                                                         const std::optional<BundleReviewDatabase>& review_database,
-                                                         FileSystem& fs) {
+Result<BundleWriteResult, FileOpError> write_deck_bundle(
+    const std::filesystem::path& deck, const std::filesystem::path& destination,
+    const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs) {
   auto deck_kind = fs.file_kind(deck, FollowLinks::Yes);
   if (!deck_kind || *deck_kind != FileKind::Regular) {
     return Err{plain_error(IoErrorKind::NotFound, "deck file not found: " + path_display_text(deck))};
@@ -288,8 +296,9 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
   if (!snapshot) return Err{snapshot.error()};
   if (auto taken = snapshot_review_database(store, *snapshot); !taken) {
     (void)fs.remove_file(*snapshot);
-    return Err{io_error_with_rename_context("could not snapshot review database", review_db, *snapshot,
-                                            IoError{IoErrorKind::Other, review_store_error_text(taken.error())})};
+    return Err{
+        io_error_with_rename_context("could not snapshot review database", review_db, *snapshot,
+                                     IoError{IoErrorKind::Other, review_store_error_text(taken.error())})};
   }
   auto written = write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs);
   (void)fs.remove_file(*snapshot);

@@ -48,7 +48,8 @@ CivilDate civil_from_days(std::int64_t days) {
   days += 719468;
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const auto day_of_era = static_cast<unsigned>(days - era * 146097);
-  const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const unsigned shifted_month = (5 * day_of_year + 2) / 153;
   const unsigned day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
@@ -71,7 +72,8 @@ Result<std::string, FileOpError> read_index_text(const std::filesystem::path& in
     return Err{io_error_with_context(action, index, text.error())};
   }
   if (!is_valid_utf8(*text)) {
-    return Err{io_error_with_context(action, index, IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"})};
+    return Err{io_error_with_context(
+        action, index, IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"})};
   }
   return std::move(text).value();
 }
@@ -109,16 +111,20 @@ std::string automatic_index_text(const std::map<std::string, AutomaticBackupInde
 
 Result<bool, FileOpError> backup_file_exists(const std::filesystem::path& path, FileSystem& fs) {
   auto exists = path_exists(fs, path);
-  if (!exists) return Err{io_error_with_context("could not check automatic full-deck backup file", path, exists.error())};
+  if (!exists)
+    return Err{
+        io_error_with_context("could not check automatic full-deck backup file", path, exists.error())};
   return *exists;
 }
 
 std::string automatic_backup_file_name(const std::filesystem::path& deck, const std::string& deck_key) {
-  return std::string(kAutomaticPrefix) + hash_hex16(path_text_hash(deck_key)) + "-" + deck_file_slug(deck) + ".zip";
+  return std::string(kAutomaticPrefix) + hash_hex16(path_text_hash(deck_key)) + "-" + deck_file_slug(deck) +
+         ".zip";
 }
 
 bool is_automatic_backup_file_name(const std::string& name) {
-  return is_valid_utf8(name) && name.size() >= 20 && name.starts_with(kAutomaticPrefix) && name.ends_with(".zip");
+  return is_valid_utf8(name) && name.size() >= 20 && name.starts_with(kAutomaticPrefix) &&
+         name.ends_with(".zip");
 }
 
 Result<void, FileOpError> create_backup_folder(const std::filesystem::path& folder, FileSystem& fs) {
@@ -129,9 +135,8 @@ Result<void, FileOpError> create_backup_folder(const std::filesystem::path& fold
 }
 
 // The recent backup named for the deck in the index, when it exists and is younger than a day.
-Result<std::optional<std::filesystem::path>, FileOpError> recent_automatic_backup(const std::filesystem::path& folder,
-                                                                                  const std::string& deck_key,
-                                                                                  std::int64_t now, FileSystem& fs) {
+Result<std::optional<std::filesystem::path>, FileOpError> recent_automatic_backup(
+    const std::filesystem::path& folder, const std::string& deck_key, std::int64_t now, FileSystem& fs) {
   auto text = read_automatic_index(folder / kAutomaticIndexName, fs);
   if (!text) return Err{text.error()};
   for (const auto& entry : parse_automatic_index(*text)) {
@@ -196,8 +201,9 @@ std::string backup_time_stamp(std::int64_t seconds) {
   const auto in_day = seconds - days * 86400;
   const auto date = civil_from_days(days);
   char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02u-%02u-%02u-%02u", static_cast<long long>(date.year), date.month,
-                date.day, static_cast<unsigned>(in_day / 3600), static_cast<unsigned>(in_day % 3600 / 60));
+  std::snprintf(text, sizeof text, "%04lld-%02u-%02u-%02u-%02u", static_cast<long long>(date.year),
+                date.month, date.day, static_cast<unsigned>(in_day / 3600),
+                static_cast<unsigned>(in_day % 3600 / 60));
   return text;
 }
 
@@ -214,8 +220,8 @@ std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::
   std::int64_t seconds = 0;
   auto parsed = std::from_chars(time.data(), time.data() + time.size(), seconds);
   if (parsed.ec != std::errc() || parsed.ptr != time.data() + time.size()) return std::nullopt;
-  return AutomaticBackupIndexEntry{std::string(line.substr(0, first_tab)), std::string(line.substr(second_tab + 1)),
-                                   seconds};
+  return AutomaticBackupIndexEntry{std::string(line.substr(0, first_tab)),
+                                   std::string(line.substr(second_tab + 1)), seconds};
 }
 
 std::string default_export_file_name(const std::filesystem::path& deck, std::int64_t now) {
@@ -226,8 +232,9 @@ std::string default_export_with_history_file_name(const std::filesystem::path& d
   return deck_file_slug(deck) + "-with-study-history-" + backup_time_stamp(now) + ".zip";
 }
 
-std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck, const std::filesystem::path& folder,
-                                              std::int64_t now, FileSystem& fs) {
+std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
+                                              const std::filesystem::path& folder, std::int64_t now,
+                                              FileSystem& fs) {
   const std::string base = deck_file_slug(deck) + "-" + backup_time_stamp(now);
   auto is_free = [&fs](const std::filesystem::path& candidate) {
     auto kind = fs.file_kind(candidate, FollowLinks::Yes);
@@ -243,7 +250,8 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
 }
 
 Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,
-                                                          const std::filesystem::path& bundle, FileSystem& fs) {
+                                                          const std::filesystem::path& bundle,
+                                                          FileSystem& fs) {
   auto index = folder_of(bundle) / kManualIndexName;
   auto name = file_name_text_or(bundle, "unknown-deck-bundle-backup");
   auto key = canonical_path_text(deck);
@@ -268,23 +276,22 @@ Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(const std::
 }
 
 Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::path& deck,
-                                                        const std::filesystem::path& bundle, std::int64_t seconds,
-                                                        FileSystem& fs) {
+                                                        const std::filesystem::path& bundle,
+                                                        std::int64_t seconds, FileSystem& fs) {
   auto index = folder_of(bundle) / kAutomaticIndexName;
   auto text = read_automatic_index(index, fs);
   if (!text) return Err{text.error()};
   std::map<std::string, AutomaticBackupIndexEntry> entries;
   for (auto& entry : parse_automatic_index(*text)) entries[entry.deck_key] = std::move(entry);
   auto key = canonical_path_text(deck);
-  entries[key] = AutomaticBackupIndexEntry{file_name_text_or(bundle, "unknown-automatic-full-deck-backup"), key, seconds};
+  entries[key] = AutomaticBackupIndexEntry{file_name_text_or(bundle, "unknown-automatic-full-deck-backup"),
+                                           key, seconds};
   return write_file_atomically(index, automatic_index_text(entries), fs);
 }
 
-Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(const std::filesystem::path& deck,
-                                                                             const std::filesystem::path& review_db,
-                                                                             ReviewStore& store,
-                                                                             const std::filesystem::path& folder,
-                                                                             std::int64_t now, FileSystem& fs) {
+Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(
+    const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
+    const std::filesystem::path& folder, std::int64_t now, FileSystem& fs) {
   if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
   const auto key = canonical_path_text(deck);
   auto recent = recent_automatic_backup(folder, key, now, fs);
@@ -308,14 +315,16 @@ Result<BackupPruneCounts, FileOpError> prune_automatic_full_deck_backups(const s
   auto index = folder / kAutomaticIndexName;
   auto index_exists = path_exists(fs, index);
   if (!index_exists) {
-    return Err{io_error_with_context("could not check automatic full-deck backup index", index, index_exists.error())};
+    return Err{io_error_with_context("could not check automatic full-deck backup index", index,
+                                     index_exists.error())};
   }
   if (!*index_exists) return BackupPruneCounts{};
   auto text = read_automatic_index(index, fs);
   if (!text) return Err{text.error()};
   auto selection = select_kept_backups(folder, parse_automatic_index(*text), fs);
   if (!selection) return Err{selection.error()};
-  if (auto listed = add_unlisted_automatic_backups(folder, *selection, fs); !listed) return Err{listed.error()};
+  if (auto listed = add_unlisted_automatic_backups(folder, *selection, fs); !listed)
+    return Err{listed.error()};
 
   std::set<std::string> kept_names;
   for (const auto& [key, entry] : selection->kept) kept_names.insert(entry.backup_name);

@@ -1,13 +1,13 @@
 // Manual and automatic full-deck backups: deck bundles written into the backups folder.
 //
 // Manual backups (and the safety backups of restores) are named "<slug>-<stamp>.zip" (then "-2" ... "-9999"
-// before ".zip") and get one line "<name>\t<deck key>\n" appended to "deck-bundle-index.txt". Each deck has one
-// automatic backup, "automatic-full-deck-<hash>-<slug>.zip", written at most once per 86400 seconds and recorded
-// in "automatic-deck-bundle-index.txt" ("<name>\t<seconds>\t<deck key>\n" per deck, in byte order of the key,
-// rewritten whole). The deck key is canonical_path_text of the deck file.
+// before ".zip") and get one line "<name>\t<deck key>\n" appended to "deck-bundle-index.txt". Each deck has
+// one automatic backup, "automatic-full-deck-<hash>-<slug>.zip", written at most once per 86400 seconds and
+// recorded in "automatic-deck-bundle-index.txt" ("<name>\t<seconds>\t<deck key>\n" per deck, in byte order of
+// the key, rewritten whole). The deck key is canonical_path_text of the deck file.
 //
-// Times are Unix seconds passed in by the caller. Nothing here keeps state or takes a lock; any thread may call
-// it. Every failure is a FileOpError; the FileSystem argument exists for tests.
+// Times are Unix seconds passed in by the caller. Nothing here keeps state or takes a lock; any thread may
+// call it. Every failure is a FileOpError; the FileSystem argument exists for tests.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +38,8 @@ struct AutomaticBackupIndexEntry {
 // "YYYY-MM-DD-hh-mm" (UTC, proleptic Gregorian, at least four year digits; seconds dropped).
 std::string backup_time_stamp(std::int64_t seconds);
 
-// The entry of a line "<name>\t<seconds>\t<key>", or none when the line has fewer than two TABs or its time is
-// not an optionally signed decimal within the signed 64-bit range.
+// The entry of a line "<name>\t<seconds>\t<key>", or none when the line has fewer than two TABs or its time
+// is not an optionally signed decimal within the signed 64-bit range.
 std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::string_view line);
 
 // "<slug>-<stamp>.zip" and "<slug>-with-study-history-<stamp>.zip". Touch no file.
@@ -48,16 +48,17 @@ std::string default_export_with_history_file_name(const std::filesystem::path& d
 
 // The first of "<slug>-<stamp>.zip", "<slug>-<stamp>-2.zip" ... "-9999.zip" in `folder` whose metadata cannot
 // be read (taken to be free); "<slug>-<stamp>-10000.zip" untested when all are taken.
-std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck, const std::filesystem::path& folder,
-                                              std::int64_t now, FileSystem& fs = system_file_system());
+std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
+                                              const std::filesystem::path& folder, std::int64_t now,
+                                              FileSystem& fs = system_file_system());
 
 // Appends "<bundle name>\t<deck key>\n" to deck-bundle-index.txt in the bundle's folder (text kept as it is,
 // no line break added before). A name or key holding a CR, LF or TAB, which a line cannot carry, leaves the
 // index as it was. Errors: "could not read deck bundle backup index" (also for text that is not UTF-8), the
 // errors of write_file_atomically.
-[[nodiscard]] Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,
-                                                                        const std::filesystem::path& bundle,
-                                                                        FileSystem& fs = system_file_system());
+[[nodiscard]] Result<void, FileOpError> append_deck_bundle_backup_index(
+    const std::filesystem::path& deck, const std::filesystem::path& bundle,
+    FileSystem& fs = system_file_system());
 
 // Writes the deck's bundle without review database under unique_backup_file_name and records it in the index.
 // Errors: "could not create backup directory", the bundle writer's, the index's (the bundle then stays).
@@ -66,8 +67,8 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
     FileSystem& fs = system_file_system());
 
 // Sets the deck's line of automatic-deck-bundle-index.txt in the bundle's folder to the bundle's name and
-// `seconds`; the other lines stay (unparsable ones are dropped). A key a line cannot carry is not recorded. Errors: "could not read automatic full-deck
-// backup index", the errors of write_file_atomically.
+// `seconds`; the other lines stay (unparsable ones are dropped). A key a line cannot carry is not recorded.
+// Errors: "could not read automatic full-deck backup index", the errors of write_file_atomically.
 [[nodiscard]] Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::path& deck,
                                                                       const std::filesystem::path& bundle,
                                                                       std::int64_t seconds,
@@ -84,21 +85,21 @@ struct AutomaticBackupSkipped {
 using AutomaticBackupOutcome = std::variant<AutomaticBackupWritten, AutomaticBackupSkipped>;
 
 // Skips when the index names an existing backup of the deck less than 86400 seconds old; otherwise writes the
-// deck's automatic bundle (with a snapshot of `store` when `review_db` is an existing regular file) and records
-// it. The caller must not use `store` meanwhile. Errors: "could not create backup directory", "could not read
-// automatic full-deck backup index", "could not check automatic full-deck backup file", the bundle writers' and
-// the index's (the bundle then stays).
+// deck's automatic bundle (with a snapshot of `store` when `review_db` is an existing regular file) and
+// records it. The caller must not use `store` meanwhile. Errors: "could not create backup directory", "could
+// not read automatic full-deck backup index", "could not check automatic full-deck backup file", the bundle
+// writers' and the index's (the bundle then stays).
 [[nodiscard]] Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& folder, std::int64_t now, FileSystem& fs = system_file_system());
 
 // Keeps the newest existing backup per deck key that the index names, deletes the others the index names and
 // every "automatic-full-deck-*.zip" it does not name, and rewrites the index with the kept lines. Without an
-// index nothing is touched and 0, 0 returns. Stops at the first file it cannot delete (the index then keeps its
-// old text). Errors: "could not check automatic full-deck backup index", "could not read automatic full-deck
-// backup index", "could not check automatic full-deck backup file", "could not check backup directory", "could
-// not read backup directory", "could not remove obsolete automatic full-deck backup file", the errors of
-// write_file_atomically.
+// index nothing is touched and 0, 0 returns. Stops at the first file it cannot delete (the index then keeps
+// its old text). Errors: "could not check automatic full-deck backup index", "could not read automatic
+// full-deck backup index", "could not check automatic full-deck backup file", "could not check backup
+// directory", "could not read backup directory", "could not remove obsolete automatic full-deck backup file",
+// the errors of write_file_atomically.
 [[nodiscard]] Result<BackupPruneCounts, FileOpError> prune_automatic_full_deck_backups(
     const std::filesystem::path& folder, FileSystem& fs = system_file_system());
 

@@ -110,7 +110,8 @@ zip_int64_t fail_output(ZipWriter::State& state, IoError failure) {
 zip_int64_t seek_output(ZipWriter::State& state, void* data, zip_uint64_t length) {
   auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &state.error);
   if (args == nullptr) return -1;
-  if (::lseek(state.file->fd(), args->offset, args->whence) < 0) return fail_output(state, io_error_from_errno(errno));
+  if (::lseek(state.file->fd(), args->offset, args->whence) < 0)
+    return fail_output(state, io_error_from_errno(errno));
   return 0;
 }
 
@@ -146,7 +147,8 @@ zip_int64_t output_callback(void* user, void* data, zip_uint64_t length, zip_sou
       }
       return 0;
     case ZIP_SOURCE_WRITE: {
-      auto written = write_all(*state.fs, *state.file, std::string_view(static_cast<const char*>(data), length));
+      auto written =
+          write_all(*state.fs, *state.file, std::string_view(static_cast<const char*>(data), length));
       if (!written) return fail_output(state, std::move(written).error());
       return static_cast<zip_int64_t>(length);
     }
@@ -196,11 +198,11 @@ ZipWriter::~ZipWriter() {
 Result<void, std::string> ZipWriter::apply_entry_settings(std::int64_t index, bool directory) {
   auto at = static_cast<zip_uint64_t>(index);
   zip_t* archive = state_->archive;
-  bool applied =
-      zip_set_file_compression(archive, at, directory ? ZIP_CM_STORE : ZIP_CM_DEFLATE, directory ? 0 : 1) == 0 &&
-      zip_file_set_dostime(archive, at, kDosTime, kDosDate, 0) == 0 &&
-      zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX,
-                                       (directory ? kDirectoryMode : kFileMode) << 16) == 0;
+  bool applied = zip_set_file_compression(archive, at, directory ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                          directory ? 0 : 1) == 0 &&
+                 zip_file_set_dostime(archive, at, kDosTime, kDosDate, 0) == 0 &&
+                 zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX,
+                                                  (directory ? kDirectoryMode : kFileMode) << 16) == 0;
   if (!applied) return Err{std::string(zip_strerror(archive))};
   return Ok{};
 }
@@ -264,7 +266,8 @@ Result<std::size_t, std::string> ZipEntryReader::read(std::span<char> buffer) {
   auto got = zip_fread(file_, buffer.data(), buffer.size());
   if (got < 0) return Err{std::string(zip_file_strerror(file_))};
   auto count = static_cast<std::uint64_t>(got);
-  if (count > declared_size_ - delivered_) return Err{std::string("entry data is larger than its declared size")};
+  if (count > declared_size_ - delivered_)
+    return Err{std::string("entry data is larger than its declared size")};
   delivered_ += count;
   return static_cast<std::size_t>(count);
 }

@@ -37,8 +37,8 @@ class ZipEntryData {
 };
 
 // Why an archive could not be written. At most one of `data_error` (an entry's data failed, worded by the
-// ZipEntryData) and `output_error` (writing the archive file failed; `output_entry` names the entry whose data
-// was being written then, if any) is set; `library_message` is always the library's own text.
+// ZipEntryData) and `output_error` (writing the archive file failed; `output_entry` names the entry whose
+// data was being written then, if any) is set; `library_message` is always the library's own text.
 struct ZipWriteFailure {
   std::optional<FileOpError> data_error;
   std::optional<IoError> output_error;

@@ -53,7 +53,8 @@ void make_zips(const std::vector<ZipSpec>& archives) {
     for (const auto& item : archive.items) {
       program += "i = zipfile.ZipInfo(" + python_bytes(item.name) + ".decode('utf-8'))\n";
       program += "i.external_attr = " + std::to_string(item.mode) + " << 16\n";
-      program += std::string("i.compress_type = zipfile.") + (item.stored ? "ZIP_STORED" : "ZIP_DEFLATED") + "\n";
+      program +=
+          std::string("i.compress_type = zipfile.") + (item.stored ? "ZIP_STORED" : "ZIP_DEFLATED") + "\n";
       program += "z.writestr(i, " + python_bytes(item.data) + ")\n";
     }
     program += "z.close()\nraw = open(" + path + ".decode(), 'rb').read().replace(b'@@', b'\\xc3\\x28')\n";
@@ -136,8 +137,8 @@ TEST_F(DeckBundleReaderTest, PlanCountsAndRestoresIntoAnEmptyFolder) {
   EXPECT_FALSE(outcome->safety_backup_path);
   EXPECT_EQ(outcome->plan.file_count, 4u);
   EXPECT_EQ(folder_listing(decks_),
-            (std::vector<std::string>{"old", "old.brelin-deck", "old.reviews.sqlite3", "old/a.opus", "old/voices",
-                                      "old/voices/b.wav"}));
+            (std::vector<std::string>{"old", "old.brelin-deck", "old.reviews.sqlite3", "old/a.opus",
+                                      "old/voices", "old/voices/b.wav"}));
   EXPECT_EQ(read_file_bytes(decks_ / "old.brelin-deck"), kDeckText);
   EXPECT_EQ(read_file_bytes(decks_ / "old/voices/b.wav"), "wav bytes");
   EXPECT_TRUE(open_review_store(decks_ / "old.reviews.sqlite3"));
@@ -153,8 +154,8 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
   auto plan = open_deck_bundle(bundle, decks_);
   ASSERT_TRUE(plan);
   EXPECT_EQ(plan->existing_targets,
-            (std::vector<fs::path>{decks_ / "old/a.opus", decks_ / "old/voices/b.wav", decks_ / "old.brelin-deck",
-                                   decks_ / "old.reviews.sqlite3"}));
+            (std::vector<fs::path>{decks_ / "old/a.opus", decks_ / "old/voices/b.wav",
+                                   decks_ / "old.brelin-deck", decks_ / "old.reviews.sqlite3"}));
   auto outcome = restore_deck_bundle(bundle, decks_, backups_, 0, *plan);
   ASSERT_TRUE(outcome) << outcome.error().text;
   ASSERT_TRUE(outcome->safety_backup_path);
@@ -179,7 +180,8 @@ TEST_F(DeckBundleReaderTest, ExistingFilesWithoutADeckToBackUpAreNotOverwritten)
   auto restored = open_and_restore(bundle);
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error().kind, IoErrorKind::AlreadyExists);
-  EXPECT_EQ(restored.error().text, "restore would overwrite existing files, but no target deck file exists to back up");
+  EXPECT_EQ(restored.error().text,
+            "restore would overwrite existing files, but no target deck file exists to back up");
   EXPECT_EQ(folder_listing(decks_), (std::vector<std::string>{"old", "old/a.opus"}));
   EXPECT_EQ(read_file_bytes(decks_ / "old/a.opus"), "mine");
 
@@ -215,15 +217,23 @@ TEST_F(DeckBundleReaderTest, BundlesThatBreakTheRulesAreRefusedWithTheirReason) 
       {"absolute", {deck, {"/etc/a.wav"}}, "archive entry has an unsafe path: /etc/a.wav"},
       {"drive", {deck, {"C:/a.wav"}}, "archive entry has an unsafe path: C:/a.wav"},
       {"dot", {deck, {"deck/./a.wav"}}, "archive entry has an unsafe path: deck/./a.wav"},
-      {"colon", {deck, {"deck/a:b.wav"}}, "archive entry contains an unsupported path component: deck/a:b.wav"},
-      {"question", {deck, {"deck/a?.wav"}}, "archive entry contains an unsupported path component: deck/a?.wav"},
-      {"tab", {deck, {"deck/a\tb.wav"}}, "archive entry contains an unsupported path component: deck/a\tb.wav"},
-      {"c1 control", {deck, {"deck/a\xc2\x85.wav"}},
+      {"colon",
+       {deck, {"deck/a:b.wav"}},
+       "archive entry contains an unsupported path component: deck/a:b.wav"},
+      {"question",
+       {deck, {"deck/a?.wav"}},
+       "archive entry contains an unsupported path component: deck/a?.wav"},
+      {"tab",
+       {deck, {"deck/a\tb.wav"}},
+       "archive entry contains an unsupported path component: deck/a\tb.wav"},
+      {"c1 control",
+       {deck, {"deck/a\xc2\x85.wav"}},
        "archive entry contains an unsupported path component: deck/a\xc2\x85.wav"},
       {"not utf-8", {deck, {"deck/@@.wav"}}, "archive entry is not valid Unicode: deck/\xef\xbf\xbd(.wav"},
       {"file and folder", {deck, {"deck/b.wav"}, {"deck/b.wav/"}}, "duplicate archive entry: deck/b.wav"},
       {"doubled slash", {deck, {"deck/b.wav"}, {"deck//b.wav"}}, "duplicate archive entry: deck/b.wav"},
-      {"two decks", {{"x.brelin-deck", kDeckText}, {"X.BRELIN-DECK", kDeckText}},
+      {"two decks",
+       {{"x.brelin-deck", kDeckText}, {"X.BRELIN-DECK", kDeckText}},
        "the bundle contains more than one root deck file"},
       {"no deck", {{"deck/a.wav"}}, "the bundle does not contain a root .brelin-deck file"},
       {"other extension", {{"deck.txt", kDeckText}}, "the bundle does not contain a root .brelin-deck file"},
@@ -279,7 +289,8 @@ TEST_F(DeckBundleReaderTest, DamagedSidecarDataStopsTheRestoreBeforeAnythingChan
 
   auto restored = open_and_restore(bundle);
   ASSERT_FALSE(restored);
-  EXPECT_TRUE(restored.error().text.starts_with("could not write restore staging file ")) << restored.error().text;
+  EXPECT_TRUE(restored.error().text.starts_with("could not write restore staging file "))
+      << restored.error().text;
   EXPECT_EQ(folder_listing(decks_), std::vector<std::string>{"deck.brelin-deck"});
   EXPECT_EQ(read_file_bytes(decks_ / "deck.brelin-deck"), "x\n---\ny\n===\n");
   EXPECT_FALSE(fs::exists(backups_));
@@ -300,7 +311,8 @@ TEST_F(DeckBundleReaderTest, UnusableReviewDatabaseStopsTheRestoreBeforeTheSafet
   auto restored = open_and_restore(bundle);
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error().kind, IoErrorKind::InvalidData);
-  EXPECT_TRUE(restored.error().text.starts_with("could not open restored review database ")) << restored.error().text;
+  EXPECT_TRUE(restored.error().text.starts_with("could not open restored review database "))
+      << restored.error().text;
   EXPECT_EQ(folder_listing(decks_), std::vector<std::string>{"deck.brelin-deck"});
   EXPECT_FALSE(fs::exists(backups_));
 }
@@ -339,8 +351,8 @@ TEST_F(DeckBundleReaderTest, RetargetRenamesDeckDatabaseAndSidecar) {
   ASSERT_TRUE(retargeted) << retargeted.error().text;
   std::vector<fs::path> targets;
   for (const auto& entry : retargeted->entries) targets.push_back(entry.target_path);
-  EXPECT_EQ(targets, (std::vector<fs::path>{"new.brelin-deck", "new.reviews.sqlite3", "new/a.opus", "new/voices",
-                                            "new/voices/b.wav"}));
+  EXPECT_EQ(targets, (std::vector<fs::path>{"new.brelin-deck", "new.reviews.sqlite3", "new/a.opus",
+                                            "new/voices", "new/voices/b.wav"}));
   EXPECT_EQ(retargeted->entries[2].source_path, fs::path("old/a.opus"));
   EXPECT_EQ(retargeted->deck_file_name, "new.brelin-deck");
   EXPECT_EQ(retargeted->target_deck_path, dir_.path() / "target/new.brelin-deck");
@@ -370,8 +382,8 @@ TEST_F(DeckBundleReaderTest, RetargetedPlanRestoresUnderTheNewName) {
   auto retargeted = retarget_bundle_entries(*plan, decks_ / "new.brelin-deck");
   ASSERT_TRUE(retargeted);
   ASSERT_TRUE(restore_deck_bundle(bundle, decks_, backups_, 0, *retargeted));
-  EXPECT_EQ(folder_listing(decks_), (std::vector<std::string>{"new", "new.brelin-deck", "new/a.opus", "new/voices",
-                                                              "new/voices/b.wav"}));
+  EXPECT_EQ(folder_listing(decks_), (std::vector<std::string>{"new", "new.brelin-deck", "new/a.opus",
+                                                              "new/voices", "new/voices/b.wav"}));
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ print("comment", repr(z.comment), "zip64", any(i.file_size > 0xFFFFFFFF for i in
 )PY";
 
 std::vector<std::string> entry_names(const fs::path& archive) {
-  auto listing = run_python("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)", archive);
+  auto listing =
+      run_python("import sys, zipfile\nfor n in zipfile.ZipFile(sys.argv[1]).namelist(): print(n)", archive);
   std::vector<std::string> names;
   size_t start = 0;
   while (start < listing.size()) {
@@ -86,8 +87,8 @@ TEST_F(DeckBundleWriterTest, EntriesComeInDepthFirstByteOrderAfterDeckAndReviewD
   file("decks/spanish/audio-manifest.tsv");
   fs::create_directories(dir_.path() / "decks/spanish/empty");
   auto snapshot = file("elsewhere/snapshot.bin", "sqlite bytes");
-  auto written = write_deck_bundle(deck_, destination_,
-                                   BundleReviewDatabase{snapshot, dir_.path() / "decks/spanish.reviews.sqlite3"});
+  auto written = write_deck_bundle(
+      deck_, destination_, BundleReviewDatabase{snapshot, dir_.path() / "decks/spanish.reviews.sqlite3"});
   ASSERT_TRUE(written) << written.error().text;
   EXPECT_EQ(written->bundle_path, destination_);
   EXPECT_EQ(written->file_count, 6u);
@@ -184,7 +185,8 @@ TEST_F(DeckBundleWriterTest, SidecarNamesARestoreRefusesFailTheWrite) {
     ASSERT_FALSE(written) << row.name;
     EXPECT_EQ(written.error().kind, IoErrorKind::InvalidData);
     EXPECT_EQ(written.error().text,
-              "could not add file to deck bundle " + fs::path(bad).string().substr(0, bad.string().size() - row.name.size()) +
+              "could not add file to deck bundle " +
+                  fs::path(bad).string().substr(0, bad.string().size() - row.name.size()) +
                   (row.name == "bad\xff.wav" ? "bad\xef\xbf\xbd.wav" : row.name) + ": " + row.problem)
         << row.name;
     EXPECT_EQ(read_file_bytes(destination_), "previous");
@@ -197,11 +199,13 @@ TEST_F(DeckBundleWriterTest, UnreadableSidecarFileLeavesDestinationAndNoTemporar
   file("decks/spanish/a.opus");
   file("out/bundle.zip", "previous");
   FailingFileSystem failing;
-  failing.fail_at(FsCall::OpenForReading, 2, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  failing.fail_at(FsCall::OpenForReading, 2,
+                  IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto written = write_deck_bundle(deck_, destination_, std::nullopt, failing);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().kind, IoErrorKind::PermissionDenied);
-  EXPECT_EQ(written.error().text, "could not open bundle file " + (dir_.path() / "decks/spanish/a.opus").string() +
+  EXPECT_EQ(written.error().text, "could not open bundle file " +
+                                      (dir_.path() / "decks/spanish/a.opus").string() +
                                       ": Permission denied (os error 13)");
   EXPECT_EQ(read_file_bytes(destination_), "previous");
   EXPECT_TRUE(leftover_temporary_files(dir_.path()).empty());
@@ -241,7 +245,8 @@ TEST_F(DeckBundleWriterTest, SnapshotEntryIsNamedAfterTheDatabaseAndRemovedAfter
   auto written = write_deck_bundle_with_review_snapshot(deck_, review_db, *store, destination_);
   ASSERT_TRUE(written) << written.error().text;
   EXPECT_EQ(written->file_count, 2u);
-  EXPECT_EQ(entry_names(destination_), (std::vector<std::string>{"spanish.brelin-deck", "spanish.reviews.sqlite3"}));
+  EXPECT_EQ(entry_names(destination_),
+            (std::vector<std::string>{"spanish.brelin-deck", "spanish.reviews.sqlite3"}));
   EXPECT_TRUE(leftover_temporary_files(dir_.path()).empty());
   EXPECT_EQ(std::distance(fs::directory_iterator(destination_.parent_path()), fs::directory_iterator()), 1);
 }

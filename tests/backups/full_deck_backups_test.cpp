@@ -60,7 +60,8 @@ TEST(AutomaticBackupIndexLine, FieldsAndRefusedTimes) {
   const std::vector<Row> rows = {
       {"a.zip\t12\t/d/x", AutomaticBackupIndexEntry{"a.zip", "/d/x", 12}},
       {"a.zip\t+12\t/d/x", AutomaticBackupIndexEntry{"a.zip", "/d/x", 12}},
-      {"a.zip\t-9223372036854775808\tk\twith tab", AutomaticBackupIndexEntry{"a.zip", "k\twith tab", INT64_MIN}},
+      {"a.zip\t-9223372036854775808\tk\twith tab",
+       AutomaticBackupIndexEntry{"a.zip", "k\twith tab", INT64_MIN}},
       {"a.zip\t9223372036854775807\t", AutomaticBackupIndexEntry{"a.zip", "", INT64_MAX}},
       {"a.zip\t9223372036854775808\tk", std::nullopt},
       {"a.zip\t12", std::nullopt},
@@ -112,7 +113,8 @@ TEST_F(FullDeckBackupsTest, ManualBackupsInOneMinuteGetNumberedNames) {
 TEST_F(FullDeckBackupsTest, UniqueNameFallsBackToTheLastNumberWhenAllAreTaken) {
   fs::create_directories(backups_);
   write_file_bytes(backups_ / "deck-1970-01-01-00-00.zip", "");
-  for (int n = 2; n <= 9999; ++n) write_file_bytes(backups_ / ("deck-1970-01-01-00-00-" + std::to_string(n) + ".zip"), "");
+  for (int n = 2; n <= 9999; ++n)
+    write_file_bytes(backups_ / ("deck-1970-01-01-00-00-" + std::to_string(n) + ".zip"), "");
   EXPECT_EQ(unique_backup_file_name(deck_, backups_, 0), backups_ / "deck-1970-01-01-00-00-10000.zip");
   fs::remove(backups_ / "deck-1970-01-01-00-00-5000.zip");
   EXPECT_EQ(unique_backup_file_name(deck_, backups_, 0), backups_ / "deck-1970-01-01-00-00-5000.zip");
@@ -127,7 +129,8 @@ TEST_F(FullDeckBackupsTest, IndexWithoutFinalLineBreakGetsTheNewLineGluedOn) {
   file("backups/deck-bundle-index.txt", "\xff");
   auto refused = write_manual_full_deck_backup(deck_, backups_, 0);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().text.starts_with("could not read deck bundle backup index ")) << refused.error().text;
+  EXPECT_TRUE(refused.error().text.starts_with("could not read deck bundle backup index "))
+      << refused.error().text;
   EXPECT_TRUE(fs::exists(backups_ / "deck-1970-01-01-00-00-2.zip"));
 }
 
@@ -151,7 +154,8 @@ TEST_F(FullDeckBackupsTest, AutomaticBackupRunsAtMostOncePerDay) {
   EXPECT_TRUE(std::holds_alternative<AutomaticBackupWritten>(*next_day));
   EXPECT_EQ(read_file_bytes(backups_ / "automatic-deck-bundle-index.txt"),
             automatic_name() + "\t87400\t" + key() + "\n");
-  EXPECT_EQ(names_in(backups_), (std::vector<std::string>{"automatic-deck-bundle-index.txt", automatic_name()}));
+  EXPECT_EQ(names_in(backups_),
+            (std::vector<std::string>{"automatic-deck-bundle-index.txt", automatic_name()}));
 }
 
 TEST_F(FullDeckBackupsTest, BackupDeletedByHandIsWrittenAgainAtOnce) {
@@ -177,11 +181,11 @@ TEST_F(FullDeckBackupsTest, WithoutReviewDatabaseFileTheBackupHoldsDeckAndAudio)
 }
 
 TEST_F(FullDeckBackupsTest, IndexUpdateKeepsOtherDecksAndSortsByKey) {
-  file("backups/automatic-deck-bundle-index.txt", "z.zip\t5\tzzz\nbroken line\nb.zip\t1\t/b\nb2.zip\t2\t/b\n");
+  file("backups/automatic-deck-bundle-index.txt",
+       "z.zip\t5\tzzz\nbroken line\nb.zip\t1\t/b\nb2.zip\t2\t/b\n");
   ASSERT_TRUE(update_automatic_backup_index(deck_, backups_ / "new.zip", 7));
-  std::map<std::string, std::string> expected_lines{{"/b", "b2.zip\t2\t/b\n"},
-                                                    {key(), "new.zip\t7\t" + key() + "\n"},
-                                                    {"zzz", "z.zip\t5\tzzz\n"}};
+  std::map<std::string, std::string> expected_lines{
+      {"/b", "b2.zip\t2\t/b\n"}, {key(), "new.zip\t7\t" + key() + "\n"}, {"zzz", "z.zip\t5\tzzz\n"}};
   std::string expected;
   for (const auto& [k, line] : expected_lines) expected += line;
   EXPECT_EQ(read_file_bytes(backups_ / "automatic-deck-bundle-index.txt"), expected);
@@ -198,9 +202,10 @@ TEST_F(FullDeckBackupsTest, PruneWithoutIndexTouchesNothing) {
 
 TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
   const std::string stray = "automatic-full-deck-1111111111111111-stray.zip";
-  for (const auto* name : {"automatic-full-deck-aaaaaaaaaaaaaaaa-old.zip", "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip",
-                           "deck-1970-01-01-00-00.zip", "000001-deck.brelin-deck", "automatic-full-deck-.zip",
-                           "review-db-0000000000000000-deck.reviews.sqlite3"}) {
+  for (const auto* name :
+       {"automatic-full-deck-aaaaaaaaaaaaaaaa-old.zip", "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip",
+        "deck-1970-01-01-00-00.zip", "000001-deck.brelin-deck", "automatic-full-deck-.zip",
+        "review-db-0000000000000000-deck.reviews.sqlite3"}) {
     file(fs::path("backups") / name, "");
   }
   file(fs::path("backups") / stray, "");
@@ -214,10 +219,11 @@ TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
   ASSERT_TRUE(counts) << counts.error().text;
   EXPECT_EQ(counts->removed, 3u);
   EXPECT_EQ(counts->kept, 2u);
-  EXPECT_EQ(names_in(backups_),
-            (std::vector<std::string>{"000001-deck.brelin-deck", "automatic-deck-bundle-index.txt",
-                                      "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip",
-                                      "deck-1970-01-01-00-00.zip", "review-db-0000000000000000-deck.reviews.sqlite3"}));
+  EXPECT_EQ(
+      names_in(backups_),
+      (std::vector<std::string>{"000001-deck.brelin-deck", "automatic-deck-bundle-index.txt",
+                                "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip", "deck-1970-01-01-00-00.zip",
+                                "review-db-0000000000000000-deck.reviews.sqlite3"}));
   EXPECT_EQ(read_file_bytes(backups_ / "automatic-deck-bundle-index.txt"),
             "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip\t20\t/deck\n"
             "deck-1970-01-01-00-00.zip\t5\t/restored\n");
@@ -229,7 +235,8 @@ TEST_F(FullDeckBackupsTest, PruneStopsAtAFileItCannotDeleteAndKeepsTheIndex) {
   const std::string index = "automatic-full-deck-2222222222222222-b.zip\t1\t/b\n";
   file("backups/automatic-deck-bundle-index.txt", index);
   FailingFileSystem failing;
-  failing.fail_at(FsCall::RemoveFile, 1, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  failing.fail_at(FsCall::RemoveFile, 1,
+                  IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto counts = prune_automatic_full_deck_backups(backups_, failing);
   ASSERT_FALSE(counts);
   EXPECT_EQ(counts.error().text, "could not remove obsolete automatic full-deck backup file " +
