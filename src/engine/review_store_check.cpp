@@ -1,10 +1,12 @@
 // The consistency check of a review database against the deck's cards.
 #include "engine/review_store_check.h"
 
+#include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/review_store_reversals.h"
+#include "engine/review_store_rows.h"
 #include "engine/study_item.h"
 
 namespace brelin {
@@ -31,38 +33,6 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
     if (!*row) return Ok{};
     if (CheckResult checked = check(*statement); !checked) return checked;
   }
-}
-
-// Reads a value of the row into `field`, unless an earlier read of the same row failed.
-template <class Value, class Field>
-void read_into(CheckResult& read, Value value, Field& field) {
-  if (!read) return;
-  if (!value) {
-    read = fail(std::move(value).error());
-    return;
-  }
-  field = std::move(*value);
-}
-
-Result<CardScheduleRow, ReviewStoreError> read_schedule_columns(const SqliteStatement& row) {
-  CardScheduleRow out;
-  CheckResult read = Ok{};
-  read_into(read, row.column_text(0), out.datum_key);
-  read_into(read, row.column_text(1), out.memory_state);
-  read_into(read, row.column_int64(2), out.due_at_unix_seconds);
-  read_into(read, row.column_double(3), out.stability_days);
-  read_into(read, row.column_double(4), out.difficulty);
-  read_into(read, row.column_uint32(5), out.elapsed_days);
-  read_into(read, row.column_uint32(6), out.scheduled_days);
-  read_into(read, row.column_int64(7), out.interval_seconds);
-  read_into(read, row.column_uint32(8), out.repetitions);
-  read_into(read, row.column_uint32(9), out.lapses);
-  read_into(read, row.column_optional_int64(10), out.last_reviewed_at_unix_seconds);
-  read_into(read, row.column_optional_uint8(11), out.last_recall_feedback);
-  read_into(read, row.column_text(12), out.scheduler_algorithm);
-  read_into(read, row.column_optional_uint32(13), out.learning_step_index);
-  if (!read) return fail(std::move(read).error());
-  return out;
 }
 
 CheckResult check_review_events(ReviewStore& store) {
@@ -92,12 +62,10 @@ CheckResult check_schedule(const CardSchedule& schedule) {
 
 CheckResult check_card_schedules(ReviewStore& store) {
   return for_each_row(store,
-                      "SELECT datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, "
-                      "elapsed_days, scheduled_days, interval_seconds, repetitions, lapses, "
-                      "last_reviewed_at_unix_seconds, last_recall_feedback, scheduler_algorithm, "
-                      "learning_step_index FROM card_schedules ORDER BY datum_key",
+                      "SELECT " + std::string(review_rows::kScheduleColumns) +
+                          " FROM card_schedules ORDER BY datum_key",
                       [](const SqliteStatement& row) -> CheckResult {
-                        auto columns = read_schedule_columns(row);
+                        auto columns = review_rows::read_card_schedule_row(row);
                         if (!columns) return fail(std::move(columns).error());
                         auto schedule = decode_card_schedule_row(std::move(*columns));
                         if (!schedule) return fail(std::move(schedule).error());

@@ -36,18 +36,6 @@ Result<std::vector<std::string_view>, ReviewStoreError> existing_key_tables(Revi
   return tables;
 }
 
-// The name as SQLite must see it to open exactly this file: the bytes unchanged, except that a relative name
-// SQLite would read as a URI or as a private in-memory database is anchored in the current folder.
-Result<std::string, ReviewStoreError> snapshot_file_name(const std::filesystem::path& destination) {
-  std::string name = destination.native();
-  if (name.empty()) return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot path is empty"});
-  if (name.find('\0') != std::string::npos) {
-    return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot path contains a NUL character"});
-  }
-  if (destination.is_relative() && (name == ":memory:" || name.starts_with("file:"))) name.insert(0, "./");
-  return name;
-}
-
 // ---- The scrub ----
 
 constexpr std::string_view kActiveKeys = "temp.brelin_active_datum_keys";
@@ -164,7 +152,7 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts) {
 
 Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
                                                         const std::filesystem::path& destination) {
-  auto name = snapshot_file_name(destination);
+  auto name = sqlite_file_name(destination, "snapshot");
   if (!name) return fail(std::move(name).error());
   return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
 }

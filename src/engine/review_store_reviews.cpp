@@ -3,44 +3,13 @@
 #include <utility>
 
 #include "engine/review_store.h"
+#include "engine/review_store_rows.h"
 
 namespace brelin {
 namespace {
 
-constexpr std::string_view kScheduleColumns =
-    "datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, elapsed_days, scheduled_days, "
-    "interval_seconds, repetitions, lapses, last_reviewed_at_unix_seconds, last_recall_feedback, "
-    "scheduler_algorithm, learning_step_index";
-
-Result<CardScheduleRow, ReviewStoreError> read_card_schedule_row(const SqliteStatement& row) {
-  CardScheduleRow out;
-  // Each column in turn; the first that does not fit its type ends the read.
-  auto take = [](auto value, auto& field) -> Result<void, ReviewStoreError> {
-    if (!value) return fail(std::move(value).error());
-    field = std::move(*value);
-    return Ok{};
-  };
-  Result<void, ReviewStoreError> read = Ok{};
-  const auto next = [&](auto&& reader, auto& field) {
-    if (read) read = take(reader(), field);
-  };
-  next([&] { return row.column_text(0); }, out.datum_key);
-  next([&] { return row.column_text(1); }, out.memory_state);
-  next([&] { return row.column_int64(2); }, out.due_at_unix_seconds);
-  next([&] { return row.column_double(3); }, out.stability_days);
-  next([&] { return row.column_double(4); }, out.difficulty);
-  next([&] { return row.column_uint32(5); }, out.elapsed_days);
-  next([&] { return row.column_uint32(6); }, out.scheduled_days);
-  next([&] { return row.column_int64(7); }, out.interval_seconds);
-  next([&] { return row.column_uint32(8); }, out.repetitions);
-  next([&] { return row.column_uint32(9); }, out.lapses);
-  next([&] { return row.column_optional_int64(10); }, out.last_reviewed_at_unix_seconds);
-  next([&] { return row.column_optional_uint8(11); }, out.last_recall_feedback);
-  next([&] { return row.column_text(12); }, out.scheduler_algorithm);
-  next([&] { return row.column_optional_uint32(13); }, out.learning_step_index);
-  if (!read) return fail(std::move(read).error());
-  return out;
-}
+using review_rows::kScheduleColumns;
+using review_rows::read_card_schedule_row;
 
 Result<std::int64_t, ReviewStoreError> insert_review_event(ReviewStore& store, std::string_view datum_key,
                                                            std::int64_t at, PromptGuess guess,
@@ -218,6 +187,36 @@ std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> e
     schedules.back() = next_card_schedule(config, schedules.back(), event.recall_feedback, event.reviewed_at_unix_seconds);
   }
   return schedules;
+}
+
+Result<CardScheduleRow, ReviewStoreError> review_rows::read_card_schedule_row(const SqliteStatement& row) {
+  CardScheduleRow out;
+  // Each column in turn; the first that does not fit its type ends the read.
+  auto take = [](auto value, auto& field) -> Result<void, ReviewStoreError> {
+    if (!value) return fail(std::move(value).error());
+    field = std::move(*value);
+    return Ok{};
+  };
+  Result<void, ReviewStoreError> read = Ok{};
+  const auto next = [&](auto&& reader, auto& field) {
+    if (read) read = take(reader(), field);
+  };
+  next([&] { return row.column_text(0); }, out.datum_key);
+  next([&] { return row.column_text(1); }, out.memory_state);
+  next([&] { return row.column_int64(2); }, out.due_at_unix_seconds);
+  next([&] { return row.column_double(3); }, out.stability_days);
+  next([&] { return row.column_double(4); }, out.difficulty);
+  next([&] { return row.column_uint32(5); }, out.elapsed_days);
+  next([&] { return row.column_uint32(6); }, out.scheduled_days);
+  next([&] { return row.column_int64(7); }, out.interval_seconds);
+  next([&] { return row.column_uint32(8); }, out.repetitions);
+  next([&] { return row.column_uint32(9); }, out.lapses);
+  next([&] { return row.column_optional_int64(10); }, out.last_reviewed_at_unix_seconds);
+  next([&] { return row.column_optional_uint8(11); }, out.last_recall_feedback);
+  next([&] { return row.column_text(12); }, out.scheduler_algorithm);
+  next([&] { return row.column_optional_uint32(13); }, out.learning_step_index);
+  if (!read) return fail(std::move(read).error());
+  return out;
 }
 
 }  // namespace brelin

@@ -8,10 +8,21 @@
 
 #include "common/result.h"
 #include "engine/review_store_error.h"
+#include "engine/scheduler.h"
 #include "engine/sqlite_db.h"
 #include "engine/study_item.h"
 
 namespace brelin::review_rows {
+
+// The columns of `card_schedules` in the order `read_card_schedule_row` reads them.
+inline constexpr std::string_view kScheduleColumns =
+    "datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, elapsed_days, scheduled_days, "
+    "interval_seconds, repetitions, lapses, last_reviewed_at_unix_seconds, last_recall_feedback, "
+    "scheduler_algorithm, learning_step_index";
+
+// Reads the current row of a statement that selected `kScheduleColumns`; the first column that does not fit
+// its type ends the read with that error.
+[[nodiscard]] Result<CardScheduleRow, ReviewStoreError> read_card_schedule_row(const SqliteStatement& row);
 
 // Steps `statement` to its end, collecting column 0 of every row as text. A failing step or a column that is
 // not text ends the read with that error and no partial set.

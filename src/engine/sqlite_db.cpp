@@ -18,17 +18,24 @@ constexpr std::string_view kNestedSavepoint = "brelin_nested_write";
 
 // ---- SqliteDb ----
 
-SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
+SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path, std::string_view role) {
   // On Linux a path is bytes; SQLite gets them exactly as they are.
   std::string name = path.native();
-  if (name.empty()) return fail(sqlite_failure(SQLITE_CANTOPEN, "the database path is empty"));
+  if (name.empty()) return fail(sqlite_failure(SQLITE_CANTOPEN, "the " + std::string(role) + " path is empty"));
   if (name.find('\0') != std::string::npos) {
-    return fail(sqlite_failure(SQLITE_CANTOPEN, "the database path contains a NUL character"));
+    return fail(
+        sqlite_failure(SQLITE_CANTOPEN, "the " + std::string(role) + " path contains a NUL character"));
   }
   // A relative name could read as ":memory:" or, where SQLite is built to accept URIs everywhere, as a
   // "file:" URI with options; "./" keeps it a plain file name.
   if (name.front() != '/') name.insert(0, "./");
-  return open_with_name(name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  return name;
+}
+
+SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
+  auto name = sqlite_file_name(path, "database");
+  if (!name) return fail(std::move(name).error());
+  return open_with_name(*name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
 }
 
 SqliteValue<SqliteDb> SqliteDb::open_in_memory() {

@@ -31,6 +31,12 @@ using SqliteValue = Result<T, ReviewStoreError>;
 
 class SqliteStatement;
 
+// The name to hand SQLite for exactly the file at `path`: its bytes unchanged, a relative one anchored with
+// "./" so that it never reads as ":memory:" or as a "file:" URI. Errors: Sqlite for an empty path or one
+// holding a NUL byte; `role` ("database", "snapshot") names the path in that text.
+[[nodiscard]] SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path,
+                                                        std::string_view role);
+
 class SqliteDb {
  public:
   // Opens (and creates when missing) the database file at `path`, handing SQLite the path's bytes unchanged.
