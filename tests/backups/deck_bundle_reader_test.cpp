@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,12 +10,15 @@
 
 #include "backups/deck_bundle.h"
 #include "engine/review_store.h"
+#include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FailingFileSystem;
+using testing::FsCall;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
@@ -294,6 +299,65 @@ TEST_F(DeckBundleReaderTest, DamagedSidecarDataStopsTheRestoreBeforeAnythingChan
   EXPECT_EQ(folder_listing(decks_), std::vector<std::string>{"deck.brelin-deck"});
   EXPECT_EQ(read_file_bytes(decks_ / "deck.brelin-deck"), "x\n---\ny\n===\n");
   EXPECT_FALSE(fs::exists(backups_));
+}
+
+TEST_F(DeckBundleReaderTest, DataBeyondTheDeclaredSizeIsRefused) {
+  auto bundle = dir_.path() / "oversized.zip";
+  make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck/a.wav", std::string(100000, 'A')}});
+  // Declare 10 bytes for the audio entry in its local header and in the central directory.
+  auto raw = read_file_bytes(bundle);
+  auto patch_size = [&raw](std::size_t header, std::size_t offset) {
+    raw.replace(header + offset, 4, "\x0a\0\0\0", 4);
+  };
+  auto local = raw.find("PK\x03\x04", raw.find("PK\x03\x04") + 4);
+  auto central = raw.find("PK\x01\x02", raw.find("PK\x01\x02") + 4);
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  patch_size(local, 22);
+  patch_size(central, 24);
+  write_file_bytes(bundle, raw);
+
+  auto restored = open_and_restore(bundle);
+  ASSERT_FALSE(restored);
+  EXPECT_TRUE(restored.error().text.starts_with("could not write restore staging file "))
+      << restored.error().text;
+  EXPECT_TRUE(restored.error().text.ends_with(": entry data is larger than its declared size"))
+      << restored.error().text;
+  EXPECT_FALSE(fs::exists(decks_ / "deck"));
+  EXPECT_FALSE(fs::exists(decks_ / "deck.brelin-deck"));
+}
+
+TEST_F(DeckBundleReaderTest, StagingFolderThatCannotBeRemovedIsReportedOnlyAfterAFailure) {
+  auto good = source_bundle(false);
+  auto damaged = dir_.path() / "damaged.zip";
+  make_zip(damaged, {{"deck.brelin-deck", kDeckText}, {"deck/a.wav", "CRCDATA1", 0100644, true}});
+  auto raw = read_file_bytes(damaged);
+  raw.replace(raw.find("CRCDATA1"), 8, "CRCDATA2");
+  write_file_bytes(damaged, raw);
+  const IoError busy{IoErrorKind::Other, "Device or resource busy (os error 16)"};
+
+  for (const auto& bundle : {damaged, good}) {
+    auto plan = open_deck_bundle(bundle, decks_);
+    ASSERT_TRUE(plan);
+    FailingFileSystem failing;
+    failing.fail_at(FsCall::RemoveTree, 1, busy);
+    auto restored = restore_deck_bundle(bundle, decks_, backups_, 0, *plan, failing);
+    if (bundle == good) {
+      EXPECT_TRUE(restored) << restored.error().text;
+      continue;
+    }
+    ASSERT_FALSE(restored);
+    const std::string staging =
+        (decks_ / (".brelin-restore-" + std::to_string(::getpid()) + "-0.tmp")).string();
+    EXPECT_TRUE(restored.error().text.starts_with("could not write restore staging file "))
+        << restored.error().text;
+    EXPECT_TRUE(
+        restored.error().text.ends_with("; additionally, Brelin could not remove the temporary restore "
+                                        "directory " +
+                                        staging + ": " + busy.text))
+        << restored.error().text;
+    fs::remove_all(staging);
+  }
 }
 
 TEST_F(DeckBundleReaderTest, LinkEntriesArriveAsPlainFiles) {
