@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,8 @@ TEST_F(DeckBundleWriterTest, LinksAndTheBundleItselfAreLeftOut) {
   file("decks/spanish/a.opus");
   fs::create_symlink(secret, dir_.path() / "decks/spanish/link.opus");
   fs::create_directory_symlink(dir_.path(), dir_.path() / "decks/spanish/loop");
+  // A pipe is not a file a deck holds; opening it would wait for a writer forever.
+  ASSERT_EQ(::mkfifo((dir_.path() / "decks/spanish/pipe.wav").c_str(), 0600), 0);
   auto inside = dir_.path() / "decks/spanish/bundle.zip";
   file("decks/spanish/bundle.zip", "old bundle");
   auto written = write_deck_bundle(deck_, inside, std::nullopt);

@@ -229,6 +229,31 @@ TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
             "deck-1970-01-01-00-00.zip\t5\t/restored\n");
 }
 
+TEST_F(FullDeckBackupsTest, PruneNeverDeletesAFileAKeptLineNames) {
+  file("backups/automatic-full-deck-1111111111111111-a.zip", "");
+  file("backups/automatic-full-deck-2222222222222222-b.zip", "");
+  file("backups/automatic-deck-bundle-index.txt",
+       "automatic-full-deck-1111111111111111-a.zip\t1\t/x\n"
+       "automatic-full-deck-2222222222222222-b.zip\t2\t/x\n"
+       "automatic-full-deck-1111111111111111-a.zip\t3\t/y\n");
+  auto counts = prune_automatic_full_deck_backups(backups_);
+  ASSERT_TRUE(counts) << counts.error().text;
+  EXPECT_EQ(counts->removed, 0u);
+  EXPECT_EQ(counts->kept, 2u);
+  EXPECT_TRUE(fs::exists(backups_ / "automatic-full-deck-1111111111111111-a.zip"));
+}
+
+TEST_F(FullDeckBackupsTest, DeckKeyWithALineBreakLeavesTheIndexesAsTheyWere) {
+  auto deck = file("two\nlines/deck.brelin-deck", "a\n---\nb\n===\n");
+  file("backups/deck-bundle-index.txt", "old.zip\t/old\n");
+  auto written = write_manual_full_deck_backup(deck, backups_, 0);
+  ASSERT_TRUE(written) << written.error().text;
+  EXPECT_TRUE(fs::exists(written->bundle_path));
+  EXPECT_EQ(read_file_bytes(backups_ / "deck-bundle-index.txt"), "old.zip\t/old\n");
+  ASSERT_TRUE(update_automatic_backup_index(deck, written->bundle_path, 5));
+  EXPECT_EQ(read_file_bytes(backups_ / "automatic-deck-bundle-index.txt"), "");
+}
+
 TEST_F(FullDeckBackupsTest, PruneStopsAtAFileItCannotDeleteAndKeepsTheIndex) {
   file("backups/automatic-full-deck-1111111111111111-a.zip", "");
   file("backups/automatic-full-deck-2222222222222222-b.zip", "");
