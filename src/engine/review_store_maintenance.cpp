@@ -46,8 +46,11 @@ Result<void, ReviewStoreError> fill_key_table(ReviewStore& store, std::string_vi
   auto insert =
       store.db().prepare("INSERT OR IGNORE INTO " + std::string(table) + " (datum_key) VALUES (?1)");
   if (!insert) return fail(std::move(insert).error());
-  for (const std::string& key : keys) {
-    if (auto done = review_rows::rerun_statement(*insert, std::string_view(key)); !done) return done;
+  // In key order, each insert lands at the end of the table's index instead of at a random page of it.
+  std::vector<std::string_view> sorted(keys.begin(), keys.end());
+  std::sort(sorted.begin(), sorted.end());
+  for (std::string_view key : sorted) {
+    if (auto done = review_rows::rerun_statement(*insert, key); !done) return done;
   }
   return Ok{};
 }
@@ -91,26 +94,39 @@ constexpr std::string_view kPassesWithInactiveAnswers =
     "JOIN review_events ON review_events.id = review_pass_items.review_event_id "
     "WHERE review_events.datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
 
-// Every deletion of the scrub in order, inside its transaction; each count is what its own statement deleted
-// (rows that go by cascade are counted beforehand).
+constexpr std::string_view kCountPassItems = "SELECT COUNT(*) FROM review_pass_items";
+
+// Deletes the passes holding an inactive answer; their items go by the cascade. The items are counted around
+// the deletion instead of beforehand, so the expensive join runs once: only the cascade removes items between
+// the two counts, and counting the whole table reads its smallest index.
+Result<void, ReviewStoreError> delete_passes_with_inactive_answers(ReviewStore& store, ScrubCounts& counts) {
+  auto items_before = count_rows(store, kCountPassItems);
+  if (!items_before) return fail(std::move(items_before).error());
+  auto passes = delete_rows(
+      store, "DELETE FROM review_passes WHERE id IN (" + std::string(kPassesWithInactiveAnswers) + ")");
+  if (!passes) return fail(std::move(passes).error());
+  auto items_after = count_rows(store, kCountPassItems);
+  if (!items_after) return fail(std::move(items_after).error());
+  counts.review_passes = *passes;
+  counts.review_pass_items = *items_before - *items_after;
+  return Ok{};
+}
+
+// Every deletion of the scrub in order, inside its transaction; each count is what its own statement deleted,
+// and the items of the deleted passes are what the cascade took with them.
 Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bool legacy_exclusions) {
   ScrubCounts counts;
+  if (auto passes = delete_passes_with_inactive_answers(store, counts); !passes)
+    return fail(std::move(passes).error());
   struct Deletion {
     std::uint64_t* count;
     std::string sql;
-    bool count_as_query = false;  // a count taken before the rows go by cascade
   };
   const std::string inactive_key =
       " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_datum_keys)";
   const std::string inactive_parent =
       " WHERE datum_key NOT IN (SELECT datum_key FROM temp.brelin_active_parent_datum_keys)";
   std::vector<Deletion> deletions = {
-      {&counts.review_pass_items,
-       "SELECT COUNT(*) FROM review_pass_items WHERE pass_id IN (" + std::string(kPassesWithInactiveAnswers) +
-           ")",
-       true},
-      {&counts.review_passes,
-       "DELETE FROM review_passes WHERE id IN (" + std::string(kPassesWithInactiveAnswers) + ")"},
       {&counts.review_events, "DELETE FROM review_events" + inactive_key},
       {&counts.card_schedules, "DELETE FROM card_schedules" + inactive_key},
       {&counts.card_states,
@@ -134,7 +150,7 @@ Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bo
        "(SELECT 1 FROM review_pass_items WHERE review_pass_items.pass_id = review_passes.id)"});
 
   for (const Deletion& deletion : deletions) {
-    auto rows = deletion.count_as_query ? count_rows(store, deletion.sql) : delete_rows(store, deletion.sql);
+    auto rows = delete_rows(store, deletion.sql);
     if (!rows) return fail(std::move(rows).error());
     *deletion.count = *rows;
   }
