@@ -38,6 +38,19 @@ bool has_windows_prefix(std::string_view name) {
   return name.size() >= 2 && is_letter(name[0]) && name[1] == ':';
 }
 
+// True when the components, taken in order, ever lead above the root ("a/../../b").
+bool climbs_above_root(const std::vector<std::string>& components) {
+  long depth = 0;
+  for (const auto& component : components) {
+    if (component == "..") {
+      if (--depth < 0) return true;
+    } else if (component != ".") {
+      ++depth;
+    }
+  }
+  return false;
+}
+
 // The deck entry found by the first pass.
 struct DeckEntry {
   std::uint64_t index = 0;
@@ -154,7 +167,7 @@ std::optional<std::string> bundle_entry_name_problem(std::string_view name) {
     return "archive entry uses a backslash path separator: " + shown;
   auto components = entry_name_components(name);
   if (name.find('\0') != std::string_view::npos || name.front() == '/' || has_windows_prefix(name) ||
-      components.empty()) {
+      components.empty() || climbs_above_root(components)) {
     return "archive entry has an unsafe path: " + shown;
   }
   for (const auto& component : components) {

@@ -196,7 +196,7 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
     auto item = folder / name;
     if (skip.matches(item)) continue;
     auto relative = item.lexically_relative(base);
-    if (relative.empty() || relative.native().starts_with("..")) {
+    if (relative.empty() || *relative.begin() == "..") {
       return Err{plain_error(IoErrorKind::Other, "could not name sidecar item " + path_display_text(item))};
     }
     auto kind = fs.file_kind(item, FollowLinks::No);

@@ -198,7 +198,9 @@ Result<void, FileOpError> add_unlisted_automatic_backups(const std::filesystem::
 
 std::string backup_time_stamp(std::int64_t seconds) {
   const auto days = floor_div(seconds, 86400);
-  const auto in_day = seconds - days * 86400;
+  // The remainder is taken directly: days * 86400 overflows at the far ends of the range.
+  auto in_day = seconds % 86400;
+  if (in_day < 0) in_day += 86400;
   const auto date = civil_from_days(days);
   char text[64];
   std::snprintf(text, sizeof text, "%04lld-%02u-%02u-%02u-%02u", static_cast<long long>(date.year),

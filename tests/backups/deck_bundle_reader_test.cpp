@@ -222,6 +222,10 @@ TEST_F(DeckBundleReaderTest, BundlesThatBreakTheRulesAreRefusedWithTheirReason) 
       {"absolute", {deck, {"/etc/a.wav"}}, "archive entry has an unsafe path: /etc/a.wav"},
       {"drive", {deck, {"C:/a.wav"}}, "archive entry has an unsafe path: C:/a.wav"},
       {"dot", {deck, {"deck/./a.wav"}}, "archive entry has an unsafe path: deck/./a.wav"},
+      // Climbing out is decided on the whole name, before any single component is looked at.
+      {"climbs past a bad name",
+       {deck, {"deck/a:b/../../../a.wav"}},
+       "archive entry has an unsafe path: deck/a:b/../../../a.wav"},
       {"colon",
        {deck, {"deck/a:b.wav"}},
        "archive entry contains an unsupported path component: deck/a:b.wav"},

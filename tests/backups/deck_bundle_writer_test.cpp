@@ -159,6 +159,18 @@ TEST_F(DeckBundleWriterTest, DeckNameThatIsNotUtf8UsesDefaultNames) {
   EXPECT_EQ(entry_names(destination_), (std::vector<std::string>{"deck.brelin-deck", "deck/a.opus"}));
 }
 
+// Only a component that is exactly ".." climbs out; a stem that merely begins with two dots is a name.
+TEST_F(DeckBundleWriterTest, StemBeginningWithTwoDotsKeepsItsSidecar) {
+  auto deck = file("decks/..x.brelin-deck", "a\n---\nb\n===\n");
+  file("decks/..x/a.opus");
+  auto written = write_deck_bundle(deck, destination_, std::nullopt);
+  ASSERT_TRUE(written) << written.error().text;
+  EXPECT_EQ(entry_names(destination_), (std::vector<std::string>{"..x.brelin-deck", "..x/a.opus"}));
+  auto plan = open_deck_bundle(destination_, dir_.path() / "elsewhere");
+  ASSERT_TRUE(plan) << plan.error().text;
+  EXPECT_EQ(plan->audio_file_count, 1u);
+}
+
 TEST_F(DeckBundleWriterTest, MissingDeckFailsAndCreatesNothing) {
   auto missing = dir_.path() / "decks/missing.brelin-deck";
   auto written = write_deck_bundle(missing, destination_, std::nullopt);
