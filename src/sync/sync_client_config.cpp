@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/numbers.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -75,14 +76,10 @@ std::string base_path_of(std::string_view path) {
 }  // namespace
 
 Result<std::uint16_t, SyncError> parse_sync_server_port(std::string_view text) {
-  if (text.empty() || text.size() > 5) return Err{refuse("sync server URL has an invalid port")};
-  std::uint32_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return Err{refuse("sync server URL has an invalid port")};
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (value > 65535) return Err{refuse("sync server URL has an invalid port")};
-  return static_cast<std::uint16_t>(value);
+  // Leading zeros are allowed: the authority is rebuilt from the number.
+  const auto value = parse_decimal_u64(text);
+  if (!value || *value > 65535) return Err{refuse("sync server URL has an invalid port")};
+  return static_cast<std::uint16_t>(*value);
 }
 
 bool is_loopback_sync_host(std::string_view host) {

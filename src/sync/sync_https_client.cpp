@@ -51,7 +51,7 @@ class ProgressBodyReader {
   std::size_t read(char* out, std::size_t capacity) {
     const std::size_t count = std::min(capacity, body_.size() - offset_);
     if (count == 0) {
-      if (body_.empty() && progress_) progress_(0, 0);
+      report_empty_body_sent();
       return 0;
     }
     std::copy_n(body_.data() + offset_, count, out);
@@ -66,10 +66,19 @@ class ProgressBodyReader {
     return static_cast<ProgressBodyReader*>(self)->read(out, size * count);
   }
 
+  // An empty body is reported once as (0, 0). libcurl never reads a body of length 0, so the request
+  // also reports it once it has gone out.
+  void report_empty_body_sent() {
+    if (!body_.empty() || empty_reported_) return;
+    empty_reported_ = true;
+    if (progress_) progress_(0, 0);
+  }
+
  private:
   std::string body_;
   std::size_t offset_ = 0;
   std::uint64_t sent_ = 0;
+  bool empty_reported_ = false;
   SyncProgressCallback& progress_;
 };
 
@@ -230,6 +239,9 @@ Result<SyncResponse, SyncError> send_over_https(const SyncRequestExecutor& execu
   curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &collector);
 
   const CURLcode code = curl_easy_perform(handle.get());
+  long request_bytes = 0;
+  curl_easy_getinfo(handle.get(), CURLINFO_REQUEST_SIZE, &request_bytes);
+  if (request_bytes > 0) reader.report_empty_body_sent();
   if (collector.failure()) return Err{*collector.failure()};
   if (code != CURLE_OK) {
     const std::string description = curl_failure_text(code, error_buffer);

@@ -389,6 +389,19 @@ TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
   EXPECT_EQ(server.requests().size(), 1u);
 }
 
+TEST_F(HttpsTest, EmptyBodyHasZeroLengthAndOneProgressCall) {
+  FakeSyncServer server([](const ReceivedRequest&) { return http_answer(200, ""); }, authority_->server);
+  std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> uploads;
+  auto response = send_sync_request(trusting(*authority_), config_for(server.url()), "DELETE", "/d", {}, "",
+                                    [&](std::uint64_t done, std::optional<std::uint64_t> total) {
+                                      uploads.emplace_back(done, total);
+                                    });
+  ASSERT_TRUE(response) << error_of(response);
+  const decltype(uploads) expected = {{0, 0}};
+  EXPECT_EQ(uploads, expected);
+  EXPECT_EQ(server.requests().at(0).header("Content-Length"), "0");
+}
+
 TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
   FakeSyncServer redirect([](const ReceivedRequest&) {
     return http_answer(302, "", {{"Location", "https://127.0.0.1:1/elsewhere"}});
