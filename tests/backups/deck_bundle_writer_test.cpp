@@ -226,6 +226,20 @@ TEST_F(DeckBundleWriterTest, UnreadableSidecarFileLeavesDestinationAndNoTemporar
   EXPECT_TRUE(leftover_temporary_files(dir_.path()).empty());
 }
 
+// Without the large-file option a file past 4 GiB cannot be stored; the write fails rather than produce an
+// archive other readers misread. The file is sparse, so the test costs no disk space.
+TEST_F(DeckBundleWriterTest, SidecarFilePastFourGibibytesFailsTheWrite) {
+  auto big = file("decks/spanish/big.opus", "");
+  fs::resize_file(big, 0x100000000ull);
+  file("out/bundle.zip", "previous");
+  auto written = write_deck_bundle(deck_, destination_, std::nullopt);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().text,
+            "could not write file into deck bundle spanish/big.opus: entry is larger than 4294967295 bytes");
+  EXPECT_EQ(read_file_bytes(destination_), "previous");
+  EXPECT_TRUE(leftover_temporary_files(dir_.path()).empty());
+}
+
 TEST_F(DeckBundleWriterTest, FailuresOfTheArchiveFileNameTheirStep) {
   file("decks/spanish/a.opus", std::string(70000, 'z'));
   const IoError disk_full{IoErrorKind::StorageFull, "No space left on device (os error 28)"};
