@@ -165,7 +165,8 @@ bool is_usable_sync_token(std::string_view token);
 // Writes `after` unless it equals `before` (as app_configs_equal); an unchanged record with the default
 // server is still written when the file is missing or has no sync_server_url line in [sync]. A new token
 // is put into the credential store before the file is written and a dropped one removed after it, so a
-// failure leaves both as they were. A save whose token did not change never touches the store.
+// failure leaves both as they were. A save whose token did not change never touches the store, except that
+// a token left under a server the file newly names without a login is removed after the write.
 // Errors (in `language`): CouldNotWrite with the file error or the store's refusal of a new token;
 // CouldNotRead when the unchanged-record check cannot read the file.
 [[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage,

@@ -68,13 +68,20 @@ struct StoredLogin {
   bool from_file;
 };
 
+// The key under which the file that a record gives keeps its token; none while synchronisation is off.
+std::optional<CredentialKey> named_token_key(const std::filesystem::path& path, const AppConfig& config) {
+  if (config.sync_disabled) return std::nullopt;
+  return sync_token_key(
+      path, normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl)));
+}
+
 std::optional<StoredLogin> stored_login(const std::filesystem::path& path, const AppConfig& config) {
-  if (config.sync_disabled || !config.sync_bearer_token) return std::nullopt;
-  if (!is_usable_sync_token(config.sync_bearer_token->reveal())) return std::nullopt;
-  const std::string url =
-      normalize_sync_server_url(config.sync_server_url).value_or(std::string(kDefaultSyncServerUrl));
-  return StoredLogin{sync_token_key(path, url), &*config.sync_bearer_token,
-                     config.sync_bearer_token_from_file};
+  if (!config.sync_bearer_token || !is_usable_sync_token(config.sync_bearer_token->reveal())) {
+    return std::nullopt;
+  }
+  std::optional<CredentialKey> key = named_token_key(path, config);
+  if (!key) return std::nullopt;
+  return StoredLogin{std::move(*key), &*config.sync_bearer_token, config.sync_bearer_token_from_file};
 }
 
 // Writes the file for `after` and brings the credential store in line with it. A new token is stored
@@ -110,6 +117,15 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   }
 
   if (old_login && !same_key) (void)storage.credentials.remove_token(old_login->key);
+  if (!new_login) {
+    // A server that the file newly names has no login in this record. A token that an earlier login left
+    // there (before the file was switched off or pointed elsewhere by hand) must not come back at the
+    // next load.
+    const std::optional<CredentialKey> new_key = named_token_key(storage.path, after);
+    if (new_key && new_key != named_token_key(storage.path, before)) {
+      (void)storage.credentials.remove_token(*new_key);
+    }
+  }
   return Ok{};
 }
 

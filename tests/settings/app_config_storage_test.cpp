@@ -243,6 +243,23 @@ TEST_F(SettingsStorageTest, DroppedLoginsLeaveTheStoreAfterTheFileIsWritten) {
   EXPECT_EQ(file_text().find("sync_owner_identity"), std::string::npos);
 }
 
+// The file lost the login's server by hand; naming that server again through the options must not bring
+// back the token that the earlier login left in the store.
+TEST_F(SettingsStorageTest, ALoginDroppedByHandStaysDroppedWhenItsServerIsNamedAgain) {
+  const std::string hand_edits[] = {
+      "[sync]\nsync_server_url=off\nsync_owner_identity=@ana@social.example\n",
+      "[sync]\nsync_server_url=" + std::string(kOtherServer) + "\n",
+  };
+  for (const std::string& hand_edit : hand_edits) {
+    log_in(kServer, "tok-1");
+    write_file(hand_edit);
+    expect_ok(remember_opened_deck(storage(), dir_ / "deck.brelin-deck", Language::English));
+    expect_ok(save_options_settings(storage(), {.sync_server_url = std::string(kServer)}, Language::English));
+    EXPECT_FALSE(load().sync_bearer_token.has_value()) << hand_edit;
+    EXPECT_EQ(stored_token(kServer), std::nullopt) << hand_edit;
+  }
+}
+
 TEST_F(SettingsStorageTest, ARefusedTokenChangesNothingAndAFailedWriteRestoresTheStore) {
   log_in(kServer, "tok-1");
   const std::string before = file_text();
