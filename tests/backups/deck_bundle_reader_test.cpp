@@ -265,6 +265,18 @@ TEST_F(DeckBundleReaderTest, BundlesThatBreakTheRulesAreRefusedWithTheirReason) 
   EXPECT_FALSE(fs::exists(decks_));
 }
 
+// Other archivers store the sidecar folder itself; it is accepted and counted as nothing.
+TEST_F(DeckBundleReaderTest, SidecarFolderEntryIsAcceptedAndNotCounted) {
+  auto bundle = dir_.path() / "folder.zip";
+  make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck/", "", 040755, true}});
+  auto plan = open_deck_bundle(bundle, decks_);
+  ASSERT_TRUE(plan) << plan.error().text;
+  EXPECT_EQ(plan->file_count, 1u);
+  EXPECT_EQ(plan->audio_file_count, 0u);
+  ASSERT_TRUE(restore_deck_bundle(bundle, decks_, backups_, 0, *plan));
+  EXPECT_EQ(folder_listing(decks_), (std::vector<std::string>{"deck", "deck.brelin-deck"}));
+}
+
 TEST_F(DeckBundleReaderTest, ArchivesTheLibraryCannotReadAreRefused) {
   auto not_zip = file("not.zip", "plain text, not an archive");
   auto truncated = dir_.path() / "truncated.zip";
