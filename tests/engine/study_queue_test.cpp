@@ -69,6 +69,31 @@ TEST(BuildStudyQueue, FixedOrdersFromSeedZero) {
   EXPECT_EQ(keys_of(learning), (Keys{"c", "b", "a", "d", "e"}));
 }
 
+// The same five cards, all within one window, come out in a different fixed order in each group, so a
+// group drawing from another group's seed shows here.
+TEST(BuildStudyQueue, EachGroupDrawsFromItsOwnSeed) {
+  const struct {
+    std::string_view name;
+    MemoryState state;
+    std::int64_t first_due;
+    std::uint64_t minimum_cards;
+    Keys order;
+  } cases[] = {
+      {"learning", MemoryState::Learning, kNow - 500, 0, {"b", "a", "c", "e", "d"}},
+      {"review", MemoryState::Review, kNow - 500, 0, {"e", "a", "b", "d", "c"}},
+      {"ahead", MemoryState::Review, kNow + 1, 5, {"d", "a", "c", "e", "b"}},
+  };
+  const Keys keys = {"a", "b", "c", "d", "e"};
+  for (const auto& row : cases) {
+    CardSchedulesByKey schedules;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      add(schedules, schedule(keys[i], row.state, row.first_due + 100 * static_cast<std::int64_t>(i)));
+    }
+    const auto queue = build_study_queue(items(keys), schedules, kNow, 0, row.minimum_cards);
+    EXPECT_EQ(keys_of(queue), row.order) << row.name;
+  }
+}
+
 TEST(BuildStudyQueue, GroupsComeLearningReviewNewThenAheadOnlyForTheMinimum) {
   CardSchedulesByKey schedules;
   add(schedules, schedule("review-hour-ago", MemoryState::Review, kNow - 3600));
