@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/translation_table.h"
+#include "settings/translations.h"
 
 namespace brelin {
 namespace {
@@ -136,6 +137,110 @@ TEST(TranslationTable, NoTranslationIsAnotherRowsKey) {
     for (std::string_view text :
          {row.spanish_singular, row.spanish_plural, row.galician_singular, row.galician_plural}) {
       EXPECT_FALSE(keys.contains(text)) << "'" << text << "' is a key";
+    }
+  }
+}
+
+// The letter after '&', lower-cased (ASCII), with any UTF-8 continuation bytes; empty without a marker.
+std::string mnemonic_of(std::string_view label) {
+  const auto marker = label.find('&');
+  if (marker == std::string_view::npos || marker + 1 >= label.size()) return {};
+  std::size_t end = marker + 2;
+  while (end < label.size() && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) ++end;
+  std::string letter(label.substr(marker + 1, end - marker - 1));
+  if (letter.size() == 1 && letter[0] >= 'A' && letter[0] <= 'Z')
+    letter[0] = static_cast<char>(letter[0] - 'A' + 'a');
+  return letter;
+}
+
+// Two items of one menu with the same mnemonic cannot each be reached with one key press. Each item lists
+// every label it can show (toggled items change their label).
+TEST(TranslationTable, MenuMnemonicsAreDistinctWithinEachMenu) {
+  using Item = std::vector<std::string_view>;
+  struct Menu {
+    const char* name;
+    std::vector<Item> items;
+  };
+  const std::vector<Menu> menus = {
+      {"menu bar", {{"&File"}, {"&Deck"}, {"&Card"}, {"St&udy"}, {"T&ools"}, {"&View"}, {"&Help"}}},
+      {"File",
+       {{"&Open Deck\tCtrl-O"},
+        {"&Recent Decks"},
+        {"E&xport Full Deck..."},
+        {"Export Full Deck with Study &History..."},
+        {"Full Deck &Backup"},
+        {"Restore Full &Deck..."},
+        {"&Quit"}}},
+      {"Deck",
+       {{"Deck &Properties"},
+        {"Edit Deck &Metadata"},
+        {"&Sync"},
+        {"Resolve &Duplicate Prompts"},
+        {"Make Possible Cards &Reversible"},
+        {"Undo Last B&ulk Reversal"}}},
+      {"Sync",
+       {{"Sync &Status"},
+        {"&Remote Decks"},
+        {"&Log In...", "Log &Out"},
+        {"Invalidate This &Token"},
+        {"Invalidate &All Account Tokens..."},
+        {"&Upload with Study History"},
+        {"&Download Synced Deck"}}},
+      {"Card",
+       {{"&Add Card\tCtrl-N"},
+        {"Add Card &Batch"},
+        {"&Edit Selected Card\tCtrl-E", "&Edit Current Card\tCtrl-E"},
+        {"&Remove Selected Card\tDelete"},
+        {"Card De&tails\tAlt-Enter"},
+        {"&Flag Selected Card\tCtrl-F", "Un&flag Selected Card\tCtrl-F", "&Flag Current Card\tCtrl-F",
+         "Un&flag Current Card\tCtrl-F"},
+        {"Su&spend Selected Card", "Unsu&spend Selected Card"},
+        {"&Defer Selected Card until Tomorrow\tCtrl-D", "Clear Selected Card &Deferral\tCtrl-D"},
+        {"Flag All S&hown Cards"},
+        {"&Unflag All Shown Cards"},
+        {"Suspend All Sho&wn Cards"},
+        {"Unsuspend All Shown &Cards"},
+        {"Add Re&verse Card\tCtrl-R", "Remove Re&verse Card\tCtrl-R"},
+        {"Mark Selected Card &Non-Reversible", "Clear Selected Card &Non-Reversible Mark"}}},
+      {"Study",
+       {{"Start &Scheduled"},
+        {"&Force Start"},
+        {"Study Fla&gged"},
+        {"Start E&xam"},
+        {"Start Qui&z"},
+        {"&Learning Dashboard\tCtrl-L"}}},
+      {"Tools",
+       {{"&Options"},
+        {"&Generate Audio"},
+        {"Remove &Inoperative Audio from Deck"},
+        {"&Scrub Review Database"},
+        {"&Reclaim Database Space"},
+        {"&Wipe Backup Directory"}}},
+      {"View",
+       {{"&Deck Order"},
+        {"&Next Scheduled Review"},
+        {"&Last Reviewed"},
+        {"&Prompt Text"},
+        {"&Response Text"},
+        {"&Estimated Recall"},
+        {"&Ascending"},
+        {"Descendin&g"}}},
+      {"Help", {{"&User Guide"}, {"Report &Bug"}, {"Project &Wiki"}, {"&About Brelin"}}},
+  };
+  for (std::string_view code : {"en", "es", "gl"}) {
+    for (const Menu& menu : menus) {
+      for (std::size_t i = 0; i < menu.items.size(); ++i) {
+        for (std::size_t j = i + 1; j < menu.items.size(); ++j) {
+          for (std::string_view first : menu.items[i]) {
+            for (std::string_view second : menu.items[j]) {
+              const std::string_view a = lookup_translation(code, first);
+              const std::string_view b = lookup_translation(code, second);
+              EXPECT_NE(mnemonic_of(a), mnemonic_of(b))
+                  << code << " " << menu.name << ": '" << a << "' and '" << b << "'";
+            }
+          }
+        }
+      }
     }
   }
 }
