@@ -141,27 +141,6 @@ std::string ascii_lower(std::string_view text) {
 
 constexpr std::string_view kLocalDirectoryPrefix = "local-directory:";
 
-// The values collected in one [sync.deck] section.
-struct PendingDeckSection {
-  std::optional<std::string> deck_uuid;
-  std::optional<std::string> sync_server_url;
-  std::optional<std::string> owner_identity;
-  std::optional<std::string> last_seen_remote_revision;
-  std::optional<std::string> last_uploaded_local_bundle_hash;
-  std::optional<std::string> last_downloaded_remote_bundle_hash;
-};
-
-std::optional<DeckSyncState> finish_sync_deck_section(PendingDeckSection pending) {
-  if (!pending.deck_uuid || !pending.sync_server_url) return std::nullopt;
-  if (pending.sync_server_url->starts_with(kLocalDirectoryPrefix)) return std::nullopt;
-  auto state = new_deck_sync_state(
-      std::move(*pending.deck_uuid), std::move(pending.sync_server_url), std::move(pending.owner_identity),
-      std::move(pending.last_seen_remote_revision), std::move(pending.last_uploaded_local_bundle_hash),
-      std::move(pending.last_downloaded_remote_bundle_hash));
-  if (!state) return std::nullopt;
-  return std::move(*state);
-}
-
 // Reads one text line after line, keeping what the section rules need between lines.
 class SettingsParser {
  public:
@@ -201,7 +180,7 @@ class SettingsParser {
     if (auto state = finish_sync_deck_section(std::move(pending_deck_))) {
       config_.deck_sync_states.push_back(std::move(*state));
     }
-    pending_deck_ = PendingDeckSection{};
+    pending_deck_ = SyncDeckSectionValues{};
   }
 
   void apply(std::string_view key, std::string_view value) {
@@ -273,7 +252,7 @@ class SettingsParser {
 
   AppConfig config_ = default_app_config();
   std::string section_;
-  PendingDeckSection pending_deck_;
+  SyncDeckSectionValues pending_deck_;
   std::optional<SortDirection> explicit_direction_;
 };
 
@@ -354,6 +333,17 @@ std::optional<std::string> trimmed_single_line_setting(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty() || holds_line_break(trimmed)) return std::nullopt;
   return std::string(trimmed);
+}
+
+std::optional<DeckSyncState> finish_sync_deck_section(SyncDeckSectionValues values) {
+  if (!values.deck_uuid || !values.sync_server_url) return std::nullopt;
+  if (trim_white_space(*values.sync_server_url).starts_with(kLocalDirectoryPrefix)) return std::nullopt;
+  auto state = new_deck_sync_state(
+      std::move(*values.deck_uuid), std::move(values.sync_server_url), std::move(values.owner_identity),
+      std::move(values.last_seen_remote_revision), std::move(values.last_uploaded_local_bundle_hash),
+      std::move(values.last_downloaded_remote_bundle_hash));
+  if (!state) return std::nullopt;
+  return std::move(*state);
 }
 
 bool is_usable_sync_token(std::string_view token) {

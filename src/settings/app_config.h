@@ -149,6 +149,19 @@ bool is_sync_server_disabled_value(std::string_view text);
 std::optional<std::string> normalize_sync_server_url(const std::optional<std::string>& text);
 // The trimmed text, or none when that is empty or holds CR or LF.
 std::optional<std::string> trimmed_single_line_setting(std::string_view text);
+// The values collected in one [sync.deck] section, as read (only deck_uuid already checked and lower-cased).
+struct SyncDeckSectionValues {
+  std::optional<std::string> deck_uuid;
+  std::optional<std::string> sync_server_url;
+  std::optional<std::string> owner_identity;
+  std::optional<std::string> last_seen_remote_revision;
+  std::optional<std::string> last_uploaded_local_bundle_hash;
+  std::optional<std::string> last_downloaded_remote_bundle_hash;
+};
+// The record a [sync.deck] section keeps: none without a UUID or a server URL, for a server URL beginning
+// with "local-directory:", and when new_deck_sync_state refuses the texts (an empty URL, a field holding a
+// line break); otherwise the trimmed texts with empty optional ones absent.
+std::optional<DeckSyncState> finish_sync_deck_section(SyncDeckSectionValues values);
 // Reads one [settings] key (the older sound_notifications included) with the file's value rules; an
 // unusable value leaves the field as it was. False for a key that [settings] does not have.
 bool apply_settings_value(SettingsSection& section, std::string_view key, std::string_view value);

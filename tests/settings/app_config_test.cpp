@@ -307,6 +307,28 @@ TEST(ParseSettingsIni, SyncDeckSectionsAreKeptOnlyWhenComplete) {
   EXPECT_EQ(config.deck_sync_states[1].last_uploaded_local_bundle_hash, "sha256:01");
 }
 
+TEST(FinishSyncDeckSection, KeepsOnlyAUsableRecordOfTrimmedSingleLineTexts) {
+  const std::string uuid = "0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a";
+  const std::string url = "https://sync.example.test/";
+  const struct {
+    std::string_view name;
+    SyncDeckSectionValues values;
+    std::optional<DeckSyncState> expected;
+  } rows[] = {
+      {"complete",
+       {uuid, " " + url + " ", " @ana ", "  ", std::nullopt, "sha256:01"},
+       DeckSyncState{uuid, url, "@ana", std::nullopt, std::nullopt, "sha256:01"}},
+      {"no uuid", {std::nullopt, url}, std::nullopt},
+      {"no url", {uuid, std::nullopt}, std::nullopt},
+      {"blank url", {uuid, "  "}, std::nullopt},
+      {"local directory", {uuid, " local-directory:/srv/decks"}, std::nullopt},
+      {"field with a line break", {uuid, url, std::nullopt, "rev\r7"}, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(finish_sync_deck_section(row.values), row.expected) << row.name;
+  }
+}
+
 // Whatever else a file holds, the values the reader understands still apply.
 TEST(ParseSettingsIni, OddFilesStillGiveEveryUsableValue) {
   const std::string text =
