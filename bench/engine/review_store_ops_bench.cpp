@@ -2,6 +2,7 @@
 // first-seen records and 20,000 passes of 10 answers added. Target for each: under 1 s.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,24 @@ void BM_LoadFirstSeenTimes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(must(load_first_seen_times(store, key_set)));
 }
 BENCHMARK(BM_LoadFirstSeenTimes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// What opening a deck of 50,000 cards with ids asks before moving review data to card-id keys: is the content
+// key of each card referenced? Argument 1 runs the lookups inside one write transaction, 0 each on its own.
+void BM_IsDatumKeyReferencedPerCard(benchmark::State& state) {
+  ReviewStore store = must(open_review_store(maintained_database().path()));
+  std::vector<std::string> content_keys;
+  for (int card = 0; card < kLargeDeckCards; ++card) {
+    content_keys.push_back(datum_key_for(
+        Datum{std::nullopt, "prompt " + std::to_string(card), "response " + std::to_string(card), false}));
+  }
+  for (auto _ : state) {
+    std::optional<WriteTransaction> transaction;
+    if (state.range(0) != 0) transaction.emplace(must(WriteTransaction::begin(store.db())));
+    for (const std::string& key : content_keys)
+      benchmark::DoNotOptimize(must(is_datum_key_referenced(store, key)));
+  }
+}
+BENCHMARK(BM_IsDatumKeyReferencedPerCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace brelin

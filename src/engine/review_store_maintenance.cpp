@@ -25,13 +25,18 @@ Result<bool, ReviewStoreError> legacy_exclusions_exist(ReviewStore& store) {
   return review_table_exists(store, kLegacyExclusions);
 }
 
-// The tables of kKeyTables that this database has.
+// The tables of kKeyTables that this database has, in that order, asked of the schema in one query.
 Result<std::vector<std::string_view>, ReviewStoreError> existing_key_tables(ReviewStore& store) {
+  std::string sql = "SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (";
+  for (std::string_view table : kKeyTables) sql.append("'").append(table).append("',");
+  sql.back() = ')';
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  auto found = review_rows::collect_key_set(*statement);
+  if (!found) return fail(std::move(found).error());
   std::vector<std::string_view> tables;
   for (std::string_view table : kKeyTables) {
-    auto exists = review_table_exists(store, table);
-    if (!exists) return fail(std::move(exists).error());
-    if (*exists) tables.push_back(table);
+    if (found->contains(std::string(table))) tables.push_back(table);
   }
   return tables;
 }
@@ -224,16 +229,19 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
 Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::string_view datum_key) {
   auto tables = existing_key_tables(store);
   if (!tables) return fail(std::move(tables).error());
+  if (tables->empty()) return false;
+  // One statement over all tables: opening a deck asks this for every card, so a statement per table would
+  // cost more than the lookups themselves. The compound stops at the first row any table gives.
+  std::string sql;
   for (std::string_view table : *tables) {
-    auto statement =
-        store.db().prepare("SELECT 1 FROM " + std::string(table) + " WHERE datum_key = ?1 LIMIT 1");
-    if (!statement) return fail(std::move(statement).error());
-    if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (*row) return true;
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql.append("SELECT 1 FROM ").append(table).append(" WHERE datum_key = ?1");
   }
-  return false;
+  sql += " LIMIT 1";
+  auto statement = store.db().prepare(sql);
+  if (!statement) return fail(std::move(statement).error());
+  if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
+  return statement->step();
 }
 
 Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store, std::string_view old_key,

@@ -222,6 +222,10 @@ TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
 
 TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
   expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:1"}, kT0));
+  // Without the legacy table, the tables that exist are asked all the same.
+  EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:1")));
+  EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "card:2")));
+  EXPECT_EQ(expect_ok(collect_referenced_card_ids(store_)), std::vector<std::uint64_t>{1});
   raw_.exec(
       "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
       "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2')");
