@@ -41,16 +41,14 @@ Result<void, FileOpError> write_and_sync(FileSystem& fs, FileHandle& file, const
   return Ok{};
 }
 
-Result<void, FileOpError> write_temporary_and_replace(const std::filesystem::path& temporary,
+// Fills the temporary file that the caller has just created and moves it over the target.
+Result<void, FileOpError> write_temporary_and_replace(FileHandle file, const std::filesystem::path& temporary,
                                                       const std::filesystem::path& target,
                                                       std::string_view bytes, FileSystem& fs) {
-  {
-    auto file = fs.create_new_file(temporary);
-    if (!file) return Err{io_error_with_context("could not create temporary file", temporary, file.error())};
-    auto stored = write_and_sync(fs, *file, temporary, bytes, "could not write temporary file",
-                                 "could not flush temporary file");
-    if (!stored) return stored;
-  }  // closed here, before the rename
+  auto stored = write_and_sync(fs, file, temporary, bytes, "could not write temporary file",
+                               "could not flush temporary file");
+  file = FileHandle();  // closed before the rename
+  if (!stored) return stored;
   auto replaced = replace_file_atomically(temporary, target, fs);
   if (!replaced)
     return Err{FileOpError{replaced.error().kind, "could not replace file " + path_display_text(target) +
@@ -139,7 +137,10 @@ Result<void, FileOpError> write_file_atomically(const std::filesystem::path& tar
   if (!folders) return folders;
   auto temporary = allocate_temporary_file_path(target, fs);
   if (!temporary) return Err{temporary.error()};
-  auto written = write_temporary_and_replace(*temporary, target, bytes, fs);
+  auto file = fs.create_new_file(*temporary);
+  // Not created means the name may belong to another writer now: leave it alone.
+  if (!file) return Err{io_error_with_context("could not create temporary file", *temporary, file.error())};
+  auto written = write_temporary_and_replace(std::move(*file), *temporary, target, bytes, fs);
   if (!written) (void)fs.remove_file(*temporary);
   return written;
 }

@@ -56,7 +56,8 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target, l
 
 // Replaces `target` with `bytes` in one rename: creates missing parent folders, writes a temporary file
 // beside the target, syncs it, renames it over the target and syncs the folder. On failure the
-// temporary file is removed and the target keeps its old content.
+// temporary file is removed (unless its creation failed, when the name may be another writer's) and the
+// target keeps its old content.
 // Errors: "could not create directory", "could not create temporary file", "could not write temporary
 // file", "could not flush temporary file" (each with the temporary path, except the directory), "could
 // not replace file" with the target path, and the errors of allocate_temporary_file_path.

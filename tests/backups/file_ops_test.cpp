@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
@@ -125,6 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWriteCase{"Rename", FsCall::Rename, 1, "could not replace file", true},
         FailedWriteCase{"FolderSync", FsCall::SyncFolder, 1, "could not replace file", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteFileAtomically, NameTakenByAnotherWriterIsLeftToIt) {
+  TempDir dir;
+  const auto temporary = dir / first_temporary_name("brelin.ini");
+  FailingFileSystem fs;
+  // Another writer creates the same temporary name between the probe and the real creation.
+  bool taken = false;
+  fs.after_remove_file([&](const std::filesystem::path& removed) {
+    if (removed != temporary || std::exchange(taken, true)) return;
+    write_file_bytes(removed, "the other writer's bytes");
+  });
+
+  auto written = write_file_atomically(dir / "brelin.ini", "mine", fs);
+
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, IoErrorKind::AlreadyExists);
+  EXPECT_EQ(written.error().text,
+            "could not create temporary file " + temporary.string() + ": File exists (os error 17)");
+  EXPECT_EQ(read_file_bytes(temporary), "the other writer's bytes");
+  EXPECT_FALSE(std::filesystem::exists(dir / "brelin.ini"));
+}
 
 TEST(WriteFileAtomically, WriteThatTakesNoByteFailsWithWriteZero) {
   TempDir dir;

@@ -1,6 +1,7 @@
 // A file system for tests that passes every call to the real one, except one chosen call that fails.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ enum class FsCall {
   FileKind,
   ListFolder,
   ReadWholeFile,
+  LastByte,
 };
 
 class FailingFileSystem final : public FileSystem {
@@ -39,6 +41,11 @@ class FailingFileSystem final : public FileSystem {
   int count(FsCall call) const {
     auto found = counts_.find(call);
     return found == counts_.end() ? 0 : found->second;
+  }
+  // Runs `hook` with the path after every successful removal of a file, for example to let another
+  // writer take a name at that moment.
+  void after_remove_file(std::function<void(const std::filesystem::path&)> hook) {
+    after_remove_file_ = std::move(hook);
   }
   // The renames passed on, in order.
   const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const {
@@ -82,7 +89,9 @@ class FailingFileSystem final : public FileSystem {
   }
   Result<void, IoError> remove_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::RemoveFile)) return Err{*error};
-    return real().remove_file(path);
+    auto removed = real().remove_file(path);
+    if (removed && after_remove_file_) after_remove_file_(path);
+    return removed;
   }
   Result<void, IoError> remove_tree(const std::filesystem::path& folder) override {
     if (auto error = hit(FsCall::RemoveTree)) return Err{*error};
@@ -105,6 +114,10 @@ class FailingFileSystem final : public FileSystem {
     if (auto error = hit(FsCall::ReadWholeFile)) return Err{*error};
     return real().read_whole_file(path);
   }
+  Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::LastByte)) return Err{*error};
+    return real().last_byte(path);
+  }
 
  private:
   struct Failure {
@@ -123,6 +136,7 @@ class FailingFileSystem final : public FileSystem {
 
   std::optional<Failure> failure_;
   int zero_write_ = 0;
+  std::function<void(const std::filesystem::path&)> after_remove_file_;
   std::map<FsCall, int> counts_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
 };
