@@ -305,6 +305,11 @@ Result<void, FileOpError> append_deck_backup_index(const std::filesystem::path& 
       name && is_valid_utf8(name->native()) ? name->native() : std::string("unknown-backup");
   auto line = deck_backup_index_line(name_text, canonical_path_text(deck));
   if (!line) return Ok{};
+  // A last line without its LF (edited by hand, or torn by a crash) would swallow the new line.
+  auto last = fs.last_byte(index_path);
+  if (!last && last.error().kind != IoErrorKind::NotFound)
+    return Err{io_error_with_context("could not open deck backup index", index_path, last.error())};
+  if (last && *last && **last != '\n') line->insert(0, 1, '\n');
   auto index = fs.open_for_appending(index_path);
   if (!index)
     return Err{io_error_with_context("could not open deck backup index", index_path, index.error())};

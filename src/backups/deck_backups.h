@@ -64,7 +64,8 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
     FileSystem& fs = system_file_system());
 
 // Appends the line of a new copy to "index.txt" in the copy's folder and flushes it; the key is the
-// canonical path text of the deck. A name or key that a line cannot carry leaves the index as it was.
+// canonical path text of the deck. A name or key that a line cannot carry leaves the index as it was; an
+// index whose last line lacks its LF gets one first, so the new line stays a line of its own.
 // Errors: "could not open deck backup index", "could not write deck backup index", "could not flush deck
 // backup index", each with the index path.
 [[nodiscard]] Result<void, FileOpError> append_deck_backup_index(const std::filesystem::path& deck,

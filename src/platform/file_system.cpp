@@ -150,6 +150,22 @@ class PosixFileSystem final : public FileSystem {
       content.append(buffer, *count);
     }
   }
+
+  Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
+    auto file = open_file(path, O_RDONLY);
+    if (!file) return Err{file.error()};
+    struct stat info {};
+    if (::fstat(file->fd(), &info) != 0) return last_os_error();
+    if (info.st_size <= 0) return std::optional<char>();
+    char byte = 0;
+    ssize_t count;
+    do {
+      count = ::pread(file->fd(), &byte, 1, info.st_size - 1);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return last_os_error();
+    if (count == 0) return std::optional<char>();
+    return std::optional<char>(byte);
+  }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ class FileSystem {
       const std::filesystem::path& folder) = 0;
   // The whole content of a file.
   [[nodiscard]] virtual Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) = 0;
+  // The last byte of a file, or none when it is empty; NotFound when the file is missing. Reads one byte,
+  // however long the file is.
+  [[nodiscard]] virtual Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) = 0;
 };
 
 // The real file system. The object is stateless and lives for the whole program.

@@ -194,6 +194,35 @@ TEST_F(DeckBackupsTest, FailedIndexAppendKeepsTheCompleteCopy) {
   EXPECT_EQ(read_file_bytes(backups_ / "000001-deck.brelin-deck"), "x");
 }
 
+TEST_F(DeckBackupsTest, NewIndexLineAlwaysStartsOnALineOfItsOwn) {
+  struct Row {
+    const char* name;
+    std::string before;
+  };
+  const Row rows[] = {
+      {"empty", ""},
+      {"ends with LF", "000001-other\t/d/other\n"},
+      {"last line without LF", "000001-other\t/d/other"},
+      {"torn line", "000001-other\t/d/ot"},
+  };
+  for (const auto& row : rows) {
+    TempDir dir;
+    auto source = dir / "deck.brelin-deck";
+    write_file_bytes(source, "x");
+    auto backups = dir / "backups";
+    fs::create_directories(backups);
+    write_file_bytes(backups / "index.txt", row.before);
+
+    auto copy = create_deck_backup(source, backups);
+
+    ASSERT_TRUE(copy) << row.name << ": " << copy.error().text;
+    std::string expected = row.before;
+    if (!expected.empty() && expected.back() != '\n') expected += '\n';
+    expected += "000001-deck.brelin-deck\t" + canonical_path_text(source) + "\n";
+    EXPECT_EQ(read_file_bytes(backups / "index.txt"), expected) << row.name;
+  }
+}
+
 TEST_F(DeckBackupsTest, DeckNameWithLineBreakIsCopiedButNotIndexed) {
   auto source = deck("two\nlines.brelin-deck", "x");
   auto copy = create_deck_backup(source, backups_);

@@ -70,6 +70,16 @@ TEST(SystemFileSystem, ListsNamesAndReadsBack) {
   EXPECT_TRUE(*path_exists(fs, dir / "sub"));
 }
 
+TEST(SystemFileSystem, LastByte) {
+  TempDir dir;
+  auto& fs = system_file_system();
+  write_file_bytes(dir / "line", "a\tb\n");
+  write_file_bytes(dir / "empty", "");
+  EXPECT_EQ(*fs.last_byte(dir / "line"), std::optional<char>('\n'));
+  EXPECT_EQ(*fs.last_byte(dir / "empty"), std::nullopt);
+  EXPECT_EQ(fs.last_byte(dir / "missing").error().kind, IoErrorKind::NotFound);
+}
+
 TEST(SystemProgramLocation, IsTheRunningExecutable) {
   auto executable = system_program_location().executable_path();
   ASSERT_TRUE(executable);
