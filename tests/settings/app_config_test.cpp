@@ -84,12 +84,46 @@ TEST(WriteSettingsIni, EveryFieldSurvivesAWriteAndARead) {
   const AppConfig read_back = parse_settings_ini(text);
   EXPECT_TRUE(app_configs_equal(read_back, config)) << text;
   EXPECT_EQ(write_settings_ini(read_back), text);
-  EXPECT_NE(text.find("\nlanguage=gl\n"), std::string::npos);
-  EXPECT_NE(text.find("\n[sync.deck]\ndeck_uuid=0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a\n"
-                      "sync_server_url=https://other.example.test/\n"
-                      "last_downloaded_remote_bundle_hash=sha256:bb\n"),
-            std::string::npos)
-      << text;
+  EXPECT_EQ(text,
+            "[settings]\n"
+            "language=gl\n"
+            "minimum_cards_per_session=18446744073709551615\n"
+            "deck_backup_policy=last-only\n"
+            "review_db_backup_policy=off\n"
+            "automatic_full_deck_backup_policy=daily\n"
+            "sound_notification_policy=when-in-tray\n"
+            "review_audio_policy=manual\n"
+            "review_audio_cues=true\n"
+            "audio_generation_format=wav\n"
+            "exam_post_answer_audio_policy=answer\n"
+            "quiz_audio_policy=choices\n"
+            "calibration_recall_rule=strict\n"
+            "minimize_to_tray=true\n"
+            "\n"
+            "[state]\n"
+            "last_open_deck=/home/ana/decks/verbs = irregular.brelin-deck\n"
+            "recent_deck=/home/ana/decks/verbs = irregular.brelin-deck\n"
+            "recent_deck=/home/ana/#notes.brelin-deck\n"
+            "ready_card_filter=low-confidence-successes\n"
+            "ready_card_sort=last-reviewed\n"
+            "ready_card_sort_direction=ascending\n"
+            "\n"
+            "[sync]\n"
+            "sync_server_url=https://sync.example.test/base\n"
+            "device_name=Ana's laptop\n"
+            "sync_owner_identity=@ana@social.example\n"
+            "\n"
+            "[sync.deck]\n"
+            "deck_uuid=0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a\n"
+            "sync_server_url=https://sync.example.test/base\n"
+            "owner_identity=@ana@social.example\n"
+            "last_seen_remote_revision=rev-7\n"
+            "last_uploaded_local_bundle_hash=sha256:aa\n"
+            "\n"
+            "[sync.deck]\n"
+            "deck_uuid=0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a\n"
+            "sync_server_url=https://other.example.test/\n"
+            "last_downloaded_remote_bundle_hash=sha256:bb\n");
 }
 
 TEST(WriteSettingsIni, NeverWritesTheTokenNorALoginForSwitchedOffSync) {
