@@ -1,6 +1,7 @@
 // Summaries of study passes, exams and quizzes, and the headers of the report files.
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 #include "app/review_session.h"
 #include "commands/study_summaries.h"
@@ -39,12 +40,14 @@ std::uint64_t seconds_per(std::uint64_t duration, std::uint64_t divisor) {
   return duration / divisor + (duration % divisor != 0 ? 1 : 0);
 }
 
-// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)".
+// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)". to_chars ignores the C locale, so the
+// decimal point stays a point whatever locale the toolkit sets.
 std::string count_with_share(std::uint64_t count, std::uint64_t answers) {
   const double share = answers == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(answers) * 100.0;
-  std::array<char, 48> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), " (%.1f%%)", share);
-  return std::to_string(count) + buffer.data();
+  std::array<char, 48> digits{};
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), share, std::chars_format::fixed, 1);
+  return std::to_string(count) + " (" + std::string(digits.data(), written.ptr) + "%)";
 }
 
 std::string count_lines(Language language, const SessionSummary& summary) {
