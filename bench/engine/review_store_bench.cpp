@@ -33,7 +33,8 @@ void BM_RecordReviewOnCardWithLongHistory(benchmark::State& state) {
   std::int64_t at = kFirstAnswerAt + std::int64_t{kLargeDeckEvents} * 60;
   for (auto _ : state) {
     at += 600;
-    benchmark::DoNotOptimize(must(record_review(store, kBusyCard, PromptGuess::ProbablyKnow, RecallFeedback::Good, at)));
+    benchmark::DoNotOptimize(
+        must(record_review(store, kBusyCard, PromptGuess::ProbablyKnow, RecallFeedback::Good, at)));
   }
   state.counters["history"] = static_cast<double>(must(load_review_history(store, kBusyCard)).size());
 }

@@ -9,8 +9,8 @@ namespace brelin {
 
 enum class PlusSign { Refused, Accepted };
 
-// The whole text read as ASCII decimal digits (leading zeros allowed; one leading "+" when `plus` accepts it);
-// nothing when it is empty, holds any other character, or is past 2^64-1.
+// The whole text read as ASCII decimal digits (leading zeros allowed; one leading "+" when `plus` accepts
+// it); nothing when it is empty, holds any other character, or is past 2^64-1.
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text, PlusSign plus = PlusSign::Refused);
 
 }  // namespace brelin

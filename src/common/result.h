@@ -34,9 +34,8 @@ template <class T, class E>
 class [[nodiscard]] Result {
  public:
   template <class U = T,
-            std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                 !std::is_same_v<std::remove_cvref_t<U>, Result>,
-                             int> = 0>
+            std::enable_if_t<
+                std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Result>, int> = 0>
   Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
   template <class F>
   Result(Err<F> failure) : state_(std::in_place_index<1>, std::move(failure.error)) {}

@@ -30,7 +30,7 @@ Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) 
   const auto check_failed = [](ReviewStoreError error) -> ReviewStoreError {
     const auto* sqlite = error.get_if<ReviewStoreError::Sqlite>();
     return ReviewStoreError::IntegrityCheckFailed{sqlite != nullptr ? sqlite->message
-                                                                     : review_store_error_text(error)};
+                                                                    : review_store_error_text(error)};
   };
   auto statement = store.db().prepare("PRAGMA quick_check");
   if (!statement) return fail(check_failed(std::move(statement).error()));

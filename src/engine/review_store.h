@@ -1,8 +1,8 @@
 // The review store: a deck's SQLite review database, opened at schema version 14.
 //
 // A ReviewStore owns one connection. The only ways to get one are `open_review_store` and
-// `open_in_memory_review_store`; both check the file's integrity and bring its schema to version 14 before they
-// return. Every operation takes the store and returns its result or a ReviewStoreError.
+// `open_in_memory_review_store`; both check the file's integrity and bring its schema to version 14 before
+// they return. Every operation takes the store and returns its result or a ReviewStoreError.
 //
 // Threads: a store is used by one thread at a time (it may move between threads); a thread that needs the
 // database while another holds a store opens a store of its own. Two stores on one file are kept apart by
@@ -54,16 +54,16 @@ class ReviewStore {
 
 // Opens the review database file at `path` (created empty when missing), runs the quick check and brings the
 // schema to version 14. The path's bytes reach SQLite unchanged and are never read as a URI.
-// Errors: Sqlite (the file cannot be opened, a path with a NUL byte, a failing statement), IntegrityCheckFailed
-// (not a database, damaged pages), UnsupportedSchemaVersions, and the stored-value errors of the migration.
-// A failed open hands out no store and leaves the file's content as it was.
+// Errors: Sqlite (the file cannot be opened, a path with a NUL byte, a failing statement),
+// IntegrityCheckFailed (not a database, damaged pages), UnsupportedSchemaVersions, and the stored-value
+// errors of the migration. A failed open hands out no store and leaves the file's content as it was.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path);
 
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
 
-// "PRAGMA quick_check": IntegrityCheckFailed with the first row that is not "ok", or with SQLite's message when
-// the check itself fails (for a file that is not a database, "file is not a database").
+// "PRAGMA quick_check": IntegrityCheckFailed with the first row that is not "ok", or with SQLite's message
+// when the check itself fails (for a file that is not a database, "file is not a database").
 [[nodiscard]] Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store);
 
 // Judges the stored schema version and brings the database to version 14, then runs the repairs that every
@@ -72,9 +72,10 @@ class ReviewStore {
 // errors of the older-version steps.
 [[nodiscard]] Result<void, ReviewStoreError> migrate_review_store_schema(ReviewStore& store);
 
-// Replaces the stored version by `version`, leaving exactly one row. Runs as its own write transaction, or as a
-// savepoint inside the caller's. Errors: Sqlite.
-[[nodiscard]] Result<void, ReviewStoreError> write_review_schema_version(ReviewStore& store, std::int64_t version);
+// Replaces the stored version by `version`, leaving exactly one row. Runs as its own write transaction, or as
+// a savepoint inside the caller's. Errors: Sqlite.
+[[nodiscard]] Result<void, ReviewStoreError> write_review_schema_version(ReviewStore& store,
+                                                                         std::int64_t version);
 
 // Whether a table of that exact name exists in the main database. Errors: Sqlite.
 [[nodiscard]] Result<bool, ReviewStoreError> review_table_exists(ReviewStore& store, std::string_view table);
@@ -89,31 +90,32 @@ class ReviewStore {
 [[nodiscard]] Result<void, ReviewStoreError> migrate_older_review_schema(ReviewStore& store,
                                                                          std::int64_t stored_version);
 
-// Rebuilds `brelin_schema_version` without its CHECK constraint, keeping its rows; does nothing when the table
-// is missing or has no CHECK. Errors: Sqlite.
+// Rebuilds `brelin_schema_version` without its CHECK constraint, keeping its rows; does nothing when the
+// table is missing or has no CHECK. Errors: Sqlite.
 [[nodiscard]] Result<void, ReviewStoreError> rebuild_schema_version_table(ReviewStore& store);
 
 // Moves the keys of the legacy `card_suspensions` table into indefinite "suspended" rows of `card_states` and
 // drops it; does nothing when the table is missing. Errors: Sqlite.
 [[nodiscard]] Result<void, ReviewStoreError> migrate_card_suspensions_to_states(ReviewStore& store);
 
-// Rebuilds `review_events` with the version-14 definition, keeping every row and id, when its stored definition
-// lacks the prompt-guess check. The rebuild runs with foreign keys off so that the answers of stored passes stay
-// linked; called inside a transaction, foreign keys must already be off (else Sqlite, nothing done). Before it
-// finishes, items of stored passes are checked against the events.
-// Errors: Sqlite (a row that breaks the new checks included), ConsistencyCheckFailed for a dangling pass item.
+// Rebuilds `review_events` with the version-14 definition, keeping every row and id, when its stored
+// definition lacks the prompt-guess check. The rebuild runs with foreign keys off so that the answers of
+// stored passes stay linked; called inside a transaction, foreign keys must already be off (else Sqlite,
+// nothing done). Before it finishes, items of stored passes are checked against the events. Errors: Sqlite (a
+// row that breaks the new checks included), ConsistencyCheckFailed for a dangling pass item.
 [[nodiscard]] Result<void, ReviewStoreError> rebuild_review_events_table_if_needed(ReviewStore& store);
 
 // Whether `card_reversals` has a column of exactly that name. Errors: Sqlite.
-[[nodiscard]] Result<bool, ReviewStoreError> card_reversals_has_column(ReviewStore& store, std::string_view column);
+[[nodiscard]] Result<bool, ReviewStoreError> card_reversals_has_column(ReviewStore& store,
+                                                                       std::string_view column);
 
 // Memory state and lapse count per datum key, as the answer history gives them.
 using MemoryStatesByKey = std::map<std::string, std::pair<MemoryState, std::uint32_t>>;
 
-// Writes each key's memory state and lapses into its `card_schedules` row (keys without a row change nothing).
-// Errors: Sqlite.
-[[nodiscard]] Result<void, ReviewStoreError> recompute_memory_states_from_history(ReviewStore& store,
-                                                                                  const MemoryStatesByKey& states);
+// Writes each key's memory state and lapses into its `card_schedules` row (keys without a row change
+// nothing). Errors: Sqlite.
+[[nodiscard]] Result<void, ReviewStoreError> recompute_memory_states_from_history(
+    ReviewStore& store, const MemoryStatesByKey& states);
 
 // Keys of `legacy_card_reversal_exclusions`, empty when the table does not exist. Errors: Sqlite.
 [[nodiscard]] Result<std::unordered_set<std::string>, ReviewStoreError> load_legacy_reversal_exclusions(
@@ -137,40 +139,44 @@ struct ReviewEvent {
 // Stores the answer and the card's schedule replayed from its whole history (loaded inside the same write
 // transaction), the new answer applied last. Returns the stored event with its new id. On failure nothing is
 // written. Errors: Sqlite, InvalidPromptGuess / InvalidRecallFeedback for a bad stored answer of the key.
-[[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
+[[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store,
+                                                                  std::string_view datum_key,
                                                                   PromptGuess guess, RecallFeedback feedback,
                                                                   std::int64_t reviewed_at_unix_seconds);
 // The same, at the current time. Errors: those of record_review and current_unix_seconds.
 [[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store,
                                                                       std::string_view datum_key,
-                                                                      PromptGuess guess, RecallFeedback feedback);
+                                                                      PromptGuess guess,
+                                                                      RecallFeedback feedback);
 
 // The system clock as whole Unix seconds; ReviewTimeBeforeEpoch before 1970.
 [[nodiscard]] Result<std::int64_t, ReviewStoreError> current_unix_seconds();
 // The same for a given instant, the fraction dropped (toward the past).
-[[nodiscard]] Result<std::int64_t, ReviewStoreError> unix_seconds_at(std::chrono::system_clock::time_point instant);
+[[nodiscard]] Result<std::int64_t, ReviewStoreError> unix_seconds_at(
+    std::chrono::system_clock::time_point instant);
 
 // The key's answers ordered by time, then id; empty when it has none. The first bad row ends the load.
 // Errors: Sqlite (a value that does not fit its type), InvalidPromptGuess, InvalidRecallFeedback.
-[[nodiscard]] Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
-                                                                                     std::string_view datum_key);
+[[nodiscard]] Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(
+    ReviewStore& store, std::string_view datum_key);
 
 // Reads the current row of a statement whose columns are id, datum_key, reviewed_at_unix_seconds,
 // prompt_guess, recall_feedback. The guess is checked before the grade.
 [[nodiscard]] Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row);
 
-// The stored schedule of the key, or nothing when it has no row. Errors: Sqlite (a value that does not fit its
-// type), InvalidMemoryState, InvalidRecallFeedback, InvalidSchedulerAlgorithm.
-[[nodiscard]] Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,
-                                                                                       std::string_view datum_key);
+// The stored schedule of the key, or nothing when it has no row. Errors: Sqlite (a value that does not fit
+// its type), InvalidMemoryState, InvalidRecallFeedback, InvalidSchedulerAlgorithm.
+[[nodiscard]] Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(
+    ReviewStore& store, std::string_view datum_key);
 
 // Inserts or replaces the schedule's row. Errors: Sqlite.
-[[nodiscard]] Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store, const CardSchedule& schedule);
+[[nodiscard]] Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store,
+                                                                  const CardSchedule& schedule);
 
 // Deletes every stored schedule and writes these, stopping at the first failure. Opens no transaction: the
 // caller runs it inside one. Errors: Sqlite.
-[[nodiscard]] Result<void, ReviewStoreError> replace_all_card_schedules(ReviewStore& store,
-                                                                        std::span<const CardSchedule> schedules);
+[[nodiscard]] Result<void, ReviewStoreError> replace_all_card_schedules(
+    ReviewStore& store, std::span<const CardSchedule> schedules);
 
 // One final schedule per key that has events, in ascending key order (byte order). Pure.
 std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> events);

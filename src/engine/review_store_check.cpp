@@ -61,16 +61,16 @@ CheckResult check_schedule(const CardSchedule& schedule) {
 }
 
 CheckResult check_card_schedules(ReviewStore& store) {
-  return for_each_row(store,
-                      "SELECT " + std::string(review_rows::kScheduleColumns) +
-                          " FROM card_schedules ORDER BY datum_key",
-                      [](const SqliteStatement& row) -> CheckResult {
-                        auto columns = review_rows::read_card_schedule_row(row);
-                        if (!columns) return fail(std::move(columns).error());
-                        auto schedule = decode_card_schedule_row(std::move(*columns));
-                        if (!schedule) return fail(std::move(schedule).error());
-                        return check_schedule(*schedule);
-                      });
+  return for_each_row(
+      store,
+      "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
+      [](const SqliteStatement& row) -> CheckResult {
+        auto columns = review_rows::read_card_schedule_row(row);
+        if (!columns) return fail(std::move(columns).error());
+        auto schedule = decode_card_schedule_row(std::move(*columns));
+        if (!schedule) return fail(std::move(schedule).error());
+        return check_schedule(*schedule);
+      });
 }
 
 CheckResult check_card_states(ReviewStore& store) {

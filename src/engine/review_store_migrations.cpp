@@ -34,7 +34,8 @@ StepResult create_table_with_indexes(ReviewStore& store, std::string_view name, 
   return store.db().execute(sql);
 }
 
-Result<bool, ReviewStoreError> tables_exist(ReviewStore& store, std::initializer_list<std::string_view> tables) {
+Result<bool, ReviewStoreError> tables_exist(ReviewStore& store,
+                                            std::initializer_list<std::string_view> tables) {
   for (std::string_view table : tables) {
     auto exists = review_table_exists(store, table);
     if (!exists || !*exists) return exists;
@@ -65,8 +66,9 @@ StepResult step_2(ReviewStore& store) {
 
 StepResult step_3(ReviewStore& store) {
   return when_tables_exist(store, {"card_schedules"}, [&]() -> StepResult {
-    if (auto added = store.db().execute("ALTER TABLE card_schedules ADD COLUMN interval_seconds INTEGER NOT NULL "
-                                        "DEFAULT 0 CHECK (interval_seconds >= 0);");
+    if (auto added =
+            store.db().execute("ALTER TABLE card_schedules ADD COLUMN interval_seconds INTEGER NOT NULL "
+                               "DEFAULT 0 CHECK (interval_seconds >= 0);");
         !added) {
       return added;
     }
@@ -86,7 +88,8 @@ StepResult step_4(ReviewStore& store) {
 }
 
 StepResult step_5(ReviewStore& store) {
-  if (auto batches = create_table_with_indexes(store, "card_reversal_batches", schema::kCardReversalBatchesColumns);
+  if (auto batches =
+          create_table_with_indexes(store, "card_reversal_batches", schema::kCardReversalBatchesColumns);
       !batches) {
     return batches;
   }
@@ -103,7 +106,8 @@ StepResult step_5(ReviewStore& store) {
     auto has = card_reversals_has_column(store, column.name);
     if (!has) return fail(std::move(has).error());
     if (*has) continue;
-    if (auto added = store.db().execute("ALTER TABLE card_reversals ADD COLUMN " + std::string(column.definition));
+    if (auto added =
+            store.db().execute("ALTER TABLE card_reversals ADD COLUMN " + std::string(column.definition));
         !added) {
       return added;
     }
@@ -146,7 +150,8 @@ StepResult step_9(ReviewStore& store) {
 // The memory state and lapses that the grades alone give, per key.
 Result<MemoryStatesByKey, ReviewStoreError> memory_states_from_grades(ReviewStore& store) {
   auto statement = store.db().prepare(
-      "SELECT datum_key, recall_feedback FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, id");
+      "SELECT datum_key, recall_feedback FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, "
+      "id");
   if (!statement) return fail(std::move(statement).error());
   MemoryStatesByKey states;
   while (true) {
@@ -182,11 +187,13 @@ StepResult step_10(ReviewStore& store) {
 StepResult step_11(ReviewStore& store) {
   return when_tables_exist(store, {"card_schedules"}, [&]() -> StepResult {
     return store.db().execute(
-        "ALTER TABLE card_schedules ADD COLUMN scheduler_algorithm TEXT NOT NULL DEFAULT 'legacy_fsrs_like_v1' "
+        "ALTER TABLE card_schedules ADD COLUMN scheduler_algorithm TEXT NOT NULL DEFAULT "
+        "'legacy_fsrs_like_v1' "
         "CHECK (scheduler_algorithm IN ('legacy_fsrs_like_v1', 'fsrs6'));"
         "ALTER TABLE card_schedules ADD COLUMN learning_step_index INTEGER "
         "CHECK (learning_step_index IS NULL OR learning_step_index >= 0);"
-        "UPDATE card_schedules SET learning_step_index = 0 WHERE memory_state IN ('learning', 'relearning');");
+        "UPDATE card_schedules SET learning_step_index = 0 WHERE memory_state IN ('learning', "
+        "'relearning');");
   });
 }
 
@@ -304,11 +311,13 @@ StepResult rebuild_review_events(ReviewStore& store) {
   if (!enforced) return fail(std::move(enforced).error());
   if (*enforced) {
     return fail(ReviewStoreError::Sqlite{
-        SQLITE_MISUSE, "review_events cannot be rebuilt while foreign keys are enforced inside a transaction"});
+        SQLITE_MISUSE,
+        "review_events cannot be rebuilt while foreign keys are enforced inside a transaction"});
   }
   std::string batch = schema::create_table("review_events_new", schema::kReviewEventsColumns, false);
   batch +=
-      "INSERT INTO review_events_new (id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "INSERT INTO review_events_new (id, datum_key, reviewed_at_unix_seconds, prompt_guess, "
+      "recall_feedback) "
       "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback FROM review_events;"
       "DROP TABLE review_events;"
       "ALTER TABLE review_events_new RENAME TO review_events;"
@@ -361,7 +370,8 @@ Result<void, ReviewStoreError> recompute_memory_states_from_history(ReviewStore&
   });
 }
 
-Result<std::unordered_set<std::string>, ReviewStoreError> load_legacy_reversal_exclusions(ReviewStore& store) {
+Result<std::unordered_set<std::string>, ReviewStoreError> load_legacy_reversal_exclusions(
+    ReviewStore& store) {
   std::unordered_set<std::string> keys;
   auto exists = review_table_exists(store, "legacy_card_reversal_exclusions");
   if (!exists) return fail(std::move(exists).error());

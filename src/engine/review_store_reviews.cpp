@@ -18,7 +18,8 @@ Result<std::int64_t, ReviewStoreError> insert_review_event(ReviewStore& store, s
       "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
       "VALUES (?1, ?2, ?3, ?4)");
   if (!insert) return fail(std::move(insert).error());
-  if (auto bound = insert->bind_all(datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
+  if (auto bound =
+          insert->bind_all(datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
       !bound) {
     return fail(std::move(bound).error());
   }
@@ -37,7 +38,8 @@ Result<SqliteStatement, ReviewStoreError> prepare_schedule_upsert(ReviewStore& s
       "repetitions = excluded.repetitions, lapses = excluded.lapses, "
       "last_reviewed_at_unix_seconds = excluded.last_reviewed_at_unix_seconds, "
       "last_recall_feedback = excluded.last_recall_feedback, "
-      "scheduler_algorithm = excluded.scheduler_algorithm, learning_step_index = excluded.learning_step_index");
+      "scheduler_algorithm = excluded.scheduler_algorithm, learning_step_index = "
+      "excluded.learning_step_index");
 }
 
 Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, const CardSchedule& schedule) {
@@ -48,8 +50,8 @@ Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, cons
           std::string_view(schedule.datum_key), memory_state_word(schedule.memory_state),
           schedule.due_at_unix_seconds, schedule.stability_days, schedule.difficulty, schedule.elapsed_days,
           schedule.scheduled_days, schedule.interval_seconds, schedule.repetitions, schedule.lapses,
-          schedule.last_reviewed_at_unix_seconds, last_grade, scheduler_algorithm_word(schedule.scheduler_algorithm),
-          schedule.learning_step_index);
+          schedule.last_reviewed_at_unix_seconds, last_grade,
+          scheduler_algorithm_word(schedule.scheduler_algorithm), schedule.learning_step_index);
       !bound) {
     return bound;
   }
@@ -61,7 +63,8 @@ Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, cons
 Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
                                                     PromptGuess guess, RecallFeedback feedback,
                                                     std::int64_t reviewed_at_unix_seconds) {
-  // The history is read under the write lock, so an answer stored by another process in between is part of it.
+  // The history is read under the write lock, so an answer stored by another process in between is part of
+  // it.
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
   auto history = load_review_history(store, datum_key);
@@ -184,7 +187,8 @@ std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> e
     if (schedules.empty() || schedules.back().datum_key != event.datum_key) {
       schedules.push_back(initial_card_schedule(event.datum_key));
     }
-    schedules.back() = next_card_schedule(config, schedules.back(), event.recall_feedback, event.reviewed_at_unix_seconds);
+    schedules.back() =
+        next_card_schedule(config, schedules.back(), event.recall_feedback, event.reviewed_at_unix_seconds);
   }
   return schedules;
 }

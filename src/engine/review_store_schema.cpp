@@ -99,8 +99,8 @@ Result<void, ReviewStoreError> run_schema_tail(ReviewStore& store) {
 
 Result<void, ReviewStoreError> bring_schema_to_current(ReviewStore& store) {
   SqliteDb& db = store.db();
-  if (auto created = db.execute(review_schema::create_table("brelin_schema_version",
-                                                            review_schema::kSchemaVersionColumns));
+  if (auto created = db.execute(
+          review_schema::create_table("brelin_schema_version", review_schema::kSchemaVersionColumns));
       !created) {
     return created;
   }

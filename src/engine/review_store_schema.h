@@ -40,7 +40,8 @@ inline constexpr std::string_view kCardSchedulesColumns =
     "repetitions INTEGER NOT NULL CHECK (repetitions >= 0), "
     "lapses INTEGER NOT NULL CHECK (lapses >= 0), "
     "last_reviewed_at_unix_seconds INTEGER, "
-    "last_recall_feedback INTEGER CHECK (last_recall_feedback IS NULL OR last_recall_feedback BETWEEN 1 AND 4), "
+    "last_recall_feedback INTEGER CHECK (last_recall_feedback IS NULL OR last_recall_feedback BETWEEN 1 AND "
+    "4), "
     "scheduler_algorithm TEXT NOT NULL DEFAULT 'legacy_fsrs_like_v1' "
     "CHECK (scheduler_algorithm IN ('legacy_fsrs_like_v1', 'fsrs6')), "
     "learning_step_index INTEGER CHECK (learning_step_index IS NULL OR learning_step_index >= 0), "
@@ -92,11 +93,14 @@ inline constexpr std::string_view kLegacyKeyTableColumns = "datum_key TEXT PRIMA
 
 // The index statements of the version-14 schema, each with IF NOT EXISTS.
 inline constexpr std::string_view kReviewEventsIndex =
-    "CREATE INDEX IF NOT EXISTS review_events_datum_time ON review_events (datum_key, reviewed_at_unix_seconds, id)";
+    "CREATE INDEX IF NOT EXISTS review_events_datum_time ON review_events (datum_key, "
+    "reviewed_at_unix_seconds, id)";
 inline constexpr std::string_view kCardStatesIndex =
-    "CREATE INDEX IF NOT EXISTS card_states_active_type ON card_states (state_type, ended_at_unix_seconds, datum_key)";
+    "CREATE INDEX IF NOT EXISTS card_states_active_type ON card_states (state_type, ended_at_unix_seconds, "
+    "datum_key)";
 inline constexpr std::string_view kCardFirstSeenIndex =
-    "CREATE INDEX IF NOT EXISTS card_first_seen_time ON card_first_seen (first_seen_at_unix_seconds, datum_key)";
+    "CREATE INDEX IF NOT EXISTS card_first_seen_time ON card_first_seen (first_seen_at_unix_seconds, "
+    "datum_key)";
 inline constexpr std::string_view kReviewPassesIndex =
     "CREATE INDEX IF NOT EXISTS review_passes_started_at ON review_passes (started_at_unix_seconds, id)";
 inline constexpr std::string_view kReviewPassItemsIndex =
@@ -109,8 +113,8 @@ std::string create_table(std::string_view name, std::string_view columns, bool i
 std::string version_14_schema_batch();
 
 // The stored CREATE text of a table, nothing when the table is missing or its text is NULL.
-[[nodiscard]] Result<std::optional<std::string>, ReviewStoreError> stored_table_definition(ReviewStore& store,
-                                                                                           std::string_view table);
+[[nodiscard]] Result<std::optional<std::string>, ReviewStoreError> stored_table_definition(
+    ReviewStore& store, std::string_view table);
 
 // True when `review_events` exists and its stored definition lacks the prompt-guess check.
 [[nodiscard]] Result<bool, ReviewStoreError> review_events_need_rebuild(ReviewStore& store);

@@ -21,7 +21,8 @@ constexpr std::string_view kNestedSavepoint = "brelin_nested_write";
 SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path, std::string_view role) {
   // On Linux a path is bytes; SQLite gets them exactly as they are.
   std::string name = path.native();
-  if (name.empty()) return fail(sqlite_failure(SQLITE_CANTOPEN, "the " + std::string(role) + " path is empty"));
+  if (name.empty())
+    return fail(sqlite_failure(SQLITE_CANTOPEN, "the " + std::string(role) + " path is empty"));
   if (name.find('\0') != std::string::npos) {
     return fail(
         sqlite_failure(SQLITE_CANTOPEN, "the " + std::string(role) + " path contains a NUL character"));
@@ -39,8 +40,8 @@ SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
 }
 
 SqliteValue<SqliteDb> SqliteDb::open_in_memory() {
-  return open_with_name(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX |
-                                        SQLITE_OPEN_MEMORY);
+  return open_with_name(
+      ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_MEMORY);
 }
 
 SqliteValue<SqliteDb> SqliteDb::open_with_name(const std::string& name, int flags) {
@@ -140,8 +141,8 @@ SqliteResult SqliteStatement::bind_int64(int index, std::int64_t value) {
 }
 
 SqliteResult SqliteStatement::bind_out_of_range(int index) const {
-  return fail(sqlite_failure(SQLITE_RANGE,
-                             "value for parameter ?" + std::to_string(index) + " does not fit a 64-bit integer"));
+  return fail(sqlite_failure(
+      SQLITE_RANGE, "value for parameter ?" + std::to_string(index) + " does not fit a 64-bit integer"));
 }
 
 SqliteResult SqliteStatement::bind(int index, double value) {
@@ -152,9 +153,8 @@ SqliteResult SqliteStatement::bind(int index, std::string_view value) {
   // A non-null pointer even for an empty text, so it binds as '' and not as NULL.
   static constexpr char kEmpty[] = "";
   const char* data = value.empty() ? kEmpty : value.data();
-  return check_bind(
-      sqlite3_bind_text64(statement_, index, data, static_cast<sqlite3_uint64>(value.size()), SQLITE_TRANSIENT,
-                          SQLITE_UTF8));
+  return check_bind(sqlite3_bind_text64(statement_, index, data, static_cast<sqlite3_uint64>(value.size()),
+                                        SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 SqliteResult SqliteStatement::bind(int index, std::nullopt_t) {
@@ -204,19 +204,21 @@ SqliteValue<std::int64_t> SqliteStatement::column_int64_in(int column, std::int6
   if (auto typed = expect_type(column, SQLITE_INTEGER, wanted); !typed) return fail(std::move(typed).error());
   const std::int64_t value = sqlite3_column_int64(statement_, column);
   if (value < min || value > max) {
-    return fail(sqlite_failure(SQLITE_RANGE, "column " + column_name(column) + " holds " + std::to_string(value) +
-                                                 ", which does not fit " + std::string(wanted)));
+    return fail(sqlite_failure(SQLITE_RANGE, "column " + column_name(column) + " holds " +
+                                                 std::to_string(value) + ", which does not fit " +
+                                                 std::string(wanted)));
   }
   return value;
 }
 
 SqliteValue<std::int64_t> SqliteStatement::column_int64(int column) const {
-  return column_int64_in(column, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                         "a 64-bit integer");
+  return column_int64_in(column, std::numeric_limits<std::int64_t>::min(),
+                         std::numeric_limits<std::int64_t>::max(), "a 64-bit integer");
 }
 
 SqliteValue<std::uint32_t> SqliteStatement::column_uint32(int column) const {
-  auto value = column_int64_in(column, 0, std::numeric_limits<std::uint32_t>::max(), "an unsigned 32-bit integer");
+  auto value =
+      column_int64_in(column, 0, std::numeric_limits<std::uint32_t>::max(), "an unsigned 32-bit integer");
   if (!value) return fail(std::move(value).error());
   return static_cast<std::uint32_t>(*value);
 }
@@ -296,9 +298,9 @@ void WriteTransaction::roll_back() noexcept {
   if (db_ == nullptr) return;
   SqliteDb& db = *std::exchange(db_, nullptr);
   if (!db.in_transaction()) return;  // SQLite already ended it (a failed COMMIT may do so)
-  const std::string sql = nested_ ? "ROLLBACK TO " + std::string(kNestedSavepoint) + "; RELEASE " +
-                                        std::string(kNestedSavepoint)
-                                  : "ROLLBACK";
+  const std::string sql =
+      nested_ ? "ROLLBACK TO " + std::string(kNestedSavepoint) + "; RELEASE " + std::string(kNestedSavepoint)
+              : "ROLLBACK";
   (void)db.execute(sql);
 }
 

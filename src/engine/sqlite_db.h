@@ -5,12 +5,12 @@
 // transaction open. Every failure comes back as ReviewStoreError::Sqlite with SQLite's own message (or, for
 // failures raised here, a description of the bad value).
 //
-// Threads: a connection is opened without SQLite's mutex. A SqliteDb, and everything prepared on it, is used by
-// one thread at a time; it may be moved to another thread between uses.
+// Threads: a connection is opened without SQLite's mutex. A SqliteDb, and everything prepared on it, is used
+// by one thread at a time; it may be moved to another thread between uses.
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -150,8 +150,8 @@ class SqliteStatement {
   sqlite3* db_ = nullptr;
 };
 
-// An open write transaction. At the outermost level it begins with "BEGIN IMMEDIATE" (taking the write lock at
-// once) and ends with "COMMIT"; inside another transaction it is a savepoint, so operations compose.
+// An open write transaction. At the outermost level it begins with "BEGIN IMMEDIATE" (taking the write lock
+// at once) and ends with "COMMIT"; inside another transaction it is a savepoint, so operations compose.
 // Destroying it without a successful commit rolls everything back and ignores a failure of that rollback.
 // A failed commit returns its error; the destructor then rolls back whatever SQLite left open, so the
 // connection is always usable afterwards.

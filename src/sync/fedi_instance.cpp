@@ -19,13 +19,14 @@ bool is_public_ipv6_address(const Ipv6Address& address) {
   if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.begin())) {
     return is_public_ipv4_address({address[12], address[13], address[14], address[15]});
   }
-  const bool all_zero_but_last = std::all_of(address.begin(), address.end() - 1, [](std::uint8_t b) { return b == 0; });
+  const bool all_zero_but_last =
+      std::all_of(address.begin(), address.end() - 1, [](std::uint8_t b) { return b == 0; });
   if (all_zero_but_last && (address[15] == 0 || address[15] == 1)) return false;  // :: and ::1
   const unsigned first_group = (address[0] << 8) | address[1];
   const unsigned second_group = (address[2] << 8) | address[3];
-  if ((first_group & 0xffc0) == 0xfe80) return false;  // fe80::/10 link-local
-  if (first_group >= 0xff00) return false;              // ff00::/8 multicast
-  if ((first_group & 0xfe00) == 0xfc00) return false;  // fc00::/7 unique local
+  if ((first_group & 0xffc0) == 0xfe80) return false;                 // fe80::/10 link-local
+  if (first_group >= 0xff00) return false;                            // ff00::/8 multicast
+  if ((first_group & 0xfe00) == 0xfc00) return false;                 // fc00::/7 unique local
   if (first_group == 0x2001 && second_group == 0x0db8) return false;  // documentation
   return true;
 }
@@ -64,7 +65,8 @@ bool is_public_ip_address(const IpAddress& address) {
 Result<void, FederatedOAuthError> check_instance_host(std::string_view host) {
   std::string name = ascii_lower(host);
   while (!name.empty() && name.back() == '.') name.pop_back();
-  if (name == "localhost" || name.ends_with(".localhost")) return Err{refuse("instance host must not be localhost")};
+  if (name == "localhost" || name.ends_with(".localhost"))
+    return Err{refuse("instance host must not be localhost")};
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   std::optional<IpAddress> address;
   Ipv4Address ipv4{};
@@ -84,8 +86,9 @@ Result<std::string, FederatedOAuthError> validate_oauth_instance(std::string_vie
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty() || trimmed.find_first_of("\r\n") != std::string_view::npos)
     return Err{refuse("instance URL must be a single non-empty line")};
-  const std::string candidate =
-      trimmed.find("://") != std::string_view::npos ? std::string(trimmed) : "https://" + std::string(trimmed);
+  const std::string candidate = trimmed.find("://") != std::string_view::npos
+                                    ? std::string(trimmed)
+                                    : "https://" + std::string(trimmed);
   auto url = parse_url(candidate);
   if (!url) return Err{refuse(url.error().description)};
   if (url->scheme != "https") return Err{refuse("sync OAuth instances must use https")};
@@ -94,8 +97,10 @@ Result<std::string, FederatedOAuthError> validate_oauth_instance(std::string_vie
   if (!url->host || url->host->empty()) return Err{refuse("instance URL is missing a host")};
   auto host = check_instance_host(*url->host);
   if (!host) return Err{std::move(host.error())};
-  if (url->query || url->fragment) return Err{refuse("instance URL must not contain a query string or fragment")};
-  if (!url->path.empty() && url->path != "/") return Err{refuse("instance URL must point at the instance root")};
+  if (url->query || url->fragment)
+    return Err{refuse("instance URL must not contain a query string or fragment")};
+  if (!url->path.empty() && url->path != "/")
+    return Err{refuse("instance URL must point at the instance root")};
   url->path.clear();
   std::string normalised = serialize_url(*url);
   while (normalised.ends_with('/')) normalised.pop_back();

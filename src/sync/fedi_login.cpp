@@ -103,9 +103,11 @@ SyncError auth_error_as_protocol_error(const SyncAuthError& error) {
 }
 
 Result<FediLoginStart, SyncError> start_fedi_login(const SyncRequestExecutor& executor,
-                                                   const SyncClientConfig& config, std::string_view instance) {
+                                                   const SyncClientConfig& config,
+                                                   std::string_view instance) {
   const SyncHeaders headers = {{"X-Brelin-Fedi-Instance", std::string(instance)}};
-  auto text = created_text(send_sync_request(executor, config, "POST", "/api/v1/auth/fedi/start", headers, ""));
+  auto text =
+      created_text(send_sync_request(executor, config, "POST", "/api/v1/auth/fedi/start", headers, ""));
   if (!text) return Err{std::move(text.error())};
   auto login_token = required_json_string_field(*text, "login_token");
   if (!login_token) return Err{std::move(login_token.error())};
@@ -119,7 +121,8 @@ Result<FediLoginStart, SyncError> start_fedi_login(const SyncRequestExecutor& ex
   if (!instance_url) return Err{SyncError::protocol(instance_url.error().description)};
   auto authorization = parse_url(*authorization_url);
   if (!authorization)
-    return Err{SyncError::protocol("sync server returned invalid OAuth URL: " + authorization.error().description)};
+    return Err{
+        SyncError::protocol("sync server returned invalid OAuth URL: " + authorization.error().description)};
   if (auto reason = unsafe_authorization_url_reason(*authorization, *instance_url))
     return Err{SyncError::protocol("sync server returned unsafe OAuth authorization URL: " + *reason)};
 
@@ -129,11 +132,13 @@ Result<FediLoginStart, SyncError> start_fedi_login(const SyncRequestExecutor& ex
 }
 
 Result<FediLoginResult, SyncError> complete_fedi_login(const SyncRequestExecutor& executor,
-                                                       const SyncClientConfig& config, std::string_view login_token,
+                                                       const SyncClientConfig& config,
+                                                       std::string_view login_token,
                                                        std::string_view authorization_code) {
   const SyncHeaders headers = {{"X-Brelin-Login-Token", std::string(login_token)},
                                {"X-Brelin-Authorization-Code", std::string(authorization_code)}};
-  auto text = created_text(send_sync_request(executor, config, "POST", "/api/v1/auth/fedi/complete", headers, ""));
+  auto text =
+      created_text(send_sync_request(executor, config, "POST", "/api/v1/auth/fedi/complete", headers, ""));
   if (!text) return Err{std::move(text.error())};
   // The answer holds the bearer token; keep it where it is wiped afterwards.
   const SecretText answer(std::move(*text));

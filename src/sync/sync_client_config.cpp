@@ -23,7 +23,8 @@ bool is_control_character(char32_t c) { return c <= 0x1f || (c >= 0x7f && c <= 0
 bool has_space_or_control(std::string_view text) {
   for (std::size_t offset = 0; offset < text.size();) {
     const DecodedChar decoded = decode_utf8_at(text, offset);
-    if (decoded.valid && (is_unicode_white_space(decoded.code_point) || is_control_character(decoded.code_point)))
+    if (decoded.valid &&
+        (is_unicode_white_space(decoded.code_point) || is_control_character(decoded.code_point)))
       return true;
     offset += decoded.length;
   }
@@ -101,7 +102,8 @@ bool is_loopback_sync_host(std::string_view host) {
 
 Result<SyncClientConfig, SyncError> validate_sync_server_url(std::string_view url) {
   const std::string_view text = trim_white_space(url);
-  if (has_space_or_control(text)) return Err{refuse("sync server URL must not contain whitespace or control characters")};
+  if (has_space_or_control(text))
+    return Err{refuse("sync server URL must not contain whitespace or control characters")};
   bool https = false;
   std::string_view remainder;
   if (text.starts_with(kHttpsPrefix)) {
@@ -119,7 +121,8 @@ Result<SyncClientConfig, SyncError> validate_sync_server_url(std::string_view ur
 
   const std::size_t slash = remainder.find('/');
   const std::string_view host_part = remainder.substr(0, slash);
-  const std::string_view path = slash == std::string_view::npos ? std::string_view() : remainder.substr(slash + 1);
+  const std::string_view path =
+      slash == std::string_view::npos ? std::string_view() : remainder.substr(slash + 1);
   if (host_part.empty()) return Err{refuse("sync server URL is missing a host")};
   auto host_and_port = split_host_part(host_part, default_port);
   if (!host_and_port) return Err{std::move(host_and_port.error())};
@@ -134,9 +137,10 @@ Result<SyncClientConfig, SyncError> validate_sync_server_url(std::string_view ur
     return Err{refuse("sync server URL must not contain a query string or fragment")};
   config.base_path = base_path_of(path);
   if (!https && !is_loopback_sync_host(config.host)) {
-    return Err{refuse(
-        "plain http sync URLs are only allowed for local loopback development; use https:// for deployed sync "
-        "servers")};
+    return Err{
+        refuse("plain http sync URLs are only allowed for local loopback development; use https:// for "
+               "deployed sync "
+               "servers")};
   }
   return config;
 }

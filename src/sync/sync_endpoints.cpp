@@ -12,9 +12,9 @@ constexpr std::uint16_t kAccepted = 200;
 
 enum class Authorization { Send, Never };
 
-Result<SyncResponse, SyncError> send_empty(const SyncRequestExecutor& executor, const SyncClientConfig& config,
-                                           std::string_view method, std::string_view path,
-                                           Authorization authorization) {
+Result<SyncResponse, SyncError> send_empty(const SyncRequestExecutor& executor,
+                                           const SyncClientConfig& config, std::string_view method,
+                                           std::string_view path, Authorization authorization) {
   SensitiveSyncHeaders headers;
   if (authorization == Authorization::Send) headers.add_authorization(config);
   return send_sync_request(executor, config, method, path, headers.list(), "");
@@ -60,15 +60,16 @@ Result<std::vector<RemoteDeck>, SyncError> list_public_remote_decks(const SyncRe
   return parse_remote_deck_list(*text);
 }
 
-Result<std::vector<RemoteDeckWithHistory>, SyncError> list_own_remote_decks(const SyncRequestExecutor& executor,
-                                                                            const SyncClientConfig& config) {
+Result<std::vector<RemoteDeckWithHistory>, SyncError> list_own_remote_decks(
+    const SyncRequestExecutor& executor, const SyncClientConfig& config) {
   auto text = accepted_text(send_empty(executor, config, "GET", "/api/v1/me/decks", Authorization::Send));
   if (!text) return Err{std::move(text.error())};
   return parse_own_remote_deck_list(*text);
 }
 
 Result<RemoteDeck, SyncError> fetch_remote_deck_status(const SyncRequestExecutor& executor,
-                                                       const SyncClientConfig& config, std::string_view deck_uuid) {
+                                                       const SyncClientConfig& config,
+                                                       std::string_view deck_uuid) {
   auto response = send_empty(executor, config, "GET", deck_path(deck_uuid), Authorization::Never);
   if (response && (response->status == 403 || response->status == 404))
     return Err{SyncError::download(response->status == 403)};
@@ -77,25 +78,29 @@ Result<RemoteDeck, SyncError> fetch_remote_deck_status(const SyncRequestExecutor
   return parse_remote_deck(*text);
 }
 
-Result<SyncQuota, SyncError> fetch_sync_quota(const SyncRequestExecutor& executor, const SyncClientConfig& config) {
+Result<SyncQuota, SyncError> fetch_sync_quota(const SyncRequestExecutor& executor,
+                                              const SyncClientConfig& config) {
   auto text = accepted_text(send_empty(executor, config, "GET", "/api/v1/quota", Authorization::Send));
   if (!text) return Err{std::move(text.error())};
   return parse_sync_quota(*text);
 }
 
-Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor, const SyncClientConfig& config,
-                                           std::string_view deck_uuid) {
+Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
+                                           const SyncClientConfig& config, std::string_view deck_uuid) {
   auto response = send_empty(executor, config, "DELETE", deck_path(deck_uuid), Authorization::Send);
   if (response && (response->status == 403 || response->status == 404))
     return Err{SyncError::deletion(response->status == 403)};
   return accepted_without_body(std::move(response));
 }
 
-Result<void, SyncError> logout_sync_token(const SyncRequestExecutor& executor, const SyncClientConfig& config) {
-  return accepted_without_body(send_empty(executor, config, "POST", "/api/v1/auth/logout", Authorization::Send));
+Result<void, SyncError> logout_sync_token(const SyncRequestExecutor& executor,
+                                          const SyncClientConfig& config) {
+  return accepted_without_body(
+      send_empty(executor, config, "POST", "/api/v1/auth/logout", Authorization::Send));
 }
 
-Result<void, SyncError> logout_all_sync_tokens(const SyncRequestExecutor& executor, const SyncClientConfig& config) {
+Result<void, SyncError> logout_all_sync_tokens(const SyncRequestExecutor& executor,
+                                               const SyncClientConfig& config) {
   return accepted_without_body(
       send_empty(executor, config, "POST", "/api/v1/auth/logout-all", Authorization::Send));
 }

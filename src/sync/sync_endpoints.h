@@ -50,17 +50,18 @@ class SensitiveSyncHeaders {
 
 // GET "/api/v1/decks/{deck_uuid}": one deck's status; 403 gives Download forbidden, 404 Download not found.
 [[nodiscard]] Result<RemoteDeck, SyncError> fetch_remote_deck_status(const SyncRequestExecutor& executor,
-                                                                    const SyncClientConfig& config,
-                                                                    std::string_view deck_uuid);
+                                                                     const SyncClientConfig& config,
+                                                                     std::string_view deck_uuid);
 
 // GET "/api/v1/quota".
 [[nodiscard]] Result<SyncQuota, SyncError> fetch_sync_quota(const SyncRequestExecutor& executor,
-                                                           const SyncClientConfig& config);
+                                                            const SyncClientConfig& config);
 
 // DELETE "/api/v1/decks/{deck_uuid}"; 403 gives Delete forbidden, 404 Delete not found. The body of a 200
 // answer is ignored.
 [[nodiscard]] Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
-                                                         const SyncClientConfig& config, std::string_view deck_uuid);
+                                                         const SyncClientConfig& config,
+                                                         std::string_view deck_uuid);
 
 // POST "/api/v1/auth/logout": revokes the token of the configuration.
 [[nodiscard]] Result<void, SyncError> logout_sync_token(const SyncRequestExecutor& executor,

@@ -4,7 +4,9 @@ namespace brelin {
 
 namespace {
 
-std::string revision_or_none(const std::optional<std::string>& revision) { return revision ? *revision : "none"; }
+std::string revision_or_none(const std::optional<std::string>& revision) {
+  return revision ? *revision : "none";
+}
 
 }  // namespace
 
@@ -29,8 +31,8 @@ std::string sync_bundle_error_text(const SyncBundleError& error) {
 
 std::string sync_remote_error_text(const SyncRemoteError& error) {
   if (const auto* conflict = std::get_if<RevisionConflict>(&error)) {
-    return "remote revision conflict: expected " + revision_or_none(conflict->expected_revision) + ", found " +
-           revision_or_none(conflict->found_revision);
+    return "remote revision conflict: expected " + revision_or_none(conflict->expected_revision) +
+           ", found " + revision_or_none(conflict->found_revision);
   }
   return "sync upload is not allowed for this owner";
 }

@@ -26,7 +26,9 @@ struct SyncBundleError {
   std::string declared;  // HashMismatch
   std::string actual;    // HashMismatch
 
-  static SyncBundleError empty_field(std::string field) { return {Kind::EmptyField, std::move(field), {}, {}}; }
+  static SyncBundleError empty_field(std::string field) {
+    return {Kind::EmptyField, std::move(field), {}, {}};
+  }
   static SyncBundleError multi_line_field(std::string field) {
     return {Kind::MultiLineField, std::move(field), {}, {}};
   }
@@ -69,16 +71,28 @@ std::string sync_auth_error_text(const SyncAuthError& error);
 
 // The failure of any sync request.
 struct SyncError {
-  enum class Kind { InvalidServerUrl, Connection, Request, Protocol, Server, Remote, Download, Delete, Bundle };
+  enum class Kind {
+    InvalidServerUrl,
+    Connection,
+    Request,
+    Protocol,
+    Server,
+    Remote,
+    Download,
+    Delete,
+    Bundle
+  };
   Kind kind;
   // InvalidServerUrl: the URL check's reason; Connection: the system's description; Request: the HTTP
   // client's description; Protocol and Server: the detail.
   std::string message;
-  bool forbidden = false;                 // Download, Delete: true for 403, false for 404
+  bool forbidden = false;                   // Download, Delete: true for 403, false for 404
   std::optional<SyncRemoteError> remote{};  // Remote
   std::optional<SyncBundleError> bundle{};  // Bundle
 
-  static SyncError invalid_server_url(std::string reason) { return {Kind::InvalidServerUrl, std::move(reason)}; }
+  static SyncError invalid_server_url(std::string reason) {
+    return {Kind::InvalidServerUrl, std::move(reason)};
+  }
   static SyncError connection(std::string description) { return {Kind::Connection, std::move(description)}; }
   static SyncError request(std::string description) { return {Kind::Request, std::move(description)}; }
   static SyncError protocol(std::string detail) { return {Kind::Protocol, std::move(detail)}; }

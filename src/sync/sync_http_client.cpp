@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "common/text.h"
 #include "common/numbers.h"
+#include "common/text.h"
 #include "sync/sync_http_transport.h"
 
 namespace brelin {
@@ -84,7 +84,8 @@ std::vector<std::string_view> split_words(std::string_view line) {
 Result<std::uint16_t, SyncError> parse_status_line(std::string_view line) {
   const auto words = split_words(line);
   if (words.empty()) return Err{SyncError::protocol("missing HTTP version")};
-  if (words[0].size() < 5 || !words[0].starts_with("HTTP/")) return Err{SyncError::protocol("invalid HTTP status line")};
+  if (words[0].size() < 5 || !words[0].starts_with("HTTP/"))
+    return Err{SyncError::protocol("invalid HTTP status line")};
   if (words.size() < 2) return Err{SyncError::protocol("missing HTTP status code")};
   const auto code = parse_decimal_u64(words[1], PlusSign::Accepted);
   if (!code || *code > 65535) return Err{SyncError::protocol("invalid HTTP status code")};
@@ -92,8 +93,8 @@ Result<std::uint16_t, SyncError> parse_status_line(std::string_view line) {
 }
 
 // A header length value as the expected length, or the refusal naming the header.
-Result<std::optional<std::uint64_t>, SyncError> header_length(const std::map<std::string, std::string>& headers,
-                                                              const std::string& key, const char* display_name) {
+Result<std::optional<std::uint64_t>, SyncError> header_length(
+    const std::map<std::string, std::string>& headers, const std::string& key, const char* display_name) {
   const auto found = headers.find(key);
   if (found == headers.end()) return std::optional<std::uint64_t>{};
   const auto value = parse_decimal_u64(found->second, PlusSign::Accepted);
@@ -132,8 +133,8 @@ Result<SyncResponse, SyncError> send_sync_request(const SyncRequestExecutor& exe
     auto checked = check_sync_header_value(header.second);
     if (!checked) return Err{std::move(checked.error())};
   }
-  const sync_transport::PreparedRequest request{method, sync_request_target(config, path), headers, body,
-                                                upload_progress, download_progress};
+  const sync_transport::PreparedRequest request{
+      method, sync_request_target(config, path), headers, body, upload_progress, download_progress};
   if (config.https) return sync_transport::send_over_https(executor, config, request);
   return sync_transport::send_over_loopback_http(executor.limits(), config, request);
 }

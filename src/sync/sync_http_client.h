@@ -78,12 +78,10 @@ const SyncRequestExecutor& default_sync_request_executor();
 // the answer arrives; Connection for socket failures and failures while an https body is read. The path is
 // put below the configuration's base path; headers go out in order; the body is copied. Blocks the
 // calling thread; the callbacks are released before it returns.
-[[nodiscard]] Result<SyncResponse, SyncError> send_sync_request(const SyncRequestExecutor& executor,
-                                                                const SyncClientConfig& config,
-                                                                std::string_view method, std::string_view path,
-                                                                const SyncHeaders& headers, std::string_view body,
-                                                                SyncProgressCallback upload_progress = {},
-                                                                SyncProgressCallback download_progress = {});
+[[nodiscard]] Result<SyncResponse, SyncError> send_sync_request(
+    const SyncRequestExecutor& executor, const SyncClientConfig& config, std::string_view method,
+    std::string_view path, const SyncHeaders& headers, std::string_view body,
+    SyncProgressCallback upload_progress = {}, SyncProgressCallback download_progress = {});
 
 // The request target: the base path (when any), one slash and the path without its leading slashes.
 std::string sync_request_target(const SyncClientConfig& config, std::string_view path);

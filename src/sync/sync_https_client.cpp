@@ -56,8 +56,9 @@ class ProgressBodyReader {
     }
     std::copy_n(body_.data() + offset_, count, out);
     offset_ += count;
-    sent_ = count > std::numeric_limits<std::uint64_t>::max() - sent_ ? std::numeric_limits<std::uint64_t>::max()
-                                                                     : sent_ + count;
+    sent_ = count > std::numeric_limits<std::uint64_t>::max() - sent_
+                ? std::numeric_limits<std::uint64_t>::max()
+                : sent_ + count;
     if (progress_) progress_(sent_, body_.size());
     return count;
   }
@@ -115,7 +116,8 @@ class AnswerCollector {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return true;
     const std::string_view value = line.substr(colon + 1);
-    if (!std::all_of(value.begin(), value.end(), [](char c) { return is_visible_header_byte(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(value.begin(), value.end(),
+                     [](char c) { return is_visible_header_byte(static_cast<unsigned char>(c)); }))
       return fail(SyncError::protocol("server response header is not UTF-8"));
     headers_[ascii_lowercase(trim_http_white_space(line.substr(0, colon)))] =
         std::string(trim_http_white_space(value));
@@ -143,7 +145,8 @@ class AnswerCollector {
 
   bool on_body(std::string_view data) {
     body_.append(data);
-    if (body_.size() > limits_.max_body_bytes) return fail(SyncError::protocol("server response body is too large"));
+    if (body_.size() > limits_.max_body_bytes)
+      return fail(SyncError::protocol("server response body is too large"));
     if (progress_) progress_(body_.size(), expected_);
     return true;
   }
@@ -198,13 +201,15 @@ bool configure(CURL* handle, const SyncTrustAnchors& anchors, const SyncTranspor
          curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeout.count())) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.timeout.count())) ==
+             CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &trust) == CURLE_OK &&
-         curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kSyncTransferStepBytes)) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, static_cast<long>(kSyncTransferStepBytes)) ==
+             CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, body_length) == CURLE_OK &&
          curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, std::string(method).c_str()) == CURLE_OK &&
@@ -213,7 +218,8 @@ bool configure(CURL* handle, const SyncTrustAnchors& anchors, const SyncTranspor
 
 }  // namespace
 
-Result<SyncResponse, SyncError> send_over_https(const SyncRequestExecutor& executor, const SyncClientConfig& config,
+Result<SyncResponse, SyncError> send_over_https(const SyncRequestExecutor& executor,
+                                                const SyncClientConfig& config,
                                                 const PreparedRequest& request) {
   if (!is_method_token(request.method))
     return Err{SyncError::protocol("unsupported sync HTTP method " + std::string(request.method))};

@@ -107,9 +107,11 @@ Result<void, SyncError> set_socket_timeouts(int fd, std::chrono::milliseconds ti
   return Ok{};
 }
 
-Result<Socket, SyncError> connect_to_loopback(const SyncClientConfig& config, std::chrono::milliseconds timeout) {
+Result<Socket, SyncError> connect_to_loopback(const SyncClientConfig& config,
+                                              std::chrono::milliseconds timeout) {
   const auto addresses = loopback_addresses(config.host, config.port);
-  if (addresses.empty()) return Err{SyncError::connection("plain http is only allowed to loopback addresses")};
+  if (addresses.empty())
+    return Err{SyncError::connection("plain http is only allowed to loopback addresses")};
   SyncError last_error = SyncError::connection("could not connect");
   for (const auto& address : addresses) {
     Socket socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -147,12 +149,14 @@ std::string request_head(const SyncClientConfig& config, const PreparedRequest& 
   head.append("Host: ").append(config.authority).append("\r\n");
   head.append("Connection: close\r\n");
   head.append("Content-Length: ").append(std::to_string(request.body.size())).append("\r\n");
-  for (const auto& [name, value] : request.headers) head.append(name).append(": ").append(value).append("\r\n");
+  for (const auto& [name, value] : request.headers)
+    head.append(name).append(": ").append(value).append("\r\n");
   head.append("\r\n");
   return head;
 }
 
-Result<void, SyncError> write_request(int fd, const SyncClientConfig& config, const PreparedRequest& request) {
+Result<void, SyncError> write_request(int fd, const SyncClientConfig& config,
+                                      const PreparedRequest& request) {
   // The head may carry the bearer token; it is wiped once written.
   const SecretText head_text(request_head(config, request));
   auto head = write_all(fd, head_text.reveal());
@@ -234,7 +238,8 @@ class AnswerReader {
       if (!found) return found;
       if (!head_) return Ok{};
     }
-    if (body_.size() > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
+    if (body_.size() > limits_.max_body_bytes)
+      return Err{SyncError::protocol("server response body is too large")};
     if (download_progress_) download_progress_(body_.size(), head_->expected_length);
     return Ok{};
   }
@@ -268,7 +273,8 @@ class AnswerReader {
       head_ = std::move(*parsed);
     }
     const std::uint64_t body_bytes = body_.size();
-    if (body_bytes > limits_.max_body_bytes) return Err{SyncError::protocol("server response body is too large")};
+    if (body_bytes > limits_.max_body_bytes)
+      return Err{SyncError::protocol("server response body is too large")};
     const auto content_length = head_->head.headers.find("content-length");
     if (content_length != head_->head.headers.end()) {
       const auto announced = parse_decimal_u64(content_length->second, PlusSign::Accepted);

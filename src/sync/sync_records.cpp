@@ -160,8 +160,8 @@ std::string deck_sync_state_error_text(const DeckSyncStateError& error) {
 }
 
 Result<DeckSyncState, DeckSyncStateError> new_deck_sync_state(
-    std::string deck_uuid, std::optional<std::string> sync_server_url, std::optional<std::string> owner_identity,
-    std::optional<std::string> last_seen_remote_revision,
+    std::string deck_uuid, std::optional<std::string> sync_server_url,
+    std::optional<std::string> owner_identity, std::optional<std::string> last_seen_remote_revision,
     std::optional<std::string> last_uploaded_local_bundle_hash,
     std::optional<std::string> last_downloaded_remote_bundle_hash) {
   DeckSyncState state;
@@ -170,10 +170,11 @@ Result<DeckSyncState, DeckSyncStateError> new_deck_sync_state(
   if (!url) return Err{to_state_error(url.error())};
   if (!*url) return Err{DeckSyncStateError{DeckSyncStateError::Kind::Empty, "sync_server_url"}};
   state.sync_server_url = std::move(**url);
-  if (auto error = take_optional_state_field("owner_identity", std::move(owner_identity), state.owner_identity))
+  if (auto error =
+          take_optional_state_field("owner_identity", std::move(owner_identity), state.owner_identity))
     return Err{*error};
-  if (auto error = take_optional_state_field("last_seen_remote_revision", std::move(last_seen_remote_revision),
-                                             state.last_seen_remote_revision))
+  if (auto error = take_optional_state_field(
+          "last_seen_remote_revision", std::move(last_seen_remote_revision), state.last_seen_remote_revision))
     return Err{*error};
   if (auto error = take_optional_state_field("last_uploaded_local_bundle_hash",
                                              std::move(last_uploaded_local_bundle_hash),

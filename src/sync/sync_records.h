@@ -94,8 +94,8 @@ std::string deck_sync_state_error_text(const DeckSyncStateError& error);
 // read from a file or a server. The URL is required; blank optional fields become absent. Fields are
 // checked in stored order and the first refusal is returned.
 [[nodiscard]] Result<DeckSyncState, DeckSyncStateError> new_deck_sync_state(
-    std::string deck_uuid, std::optional<std::string> sync_server_url, std::optional<std::string> owner_identity,
-    std::optional<std::string> last_seen_remote_revision,
+    std::string deck_uuid, std::optional<std::string> sync_server_url,
+    std::optional<std::string> owner_identity, std::optional<std::string> last_seen_remote_revision,
     std::optional<std::string> last_uploaded_local_bundle_hash,
     std::optional<std::string> last_downloaded_remote_bundle_hash);
 

@@ -52,18 +52,19 @@ Result<std::vector<std::string>, SyncBundleError> normalize_audio_formats(std::v
 }  // namespace
 
 Result<SyncBundle, SyncBundleError> new_sync_bundle(std::string bytes, OptionalText declared_hash,
-                                                     bool includes_review_database) {
+                                                    bool includes_review_database) {
   if (bytes.empty()) return Err{SyncBundleError::empty_field("bytes")};
   auto declared = required_field("bundle_hash", std::move(declared_hash));
   if (!declared) return Err{std::move(declared.error())};
   std::string actual = sync_bundle_hash(bytes);
-  if (*declared != actual) return Err{SyncBundleError::hash_mismatch(std::move(*declared), std::move(actual))};
+  if (*declared != actual)
+    return Err{SyncBundleError::hash_mismatch(std::move(*declared), std::move(actual))};
   return SyncBundle{std::move(bytes), std::move(actual), includes_review_database};
 }
 
 Result<SyncUploadRequest, SyncBundleError> new_sync_upload_request(
-    std::string deck_uuid, OptionalText owner_identity, DeckVisibility visibility, OptionalText expected_revision,
-    OptionalText device_name, std::optional<SyncBundle> content_bundle,
+    std::string deck_uuid, OptionalText owner_identity, DeckVisibility visibility,
+    OptionalText expected_revision, OptionalText device_name, std::optional<SyncBundle> content_bundle,
     std::optional<SyncBundle> study_history_bundle) {
   using Kind = SyncBundleError::Kind;
   if (!content_bundle && !study_history_bundle) return Err{SyncBundleError::of(Kind::NoBundle)};
@@ -75,13 +76,13 @@ Result<SyncUploadRequest, SyncBundleError> new_sync_upload_request(
   if (!owner) return Err{std::move(owner.error())};
   auto expected = optional_field("expected_revision", std::move(expected_revision));
   if (!expected) return Err{std::move(expected.error())};
-  return SyncUploadRequest{std::move(deck_uuid),     std::move(*owner),          visibility,
-                           std::move(*expected),     std::move(device_name),     std::move(content_bundle),
+  return SyncUploadRequest{std::move(deck_uuid),           std::move(*owner),      visibility,
+                           std::move(*expected),           std::move(device_name), std::move(content_bundle),
                            std::move(study_history_bundle)};
 }
 
 Result<SyncUploadReceipt, SyncBundleError> new_sync_upload_receipt(OptionalText revision,
-                                                                    OptionalText bundle_hash) {
+                                                                   OptionalText bundle_hash) {
   auto checked_revision = required_field("revision", std::move(revision));
   if (!checked_revision) return Err{std::move(checked_revision.error())};
   auto checked_hash = required_field("bundle_hash", std::move(bundle_hash));
@@ -89,15 +90,15 @@ Result<SyncUploadReceipt, SyncBundleError> new_sync_upload_receipt(OptionalText 
   return SyncUploadReceipt{std::move(*checked_revision), std::move(*checked_hash)};
 }
 
-Result<DownloadedDeckBundle, SyncBundleError> new_downloaded_deck_bundle(OptionalText revision,
-                                                                          DeckVisibility visibility,
-                                                                          SyncBundle bundle,
-                                                                          OptionalText last_upload_device_name) {
+Result<DownloadedDeckBundle, SyncBundleError> new_downloaded_deck_bundle(
+    OptionalText revision, DeckVisibility visibility, SyncBundle bundle,
+    OptionalText last_upload_device_name) {
   auto checked_revision = required_field("revision", std::move(revision));
   if (!checked_revision) return Err{std::move(checked_revision.error())};
   auto device = optional_field("last_upload_device_name", std::move(last_upload_device_name));
   if (!device) return Err{std::move(device.error())};
-  return DownloadedDeckBundle{std::move(*checked_revision), visibility, std::move(bundle), std::move(*device)};
+  return DownloadedDeckBundle{std::move(*checked_revision), visibility, std::move(bundle),
+                              std::move(*device)};
 }
 
 Result<FediLoginStart, SyncBundleError> new_fedi_login_start(OptionalText login_token,
@@ -134,7 +135,7 @@ Result<RemoteDeckDetails, SyncBundleError> new_remote_deck_details(
   if (audio_file_count && managed_audio_file_count)
     managed_audio_file_count = std::min(*managed_audio_file_count, *audio_file_count);
   return RemoteDeckDetails{std::move(*checked_title), std::move(*checked_name), card_count,
-                           audio_file_count,          managed_audio_file_count,  std::move(*formats)};
+                           audio_file_count,          managed_audio_file_count, std::move(*formats)};
 }
 
 OptionalText remote_deck_display_name(const RemoteDeckDetails& details) {
@@ -142,8 +143,9 @@ OptionalText remote_deck_display_name(const RemoteDeckDetails& details) {
 }
 
 Result<RemoteDeck, SyncBundleError> new_remote_deck(std::string deck_uuid, OptionalText revision,
-                                                     DeckVisibility visibility, OptionalText owner_identity,
-                                                     OptionalText content_bundle_hash, RemoteDeckDetails details) {
+                                                    DeckVisibility visibility, OptionalText owner_identity,
+                                                    OptionalText content_bundle_hash,
+                                                    RemoteDeckDetails details) {
   auto checked_revision = required_field("revision", std::move(revision));
   if (!checked_revision) return Err{std::move(checked_revision.error())};
   auto owner = required_field("owner_identity", std::move(owner_identity));

@@ -29,8 +29,9 @@ struct SyncBundle {
 
 // Refuses empty bytes (EmptyField "bytes"), a missing declared hash (EmptyField "bundle_hash"), and a
 // declared hash that differs byte for byte from the computed one after trimming (HashMismatch).
-[[nodiscard]] Result<SyncBundle, SyncBundleError> new_sync_bundle(std::string bytes, OptionalText declared_hash,
-                                                                   bool includes_review_database);
+[[nodiscard]] Result<SyncBundle, SyncBundleError> new_sync_bundle(std::string bytes,
+                                                                  OptionalText declared_hash,
+                                                                  bool includes_review_database);
 
 struct SyncUploadRequest {
   std::string deck_uuid;  // canonical
@@ -45,8 +46,8 @@ struct SyncUploadRequest {
 // Checks, in order: some bundle present (NoBundle), the content bundle without and the study-history
 // bundle with a review database, the owner identity (required), the expected revision (optional).
 [[nodiscard]] Result<SyncUploadRequest, SyncBundleError> new_sync_upload_request(
-    std::string deck_uuid, OptionalText owner_identity, DeckVisibility visibility, OptionalText expected_revision,
-    OptionalText device_name, std::optional<SyncBundle> content_bundle,
+    std::string deck_uuid, OptionalText owner_identity, DeckVisibility visibility,
+    OptionalText expected_revision, OptionalText device_name, std::optional<SyncBundle> content_bundle,
     std::optional<SyncBundle> study_history_bundle);
 
 struct SyncUploadReceipt {
@@ -55,7 +56,7 @@ struct SyncUploadReceipt {
 };
 
 [[nodiscard]] Result<SyncUploadReceipt, SyncBundleError> new_sync_upload_receipt(OptionalText revision,
-                                                                                  OptionalText bundle_hash);
+                                                                                 OptionalText bundle_hash);
 
 struct DownloadedDeckBundle {
   std::string revision;
@@ -65,7 +66,8 @@ struct DownloadedDeckBundle {
 };
 
 [[nodiscard]] Result<DownloadedDeckBundle, SyncBundleError> new_downloaded_deck_bundle(
-    OptionalText revision, DeckVisibility visibility, SyncBundle bundle, OptionalText last_upload_device_name);
+    OptionalText revision, DeckVisibility visibility, SyncBundle bundle,
+    OptionalText last_upload_device_name);
 
 struct FediLoginStart {
   std::string login_token;
@@ -90,7 +92,7 @@ struct RemoteDeckDetails {
   std::optional<std::uint64_t> card_count;
   std::optional<std::uint64_t> audio_file_count;
   std::optional<std::uint64_t> managed_audio_file_count;  // never above audio_file_count when both known
-  std::vector<std::string> audio_formats;                  // "opus" and/or "wav", ascending, no repeats
+  std::vector<std::string> audio_formats;                 // "opus" and/or "wav", ascending, no repeats
 };
 
 // The audio formats are normalised: absent and blank entries skipped, a line break refused
@@ -113,11 +115,9 @@ struct RemoteDeck {
   RemoteDeckDetails details;
 };
 
-[[nodiscard]] Result<RemoteDeck, SyncBundleError> new_remote_deck(std::string deck_uuid, OptionalText revision,
-                                                                   DeckVisibility visibility,
-                                                                   OptionalText owner_identity,
-                                                                   OptionalText content_bundle_hash,
-                                                                   RemoteDeckDetails details);
+[[nodiscard]] Result<RemoteDeck, SyncBundleError> new_remote_deck(
+    std::string deck_uuid, OptionalText revision, DeckVisibility visibility, OptionalText owner_identity,
+    OptionalText content_bundle_hash, RemoteDeckDetails details);
 
 struct RemoteDeckWithHistory {
   RemoteDeck deck;

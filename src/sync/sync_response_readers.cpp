@@ -131,7 +131,9 @@ Result<std::string, SyncError> required_deck_uuid(std::string_view text) {
   auto uuid_text = required_string(text, "deck_uuid");
   if (!uuid_text) return Err{std::move(uuid_text.error())};
   auto uuid = parse_uuid(*uuid_text);
-  if (!uuid) return Err{protocol("server response contains invalid deck UUID: " + uuid_parse_error_text(uuid.error()))};
+  if (!uuid)
+    return Err{
+        protocol("server response contains invalid deck UUID: " + uuid_parse_error_text(uuid.error()))};
   return std::move(*uuid);
 }
 
@@ -266,8 +268,8 @@ Result<RemoteDeckWithHistory, SyncError> parse_own_remote_deck(std::string_view 
   if (!history_hash) return Err{std::move(history_hash.error())};
   auto device = json_string_field(object_text, "last_upload_device_name");
   if (!device) return Err{std::move(device.error())};
-  return as_bundle_error(remote_deck_with_study_history(std::move(*deck), std::move(*history_hash),
-                                                        std::move(*device)));
+  return as_bundle_error(
+      remote_deck_with_study_history(std::move(*deck), std::move(*history_hash), std::move(*device)));
 }
 
 Result<std::vector<RemoteDeck>, SyncError> parse_remote_deck_list(std::string_view text) {
@@ -278,7 +280,8 @@ Result<std::vector<RemoteDeckWithHistory>, SyncError> parse_own_remote_deck_list
   return parse_list<RemoteDeckWithHistory>(text, parse_own_remote_deck);
 }
 
-Result<std::optional<std::uint64_t>, SyncError> quota_number_field(const json& object, const std::string& key) {
+Result<std::optional<std::uint64_t>, SyncError> quota_number_field(const json& object,
+                                                                   const std::string& key) {
   const auto found = object.find(key);
   if (found == object.end() || found->is_null()) return std::optional<std::uint64_t>{};
   if (found->is_number_unsigned()) return std::optional<std::uint64_t>{found->get<std::uint64_t>()};

@@ -31,7 +31,8 @@ namespace brelin {
                                                                         std::string_view key);
 
 // The top-level objects of a JSON array, as slices of `text`, in order; other elements are skipped.
-[[nodiscard]] Result<std::vector<std::string_view>, SyncError> split_json_array_objects(std::string_view text);
+[[nodiscard]] Result<std::vector<std::string_view>, SyncError> split_json_array_objects(
+    std::string_view text);
 
 // "public", "unlisted" or "private" exactly; otherwise "server response has unknown visibility {text}".
 [[nodiscard]] Result<DeckVisibility, SyncError> parse_remote_visibility(std::string text);
@@ -59,7 +60,7 @@ struct SyncQuota {
 // within 64 bits, otherwise "quota response contains invalid unsigned integer {key}" (other numbers) or
 // "quota response contains non-numeric {key}".
 [[nodiscard]] Result<std::optional<std::uint64_t>, SyncError> quota_number_field(const nlohmann::json& object,
-                                                                               const std::string& key);
+                                                                                 const std::string& key);
 
 // The quota answer text.
 [[nodiscard]] Result<SyncQuota, SyncError> parse_sync_quota(std::string_view text);

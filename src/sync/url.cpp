@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kSpecialSchemes[] = {"ftp", "file", "http", "https", "ws", "wss"};
 
 bool is_special(std::string_view scheme) {
-  return std::find(std::begin(kSpecialSchemes), std::end(kSpecialSchemes), scheme) != std::end(kSpecialSchemes);
+  return std::find(std::begin(kSpecialSchemes), std::end(kSpecialSchemes), scheme) !=
+         std::end(kSpecialSchemes);
 }
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -40,7 +41,9 @@ enum class EncodeSet { C0, Fragment, Query, SpecialQuery, Path, Userinfo };
 
 bool in_encode_set(unsigned char c, EncodeSet set) {
   if (c < 0x20 || c > 0x7e) return true;
-  const auto any_of = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
+  const auto any_of = [c](std::string_view chars) {
+    return chars.find(static_cast<char>(c)) != std::string_view::npos;
+  };
   switch (set) {
     case EncodeSet::C0:
       return false;
@@ -101,7 +104,8 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   if (part.empty()) return 0;
   std::uint64_t value = 0;
   for (const char c : part) {
-    const bool valid = radix == 16 ? is_ascii_hex(c) : (radix == 8 ? (c >= '0' && c <= '7') : is_ascii_digit(c));
+    const bool valid =
+        radix == 16 ? is_ascii_hex(c) : (radix == 8 ? (c >= '0' && c <= '7') : is_ascii_digit(c));
     if (!valid) return std::nullopt;
     value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(hex_digit_value(c));
     if (value > 0xffffffffull) value = 0x100000000ull;  // saturate: anything this big is out of range
@@ -128,7 +132,8 @@ bool ends_in_a_number(std::string_view domain) {
   }
   const std::string_view last = parts.back();
   if (!last.empty() && std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
-  return parse_ipv4_number(last).has_value() && last.size() >= 2 && last[0] == '0' && to_lower(last[1]) == 'x';
+  return parse_ipv4_number(last).has_value() && last.size() >= 2 && last[0] == '0' &&
+         to_lower(last[1]) == 'x';
 }
 
 Result<std::uint32_t, UrlParseError> parse_ipv4(std::string_view domain) {
@@ -193,7 +198,8 @@ Result<std::string, UrlParseError> parse_ipv6_host(std::string_view inside) {
   if (inet_pton(AF_INET6, text.c_str(), &address) != 1) return Err{failure("invalid IPv6 address")};
   std::array<std::uint16_t, 8> pieces{};
   for (std::size_t index = 0; index < 8; ++index) {
-    pieces[index] = static_cast<std::uint16_t>((address.s6_addr[2 * index] << 8) | address.s6_addr[2 * index + 1]);
+    pieces[index] =
+        static_cast<std::uint16_t>((address.s6_addr[2 * index] << 8) | address.s6_addr[2 * index + 1]);
   }
   return serialize_ipv6(pieces);
 }
@@ -205,13 +211,15 @@ struct Idn2Free {
 // UTS 46 processing (non-transitional) of a domain; ASCII domains without punycode labels only need
 // lower-casing, which is what the mapping would do to them.
 Result<std::string, UrlParseError> domain_to_ascii(const std::string& domain) {
-  const bool ascii = std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool ascii =
+      std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   std::string lowered = lower_ascii(domain);
   const bool has_punycode = lowered.starts_with("xn--") || lowered.find(".xn--") != std::string::npos;
   if (ascii && !has_punycode) return lowered;
   char* converted = nullptr;
-  const int status = idn2_lookup_u8(reinterpret_cast<const uint8_t*>(lowered.c_str()),
-                                    reinterpret_cast<uint8_t**>(&converted), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
+  const int status =
+      idn2_lookup_u8(reinterpret_cast<const uint8_t*>(lowered.c_str()),
+                     reinterpret_cast<uint8_t**>(&converted), IDN2_NONTRANSITIONAL | IDN2_NFC_INPUT);
   std::unique_ptr<char, Idn2Free> owned(converted);
   if (status != IDN2_OK) return Err{failure("invalid international domain name")};
   return std::string(owned.get());
@@ -241,7 +249,8 @@ Result<std::string, UrlParseError> parse_opaque_host(std::string_view input) {
     if (!input.ends_with(']')) return Err{failure("invalid IPv6 address")};
     return parse_ipv6_host(input.substr(1, input.size() - 2));
   }
-  if (std::any_of(input.begin(), input.end(), is_forbidden_host_char)) return Err{failure("invalid host character")};
+  if (std::any_of(input.begin(), input.end(), is_forbidden_host_char))
+    return Err{failure("invalid host character")};
   std::string out;
   append_encoded(out, input, EncodeSet::C0);
   return out;
@@ -265,9 +274,8 @@ std::string preprocess(std::string_view input) {
 Result<std::string, UrlParseError> parse_scheme(std::string_view input, std::size_t& offset) {
   if (input.empty() || !is_ascii_alpha(input[0])) return Err{failure("relative URL without a base")};
   std::size_t index = 1;
-  while (index < input.size() &&
-         (is_ascii_alpha(input[index]) || is_ascii_digit(input[index]) || input[index] == '+' ||
-          input[index] == '-' || input[index] == '.')) {
+  while (index < input.size() && (is_ascii_alpha(input[index]) || is_ascii_digit(input[index]) ||
+                                  input[index] == '+' || input[index] == '-' || input[index] == '.')) {
     ++index;
   }
   if (index >= input.size() || input[index] != ':') return Err{failure("relative URL without a base")};
@@ -279,7 +287,8 @@ void set_credentials(Url& url, std::string_view credentials) {
   // Every "@" but the last one belongs to the credentials and is encoded there.
   const std::size_t colon = credentials.find(':');
   append_encoded(url.username, credentials.substr(0, colon), EncodeSet::Userinfo);
-  if (colon != std::string_view::npos) append_encoded(url.password, credentials.substr(colon + 1), EncodeSet::Userinfo);
+  if (colon != std::string_view::npos)
+    append_encoded(url.password, credentials.substr(colon + 1), EncodeSet::Userinfo);
 }
 
 Result<void, UrlParseError> parse_authority(Url& url, std::string_view authority, bool special) {
@@ -304,8 +313,10 @@ Result<void, UrlParseError> parse_authority(Url& url, std::string_view authority
   if (colon != std::string_view::npos) {
     const std::string_view port_text = authority.substr(colon + 1);
     if (!port_text.empty()) {
-      if (!std::all_of(port_text.begin(), port_text.end(), is_ascii_digit)) return Err{failure("invalid port number")};
-      const std::string_view digits = port_text.substr(std::min(port_text.find_first_not_of('0'), port_text.size()));
+      if (!std::all_of(port_text.begin(), port_text.end(), is_ascii_digit))
+        return Err{failure("invalid port number")};
+      const std::string_view digits =
+          port_text.substr(std::min(port_text.find_first_not_of('0'), port_text.size()));
       if (digits.size() > 5 || (digits.empty() ? 0 : std::stoul(std::string(digits))) > 65535)
         return Err{failure("invalid port number")};
       const auto port = static_cast<std::uint16_t>(digits.empty() ? 0 : std::stoul(std::string(digits)));
@@ -368,7 +379,9 @@ std::optional<std::uint16_t> default_port_of_scheme(std::string_view scheme) {
   return std::nullopt;
 }
 
-std::optional<std::uint16_t> Url::port_or_default() const { return port ? port : default_port_of_scheme(scheme); }
+std::optional<std::uint16_t> Url::port_or_default() const {
+  return port ? port : default_port_of_scheme(scheme);
+}
 
 std::string percent_decode(std::string_view text) {
   std::string out;
@@ -376,7 +389,8 @@ std::string percent_decode(std::string_view text) {
   for (std::size_t index = 0; index < text.size(); ++index) {
     if (text[index] == '%' && index + 2 < text.size() && is_ascii_hex(text[index + 1]) &&
         is_ascii_hex(text[index + 2])) {
-      out.push_back(static_cast<char>(hex_digit_value(text[index + 1]) * 16 + hex_digit_value(text[index + 2])));
+      out.push_back(
+          static_cast<char>(hex_digit_value(text[index + 1]) * 16 + hex_digit_value(text[index + 2])));
       index += 2;
     } else {
       out.push_back(text[index]);
@@ -405,7 +419,8 @@ Result<Url, UrlParseError> parse_url(std::string_view raw) {
   const std::size_t question = rest.find('?');
   if (question != std::string_view::npos) {
     url.query = std::string();
-    append_encoded(*url.query, rest.substr(question + 1), special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+    append_encoded(*url.query, rest.substr(question + 1),
+                   special ? EncodeSet::SpecialQuery : EncodeSet::Query);
     rest = rest.substr(0, question);
   }
 

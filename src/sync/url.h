@@ -22,9 +22,9 @@ struct Url {
   std::string scheme;  // lower case, without the colon
   std::string username;
   std::string password;
-  std::optional<std::string> host;  // serialised: domain in lower case, dotted IPv4, "[...]" IPv6
-  std::optional<std::uint16_t> port;  // none when absent or the scheme's default
-  std::string path;                   // serialised, "/..." for special schemes
+  std::optional<std::string> host;      // serialised: domain in lower case, dotted IPv4, "[...]" IPv6
+  std::optional<std::uint16_t> port;    // none when absent or the scheme's default
+  std::string path;                     // serialised, "/..." for special schemes
   std::optional<std::string> query;     // without "?"; empty when the URL ends in a bare "?"
   std::optional<std::string> fragment;  // without "#"; empty when the URL ends in a bare "#"
 

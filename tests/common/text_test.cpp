@@ -13,12 +13,12 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceOnlyAtTheEnds) {
     std::string_view expected;
   } cases[] = {
       {"  a b \t", "a b"},
-      {"\xC2\xA0x\xE3\x80\x80", "x"},           // no-break space, ideographic space
-      {"\xE2\x80\xA8 x \xC2\x85", "x"},         // line separator, next line
-      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},       // zero-width space is not White_Space
-      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},       // nor is the byte-order mark
-      {"\xFF x \xFF", "\xFF x \xFF"},           // invalid bytes are ordinary characters
-      {" \xC2", "\xC2"},                        // truncated sequence at the end
+      {"\xC2\xA0x\xE3\x80\x80", "x"},      // no-break space, ideographic space
+      {"\xE2\x80\xA8 x \xC2\x85", "x"},    // line separator, next line
+      {"\xE2\x80\x8Bx", "\xE2\x80\x8Bx"},  // zero-width space is not White_Space
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},  // nor is the byte-order mark
+      {"\xFF x \xFF", "\xFF x \xFF"},      // invalid bytes are ordinary characters
+      {" \xC2", "\xC2"},                   // truncated sequence at the end
       {"", ""},
       {" \n\r ", ""},
   };
@@ -42,7 +42,10 @@ TEST(Utf8, ValidityLossyFormAndLowerCase) {
   EXPECT_TRUE(is_valid_utf8("a\xC3\xA9\xF0\x9F\x98\x80"));
   EXPECT_FALSE(is_valid_utf8("\xC0\x80"));      // overlong
   EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));  // surrogate
-  EXPECT_EQ(to_valid_utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(to_valid_utf8_lossy("a\xFF"
+                                "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(to_unicode_lower("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");  // final sigma
 }
 

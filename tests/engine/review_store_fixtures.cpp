@@ -58,7 +58,7 @@ std::vector<std::string> index_names(RawDb& db) {
 
 const std::vector<std::string>& version_14_tables() {
   static const std::vector<std::string> tables = {
-      "brelin_schema_version", "card_first_seen", "card_reversal_batches", "card_reversals",    "card_schedules",
+      "brelin_schema_version", "card_first_seen", "card_reversal_batches", "card_reversals", "card_schedules",
       "card_states",           "review_events",   "review_pass_items",     "review_passes"};
   return tables;
 }
@@ -82,48 +82,58 @@ struct ShapeChange {
 };
 
 constexpr ShapeChange kShapeHistory[] = {
-    {1, "CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version > 0));"
-        "CREATE TABLE review_events (id INTEGER PRIMARY KEY AUTOINCREMENT, datum_key TEXT NOT NULL, "
-        "reviewed_at_unix_seconds INTEGER NOT NULL, prompt_guess INTEGER NOT NULL DEFAULT 0, "
-        "recall_feedback INTEGER NOT NULL);"
-        "CREATE INDEX review_events_datum_time ON review_events (datum_key, reviewed_at_unix_seconds, id);"
-        "CREATE TABLE card_schedules (datum_key TEXT PRIMARY KEY, memory_state TEXT NOT NULL, "
-        "due_at_unix_seconds INTEGER NOT NULL, stability_days REAL NOT NULL, difficulty REAL NOT NULL, "
-        "elapsed_days INTEGER NOT NULL, scheduled_days INTEGER NOT NULL, repetitions INTEGER NOT NULL, "
-        "lapses INTEGER NOT NULL, last_reviewed_at_unix_seconds INTEGER, last_recall_feedback INTEGER);"},
+    {1,
+     "CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version > 0));"
+     "CREATE TABLE review_events (id INTEGER PRIMARY KEY AUTOINCREMENT, datum_key TEXT NOT NULL, "
+     "reviewed_at_unix_seconds INTEGER NOT NULL, prompt_guess INTEGER NOT NULL DEFAULT 0, "
+     "recall_feedback INTEGER NOT NULL);"
+     "CREATE INDEX review_events_datum_time ON review_events (datum_key, reviewed_at_unix_seconds, id);"
+     "CREATE TABLE card_schedules (datum_key TEXT PRIMARY KEY, memory_state TEXT NOT NULL, "
+     "due_at_unix_seconds INTEGER NOT NULL, stability_days REAL NOT NULL, difficulty REAL NOT NULL, "
+     "elapsed_days INTEGER NOT NULL, scheduled_days INTEGER NOT NULL, repetitions INTEGER NOT NULL, "
+     "lapses INTEGER NOT NULL, last_reviewed_at_unix_seconds INTEGER, last_recall_feedback INTEGER);"},
     {2, "CREATE TABLE card_suspensions (datum_key TEXT PRIMARY KEY);"},
-    {3, "CREATE TABLE review_passes (id INTEGER PRIMARY KEY AUTOINCREMENT, started_at_unix_seconds INTEGER NOT NULL, "
-        "finished_at_unix_seconds INTEGER NOT NULL, was_scheduled INTEGER NOT NULL, ended_early INTEGER NOT NULL, "
-        "initial_questions INTEGER NOT NULL, total_questions INTEGER NOT NULL, "
-        "unique_cards_reviewed INTEGER NOT NULL);"
-        "CREATE TABLE review_pass_items (pass_id INTEGER NOT NULL REFERENCES review_passes(id) ON DELETE CASCADE, "
-        "review_event_id INTEGER NOT NULL REFERENCES review_events(id) ON DELETE CASCADE, "
-        "position INTEGER NOT NULL, was_repeat INTEGER NOT NULL, PRIMARY KEY (pass_id, position), "
-        "UNIQUE (pass_id, review_event_id));"},
+    {3,
+     "CREATE TABLE review_passes (id INTEGER PRIMARY KEY AUTOINCREMENT, started_at_unix_seconds INTEGER NOT "
+     "NULL, "
+     "finished_at_unix_seconds INTEGER NOT NULL, was_scheduled INTEGER NOT NULL, ended_early INTEGER NOT "
+     "NULL, "
+     "initial_questions INTEGER NOT NULL, total_questions INTEGER NOT NULL, "
+     "unique_cards_reviewed INTEGER NOT NULL);"
+     "CREATE TABLE review_pass_items (pass_id INTEGER NOT NULL REFERENCES review_passes(id) ON DELETE "
+     "CASCADE, "
+     "review_event_id INTEGER NOT NULL REFERENCES review_events(id) ON DELETE CASCADE, "
+     "position INTEGER NOT NULL, was_repeat INTEGER NOT NULL, PRIMARY KEY (pass_id, position), "
+     "UNIQUE (pass_id, review_event_id));"},
     {4, "ALTER TABLE card_schedules ADD COLUMN interval_seconds INTEGER NOT NULL DEFAULT 0;"},
     {5, "CREATE TABLE card_reversals (datum_key TEXT PRIMARY KEY);"},
-    {6, "CREATE TABLE card_reversal_batches (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-        "created_at_unix_seconds INTEGER NOT NULL);"
-        "ALTER TABLE card_reversals ADD COLUMN created_by TEXT NOT NULL DEFAULT 'manual';"
-        "ALTER TABLE card_reversals ADD COLUMN bulk_batch_id INTEGER;"
-        "ALTER TABLE card_reversals ADD COLUMN created_at_unix_seconds INTEGER;"},
+    {6,
+     "CREATE TABLE card_reversal_batches (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+     "created_at_unix_seconds INTEGER NOT NULL);"
+     "ALTER TABLE card_reversals ADD COLUMN created_by TEXT NOT NULL DEFAULT 'manual';"
+     "ALTER TABLE card_reversals ADD COLUMN bulk_batch_id INTEGER;"
+     "ALTER TABLE card_reversals ADD COLUMN created_at_unix_seconds INTEGER;"},
     {7, "CREATE TABLE card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"},
-    {8, "CREATE TABLE card_states (datum_key TEXT NOT NULL, state_type TEXT NOT NULL, "
-        "ended_at_unix_seconds INTEGER, PRIMARY KEY (datum_key, state_type));"
-        "INSERT INTO card_states SELECT datum_key, 'suspended', NULL FROM card_suspensions;"
-        "DROP TABLE card_suspensions;"},
-    {9, "CREATE TABLE card_states_v9 (datum_key TEXT NOT NULL, "
-        "state_type TEXT NOT NULL CHECK (state_type IN ('deferred', 'flag', 'suspended')), "
-        "ended_at_unix_seconds INTEGER CHECK (ended_at_unix_seconds IS NULL OR ended_at_unix_seconds >= 0), "
-        "PRIMARY KEY (datum_key, state_type));"
-        "INSERT INTO card_states_v9 SELECT * FROM card_states; DROP TABLE card_states;"
-        "ALTER TABLE card_states_v9 RENAME TO card_states;"
-        "CREATE INDEX card_states_active_type ON card_states (state_type, ended_at_unix_seconds, datum_key);"},
+    {8,
+     "CREATE TABLE card_states (datum_key TEXT NOT NULL, state_type TEXT NOT NULL, "
+     "ended_at_unix_seconds INTEGER, PRIMARY KEY (datum_key, state_type));"
+     "INSERT INTO card_states SELECT datum_key, 'suspended', NULL FROM card_suspensions;"
+     "DROP TABLE card_suspensions;"},
+    {9,
+     "CREATE TABLE card_states_v9 (datum_key TEXT NOT NULL, "
+     "state_type TEXT NOT NULL CHECK (state_type IN ('deferred', 'flag', 'suspended')), "
+     "ended_at_unix_seconds INTEGER CHECK (ended_at_unix_seconds IS NULL OR ended_at_unix_seconds >= 0), "
+     "PRIMARY KEY (datum_key, state_type));"
+     "INSERT INTO card_states_v9 SELECT * FROM card_states; DROP TABLE card_states;"
+     "ALTER TABLE card_states_v9 RENAME TO card_states;"
+     "CREATE INDEX card_states_active_type ON card_states (state_type, ended_at_unix_seconds, datum_key);"},
     {10, "ALTER TABLE card_reversal_exclusions RENAME TO legacy_card_reversal_exclusions;"},
-    {12, "ALTER TABLE card_schedules ADD COLUMN scheduler_algorithm TEXT NOT NULL DEFAULT 'legacy_fsrs_like_v1';"
-         "ALTER TABLE card_schedules ADD COLUMN learning_step_index INTEGER;"},
-    {13, "CREATE TABLE card_first_seen (datum_key TEXT PRIMARY KEY, first_seen_at_unix_seconds INTEGER NOT NULL);"
-         "CREATE INDEX card_first_seen_time ON card_first_seen (first_seen_at_unix_seconds, datum_key);"},
+    {12,
+     "ALTER TABLE card_schedules ADD COLUMN scheduler_algorithm TEXT NOT NULL DEFAULT 'legacy_fsrs_like_v1';"
+     "ALTER TABLE card_schedules ADD COLUMN learning_step_index INTEGER;"},
+    {13,
+     "CREATE TABLE card_first_seen (datum_key TEXT PRIMARY KEY, first_seen_at_unix_seconds INTEGER NOT NULL);"
+     "CREATE INDEX card_first_seen_time ON card_first_seen (first_seen_at_unix_seconds, datum_key);"},
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ class RawDb {
   sqlite3* db_ = nullptr;
 };
 
-// Builds, at `path`, a database in the shape schema version `version` (1 to 13) had, with that version stored.
+// Builds, at `path`, a database in the shape schema version `version` (1 to 13) had, with that version
+// stored.
 void build_older_review_database(const std::filesystem::path& path, int version);
 
 // Names of the tables and of the indexes (ours, not SQLite's automatic ones) of the main database, sorted.

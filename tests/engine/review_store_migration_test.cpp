@@ -17,7 +17,9 @@ constexpr std::int64_t kT0 = 1700000000;
 
 class ReviewStoreMigrationTest : public ::testing::Test {
  protected:
-  std::filesystem::path path_for(int version) const { return dir_ / ("v" + std::to_string(version) + ".sqlite3"); }
+  std::filesystem::path path_for(int version) const {
+    return dir_ / ("v" + std::to_string(version) + ".sqlite3");
+  }
 
   std::filesystem::path build(int version) {
     const auto path = path_for(version);
@@ -38,10 +40,13 @@ class ReviewStoreMigrationTest : public ::testing::Test {
 // for card:9, and a suspension and a reversal exclusion where the version has the tables for them.
 void fill_older_database(const std::filesystem::path& path, int version) {
   RawDb raw(path);
-  raw.exec("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) VALUES "
-           "('card:1', 1700000000, 3, 3), ('card:1', 1700000600, 3, 3), ('card:1', 1700259800, 4, 3), "
-           "('card:2', 1700000000, 1, 1);");
-  const std::string extra_columns = version >= 12 ? ", 0, 'legacy_fsrs_like_v1', NULL" : version >= 4 ? ", 0" : "";
+  raw.exec(
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) VALUES "
+      "('card:1', 1700000000, 3, 3), ('card:1', 1700000600, 3, 3), ('card:1', 1700259800, 4, 3), "
+      "('card:2', 1700000000, 1, 1);");
+  const std::string extra_columns = version >= 12  ? ", 0, 'legacy_fsrs_like_v1', NULL"
+                                    : version >= 4 ? ", 0"
+                                                   : "";
   for (const char* key : {"card:1", "card:9"}) {
     raw.exec(std::string("INSERT INTO card_schedules VALUES ('") + key +
              "', 'review', 1, 1.0, 5.0, 0, 3, 1, 0, NULL, NULL" + extra_columns + ");");
@@ -79,7 +84,8 @@ TEST_F(ReviewStoreMigrationTest, EveryOlderVersionOpensAtVersion14WithItsDataCar
     }
     RawDb raw(path);
     EXPECT_EQ(raw.column("SELECT version FROM brelin_schema_version"), std::vector<std::string>{"14"});
-    for (const auto& table : testing::version_14_tables()) EXPECT_FALSE(raw.definition(table).empty()) << table;
+    for (const auto& table : testing::version_14_tables())
+      EXPECT_FALSE(raw.definition(table).empty()) << table;
     EXPECT_EQ(testing::index_names(raw), testing::version_14_indexes());
     EXPECT_TRUE(raw.definition("card_suspensions").empty());
     EXPECT_TRUE(raw.definition("card_reversal_exclusions").empty());
@@ -97,17 +103,19 @@ TEST_F(ReviewStoreMigrationTest, WithoutAnswersTableOldSchedulesKeepTheirValuesA
   const auto path = build(3);
   {
     RawDb raw(path);
-    raw.exec("DROP TABLE review_events;"
-             "INSERT INTO card_schedules VALUES ('card:1', 'learning', 5, 1.5, 4.0, 0, 0, 2, 0, 4, 3),"
-             "                                 ('card:2', 'review', 5, 9.0, 4.0, 3, 7, 3, 1, 4, 3);");
+    raw.exec(
+        "DROP TABLE review_events;"
+        "INSERT INTO card_schedules VALUES ('card:1', 'learning', 5, 1.5, 4.0, 0, 0, 2, 0, 4, 3),"
+        "                                 ('card:2', 'review', 5, 9.0, 4.0, 3, 7, 3, 1, 4, 3);");
   }
   auto store = expect_ok(open_review_store(path));
   RawDb raw(path);
-  EXPECT_EQ(raw.column("SELECT datum_key || ':' || memory_state || ':' || interval_seconds || ':' || "
-                       "scheduler_algorithm || ':' || IFNULL(learning_step_index, 'none') FROM card_schedules "
-                       "ORDER BY datum_key"),
-            (std::vector<std::string>{"card:1:learning:0:legacy_fsrs_like_v1:0",
-                                      "card:2:review:604800:legacy_fsrs_like_v1:none"}));
+  EXPECT_EQ(
+      raw.column("SELECT datum_key || ':' || memory_state || ':' || interval_seconds || ':' || "
+                 "scheduler_algorithm || ':' || IFNULL(learning_step_index, 'none') FROM card_schedules "
+                 "ORDER BY datum_key"),
+      (std::vector<std::string>{"card:1:learning:0:legacy_fsrs_like_v1:0",
+                                "card:2:review:604800:legacy_fsrs_like_v1:none"}));
   const auto schedule = expect_ok(load_card_schedule(store, "card:2"));
   ASSERT_TRUE(schedule);
   EXPECT_EQ(schedule->scheduler_algorithm, SchedulerAlgorithm::LegacyFsrsLikeV1);
@@ -121,18 +129,24 @@ TEST_F(ReviewStoreMigrationTest, BadStoredGradesFailTheOpenAndLeaveTheFileAsItWa
     std::string expected_text;
   };
   const Case cases[] = {
-      {10, "('card:1', 1700000000, 0, 7)", "invalid stored recall feedback: rating value must be between 1 and 4, got 7"},
+      {10, "('card:1', 1700000000, 0, 7)",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 7"},
       {10, "('card:1', 1700000000, 0, 300)", "review database error: "},
-      {13, "('card:1', 1700000000, 9, 3)", "invalid stored prompt guess: rating value must be between 0 and 4, got 9"},
-      {13, "('card:1', 1700000000, 0, 0)", "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
-      {5, "('card:1', 1700000000, 0, 5)", "invalid stored recall feedback: rating value must be between 1 and 4, got 5"},
+      {13, "('card:1', 1700000000, 9, 3)",
+       "invalid stored prompt guess: rating value must be between 0 and 4, got 9"},
+      {13, "('card:1', 1700000000, 0, 0)",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
+      {5, "('card:1', 1700000000, 0, 5)",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + " " + c.bad_row);
     const auto path = dir_ / ("bad" + std::to_string(&c - cases) + ".sqlite3");
     testing::build_older_review_database(path, c.version);
-    RawDb(path).exec("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-                     "VALUES " + c.bad_row);
+    RawDb(path).exec(
+        "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+        "VALUES " +
+        c.bad_row);
     const std::string before = testing::read_file_bytes(path);
     auto store = open_review_store(path);
     ASSERT_FALSE(store);
@@ -150,7 +164,8 @@ TEST_F(ReviewStoreMigrationTest, StepStoppedHalfWayRunsAgainCleanlyOnTheNextOpen
     SCOPED_TRACE(attempt);
     auto store = open_review_store(path);
     ASSERT_FALSE(store);
-    EXPECT_NE(text_of(store.error()).find("CHECK constraint failed"), std::string::npos) << text_of(store.error());
+    EXPECT_NE(text_of(store.error()).find("CHECK constraint failed"), std::string::npos)
+        << text_of(store.error());
     EXPECT_EQ(testing::read_file_bytes(path), before);
   }
   RawDb(path).exec("DELETE FROM card_states WHERE state_type = 'hidden';");
@@ -161,9 +176,10 @@ TEST_F(ReviewStoreMigrationTest, StepStoppedHalfWayRunsAgainCleanlyOnTheNextOpen
 
 TEST_F(ReviewStoreMigrationTest, ExclusionsAtVersion9KeepTheLegacyTableWhenBothExist) {
   const auto path = build(9);
-  RawDb(path).exec("INSERT INTO card_reversal_exclusions VALUES ('card:1');"
-                   "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
-                   "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2');");
+  RawDb(path).exec(
+      "INSERT INTO card_reversal_exclusions VALUES ('card:1');"
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:2');");
   auto store = expect_ok(open_review_store(path));
   EXPECT_FALSE(expect_ok(review_table_exists(store, "card_reversal_exclusions")));
   EXPECT_EQ(expect_ok(load_legacy_reversal_exclusions(store)), std::unordered_set<std::string>{"card:2"});
@@ -177,13 +193,15 @@ TEST_F(ReviewStoreMigrationTest, ExclusionsAtVersion9KeepTheLegacyTableWhenBothE
 
 TEST_F(ReviewStoreMigrationTest, Step5AddsOnlyTheReversalColumnsThatAreMissing) {
   const auto path = build(5);
-  RawDb(path).exec("DROP TABLE card_reversals;"
-                   "CREATE TABLE card_reversals (datum_key TEXT PRIMARY KEY, created_by TEXT NOT NULL DEFAULT 'bulk');"
-                   "INSERT INTO card_reversals (datum_key) VALUES ('card:1');");
+  RawDb(path).exec(
+      "DROP TABLE card_reversals;"
+      "CREATE TABLE card_reversals (datum_key TEXT PRIMARY KEY, created_by TEXT NOT NULL DEFAULT 'bulk');"
+      "INSERT INTO card_reversals (datum_key) VALUES ('card:1');");
   auto store = expect_ok(open_review_store(path));
   RawDb raw(path);
-  EXPECT_EQ(raw.column("SELECT name FROM pragma_table_info('card_reversals') ORDER BY cid"),
-            (std::vector<std::string>{"datum_key", "created_by", "bulk_batch_id", "created_at_unix_seconds"}));
+  EXPECT_EQ(
+      raw.column("SELECT name FROM pragma_table_info('card_reversals') ORDER BY cid"),
+      (std::vector<std::string>{"datum_key", "created_by", "bulk_batch_id", "created_at_unix_seconds"}));
   EXPECT_EQ(raw.column("SELECT created_by FROM card_reversals"), std::vector<std::string>{"bulk"});
   EXPECT_TRUE(expect_ok(card_reversals_has_column(store, "bulk_batch_id")));
   EXPECT_FALSE(expect_ok(card_reversals_has_column(store, "Bulk_batch_id")));
@@ -191,9 +209,10 @@ TEST_F(ReviewStoreMigrationTest, Step5AddsOnlyTheReversalColumnsThatAreMissing) 
 
 TEST_F(ReviewStoreMigrationTest, Version13WithPassesKeepsEveryPassItemThroughTheAnswersRebuild) {
   const auto path = build(13);
-  RawDb(path).exec("INSERT INTO review_events VALUES (1, 'card:1', 1700000000, 2, 3), (2, 'card:2', 1700000060, 0, 1);"
-                   "INSERT INTO review_passes VALUES (1, 1700000000, 1700000100, 1, 0, 2, 2, 2);"
-                   "INSERT INTO review_pass_items VALUES (1, 1, 1, 0), (1, 2, 2, 0);");
+  RawDb(path).exec(
+      "INSERT INTO review_events VALUES (1, 'card:1', 1700000000, 2, 3), (2, 'card:2', 1700000060, 0, 1);"
+      "INSERT INTO review_passes VALUES (1, 1700000000, 1700000100, 1, 0, 2, 2, 2);"
+      "INSERT INTO review_pass_items VALUES (1, 1, 1, 0), (1, 2, 2, 0);");
   expect_ok(open_review_store(path));
   RawDb raw(path);
   EXPECT_EQ(raw.count("SELECT COUNT(*) FROM review_pass_items"), 2);

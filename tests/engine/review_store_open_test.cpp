@@ -113,9 +113,10 @@ TEST_F(ReviewStoreOpenTest, UnsupportedStoredVersionsAreRefusedBeforeAnyChange) 
     const auto path = dir_ / ("v" + std::to_string(&c - cases) + ".sqlite3");
     {
       RawDb raw(path);
-      raw.exec("CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version < 100));"
-               "CREATE TABLE review_events (id INTEGER PRIMARY KEY, datum_key TEXT, "
-               "reviewed_at_unix_seconds INTEGER, prompt_guess INTEGER, recall_feedback INTEGER);");
+      raw.exec(
+          "CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version < 100));"
+          "CREATE TABLE review_events (id INTEGER PRIMARY KEY, datum_key TEXT, "
+          "reviewed_at_unix_seconds INTEGER, prompt_guess INTEGER, recall_feedback INTEGER);");
       raw.exec("INSERT INTO brelin_schema_version VALUES " + c.inserted_versions);
     }
     EXPECT_EQ(open_failure_leaving_file_unchanged(path), c.expected_text);
@@ -136,8 +137,7 @@ TEST_F(ReviewStoreOpenTest, InMemoryStoresAreIndependentAndCurrent) {
 TEST_F(ReviewStoreOpenTest, PathsAreFileNamesNeverUrisOrSpecialNames) {
   // Each of these must create exactly the file it names, in the folder it names.
   const std::string names[] = {
-      "file:deck.reviews.sqlite3?mode=memory",
-      ":memory:",
+      "file:deck.reviews.sqlite3?mode=memory", ":memory:",
       std::string("caf\xE9-\xFF.reviews.sqlite3"),  // not UTF-8: the bytes go to SQLite unchanged
   };
   struct WorkingFolder {
@@ -180,8 +180,9 @@ TEST_F(ReviewStoreOpenTest, CraftedTriggersAndSchemaFunctionsDoNotRunOnOurWrites
 TEST_F(ReviewStoreOpenTest, VersionTableWithCheckIsRebuiltWithoutItKeepingTheVersion) {
   {
     RawDb raw(db_path());
-    raw.exec("CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version >= 1));"
-             "INSERT INTO brelin_schema_version VALUES (14);");
+    raw.exec(
+        "CREATE TABLE brelin_schema_version (version INTEGER PRIMARY KEY CHECK (version >= 1));"
+        "INSERT INTO brelin_schema_version VALUES (14);");
   }
   expect_ok(open_review_store(db_path()));
   RawDb raw(db_path());
@@ -193,16 +194,18 @@ TEST_F(ReviewStoreOpenTest, LeftoverSuspensionsOfACurrentDatabaseMoveIntoCardSta
   expect_ok(open_review_store(db_path()));
   {
     RawDb raw(db_path());
-    raw.exec("CREATE TABLE card_suspensions (datum_key TEXT PRIMARY KEY);"
-             "INSERT INTO card_suspensions VALUES ('card:1'), ('card:2');"
-             "INSERT INTO card_states VALUES ('card:2', 'suspended', 1700000000);");  // ended, comes back
+    raw.exec(
+        "CREATE TABLE card_suspensions (datum_key TEXT PRIMARY KEY);"
+        "INSERT INTO card_suspensions VALUES ('card:1'), ('card:2');"
+        "INSERT INTO card_states VALUES ('card:2', 'suspended', 1700000000);");  // ended, comes back
   }
   expect_ok(open_review_store(db_path()));
   RawDb raw(db_path());
   EXPECT_TRUE(raw.definition("card_suspensions").empty());
-  EXPECT_EQ(raw.column("SELECT datum_key || ':' || state_type || ':' || IFNULL(ended_at_unix_seconds, 'open') "
-                       "FROM card_states ORDER BY datum_key"),
-            (std::vector<std::string>{"card:1:suspended:open", "card:2:suspended:open"}));
+  EXPECT_EQ(
+      raw.column("SELECT datum_key || ':' || state_type || ':' || IFNULL(ended_at_unix_seconds, 'open') "
+                 "FROM card_states ORDER BY datum_key"),
+      (std::vector<std::string>{"card:1:suspended:open", "card:2:suspended:open"}));
 }
 
 // A current database whose review_events still has an older definition, with a stored pass of three answers.
@@ -216,7 +219,8 @@ class ReviewEventsRebuildTest : public ReviewStoreOpenTest {
         "CREATE TABLE review_events (id INTEGER PRIMARY KEY AUTOINCREMENT, datum_key TEXT NOT NULL, "
         "reviewed_at_unix_seconds INTEGER NOT NULL, prompt_guess INTEGER NOT NULL, "
         "recall_feedback INTEGER NOT NULL CHECK (recall_feedback BETWEEN 1 AND 4));"
-        "INSERT INTO review_events VALUES (5, 'card:1', 100, 0, 3), (9, 'card:2', 200, 4, 1), (12, 'card:1', 300, 2, 4);"
+        "INSERT INTO review_events VALUES (5, 'card:1', 100, 0, 3), (9, 'card:2', 200, 4, 1), (12, 'card:1', "
+        "300, 2, 4);"
         "INSERT INTO review_passes VALUES (1, 100, 400, 1, 0, 3, 3, 2);"
         "INSERT INTO review_pass_items VALUES (1, 5, 1, 0), (1, 9, 2, 0), (1, 12, 3, 1);");
   }
@@ -226,9 +230,10 @@ TEST_F(ReviewEventsRebuildTest, RebuildKeepsEveryRowIdAndPassItem) {
   expect_ok(open_review_store(db_path()));
   RawDb raw(db_path());
   EXPECT_NE(raw.definition("review_events").find("prompt_guess BETWEEN 0 AND 4"), std::string::npos);
-  EXPECT_EQ(raw.column("SELECT id || ':' || datum_key || ':' || reviewed_at_unix_seconds || ':' || prompt_guess || "
-                       "':' || recall_feedback FROM review_events ORDER BY id"),
-            (std::vector<std::string>{"5:card:1:100:0:3", "9:card:2:200:4:1", "12:card:1:300:2:4"}));
+  EXPECT_EQ(
+      raw.column("SELECT id || ':' || datum_key || ':' || reviewed_at_unix_seconds || ':' || prompt_guess || "
+                 "':' || recall_feedback FROM review_events ORDER BY id"),
+      (std::vector<std::string>{"5:card:1:100:0:3", "9:card:2:200:4:1", "12:card:1:300:2:4"}));
   EXPECT_EQ(raw.column("SELECT review_event_id FROM review_pass_items ORDER BY position"),
             (std::vector<std::string>{"5", "9", "12"}));
   EXPECT_EQ(raw.count("SELECT COUNT(*) FROM review_passes"), 1);
@@ -249,7 +254,9 @@ TEST_F(ReviewEventsRebuildTest, AnswerBreakingTheNewChecksFailsTheOpenAndChanges
 TEST_F(ReviewEventsRebuildTest, DanglingPassItemIsReportedInsteadOfHidden) {
   RawDb(db_path()).exec("PRAGMA foreign_keys = OFF; INSERT INTO review_pass_items VALUES (1, 77, 4, 0);");
   const std::string text = open_failure_leaving_file_unchanged(db_path());
-  EXPECT_EQ(text, "review database consistency check failed: review_pass_items row 4 refers to missing review_events");
+  EXPECT_EQ(
+      text,
+      "review database consistency check failed: review_pass_items row 4 refers to missing review_events");
 }
 
 }  // namespace

@@ -18,9 +18,11 @@ using testing::text_of;
 
 constexpr std::int64_t kT0 = 1700000000;
 
-CardSchedule replayed(std::string key, std::initializer_list<std::pair<RecallFeedback, std::int64_t>> answers) {
+CardSchedule replayed(std::string key,
+                      std::initializer_list<std::pair<RecallFeedback, std::int64_t>> answers) {
   CardSchedule schedule = initial_card_schedule(std::move(key));
-  for (const auto& [grade, at] : answers) schedule = next_card_schedule(SchedulerConfig{}, schedule, grade, at);
+  for (const auto& [grade, at] : answers)
+    schedule = next_card_schedule(SchedulerConfig{}, schedule, grade, at);
   return schedule;
 }
 
@@ -56,8 +58,10 @@ TEST_F(RecordReviewTest, ScheduleAfterSeveralAnswersRoundTripsThroughTheTable) {
 }
 
 TEST_F(RecordReviewTest, TwoAnswersInTheSameSecondAreBothStoredInIdOrder) {
-  const auto first = expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kT0));
-  const auto second = expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Easy, kT0));
+  const auto first =
+      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kT0));
+  const auto second =
+      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Easy, kT0));
   EXPECT_LT(first.id, second.id);
   EXPECT_EQ(expect_ok(load_review_history(store_, "k")), (std::vector<ReviewEvent>{first, second}));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
@@ -71,10 +75,9 @@ TEST_F(RecordReviewTest, AnswerDatedBeforeTheHistoryIsAppliedLastThenReplayedInT
             replayed("k", {{RecallFeedback::Good, kT0 + 1000}, {RecallFeedback::Again, kT0}}));
 
   expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Hard, kT0 + 2000));
-  EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
-            replayed("k", {{RecallFeedback::Again, kT0},
-                           {RecallFeedback::Good, kT0 + 1000},
-                           {RecallFeedback::Hard, kT0 + 2000}}));
+  EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")), replayed("k", {{RecallFeedback::Again, kT0},
+                                                                       {RecallFeedback::Good, kT0 + 1000},
+                                                                       {RecallFeedback::Hard, kT0 + 2000}}));
 }
 
 TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistory) {
@@ -88,12 +91,14 @@ TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistor
 TEST_F(RecordReviewTest, AnswerCommittedByAnotherWriterWhileWaitingForTheLockIsReplayed) {
   // Another writer holds the write lock with an uncommitted answer of the same card while this one records.
   RawDb other(db_path());
-  other.exec("BEGIN IMMEDIATE;"
-             "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-             "VALUES ('k', 1700000000, 0, 3);");
+  other.exec(
+      "BEGIN IMMEDIATE;"
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "VALUES ('k', 1700000000, 0, 3);");
   std::optional<Result<ReviewEvent, ReviewStoreError>> recorded;
-  std::thread recorder(
-      [&] { recorded = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600); });
+  std::thread recorder([&] {
+    recorded = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600);
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   other.exec("COMMIT;");
   recorder.join();
@@ -111,20 +116,24 @@ TEST_F(RecordReviewTest, BadStoredAnswerOfTheKeyFailsBeforeAnythingIsWritten) {
       {"7, 3", "invalid stored prompt guess: rating value must be between 0 and 4, got 7"},
       {"9, 0", "invalid stored prompt guess: rating value must be between 0 and 4, got 9"},  // guess first
       {"4, 5", "invalid stored recall feedback: rating value must be between 1 and 4, got 5"},
-      {"4, 256", "review database error: column recall_feedback holds 256, which does not fit an unsigned "
-                 "8-bit integer"},
+      {"4, 256",
+       "review database error: column recall_feedback holds 256, which does not fit an unsigned "
+       "8-bit integer"},
   };
   // The checks of the version-14 table keep such values out, so the table gets an older, unchecked shape.
   RawDb raw(db_path());
-  raw.exec("DROP TABLE review_events;"
-           "CREATE TABLE review_events (id INTEGER PRIMARY KEY AUTOINCREMENT, datum_key TEXT NOT NULL, "
-           "reviewed_at_unix_seconds INTEGER NOT NULL, prompt_guess INTEGER NOT NULL, "
-           "recall_feedback INTEGER NOT NULL);");
+  raw.exec(
+      "DROP TABLE review_events;"
+      "CREATE TABLE review_events (id INTEGER PRIMARY KEY AUTOINCREMENT, datum_key TEXT NOT NULL, "
+      "reviewed_at_unix_seconds INTEGER NOT NULL, prompt_guess INTEGER NOT NULL, "
+      "recall_feedback INTEGER NOT NULL);");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.guess_and_grade);
     const std::string key = "card:" + std::to_string(&c - cases);
-    raw.exec("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-             "VALUES ('" + key + "', 1, " + c.guess_and_grade + ")");
+    raw.exec(
+        "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+        "VALUES ('" +
+        key + "', 1, " + c.guess_and_grade + ")");
     auto recorded = record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Good, kT0);
     ASSERT_FALSE(recorded);
     EXPECT_EQ(text_of(recorded.error()), c.expected_text);
@@ -139,17 +148,20 @@ TEST_F(RecordReviewTest, BadStoredAnswerOfTheKeyFailsBeforeAnythingIsWritten) {
 TEST_F(RecordReviewTest, FailedScheduleWriteTakesTheNewAnswerBackOut) {
   // A schedule table that refuses a second repetition makes the second answer fail after its insert.
   RawDb raw(db_path());
-  raw.exec("DROP TABLE card_schedules;"
-           "CREATE TABLE card_schedules (datum_key TEXT PRIMARY KEY, memory_state TEXT NOT NULL, "
-           "due_at_unix_seconds INTEGER NOT NULL, stability_days REAL NOT NULL, difficulty REAL NOT NULL, "
-           "elapsed_days INTEGER NOT NULL, scheduled_days INTEGER NOT NULL, interval_seconds INTEGER NOT NULL, "
-           "repetitions INTEGER NOT NULL CHECK (repetitions < 2), lapses INTEGER NOT NULL, "
-           "last_reviewed_at_unix_seconds INTEGER, last_recall_feedback INTEGER, scheduler_algorithm TEXT NOT NULL, "
-           "learning_step_index INTEGER);");
+  raw.exec(
+      "DROP TABLE card_schedules;"
+      "CREATE TABLE card_schedules (datum_key TEXT PRIMARY KEY, memory_state TEXT NOT NULL, "
+      "due_at_unix_seconds INTEGER NOT NULL, stability_days REAL NOT NULL, difficulty REAL NOT NULL, "
+      "elapsed_days INTEGER NOT NULL, scheduled_days INTEGER NOT NULL, interval_seconds INTEGER NOT NULL, "
+      "repetitions INTEGER NOT NULL CHECK (repetitions < 2), lapses INTEGER NOT NULL, "
+      "last_reviewed_at_unix_seconds INTEGER, last_recall_feedback INTEGER, scheduler_algorithm TEXT NOT "
+      "NULL, "
+      "learning_step_index INTEGER);");
   expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
   auto second = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600);
   ASSERT_FALSE(second);
-  EXPECT_NE(text_of(second.error()).find("CHECK constraint failed"), std::string::npos) << text_of(second.error());
+  EXPECT_NE(text_of(second.error()).find("CHECK constraint failed"), std::string::npos)
+      << text_of(second.error());
   EXPECT_EQ(raw.count("SELECT COUNT(*) FROM review_events"), 1);
   EXPECT_EQ(raw.count("SELECT repetitions FROM card_schedules"), 1);
   // The connection is usable afterwards.
@@ -158,7 +170,8 @@ TEST_F(RecordReviewTest, FailedScheduleWriteTakesTheNewAnswerBackOut) {
 
 TEST_F(RecordReviewTest, RecordNowUsesTheCurrentSecond) {
   const std::int64_t before = expect_ok(current_unix_seconds());
-  const auto event = expect_ok(record_review_now(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good));
+  const auto event =
+      expect_ok(record_review_now(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good));
   EXPECT_GE(event.reviewed_at_unix_seconds, before);
   EXPECT_LE(event.reviewed_at_unix_seconds, expect_ok(current_unix_seconds()));
 }
@@ -211,13 +224,16 @@ TEST_F(StoredScheduleTest, StoredValuesOutsideTheirTypesOrWordsAreErrors) {
       {"'Review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL", "invalid stored memory state: Review"},
       {"'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 0, 'fsrs6', NULL",
        "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
-      {"'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'FSRS6', NULL", "invalid stored scheduler algorithm: FSRS6"},
+      {"'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'FSRS6', NULL",
+       "invalid stored scheduler algorithm: FSRS6"},
       {"'review', 0, 1.0, 5.0, -1, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL",
        "review database error: column elapsed_days holds -1, which does not fit an unsigned 32-bit integer"},
       {"'review', 0, 1.0, 5.0, 0, 0, 0, 4294967296, 0, 5, 3, 'fsrs6', NULL",
-       "review database error: column repetitions holds 4294967296, which does not fit an unsigned 32-bit integer"},
+       "review database error: column repetitions holds 4294967296, which does not fit an unsigned 32-bit "
+       "integer"},
       {"'review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 300, 'fsrs6', NULL",
-       "review database error: column last_recall_feedback holds 300, which does not fit an unsigned 8-bit integer"},
+       "review database error: column last_recall_feedback holds 300, which does not fit an unsigned 8-bit "
+       "integer"},
       {"'review', 'soon', 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL",
        "review database error: column due_at_unix_seconds holds a text, expected a 64-bit integer"},
       {"'review', 0, NULL, 5.0, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL",
@@ -232,8 +248,9 @@ TEST_F(StoredScheduleTest, StoredValuesOutsideTheirTypesOrWordsAreErrors) {
     EXPECT_EQ(text_of(schedule.error()), c.expected_text);
   }
   // An integer in a real column is a real.
-  raw.exec("DELETE FROM card_schedules; INSERT INTO card_schedules VALUES "
-           "('k', 'review', 0, 2, 5, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL)");
+  raw.exec(
+      "DELETE FROM card_schedules; INSERT INTO card_schedules VALUES "
+      "('k', 'review', 0, 2, 5, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL)");
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k"))->stability_days, 2.0);
 }
 

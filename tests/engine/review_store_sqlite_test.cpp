@@ -63,7 +63,8 @@ TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {
   ASSERT_TRUE(insert.run());
   auto too_big = insert.bind(1, std::numeric_limits<std::uint64_t>::max());
   ASSERT_FALSE(too_big);
-  EXPECT_EQ(text_of(too_big.error()), "review database error: value for parameter ?1 does not fit a 64-bit integer");
+  EXPECT_EQ(text_of(too_big.error()),
+            "review database error: value for parameter ?1 does not fit a 64-bit integer");
   EXPECT_FALSE(insert.bind(2, 1));  // no such parameter
 
   auto select = expect_ok(db_.prepare("SELECT v FROM t ORDER BY rowid"));

@@ -21,8 +21,9 @@ class FakeSyncApi {
   std::string quota_json = "{}";
   std::set<std::string> valid_tokens = {"token-1"};
   // Login: the authorization URL returned for an instance ("{instance}" is replaced), the code accepted.
-  std::string authorization_url = "https://{instance}/oauth/authorize?response_type=code&client_id=brelin"
-                                  "&redirect_uri=urn:ietf:wg:oauth:2.0:oob&scope=read:accounts";
+  std::string authorization_url =
+      "https://{instance}/oauth/authorize?response_type=code&client_id=brelin"
+      "&redirect_uri=urn:ietf:wg:oauth:2.0:oob&scope=read:accounts";
   std::string accepted_code = "code-1";
   std::string issued_token = "token-2";
   // Forced answers by "METHOD target", for the malformed and unusual answers tests need.

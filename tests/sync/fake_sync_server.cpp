@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -88,7 +87,8 @@ std::optional<ReceivedRequest> read_request(Connection& connection) {
     const auto colon = line.find(':');
     if (colon == std::string::npos) continue;
     request.headers.emplace_back(line.substr(0, colon), trim(line.substr(colon + 1)));
-    if (lower(line.substr(0, colon)) == "content-length") content_length = std::stoull(trim(line.substr(colon + 1)));
+    if (lower(line.substr(0, colon)) == "content-length")
+      content_length = std::stoull(trim(line.substr(colon + 1)));
   }
   request.body = buffer.substr(head_end + 4);
   while (request.body.size() < content_length) {
@@ -112,7 +112,8 @@ std::optional<std::string> ReceivedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
-ScriptedAnswer http_answer(int status, std::string body, std::vector<std::pair<std::string, std::string>> headers) {
+ScriptedAnswer http_answer(int status, std::string body,
+                           std::vector<std::pair<std::string, std::string>> headers) {
   std::string head = "HTTP/1.1 " + std::to_string(status) + " Answer\r\n";
   bool has_length = false;
   for (const auto& [name, value] : headers) {

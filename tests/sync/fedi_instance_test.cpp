@@ -14,7 +14,9 @@ TEST(ValidateOauthInstance, NormalisesPublicInstances) {
       {"https://social.example:443", "https://social.example"},
       {"https://social.example:8443/", "https://social.example:8443"},
       {"Social.EXAMPLE", "https://social.example"},
-      {"https://b\xc3\xbc" "cher.example", "https://xn--bcher-kva.example"},
+      {"https://b\xc3\xbc"
+       "cher.example",
+       "https://xn--bcher-kva.example"},
       {"172.32.0.1", "https://172.32.0.1"},
       {"100.128.0.1", "https://100.128.0.1"},
       {"192.0.1.1", "https://192.0.1.1"},
@@ -34,7 +36,8 @@ TEST(ValidateOauthInstance, RefusesWhatIsNotAPublicInstanceRoot) {
   const char* const kHttps = "sync OAuth instances must use https";
   const char* const kUser = "instance URL must not contain user information";
   const char* const kLocal = "instance host must not be localhost";
-  const char* const kAddress = "instance host must not be a private, loopback, link-local, or reserved IP address";
+  const char* const kAddress =
+      "instance host must not be a private, loopback, link-local, or reserved IP address";
   const char* const kQuery = "instance URL must not contain a query string or fragment";
   const char* const kRoot = "instance URL must point at the instance root";
   const std::vector<std::pair<const char*, const char*>> cases = {
@@ -80,7 +83,8 @@ TEST(ValidateOauthInstance, RefusesWhatIsNotAPublicInstanceRoot) {
   for (const auto& [input, reason] : cases) {
     auto instance = validate_oauth_instance(input);
     ASSERT_FALSE(instance) << input << " gave " << *instance;
-    EXPECT_EQ(federated_oauth_error_text(instance.error()), std::string("invalid federated instance URL: ") + reason)
+    EXPECT_EQ(federated_oauth_error_text(instance.error()),
+              std::string("invalid federated instance URL: ") + reason)
         << input;
   }
 }

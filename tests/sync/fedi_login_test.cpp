@@ -51,9 +51,9 @@ TEST_F(FediLoginTest, LogsInThroughTheInstance) {
   EXPECT_EQ(result->owner_identity, "@me@example.org");
   const auto completion = last_request();
   const std::vector<std::pair<std::string, std::string>> sent(completion.headers.end() - 2,
-                                                               completion.headers.end());
-  EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"X-Brelin-Login-Token", "login-1"},
-                                                                    {"X-Brelin-Authorization-Code", "code-1"}}));
+                                                              completion.headers.end());
+  EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
+                      {"X-Brelin-Login-Token", "login-1"}, {"X-Brelin-Authorization-Code", "code-1"}}));
   EXPECT_EQ(last_request().header("Authorization"), std::nullopt);
 
   EXPECT_EQ(error_of(complete_fedi_login(executor_, config(), "login-1", "wrong")),
@@ -67,7 +67,8 @@ TEST_F(FediLoginTest, RefusesUnsafeAuthorizationUrls) {
       {"http://social.example/oauth/authorize" + good_query, "authorization URL must use https"},
       {"https://me@social.example/oauth/authorize" + good_query,
        "authorization URL must not contain user information"},
-      {"https://evil.example/oauth/authorize" + good_query, "authorization URL must use the requested instance"},
+      {"https://evil.example/oauth/authorize" + good_query,
+       "authorization URL must use the requested instance"},
       {"https://social.example:8443/oauth/authorize" + good_query,
        "authorization URL must use the requested instance"},
       {"https://social.example/oauth/authorize/" + good_query,
@@ -95,7 +96,8 @@ TEST_F(FediLoginTest, RefusesUnsafeAuthorizationUrls) {
   for (const auto& [url, reason] : cases) {
     api_.authorization_url = url;
     EXPECT_EQ(error_of(start("social.example")),
-              std::string("sync HTTP protocol error: sync server returned unsafe OAuth authorization URL: ") + reason)
+              std::string("sync HTTP protocol error: sync server returned unsafe OAuth authorization URL: ") +
+                  reason)
         << url;
   }
 
@@ -134,17 +136,21 @@ TEST_F(FediLoginTest, RefusesMalformedAnswers) {
        201, "login_token must not be empty"},
       {"POST /api/v1/auth/fedi/start", R"({"login_token":"a"})", 200,
        "sync HTTP protocol error: unexpected HTTP status 200: {\"login_token\":\"a\"}"},
-      {"POST /api/v1/auth/fedi/complete", R"({"token_type":"bearer","owner_identity":"o","access_token":"t"})", 201,
+      {"POST /api/v1/auth/fedi/complete",
+       R"({"token_type":"bearer","owner_identity":"o","access_token":"t"})", 201,
        "sync HTTP protocol error: server returned unsupported sync auth token type bearer"},
       {"POST /api/v1/auth/fedi/complete", R"({"owner_identity":"o","access_token":"t"})", 201,
        "sync HTTP protocol error: server response is missing token_type"},
       {"POST /api/v1/auth/fedi/complete", R"({"token_type":"Bearer","access_token":"t"})", 201,
        "sync HTTP protocol error: server response is missing owner_identity"},
-      {"POST /api/v1/auth/fedi/complete", R"({"token_type":"Bearer","owner_identity":"o","access_token":null})", 201,
+      {"POST /api/v1/auth/fedi/complete",
+       R"({"token_type":"Bearer","owner_identity":"o","access_token":null})", 201,
        "sync HTTP protocol error: server response is missing access_token"},
-      {"POST /api/v1/auth/fedi/complete", R"({"token_type":"Bearer","owner_identity":"o","access_token":"a b"})", 201,
+      {"POST /api/v1/auth/fedi/complete",
+       R"({"token_type":"Bearer","owner_identity":"o","access_token":"a b"})", 201,
        "sync HTTP protocol error: sync auth bearer token must not contain whitespace"},
-      {"POST /api/v1/auth/fedi/complete", R"({"token_type":"Bearer","owner_identity":" ","access_token":"ab"})", 201,
+      {"POST /api/v1/auth/fedi/complete",
+       R"({"token_type":"Bearer","owner_identity":" ","access_token":"ab"})", 201,
        "sync HTTP protocol error: owner_identity must not be empty"},
       {"POST /api/v1/auth/fedi/complete", "server exploded", 502, "sync server error: server exploded"},
   };
@@ -152,8 +158,9 @@ TEST_F(FediLoginTest, RefusesMalformedAnswers) {
     api_.overrides.clear();
     api_.overrides[c.route] = http_answer(c.status, c.body);
     const bool is_start = std::string_view(c.route).ends_with("start");
-    const std::string error = is_start ? error_of(start("social.example"))
-                                       : error_of(complete_fedi_login(executor_, config(), "login-1", "code-1"));
+    const std::string error = is_start
+                                  ? error_of(start("social.example"))
+                                  : error_of(complete_fedi_login(executor_, config(), "login-1", "code-1"));
     EXPECT_EQ(error, c.message) << c.body;
   }
 

@@ -103,14 +103,14 @@ TEST(ValidateSyncServerUrl, RefusesWithTheFirstFailingReason) {
 
 TEST(LoopbackSyncHost, AcceptsOnlyStrictLoopbackForms) {
   const std::vector<std::pair<const char*, bool>> cases = {
-      {"localhost", true},     {"LocalHost", true},        {"[localhost]", true},
-      {"127.0.0.1", true},     {"127.255.255.254", true},  {"[127.0.0.1]", true},
-      {"::1", true},           {"[::1]", true},            {"[0:0:0:0:0:0:0:1]", true},
-      {"localhost.", false},   {"localhost.evil", false},  {"0127.0.0.1", false},
-      {"127.0.0.01", false},   {"127.0.0.999", false},     {"127.1", false},
-      {"0x7f.0.0.1", false},   {"2130706433", false},      {"::ffff:127.0.0.1", false},
-      {"[::1", false},         {"128.0.0.1", false},       {"", false},
-      {"127.0.0.1 ", false},   {"[[::1]]", false},
+      {"localhost", true},   {"LocalHost", true},       {"[localhost]", true},
+      {"127.0.0.1", true},   {"127.255.255.254", true}, {"[127.0.0.1]", true},
+      {"::1", true},         {"[::1]", true},           {"[0:0:0:0:0:0:0:1]", true},
+      {"localhost.", false}, {"localhost.evil", false}, {"0127.0.0.1", false},
+      {"127.0.0.01", false}, {"127.0.0.999", false},    {"127.1", false},
+      {"0x7f.0.0.1", false}, {"2130706433", false},     {"::ffff:127.0.0.1", false},
+      {"[::1", false},       {"128.0.0.1", false},      {"", false},
+      {"127.0.0.1 ", false}, {"[[::1]]", false},
   };
   for (const auto& [host, loopback] : cases) EXPECT_EQ(is_loopback_sync_host(host), loopback) << host;
 }

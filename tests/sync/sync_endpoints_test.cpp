@@ -98,10 +98,13 @@ TEST_F(SyncEndpointsTest, WithoutATokenNoHeaderGoesOutAndTheServerDecides) {
 TEST_F(SyncEndpointsTest, SpecialStatusesOfDeckRequests) {
   EXPECT_EQ(error_of(fetch_remote_deck_status(executor(), config(), "323e4567-e89b-12d3-a456-426614174000")),
             "remote deck was not found");
-  EXPECT_EQ(error_of(fetch_remote_deck_status(executor(), config(), kOtherUuid)), "sync download is not allowed");
-  EXPECT_EQ(error_of(delete_remote_deck(executor(), config("token-1"), "323e4567-e89b-12d3-a456-426614174000")),
-            "remote deck was not found");
-  EXPECT_EQ(error_of(delete_remote_deck(executor(), config("token-1"), kOtherUuid)), "sync deletion is not allowed");
+  EXPECT_EQ(error_of(fetch_remote_deck_status(executor(), config(), kOtherUuid)),
+            "sync download is not allowed");
+  EXPECT_EQ(
+      error_of(delete_remote_deck(executor(), config("token-1"), "323e4567-e89b-12d3-a456-426614174000")),
+      "remote deck was not found");
+  EXPECT_EQ(error_of(delete_remote_deck(executor(), config("token-1"), kOtherUuid)),
+            "sync deletion is not allowed");
 
   auto deleted = delete_remote_deck(executor(), config("token-1"), kUuid);
   ASSERT_TRUE(deleted) << error_of(deleted);
@@ -122,9 +125,11 @@ TEST_F(SyncEndpointsTest, AcceptsExactlyStatus200) {
   EXPECT_EQ(error_of(logout_all_sync_tokens(executor(), config("token-1"))),
             "sync HTTP protocol error: unexpected HTTP status 201: created");
   force("GET /api/v1/decks", http_answer(503, " down for maintenance \n"));
-  EXPECT_EQ(error_of(list_public_remote_decks(executor(), config())), "sync server error: down for maintenance");
+  EXPECT_EQ(error_of(list_public_remote_decks(executor(), config())),
+            "sync server error: down for maintenance");
   force("GET /api/v1/decks", http_answer(400, "  bad request\n"));
-  EXPECT_EQ(error_of(list_public_remote_decks(executor(), config())), "sync HTTP protocol error: bad request");
+  EXPECT_EQ(error_of(list_public_remote_decks(executor(), config())),
+            "sync HTTP protocol error: bad request");
   force("GET /api/v1/decks", http_answer(302, "", {{"Location", "https://elsewhere.example/"}}));
   EXPECT_EQ(error_of(list_public_remote_decks(executor(), config())),
             "sync HTTP protocol error: unexpected HTTP status 302: ");

@@ -86,10 +86,11 @@ TEST(ExpectedResponseBodyLength, PrefersTransportThenContentLengthThenBundleLeng
   using Headers = std::map<std::string, std::string>;
   using Length = std::optional<std::uint64_t>;
   EXPECT_EQ(*expected_response_body_length(7, Headers{{"content-length", "bad"}}), Length{7});
-  EXPECT_EQ(*expected_response_body_length(std::nullopt, Headers{{"content-length", "+12"},
-                                                                 {"x-brelin-bundle-length", "99"}}),
+  EXPECT_EQ(*expected_response_body_length(
+                std::nullopt, Headers{{"content-length", "+12"}, {"x-brelin-bundle-length", "99"}}),
             Length{12});
-  EXPECT_EQ(*expected_response_body_length(std::nullopt, Headers{{"x-brelin-bundle-length", "99"}}), Length{99});
+  EXPECT_EQ(*expected_response_body_length(std::nullopt, Headers{{"x-brelin-bundle-length", "99"}}),
+            Length{99});
   EXPECT_EQ(*expected_response_body_length(std::nullopt, Headers{}), Length{});
   EXPECT_EQ(*expected_response_body_length(std::nullopt, Headers{{"content-length", "18446744073709551615"}}),
             Length{18446744073709551615ull});
@@ -145,11 +146,10 @@ TEST(LoopbackHttp, SendsTheExactRequestHeadAndBody) {
   const auto config = config_for(server.url() + "/base/");
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> uploads;
   const std::string body(150'000, 'b');
-  auto response = send_sync_request(plain_executor(), config, "POST", "api/v1/x",
-                                    {{"X-Brelin-Deck-Uuid", "u"}, {"Authorization", "Bearer t"}}, body,
-                                    [&](std::uint64_t done, std::optional<std::uint64_t> total) {
-                                      uploads.emplace_back(done, total);
-                                    });
+  auto response = send_sync_request(
+      plain_executor(), config, "POST", "api/v1/x",
+      {{"X-Brelin-Deck-Uuid", "u"}, {"Authorization", "Bearer t"}}, body,
+      [&](std::uint64_t done, std::optional<std::uint64_t> total) { uploads.emplace_back(done, total); });
   ASSERT_TRUE(response) << error_of(response);
   EXPECT_EQ(response->status, 201);
   const auto requests = server.requests();
@@ -171,13 +171,12 @@ TEST(LoopbackHttp, SendsTheExactRequestHeadAndBody) {
 TEST(LoopbackHttp, EmptyBodyHasZeroLengthAndOneProgressCall) {
   FakeSyncServer server([](const ReceivedRequest&) { return http_answer(200, ""); });
   int calls = 0;
-  auto response =
-      send_sync_request(plain_executor(), config_for(server.url()), "DELETE", "/d", {}, "",
-                        [&](std::uint64_t done, std::optional<std::uint64_t> total) {
-                          ++calls;
-                          EXPECT_EQ(done, 0u);
-                          EXPECT_EQ(total, std::optional<std::uint64_t>{0});
-                        });
+  auto response = send_sync_request(plain_executor(), config_for(server.url()), "DELETE", "/d", {}, "",
+                                    [&](std::uint64_t done, std::optional<std::uint64_t> total) {
+                                      ++calls;
+                                      EXPECT_EQ(done, 0u);
+                                      EXPECT_EQ(total, std::optional<std::uint64_t>{0});
+                                    });
   ASSERT_TRUE(response) << error_of(response);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(server.requests().at(0).header("Content-Length"), "0");
@@ -185,8 +184,10 @@ TEST(LoopbackHttp, EmptyBodyHasZeroLengthAndOneProgressCall) {
 
 TEST(LoopbackHttp, RefusesAHeaderWithALineBreakBeforeConnecting) {
   FakeSyncServer server([](const ReceivedRequest&) { return http_answer(200, ""); });
-  auto response = send_sync_request(plain_executor(), config_for(server.url()), "GET", "/", {{"X", "a\r\nB: c"}}, "");
-  EXPECT_EQ(error_of(response), "sync HTTP protocol error: sync HTTP header values must not contain line breaks");
+  auto response =
+      send_sync_request(plain_executor(), config_for(server.url()), "GET", "/", {{"X", "a\r\nB: c"}}, "");
+  EXPECT_EQ(error_of(response),
+            "sync HTTP protocol error: sync HTTP header values must not contain line breaks");
   EXPECT_TRUE(server.requests().empty());
 }
 
@@ -198,13 +199,15 @@ TEST(LoopbackHttp, ReadsAnswersAndTheirHeaders) {
     std::uint16_t status;
     std::string body;
   } cases[] = {
-      {"302 is returned, not followed", http_answer(302, "moved", {{"Location", "https://elsewhere/"}}), 302, "moved"},
+      {"302 is returned, not followed", http_answer(302, "moved", {{"Location", "https://elsewhere/"}}), 302,
+       "moved"},
       {"no Content-Length reads to the close", ScriptedAnswer{{"HTTP/1.1 200 OK\r\n\r\nuntil close"}}, 200,
        "until close"},
-      {"answer split in pieces", ScriptedAnswer{{"HTTP/1.1 200 OK\r", "\n\r", "\nab", "c"}, std::chrono::milliseconds(5)},
-       200, "abc"},
+      {"answer split in pieces",
+       ScriptedAnswer{{"HTTP/1.1 200 OK\r", "\n\r", "\nab", "c"}, std::chrono::milliseconds(5)}, 200, "abc"},
       {"large body", http_answer(200, big), 200, big},
-      {"bundle length is not compared", http_answer(200, "abc", {{"X-Brelin-Bundle-Length", "10"}}), 200, "abc"},
+      {"bundle length is not compared", http_answer(200, "abc", {{"X-Brelin-Bundle-Length", "10"}}), 200,
+       "abc"},
       {"status only", ScriptedAnswer{{"HTTP/1.1 +204\r\n\r\n"}}, 204, ""},
   };
   for (const auto& c : cases) {
@@ -217,8 +220,9 @@ TEST(LoopbackHttp, ReadsAnswersAndTheirHeaders) {
   }
 
   FakeSyncServer server([](const ReceivedRequest&) {
-    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\n  X-Brelin-Revision :  r:1  \r\nx-brelin-revision: r2\r\n"
-                           "Content-Length: 0\r\n\r\n"}};
+    return ScriptedAnswer{
+        {"HTTP/1.1 200 OK\r\n  X-Brelin-Revision :  r:1  \r\nx-brelin-revision: r2\r\n"
+         "Content-Length: 0\r\n\r\n"}};
   });
   auto response = get_from(server, plain_executor());
   ASSERT_TRUE(response) << error_of(response);
@@ -227,7 +231,8 @@ TEST(LoopbackHttp, ReadsAnswersAndTheirHeaders) {
 }
 
 TEST(LoopbackHttp, RefusesMalformedAnswers) {
-  const std::string head_limit_filler(kMaxSyncResponseHeadBytes - std::string("HTTP/1.1 200\r\nX: ").size(), 'h');
+  const std::string head_limit_filler(kMaxSyncResponseHeadBytes - std::string("HTTP/1.1 200\r\nX: ").size(),
+                                      'h');
   const struct {
     const char* name;
     ScriptedAnswer answer;
@@ -235,7 +240,8 @@ TEST(LoopbackHttp, RefusesMalformedAnswers) {
   } cases[] = {
       {"nothing", ScriptedAnswer{{""}}, "server response did not contain HTTP headers"},
       {"three bytes", ScriptedAnswer{{"HTT"}}, "server response did not contain HTTP headers"},
-      {"no blank line", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nA: b\r\n"}}, "server response did not contain HTTP headers"},
+      {"no blank line", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nA: b\r\n"}},
+       "server response did not contain HTTP headers"},
       {"short body", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}},
        "server response body length does not match Content-Length"},
       {"long body", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcdefghijk"}},
@@ -313,8 +319,8 @@ TEST(LoopbackHttp, ConnectionFailuresAreConnectionErrors) {
     FakeSyncServer gone([](const ReceivedRequest&) { return http_answer(200, ""); });
     closed_port = gone.port();
   }
-  auto refused = send_sync_request(quick, config_for("http://127.0.0.1:" + std::to_string(closed_port)), "GET",
-                                   "/", {}, "");
+  auto refused = send_sync_request(quick, config_for("http://127.0.0.1:" + std::to_string(closed_port)),
+                                   "GET", "/", {}, "");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, SyncError::Kind::Connection);
 }
@@ -324,8 +330,10 @@ TEST(LoopbackHttp, NeverConnectsAnywhereButLoopback) {
   SyncClientConfig config = config_for("http://127.0.0.1:9");
   for (const char* host : {"0127.0.0.1", "127.0.0.999", "example.org", "10.0.0.1", "127.1"}) {
     config.host = host;
-    auto refused = send_sync_request(plain_executor(), config, "GET", "/", {{"Authorization", "Bearer s"}}, "");
-    EXPECT_EQ(error_of(refused), "sync HTTP connection failed: plain http is only allowed to loopback addresses")
+    auto refused =
+        send_sync_request(plain_executor(), config, "GET", "/", {{"Authorization", "Bearer s"}}, "");
+    EXPECT_EQ(error_of(refused),
+              "sync HTTP connection failed: plain http is only allowed to loopback addresses")
         << host;
   }
 }
@@ -336,10 +344,11 @@ class HttpsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new testing::TempDir();
-    authority_ = new testing::TestCertificateAuthority(testing::make_test_certificate_authority(folder_->path()));
+    authority_ =
+        new testing::TestCertificateAuthority(testing::make_test_certificate_authority(folder_->path()));
     other_folder_ = new testing::TempDir();
-    other_authority_ =
-        new testing::TestCertificateAuthority(testing::make_test_certificate_authority(other_folder_->path()));
+    other_authority_ = new testing::TestCertificateAuthority(
+        testing::make_test_certificate_authority(other_folder_->path()));
   }
   static void TearDownTestSuite() {
     delete authority_;
@@ -358,13 +367,16 @@ class HttpsTest : public ::testing::Test {
 };
 
 TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
-  FakeSyncServer server([](const ReceivedRequest&) {
-    return http_answer(200, "[]", {{"X-Brelin-Revision", "  r1 "}, {"Content-Type", "application/json"}});
-  }, authority_->server);
+  FakeSyncServer server(
+      [](const ReceivedRequest&) {
+        return http_answer(200, "[]", {{"X-Brelin-Revision", "  r1 "}, {"Content-Type", "application/json"}});
+      },
+      authority_->server);
   std::vector<std::uint64_t> uploads;
-  auto response = send_sync_request(trusting(*authority_), config_for(server.url() + "/base"), "POST", "/api/v1/x",
-                                    {{"X-Brelin-Fedi-Instance", "example.org"}}, "body",
-                                    [&](std::uint64_t done, std::optional<std::uint64_t>) { uploads.push_back(done); });
+  auto response =
+      send_sync_request(trusting(*authority_), config_for(server.url() + "/base"), "POST", "/api/v1/x",
+                        {{"X-Brelin-Fedi-Instance", "example.org"}}, "body",
+                        [&](std::uint64_t done, std::optional<std::uint64_t>) { uploads.push_back(done); });
   ASSERT_TRUE(response) << error_of(response);
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->body, "[]");
@@ -380,7 +392,8 @@ TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
   EXPECT_EQ(request.header("Accept"), std::nullopt);
   EXPECT_EQ(request.header("Expect"), std::nullopt);
 
-  for (const testing::TestCertificateAuthority* wrong : {other_authority_, static_cast<testing::TestCertificateAuthority*>(nullptr)}) {
+  for (const testing::TestCertificateAuthority* wrong :
+       {other_authority_, static_cast<testing::TestCertificateAuthority*>(nullptr)}) {
     const SyncRequestExecutor executor(SyncTrustAnchors{wrong ? wrong->ca_certificate_pem : std::string()});
     auto refused = send_sync_request(executor, config_for(server.url()), "GET", "/", {}, "");
     ASSERT_FALSE(refused);
@@ -392,10 +405,9 @@ TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
 TEST_F(HttpsTest, EmptyBodyHasZeroLengthAndOneProgressCall) {
   FakeSyncServer server([](const ReceivedRequest&) { return http_answer(200, ""); }, authority_->server);
   std::vector<std::pair<std::uint64_t, std::optional<std::uint64_t>>> uploads;
-  auto response = send_sync_request(trusting(*authority_), config_for(server.url()), "DELETE", "/d", {}, "",
-                                    [&](std::uint64_t done, std::optional<std::uint64_t> total) {
-                                      uploads.emplace_back(done, total);
-                                    });
+  auto response = send_sync_request(
+      trusting(*authority_), config_for(server.url()), "DELETE", "/d", {}, "",
+      [&](std::uint64_t done, std::optional<std::uint64_t> total) { uploads.emplace_back(done, total); });
   ASSERT_TRUE(response) << error_of(response);
   const decltype(uploads) expected = {{0, 0}};
   EXPECT_EQ(uploads, expected);
@@ -403,9 +415,11 @@ TEST_F(HttpsTest, EmptyBodyHasZeroLengthAndOneProgressCall) {
 }
 
 TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
-  FakeSyncServer redirect([](const ReceivedRequest&) {
-    return http_answer(302, "", {{"Location", "https://127.0.0.1:1/elsewhere"}});
-  }, authority_->server);
+  FakeSyncServer redirect(
+      [](const ReceivedRequest&) {
+        return http_answer(302, "", {{"Location", "https://127.0.0.1:1/elsewhere"}});
+      },
+      authority_->server);
   auto moved = send_sync_request(trusting(*authority_), config_for(redirect.url()), "GET", "/", {}, "");
   ASSERT_TRUE(moved) << error_of(moved);
   EXPECT_EQ(moved->status, 302);
@@ -418,13 +432,17 @@ TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
       {"announced too large", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 536870913\r\n\r\nab"}},
        "server response body is too large"},
       {"announced bundle too large",
-       ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX-Brelin-Bundle-Length: 536870913\r\nConnection: close\r\n\r\nab"}},
+       ScriptedAnswer{
+           {"HTTP/1.1 200 OK\r\nX-Brelin-Bundle-Length: 536870913\r\nConnection: close\r\n\r\nab"}},
        "server response body is too large"},
-      {"control byte in header", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: a\x01z\r\nContent-Length: 0\r\n\r\n"}},
+      {"control byte in header",
+       ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: a\x01z\r\nContent-Length: 0\r\n\r\n"}},
        "server response header is not UTF-8"},
-      {"non-ASCII byte in header", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: caf\xc3\xa9\r\nContent-Length: 0\r\n\r\n"}},
+      {"non-ASCII byte in header",
+       ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX: caf\xc3\xa9\r\nContent-Length: 0\r\n\r\n"}},
        "server response header is not UTF-8"},
-      {"bad bundle length", ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX-Brelin-Bundle-Length: x\r\nConnection: close\r\n\r\n"}},
+      {"bad bundle length",
+       ScriptedAnswer{{"HTTP/1.1 200 OK\r\nX-Brelin-Bundle-Length: x\r\nConnection: close\r\n\r\n"}},
        "server response has invalid X-Brelin-Bundle-Length"},
   };
   for (const auto& c : cases) {
@@ -436,24 +454,32 @@ TEST_F(HttpsTest, ReturnsRedirectsAndEnforcesAnswerLimits) {
 
   const SyncRequestExecutor small(SyncTrustAnchors{authority_->ca_certificate_pem},
                                   SyncTransportLimits{std::chrono::seconds(5), 100'000});
-  FakeSyncServer unannounced([](const ReceivedRequest&) {
-    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", std::string(1000, 'a')}, {}, 101};
-  }, authority_->server);
+  FakeSyncServer unannounced(
+      [](const ReceivedRequest&) {
+        return ScriptedAnswer{
+            {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", std::string(1000, 'a')}, {}, 101};
+      },
+      authority_->server);
   auto over = send_sync_request(small, config_for(unannounced.url()), "GET", "/", {}, "");
   EXPECT_EQ(error_of(over), "sync HTTP protocol error: server response body is too large");
 
   // Failures after the head has arrived happen while the body is read.
   const SyncRequestExecutor quick(SyncTrustAnchors{authority_->ca_certificate_pem},
                                   SyncTransportLimits{std::chrono::milliseconds(300)});
-  FakeSyncServer slow([](const ReceivedRequest&) {
-    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab", "cd"}, std::chrono::milliseconds(800)};
-  }, authority_->server);
+  FakeSyncServer slow(
+      [](const ReceivedRequest&) {
+        return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nab", "cd"},
+                              std::chrono::milliseconds(800)};
+      },
+      authority_->server);
   auto timed_out = send_sync_request(quick, config_for(slow.url()), "GET", "/", {}, "");
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().kind, SyncError::Kind::Connection) << error_of(timed_out);
-  FakeSyncServer truncated([](const ReceivedRequest&) {
-    return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}};
-  }, authority_->server);
+  FakeSyncServer truncated(
+      [](const ReceivedRequest&) {
+        return ScriptedAnswer{{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}};
+      },
+      authority_->server);
   auto short_body = send_sync_request(trusting(*authority_), config_for(truncated.url()), "GET", "/", {}, "");
   ASSERT_FALSE(short_body);
   EXPECT_EQ(short_body.error().kind, SyncError::Kind::Connection) << error_of(short_body);

@@ -16,7 +16,8 @@ struct UuidCase {
 TEST(ParseUuid, AcceptsCanonicalFormsAndRefusesTheRest) {
   const std::vector<UuidCase> cases = {
       {"123e4567-e89b-12d3-a456-426614174000", std::nullopt, "123e4567-e89b-12d3-a456-426614174000"},
-      {" \t123E4567-E89B-12D3-A456-42661417400F\u3000\n", std::nullopt, "123e4567-e89b-12d3-a456-42661417400f"},
+      {" \t123E4567-E89B-12D3-A456-42661417400F\u3000\n", std::nullopt,
+       "123e4567-e89b-12d3-a456-42661417400f"},
       {"123e4567-e89b-12d3-a456-42661417400", UuidParseError::WrongLength, ""},
       {"123e4567-e89b-12d3-a456-4266141740001", UuidParseError::WrongLength, ""},
       {"", UuidParseError::WrongLength, ""},
@@ -44,7 +45,8 @@ TEST(ParseUuid, AcceptsCanonicalFormsAndRefusesTheRest) {
 
 TEST(ParseUuid, ErrorTexts) {
   EXPECT_EQ(uuid_parse_error_text(UuidParseError::WrongLength), "UUID must contain 36 characters");
-  EXPECT_EQ(uuid_parse_error_text(UuidParseError::MisplacedHyphen), "UUID must use canonical hyphen positions");
+  EXPECT_EQ(uuid_parse_error_text(UuidParseError::MisplacedHyphen),
+            "UUID must use canonical hyphen positions");
   EXPECT_EQ(uuid_parse_error_text(UuidParseError::NonHexDigit), "UUID contains a non-hexadecimal digit");
   EXPECT_EQ(uuid_parse_error_text(UuidParseError::NilUuid), "nil UUID is not a valid sync identity");
 }
@@ -68,8 +70,8 @@ TEST(SingleLineRule, TrimsDropsBlanksAndRefusesLineBreaks) {
 }
 
 TEST(DeckSyncStateRecord, KeepsTrimmedFieldsAndDropsBlankOnes) {
-  auto state = new_deck_sync_state("123e4567-e89b-12d3-a456-426614174000", " https://sync.example ", " alice ",
-                                   "  ", std::nullopt, "\tsha256:ab\t");
+  auto state = new_deck_sync_state("123e4567-e89b-12d3-a456-426614174000", " https://sync.example ",
+                                   " alice ", "  ", std::nullopt, "\tsha256:ab\t");
   ASSERT_TRUE(state) << deck_sync_state_error_text(state.error());
   EXPECT_EQ(state->sync_server_url, "https://sync.example");
   EXPECT_EQ(state->owner_identity, "alice");

@@ -85,15 +85,17 @@ TEST(SyncUploadRequestRecord, ChecksBundlesBeforeFields) {
       {new_sync_upload_request(uuid, std::nullopt, DeckVisibility::Public, std::nullopt, std::nullopt,
                                std::nullopt, std::nullopt),
        "sync upload must include a content or study-history bundle"},
-      {new_sync_upload_request(uuid, "me", DeckVisibility::Public, std::nullopt, std::nullopt, history, history),
+      {new_sync_upload_request(uuid, "me", DeckVisibility::Public, std::nullopt, std::nullopt, history,
+                               history),
        "content-only sync bundles must not include a review database"},
       {new_sync_upload_request(uuid, "me", DeckVisibility::Public, std::nullopt, std::nullopt, std::nullopt,
                                content),
        "study-history sync bundles must include a review database"},
-      {new_sync_upload_request(uuid, std::nullopt, DeckVisibility::Public, std::nullopt, std::nullopt, content,
-                               std::nullopt),
+      {new_sync_upload_request(uuid, std::nullopt, DeckVisibility::Public, std::nullopt, std::nullopt,
+                               content, std::nullopt),
        "owner_identity must not be empty"},
-      {new_sync_upload_request(uuid, "me", DeckVisibility::Public, "r1\nr2", std::nullopt, content, std::nullopt),
+      {new_sync_upload_request(uuid, "me", DeckVisibility::Public, "r1\nr2", std::nullopt, content,
+                               std::nullopt),
        "expected_revision must fit on one line"},
   };
   for (const auto& c : cases) {
@@ -101,8 +103,8 @@ TEST(SyncUploadRequestRecord, ChecksBundlesBeforeFields) {
     EXPECT_EQ(bundle_error(c.result.error()), c.text);
   }
 
-  auto request = new_sync_upload_request(uuid, " me ", DeckVisibility::Unlisted, " ", " laptop ", std::nullopt,
-                                         history);
+  auto request =
+      new_sync_upload_request(uuid, " me ", DeckVisibility::Unlisted, " ", " laptop ", std::nullopt, history);
   ASSERT_TRUE(request) << bundle_error(request.error());
   EXPECT_EQ(request->owner_identity, "me");
   EXPECT_EQ(request->expected_revision, std::nullopt);
@@ -131,7 +133,8 @@ TEST(SimpleRecords, RequireTheirFieldsInOrder) {
        "revision must not be empty"},
       {error_of(new_remote_deck("u", "r", DeckVisibility::Public, "o", " ", {})),
        "content_bundle_hash must not be empty"},
-      {error_of(remote_deck_with_study_history({}, "a\nb", "d")), "study_history_bundle_hash must fit on one line"},
+      {error_of(remote_deck_with_study_history({}, "a\nb", "d")),
+       "study_history_bundle_hash must fit on one line"},
       {error_of(new_remote_deck_details("t\nt", "n\nn", {}, {}, {}, {})), "title must fit on one line"},
       {error_of(new_remote_deck_details(" ", "n\nn", {}, {}, {}, {})), "deck_name must fit on one line"},
   };
@@ -147,7 +150,8 @@ TEST(SimpleRecords, RequireTheirFieldsInOrder) {
 }
 
 TEST(RemoteDeckDetailsRecord, NormalisesFormatsCountsAndDisplayName) {
-  auto details = new_remote_deck_details(" ", "Spanish", 3, 5, 7, {".WAV", "opus", "mp3", " ", std::nullopt, "wav"});
+  auto details =
+      new_remote_deck_details(" ", "Spanish", 3, 5, 7, {".WAV", "opus", "mp3", " ", std::nullopt, "wav"});
   ASSERT_TRUE(details) << bundle_error(details.error());
   EXPECT_EQ(details->audio_formats, (std::vector<std::string>{"opus", "wav"}));
   EXPECT_EQ(details->managed_audio_file_count, 5u);
@@ -198,7 +202,8 @@ TEST(SyncErrorTexts, RenderEveryVariant) {
       {SyncError::protocol("odd"), "sync HTTP protocol error: odd"},
       {SyncError::server(""), "sync server error: "},
       {SyncError::remote_refusal(RevisionConflict{}), "remote revision conflict: expected none, found none"},
-      {SyncError::remote_refusal(RevisionConflict{"3", "4"}), "remote revision conflict: expected 3, found 4"},
+      {SyncError::remote_refusal(RevisionConflict{"3", "4"}),
+       "remote revision conflict: expected 3, found 4"},
       {SyncError::remote_refusal(UploadNotAllowed{}), "sync upload is not allowed for this owner"},
       {SyncError::download(true), "sync download is not allowed"},
       {SyncError::download(false), "remote deck was not found"},

@@ -35,7 +35,7 @@ TEST(JsonStringField, ReadsTheFirstOccurrenceAndResolvesEscapes) {
       {R"({"a":"x"})", "a", "x"},
       {R"({"a": 	"x"})", "a", "x"},
       {"{\"a\":\xe3\x80\x80\"x\"}", "a", "x"},  // ideographic space skipped
-      {R"({"a" : "x"})", "a", std::nullopt},  // space before the colon: not this key
+      {R"({"a" : "x"})", "a", std::nullopt},    // space before the colon: not this key
       {R"({"a":null})", "a", std::nullopt},
       {R"({"b":"x"})", "a", std::nullopt},
       {R"({"n":{"a":"inner"},"a":"outer"})", "a", "inner"},
@@ -88,9 +88,9 @@ TEST(SplitJsonArrayObjects, CutsTopLevelObjects) {
 }
 
 TEST(ParseRemoteDeck, ReadsEveryField) {
-  auto deck = parse_remote_deck(deck_json(
-      R"(,"title":" Verbs ","deck_name":null,"card_count":12,"audio_file_count":5,)"
-      R"("managed_audio_file_count":7,"audio_formats":["WAV",".opus","mp3"],"unknown":[1,{}])"));
+  auto deck = parse_remote_deck(
+      deck_json(R"(,"title":" Verbs ","deck_name":null,"card_count":12,"audio_file_count":5,)"
+                R"("managed_audio_file_count":7,"audio_formats":["WAV",".opus","mp3"],"unknown":[1,{}])"));
   ASSERT_TRUE(deck) << error_of(deck);
   EXPECT_EQ(deck->deck_uuid, kUuid);
   EXPECT_EQ(deck->revision, "r1");
@@ -127,16 +127,20 @@ TEST(ParseRemoteDeck, RefusesMalformedDecks) {
        protocol("server response has unknown visibility Public")},
       {std::string(R"({"deck_uuid":")") + kUuid + R"(","revision":"r","visibility":"unlisted"})",
        protocol("server response is missing owner_identity")},
-      {deck_json(R"(,"card_count":3.0)"), protocol("remote deck status contains invalid unsigned integer card_count")},
-      {deck_json(R"(,"card_count":-1)"), protocol("remote deck status contains invalid unsigned integer card_count")},
+      {deck_json(R"(,"card_count":3.0)"),
+       protocol("remote deck status contains invalid unsigned integer card_count")},
+      {deck_json(R"(,"card_count":-1)"),
+       protocol("remote deck status contains invalid unsigned integer card_count")},
       {deck_json(R"(,"audio_file_count":1e2)"),
        protocol("remote deck status contains invalid unsigned integer audio_file_count")},
       {deck_json(R"(,"managed_audio_file_count":18446744073709551616)"),
        protocol("remote deck status contains invalid unsigned integer managed_audio_file_count")},
       {deck_json(R"(,"card_count":"12")"), protocol("remote deck status contains non-numeric card_count")},
       {deck_json(R"(,"title":5)"), protocol("remote deck status contains non-string title")},
-      {deck_json(R"(,"audio_formats":"wav")"), protocol("remote deck status contains non-array audio_formats")},
-      {deck_json(R"(,"audio_formats":["wav",1])"), protocol("remote deck status contains non-string audio_formats")},
+      {deck_json(R"(,"audio_formats":"wav")"),
+       protocol("remote deck status contains non-array audio_formats")},
+      {deck_json(R"(,"audio_formats":["wav",1])"),
+       protocol("remote deck status contains non-string audio_formats")},
       {deck_json(R"(,"title":"a\nb")"), "title must fit on one line"},
       {deck_json("", "\"  \""), "revision must not be empty"},
       {deck_json(",,"), "(reader error)"},
@@ -144,7 +148,8 @@ TEST(ParseRemoteDeck, RefusesMalformedDecks) {
   for (const auto& c : cases) {
     auto deck = parse_remote_deck(c.text);
     if (c.message == "(reader error)") {
-      EXPECT_TRUE(error_of(deck).starts_with(protocol("invalid remote deck status JSON: "))) << error_of(deck);
+      EXPECT_TRUE(error_of(deck).starts_with(protocol("invalid remote deck status JSON: ")))
+          << error_of(deck);
     } else {
       EXPECT_EQ(error_of(deck), c.message) << c.text;
     }
@@ -190,7 +195,8 @@ TEST(ParseSyncQuota, ReadsOptionalCounts) {
       {R"({"max_decks_per_owner":true,"owner_deck_count":-1})",
        "quota response contains non-numeric max_decks_per_owner"},
   };
-  for (const auto& [text, message] : refusals) EXPECT_EQ(error_of(parse_sync_quota(text)), protocol(message)) << text;
+  for (const auto& [text, message] : refusals)
+    EXPECT_EQ(error_of(parse_sync_quota(text)), protocol(message)) << text;
   EXPECT_TRUE(error_of(parse_sync_quota("{")).starts_with(protocol("invalid quota JSON: ")));
 }
 
@@ -201,7 +207,8 @@ TEST(ParseRevisionConflictBody, ReadsBothFormsAndRefusesOthers) {
     Text expected;
     Text found;
   } cases[] = {
-      {R"({"error":"revision_conflict","expected_revision":null,"actual_revision":"r9"})", std::nullopt, "r9"},
+      {R"({"error":"revision_conflict","expected_revision":null,"actual_revision":"r9"})", std::nullopt,
+       "r9"},
       {R"({"error":"revision_conflict","expected_revision":"r1"})", "r1", std::nullopt},
       {"remote revision conflict: expected 4, found none", "4", std::nullopt},
       {"remote revision conflict: expected  none , found  7 ", std::nullopt, "7"},
@@ -229,7 +236,8 @@ TEST(ResponseHeaders, RequiredHeadersVisibilityAndFlags) {
   EXPECT_EQ(error_of(required_response_header(headers, "x-brelin-visibility")),
             protocol("server response is missing x-brelin-visibility header"));
   EXPECT_EQ(*parse_remote_visibility("unlisted"), DeckVisibility::Unlisted);
-  EXPECT_EQ(error_of(parse_remote_visibility(" public")), protocol("server response has unknown visibility  public"));
+  EXPECT_EQ(error_of(parse_remote_visibility(" public")),
+            protocol("server response has unknown visibility  public"));
   EXPECT_TRUE(*parse_bool_header("X-Brelin-Has-Study-History", "true"));
   EXPECT_FALSE(*parse_bool_header("X-Brelin-Has-Study-History", "false"));
   EXPECT_EQ(error_of(parse_bool_header("X-Brelin-Has-Study-History", "True")),

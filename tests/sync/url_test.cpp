@@ -50,8 +50,12 @@ TEST(ParseUrl, SerialisesSpecialUrlsAsTheStandardDoes) {
       {"https://[1:0:0:2:0:0:0:3]", "https://[1:0:0:2::3]/"},
       {"https://[1:0:2:0:3:0:4:0]", "https://[1:0:2:0:3:0:4:0]/"},
       {"https://[2001:DB8::1]", "https://[2001:db8::1]/"},
-      {"https://b\xc3\xbc" "cher.example", "https://xn--bcher-kva.example/"},
-      {"https://B\xc3\x9c" "CHER.example", "https://xn--bcher-kva.example/"},
+      {"https://b\xc3\xbc"
+       "cher.example",
+       "https://xn--bcher-kva.example/"},
+      {"https://B\xc3\x9c"
+       "CHER.example",
+       "https://xn--bcher-kva.example/"},
       {"https://XN--BCHER-KVA.example", "https://xn--bcher-kva.example/"},
       {"https://example.com./", "https://example.com./"},
       {"ftp://h:21/x", "ftp://h/x"},
@@ -112,9 +116,14 @@ TEST(ParseUrl, KeepsThePartsApart) {
 }
 
 TEST(ParseFormUrlencoded, DecodesPairs) {
-  const std::vector<std::pair<std::string, std::string>> expected = {
-      {"a", "1"}, {"b", "x y"}, {"c", ""}, {"d", ":%zz"}, {"\xc3\xa9", "\xc3\xa9"}, {"e", "="}, {"bad", "\xef\xbf\xbd"},
-      {"", "v"}};
+  const std::vector<std::pair<std::string, std::string>> expected = {{"a", "1"},
+                                                                     {"b", "x y"},
+                                                                     {"c", ""},
+                                                                     {"d", ":%zz"},
+                                                                     {"\xc3\xa9", "\xc3\xa9"},
+                                                                     {"e", "="},
+                                                                     {"bad", "\xef\xbf\xbd"},
+                                                                     {"", "v"}};
   EXPECT_EQ(parse_form_urlencoded("a=1&b=x+y&&c&d=%3A%zz&%C3%A9=%c3%a9&e==&bad=%FF&=v&"), expected);
   EXPECT_TRUE(parse_form_urlencoded("").empty());
 }
