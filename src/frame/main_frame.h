@@ -34,105 +34,16 @@ class WindowHandle {
   wxWeakRef<T> window_;
 };
 
+// Drops a name that lives in one of MainFrame's arrays.
+#define BRELIN_MAIN_FRAME_IN_ARRAY(...)
+
 // The 36 named windows of the main frame that have a field of their own, as X(class, name); the guess and
 // grade buttons 1 to 4 live in arrays instead.
-#define BRELIN_MAIN_FRAME_WINDOWS(X)            \
-  X(wxPanel, panel_root)                        \
-  X(wxStaticText, label_status)                 \
-  X(wxPanel, panel_start_cycle)                 \
-  X(wxTextCtrl, text_cycle_summary)             \
-  X(wxStaticText, label_ready_cards_heading)    \
-  X(wxListBox, list_ready_cards)                \
-  X(wxStaticText, label_ready_card_text_filter) \
-  X(wxTextCtrl, text_ready_card_filter)         \
-  X(wxStaticText, label_ready_card_filter)      \
-  X(wxChoice, choice_ready_card_filter)         \
-  X(wxButton, button_ready_add_card)            \
-  X(wxButton, button_ready_edit_card)           \
-  X(wxButton, button_ready_remove_card)         \
-  X(wxButton, button_ready_audio)               \
-  X(wxButton, button_start_cycle)               \
-  X(wxButton, button_force_start_cycle)         \
-  X(wxButton, button_review_flagged_cards)      \
-  X(wxButton, button_start_exam)                \
-  X(wxButton, button_start_quiz)                \
-  X(wxButton, button_start_quit)                \
-  X(wxStaticText, label_prompt_heading)         \
-  X(wxTextCtrl, text_prompt)                    \
-  X(wxPanel, panel_guess_ratings)               \
-  X(wxStaticText, label_guess_instruction)      \
-  X(wxButton, button_reveal_response)           \
-  X(wxButton, button_guess_0)                   \
-  X(wxButton, button_guess_flag_card)           \
-  X(wxButton, button_guess_defer_card)          \
-  X(wxStaticText, label_response_heading)       \
-  X(wxTextCtrl, text_response)                  \
-  X(wxButton, button_review_audio)              \
-  X(wxPanel, panel_feedback_ratings)            \
-  X(wxStaticText, label_feedback_instruction)   \
-  X(wxButton, button_feedback_0)                \
-  X(wxButton, button_feedback_flag_card)        \
-  X(wxButton, button_feedback_edit_card)
+#define BRELIN_MAIN_FRAME_WINDOWS(X) BRELIN_MAIN_WINDOW_WINDOWS_MARKED(X, BRELIN_MAIN_FRAME_IN_ARRAY)
 
 // The 56 menu items of the main frame that have a field of their own, as X(name); the eight recent-deck items
 // live in an array instead.
-#define BRELIN_MAIN_FRAME_MENU_ITEMS(X)         \
-  X(menu_open_deck)                             \
-  X(menu_export_deck_bundle)                    \
-  X(menu_export_deck_bundle_with_study_history) \
-  X(menu_write_deck_bundle_backup)              \
-  X(menu_restore_deck_bundle)                   \
-  X(menu_quit)                                  \
-  X(menu_deck_properties)                       \
-  X(menu_edit_deck_properties)                  \
-  X(menu_sync_status)                           \
-  X(menu_sync_remote_decks)                     \
-  X(menu_sync_auth)                             \
-  X(menu_sync_invalidate_token)                 \
-  X(menu_sync_invalidate_all_tokens)            \
-  X(menu_sync_upload)                           \
-  X(menu_sync_download)                         \
-  X(menu_resolve_duplicate_prompts)             \
-  X(menu_make_eligible_cards_reversible)        \
-  X(menu_undo_last_bulk_reversal)               \
-  X(menu_add_card)                              \
-  X(menu_add_card_batch)                        \
-  X(menu_edit_card)                             \
-  X(menu_remove_card)                           \
-  X(menu_card_details)                          \
-  X(menu_toggle_card_flag)                      \
-  X(menu_toggle_card_suspension)                \
-  X(menu_toggle_card_deferral)                  \
-  X(menu_flag_all_shown_cards)                  \
-  X(menu_unflag_all_shown_cards)                \
-  X(menu_suspend_all_shown_cards)               \
-  X(menu_unsuspend_all_shown_cards)             \
-  X(menu_toggle_card_reversal)                  \
-  X(menu_toggle_card_reversal_exclusion)        \
-  X(menu_start_scheduled)                       \
-  X(menu_force_start)                           \
-  X(menu_review_flagged_cards)                  \
-  X(menu_start_exam)                            \
-  X(menu_start_quiz)                            \
-  X(menu_learning_dashboard)                    \
-  X(menu_options)                               \
-  X(menu_generate_audio)                        \
-  X(menu_remove_inoperative_audio)              \
-  X(menu_scrub_review_database)                 \
-  X(menu_reclaim_database_space)                \
-  X(menu_wipe_backup_directory)                 \
-  X(menu_sort_deck_order)                       \
-  X(menu_sort_next_scheduled)                   \
-  X(menu_sort_last_reviewed)                    \
-  X(menu_sort_prompt_text)                      \
-  X(menu_sort_response_text)                    \
-  X(menu_sort_estimated_recall)                 \
-  X(menu_sort_ascending)                        \
-  X(menu_sort_descending)                       \
-  X(menu_user_guide)                            \
-  X(menu_report_bug)                            \
-  X(menu_project_wiki)                          \
-  X(menu_about)
+#define BRELIN_MAIN_FRAME_MENU_ITEMS(X) BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, BRELIN_MAIN_FRAME_IN_ARRAY)
 
 #define BRELIN_MAIN_FRAME_WINDOW_FIELD(cls, name) WindowHandle<cls> name;
 #define BRELIN_MAIN_FRAME_MENU_ITEM_FIELD(name) MenuItemHandle name;

@@ -22,119 +22,125 @@
 
 namespace brelin {
 
-// The 44 named windows of the main window in document order, as X(class, name).
-#define BRELIN_MAIN_WINDOW_WINDOWS(X)           \
-  X(wxPanel, panel_root)                        \
-  X(wxStaticText, label_status)                 \
-  X(wxPanel, panel_start_cycle)                 \
-  X(wxTextCtrl, text_cycle_summary)             \
-  X(wxStaticText, label_ready_cards_heading)    \
-  X(wxListBox, list_ready_cards)                \
-  X(wxStaticText, label_ready_card_text_filter) \
-  X(wxTextCtrl, text_ready_card_filter)         \
-  X(wxStaticText, label_ready_card_filter)      \
-  X(wxChoice, choice_ready_card_filter)         \
-  X(wxButton, button_ready_add_card)            \
-  X(wxButton, button_ready_edit_card)           \
-  X(wxButton, button_ready_remove_card)         \
-  X(wxButton, button_ready_audio)               \
-  X(wxButton, button_start_cycle)               \
-  X(wxButton, button_force_start_cycle)         \
-  X(wxButton, button_review_flagged_cards)      \
-  X(wxButton, button_start_exam)                \
-  X(wxButton, button_start_quiz)                \
-  X(wxButton, button_start_quit)                \
-  X(wxStaticText, label_prompt_heading)         \
-  X(wxTextCtrl, text_prompt)                    \
-  X(wxPanel, panel_guess_ratings)               \
-  X(wxStaticText, label_guess_instruction)      \
-  X(wxButton, button_reveal_response)           \
-  X(wxButton, button_guess_0)                   \
-  X(wxButton, button_guess_1)                   \
-  X(wxButton, button_guess_2)                   \
-  X(wxButton, button_guess_3)                   \
-  X(wxButton, button_guess_4)                   \
-  X(wxButton, button_guess_flag_card)           \
-  X(wxButton, button_guess_defer_card)          \
-  X(wxStaticText, label_response_heading)       \
-  X(wxTextCtrl, text_response)                  \
-  X(wxButton, button_review_audio)              \
-  X(wxPanel, panel_feedback_ratings)            \
-  X(wxStaticText, label_feedback_instruction)   \
-  X(wxButton, button_feedback_0)                \
-  X(wxButton, button_feedback_1)                \
-  X(wxButton, button_feedback_2)                \
-  X(wxButton, button_feedback_3)                \
-  X(wxButton, button_feedback_4)                \
-  X(wxButton, button_feedback_flag_card)        \
+// The 44 named windows of the main window in document order. IN_ARRAY(class, name) marks the guess and grade
+// buttons 1 to 4, which MainFrame (frame/main_frame.h) keeps in arrays; every other one is X(class, name).
+#define BRELIN_MAIN_WINDOW_WINDOWS_MARKED(X, IN_ARRAY) \
+  X(wxPanel, panel_root)                               \
+  X(wxStaticText, label_status)                        \
+  X(wxPanel, panel_start_cycle)                        \
+  X(wxTextCtrl, text_cycle_summary)                    \
+  X(wxStaticText, label_ready_cards_heading)           \
+  X(wxListBox, list_ready_cards)                       \
+  X(wxStaticText, label_ready_card_text_filter)        \
+  X(wxTextCtrl, text_ready_card_filter)                \
+  X(wxStaticText, label_ready_card_filter)             \
+  X(wxChoice, choice_ready_card_filter)                \
+  X(wxButton, button_ready_add_card)                   \
+  X(wxButton, button_ready_edit_card)                  \
+  X(wxButton, button_ready_remove_card)                \
+  X(wxButton, button_ready_audio)                      \
+  X(wxButton, button_start_cycle)                      \
+  X(wxButton, button_force_start_cycle)                \
+  X(wxButton, button_review_flagged_cards)             \
+  X(wxButton, button_start_exam)                       \
+  X(wxButton, button_start_quiz)                       \
+  X(wxButton, button_start_quit)                       \
+  X(wxStaticText, label_prompt_heading)                \
+  X(wxTextCtrl, text_prompt)                           \
+  X(wxPanel, panel_guess_ratings)                      \
+  X(wxStaticText, label_guess_instruction)             \
+  X(wxButton, button_reveal_response)                  \
+  X(wxButton, button_guess_0)                          \
+  IN_ARRAY(wxButton, button_guess_1)                   \
+  IN_ARRAY(wxButton, button_guess_2)                   \
+  IN_ARRAY(wxButton, button_guess_3)                   \
+  IN_ARRAY(wxButton, button_guess_4)                   \
+  X(wxButton, button_guess_flag_card)                  \
+  X(wxButton, button_guess_defer_card)                 \
+  X(wxStaticText, label_response_heading)              \
+  X(wxTextCtrl, text_response)                         \
+  X(wxButton, button_review_audio)                     \
+  X(wxPanel, panel_feedback_ratings)                   \
+  X(wxStaticText, label_feedback_instruction)          \
+  X(wxButton, button_feedback_0)                       \
+  IN_ARRAY(wxButton, button_feedback_1)                \
+  IN_ARRAY(wxButton, button_feedback_2)                \
+  IN_ARRAY(wxButton, button_feedback_3)                \
+  IN_ARRAY(wxButton, button_feedback_4)                \
+  X(wxButton, button_feedback_flag_card)               \
   X(wxButton, button_feedback_edit_card)
 
-// The 64 menu items in document order, as X(name).
-#define BRELIN_MAIN_WINDOW_MENU_ITEMS(X)        \
-  X(menu_open_deck)                             \
-  X(menu_recent_deck_1)                         \
-  X(menu_recent_deck_2)                         \
-  X(menu_recent_deck_3)                         \
-  X(menu_recent_deck_4)                         \
-  X(menu_recent_deck_5)                         \
-  X(menu_recent_deck_6)                         \
-  X(menu_recent_deck_7)                         \
-  X(menu_recent_deck_8)                         \
-  X(menu_export_deck_bundle)                    \
-  X(menu_export_deck_bundle_with_study_history) \
-  X(menu_write_deck_bundle_backup)              \
-  X(menu_restore_deck_bundle)                   \
-  X(menu_quit)                                  \
-  X(menu_deck_properties)                       \
-  X(menu_edit_deck_properties)                  \
-  X(menu_sync_status)                           \
-  X(menu_sync_remote_decks)                     \
-  X(menu_sync_auth)                             \
-  X(menu_sync_invalidate_token)                 \
-  X(menu_sync_invalidate_all_tokens)            \
-  X(menu_sync_upload)                           \
-  X(menu_sync_download)                         \
-  X(menu_resolve_duplicate_prompts)             \
-  X(menu_make_eligible_cards_reversible)        \
-  X(menu_undo_last_bulk_reversal)               \
-  X(menu_add_card)                              \
-  X(menu_add_card_batch)                        \
-  X(menu_edit_card)                             \
-  X(menu_remove_card)                           \
-  X(menu_card_details)                          \
-  X(menu_toggle_card_flag)                      \
-  X(menu_toggle_card_suspension)                \
-  X(menu_toggle_card_deferral)                  \
-  X(menu_flag_all_shown_cards)                  \
-  X(menu_unflag_all_shown_cards)                \
-  X(menu_suspend_all_shown_cards)               \
-  X(menu_unsuspend_all_shown_cards)             \
-  X(menu_toggle_card_reversal)                  \
-  X(menu_toggle_card_reversal_exclusion)        \
-  X(menu_start_scheduled)                       \
-  X(menu_force_start)                           \
-  X(menu_review_flagged_cards)                  \
-  X(menu_start_exam)                            \
-  X(menu_start_quiz)                            \
-  X(menu_learning_dashboard)                    \
-  X(menu_options)                               \
-  X(menu_generate_audio)                        \
-  X(menu_remove_inoperative_audio)              \
-  X(menu_scrub_review_database)                 \
-  X(menu_reclaim_database_space)                \
-  X(menu_wipe_backup_directory)                 \
-  X(menu_sort_deck_order)                       \
-  X(menu_sort_next_scheduled)                   \
-  X(menu_sort_last_reviewed)                    \
-  X(menu_sort_prompt_text)                      \
-  X(menu_sort_response_text)                    \
-  X(menu_sort_estimated_recall)                 \
-  X(menu_sort_ascending)                        \
-  X(menu_sort_descending)                       \
-  X(menu_user_guide)                            \
-  X(menu_report_bug)                            \
-  X(menu_project_wiki)                          \
+// The 64 menu items in document order. IN_ARRAY(name) marks the eight recent-deck items, which MainFrame
+// keeps in an array; every other one is X(name).
+#define BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, IN_ARRAY) \
+  X(menu_open_deck)                                       \
+  IN_ARRAY(menu_recent_deck_1)                            \
+  IN_ARRAY(menu_recent_deck_2)                            \
+  IN_ARRAY(menu_recent_deck_3)                            \
+  IN_ARRAY(menu_recent_deck_4)                            \
+  IN_ARRAY(menu_recent_deck_5)                            \
+  IN_ARRAY(menu_recent_deck_6)                            \
+  IN_ARRAY(menu_recent_deck_7)                            \
+  IN_ARRAY(menu_recent_deck_8)                            \
+  X(menu_export_deck_bundle)                              \
+  X(menu_export_deck_bundle_with_study_history)           \
+  X(menu_write_deck_bundle_backup)                        \
+  X(menu_restore_deck_bundle)                             \
+  X(menu_quit)                                            \
+  X(menu_deck_properties)                                 \
+  X(menu_edit_deck_properties)                            \
+  X(menu_sync_status)                                     \
+  X(menu_sync_remote_decks)                               \
+  X(menu_sync_auth)                                       \
+  X(menu_sync_invalidate_token)                           \
+  X(menu_sync_invalidate_all_tokens)                      \
+  X(menu_sync_upload)                                     \
+  X(menu_sync_download)                                   \
+  X(menu_resolve_duplicate_prompts)                       \
+  X(menu_make_eligible_cards_reversible)                  \
+  X(menu_undo_last_bulk_reversal)                         \
+  X(menu_add_card)                                        \
+  X(menu_add_card_batch)                                  \
+  X(menu_edit_card)                                       \
+  X(menu_remove_card)                                     \
+  X(menu_card_details)                                    \
+  X(menu_toggle_card_flag)                                \
+  X(menu_toggle_card_suspension)                          \
+  X(menu_toggle_card_deferral)                            \
+  X(menu_flag_all_shown_cards)                            \
+  X(menu_unflag_all_shown_cards)                          \
+  X(menu_suspend_all_shown_cards)                         \
+  X(menu_unsuspend_all_shown_cards)                       \
+  X(menu_toggle_card_reversal)                            \
+  X(menu_toggle_card_reversal_exclusion)                  \
+  X(menu_start_scheduled)                                 \
+  X(menu_force_start)                                     \
+  X(menu_review_flagged_cards)                            \
+  X(menu_start_exam)                                      \
+  X(menu_start_quiz)                                      \
+  X(menu_learning_dashboard)                              \
+  X(menu_options)                                         \
+  X(menu_generate_audio)                                  \
+  X(menu_remove_inoperative_audio)                        \
+  X(menu_scrub_review_database)                           \
+  X(menu_reclaim_database_space)                          \
+  X(menu_wipe_backup_directory)                           \
+  X(menu_sort_deck_order)                                 \
+  X(menu_sort_next_scheduled)                             \
+  X(menu_sort_last_reviewed)                              \
+  X(menu_sort_prompt_text)                                \
+  X(menu_sort_response_text)                              \
+  X(menu_sort_estimated_recall)                           \
+  X(menu_sort_ascending)                                  \
+  X(menu_sort_descending)                                 \
+  X(menu_user_guide)                                      \
+  X(menu_report_bug)                                      \
+  X(menu_project_wiki)                                    \
   X(menu_about)
+
+// The same lists without the marks, as X(class, name) and X(name).
+#define BRELIN_MAIN_WINDOW_WINDOWS(X) BRELIN_MAIN_WINDOW_WINDOWS_MARKED(X, X)
+#define BRELIN_MAIN_WINDOW_MENU_ITEMS(X) BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, X)
 
 // A menu item of the main window: the frame that owns the menu bar and the item's XRC id. The item itself is
 // found through the menu bar when needed, so the handle stays valid when menus are rebuilt and resolves to
