@@ -70,68 +70,34 @@ MainFrame copy_handles(const MainWindowXrc& window) {
 }
 
 void raise_text_sizes(const MainWindowXrc& w) {
-  raise_point_sizes({w.label_status}, kLabelSize);
-  raise_point_sizes({w.label_ready_cards_heading, w.label_ready_card_text_filter, w.label_ready_card_filter,
-                     w.label_prompt_heading, w.label_response_heading, w.label_guess_instruction,
-                     w.label_feedback_instruction},
+  raise_point_sizes({w.label_status, w.label_ready_cards_heading, w.label_ready_card_text_filter,
+                     w.label_ready_card_filter, w.label_prompt_heading, w.label_response_heading,
+                     w.label_guess_instruction, w.label_feedback_instruction, w.choice_ready_card_filter},
                     kLabelSize);
   raise_point_sizes(
       {w.text_cycle_summary, w.text_ready_card_filter, w.text_prompt, w.text_response, w.list_ready_cards},
       kTextSize);
-  raise_point_sizes({w.choice_ready_card_filter}, kLabelSize);
 }
 
-void size_buttons(const MainWindowXrc& w) {
-  const std::initializer_list<wxButton*> all_buttons = {w.button_ready_add_card,
-                                                        w.button_ready_edit_card,
-                                                        w.button_ready_remove_card,
-                                                        w.button_ready_audio,
-                                                        w.button_start_cycle,
-                                                        w.button_force_start_cycle,
-                                                        w.button_review_flagged_cards,
-                                                        w.button_start_exam,
-                                                        w.button_start_quiz,
-                                                        w.button_start_quit,
-                                                        w.button_review_audio,
-                                                        w.button_reveal_response,
-                                                        w.button_guess_0,
-                                                        w.button_guess_flag_card,
-                                                        w.button_guess_defer_card,
-                                                        w.button_feedback_0,
-                                                        w.button_feedback_flag_card,
-                                                        w.button_feedback_edit_card,
-                                                        w.button_guess_1,
-                                                        w.button_guess_2,
-                                                        w.button_guess_3,
-                                                        w.button_guess_4,
-                                                        w.button_feedback_1,
-                                                        w.button_feedback_2,
-                                                        w.button_feedback_3,
-                                                        w.button_feedback_4};
-  for (wxButton* button : all_buttons) {
+void size_buttons(std::initializer_list<wxButton*> buttons, const wxSize& min_size) {
+  for (wxButton* button : buttons) {
     raise_point_size(*button, kLabelSize);
-    button->SetMinSize(wxSize(-1, kButtonHeight));
+    button->SetMinSize(min_size);
   }
+}
+
+void size_all_buttons(const MainWindowXrc& w) {
+  size_buttons({w.button_ready_add_card, w.button_ready_edit_card, w.button_ready_remove_card,
+                w.button_ready_audio, w.button_start_cycle, w.button_force_start_cycle,
+                w.button_review_flagged_cards, w.button_start_exam, w.button_start_quiz, w.button_start_quit},
+               wxSize(-1, kButtonHeight));
   // The review grids keep even columns whatever the length of the translated labels.
-  const std::initializer_list<wxButton*> review_buttons = {w.button_reveal_response,
-                                                           w.button_review_audio,
-                                                           w.button_guess_0,
-                                                           w.button_guess_flag_card,
-                                                           w.button_guess_defer_card,
-                                                           w.button_feedback_0,
-                                                           w.button_feedback_flag_card,
-                                                           w.button_feedback_edit_card,
-                                                           w.button_guess_1,
-                                                           w.button_guess_2,
-                                                           w.button_guess_3,
-                                                           w.button_guess_4,
-                                                           w.button_feedback_1,
-                                                           w.button_feedback_2,
-                                                           w.button_feedback_3,
-                                                           w.button_feedback_4};
-  for (wxButton* button : review_buttons) {
-    button->SetMinSize(wxSize(kReviewButtonWidth, kButtonHeight));
-  }
+  size_buttons(
+      {w.button_reveal_response, w.button_review_audio, w.button_guess_0, w.button_guess_flag_card,
+       w.button_guess_defer_card, w.button_feedback_0, w.button_feedback_flag_card,
+       w.button_feedback_edit_card, w.button_guess_1, w.button_guess_2, w.button_guess_3, w.button_guess_4,
+       w.button_feedback_1, w.button_feedback_2, w.button_feedback_3, w.button_feedback_4},
+      wxSize(kReviewButtonWidth, kButtonHeight));
 }
 
 }  // namespace
@@ -140,7 +106,7 @@ MainFrame build_main_frame(const MainWindowXrc& window) {
   install_status_bar(*window.frame);
   MainFrame main_frame = copy_handles(window);
   raise_text_sizes(window);
-  size_buttons(window);
+  size_all_buttons(window);
   return main_frame;
 }
 

@@ -298,37 +298,33 @@ TEST_F(DialogButtonRolesTest, EachFlowSetsTheAffirmativeEscapeAndDefaultButtonsO
 
 // The failures end the process; each runs in a child process that first plants a faulty text under the
 // resource's name, so the loader finds that text instead of the compiled-in one.
-TEST(XrcDialogLoaderDeathTest, AMissingRootPanelIsReportedBeforeAnyControl) {
-  const std::string text = replace_all(xrc_texts::dialog_exam_timeout, "name=\"panel_exam_timeout_root\"",
-                                       "name=\"panel_exam_timeout\"");
-  EXPECT_DEATH(
-      {
-        (void)add_xrc_document("dialog_exam_timeout", text);
-        (void)load_xrc_dialog_exam_timeout(nullptr);
-      },
-      "^Failed to find XRC child: panel_exam_timeout_root\n");
-}
-
-TEST(XrcDialogLoaderDeathTest, AControlUnderAnotherNameIsReportedByTheNameTheLoaderExpects) {
-  const std::string text =
-      replace_all(xrc_texts::dialog_card_editor, "name=\"text_card_prompt\"", "name=\"text_card_question\"");
-  EXPECT_DEATH(
-      {
-        (void)add_xrc_document("dialog_card_editor", text);
-        (void)load_xrc_dialog_card_editor(nullptr);
-      },
-      "^Failed to find XRC child: text_card_prompt\n");
-}
-
-TEST(XrcDialogLoaderDeathTest, AControlOfAnotherClassIsNotAccepted) {
-  const std::string text = replace_all(xrc_texts::dialog_stats, "class=\"wxButton\" name=\"button_continue\"",
-                                       "class=\"wxStaticText\" name=\"button_continue\"");
-  EXPECT_DEATH(
-      {
-        (void)add_xrc_document("dialog_stats", text);
-        (void)load_xrc_dialog_stats(nullptr);
-      },
-      "^Failed to find XRC child: button_continue\n");
+TEST(XrcDialogLoaderDeathTest, AMissingOrMisclassedObjectIsReportedByTheNameTheLoaderExpects) {
+  const struct {
+    std::string resource;
+    std::string_view from;
+    std::string_view to;
+    std::string expected_message;
+  } cases[] = {
+      // A missing root panel is reported before any control.
+      {"dialog_exam_timeout", "name=\"panel_exam_timeout_root\"", "name=\"panel_exam_timeout\"",
+       "^Failed to find XRC child: panel_exam_timeout_root\n"},
+      {"dialog_card_editor", "name=\"text_card_prompt\"", "name=\"text_card_question\"",
+       "^Failed to find XRC child: text_card_prompt\n"},
+      // A control of another class is not accepted.
+      {"dialog_stats", "class=\"wxButton\" name=\"button_continue\"",
+       "class=\"wxStaticText\" name=\"button_continue\"", "^Failed to find XRC child: button_continue\n"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.resource);
+    const DialogCase& dialog = dialog_case(row.resource);
+    const std::string text = replace_all(dialog.text, row.from, row.to);
+    EXPECT_DEATH(
+        {
+          (void)add_xrc_document(row.resource, text);
+          (void)dialog.load(nullptr);
+        },
+        row.expected_message);
+  }
 }
 
 TEST(XrcDialogLoaderDeathTest, TextsThatDoNotLoadOrLackTheDialogEndTheProgramWithTheirOwnMessage) {
