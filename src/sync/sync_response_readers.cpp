@@ -89,15 +89,26 @@ Result<std::string, SyncError> read_json_string(std::string_view text, std::size
 
 std::string missing(std::string_view key) { return "server response is missing " + std::string(key); }
 
-Result<std::string, SyncError> required_string(std::string_view text, std::string_view key) {
-  auto value = json_string_field(text, key);
-  if (!value) return Err{std::move(value.error())};
-  if (!*value) return Err{protocol(missing(key))};
-  return std::move(**value);
+constexpr std::string_view kDeckStatus = "remote deck status";
+
+// "{subject} contains {kind} {key}", the refusal of one field of a JSON object.
+std::string field_refusal(std::string_view subject, std::string_view kind, std::string_view key) {
+  return std::string(subject) + " contains " + std::string(kind) + " " + std::string(key);
 }
 
 std::string deck_field_refusal(const char* kind, const char* key) {
-  return std::string("remote deck status contains ") + kind + " " + key;
+  return field_refusal(kDeckStatus, kind, key);
+}
+
+// A non-negative integer within 64 bits, or none when absent or null; `subject` names the object in the
+// refusal.
+Result<std::optional<std::uint64_t>, SyncError> json_count_field(const json& object, const std::string& key,
+                                                                 std::string_view subject) {
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::optional<std::uint64_t>{};
+  if (found->is_number_unsigned()) return std::optional<std::uint64_t>{found->get<std::uint64_t>()};
+  if (found->is_number()) return Err{protocol(field_refusal(subject, "invalid unsigned integer", key))};
+  return Err{protocol(field_refusal(subject, "non-numeric", key))};
 }
 
 Result<OptionalText, SyncError> optional_json_text(const json& object, const char* key) {
@@ -105,14 +116,6 @@ Result<OptionalText, SyncError> optional_json_text(const json& object, const cha
   if (found == object.end() || found->is_null()) return OptionalText{};
   if (!found->is_string()) return Err{protocol(deck_field_refusal("non-string", key))};
   return OptionalText{found->get<std::string>()};
-}
-
-Result<std::optional<std::uint64_t>, SyncError> optional_json_count(const json& object, const char* key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::optional<std::uint64_t>{};
-  if (found->is_number_unsigned()) return std::optional<std::uint64_t>{found->get<std::uint64_t>()};
-  if (found->is_number()) return Err{protocol(deck_field_refusal("invalid unsigned integer", key))};
-  return Err{protocol(deck_field_refusal("non-numeric", key))};
 }
 
 Result<std::vector<OptionalText>, SyncError> optional_json_text_list(const json& object, const char* key) {
@@ -128,7 +131,7 @@ Result<std::vector<OptionalText>, SyncError> optional_json_text_list(const json&
 }
 
 Result<std::string, SyncError> required_deck_uuid(std::string_view text) {
-  auto uuid_text = required_string(text, "deck_uuid");
+  auto uuid_text = required_json_string_field(text, "deck_uuid");
   if (!uuid_text) return Err{std::move(uuid_text.error())};
   auto uuid = parse_uuid(*uuid_text);
   if (!uuid)
@@ -172,7 +175,10 @@ Result<OptionalText, SyncError> json_string_field(std::string_view text, std::st
 }
 
 Result<std::string, SyncError> required_json_string_field(std::string_view text, std::string_view key) {
-  return required_string(text, key);
+  auto value = json_string_field(text, key);
+  if (!value) return Err{std::move(value.error())};
+  if (!*value) return Err{protocol(missing(key))};
+  return std::move(**value);
 }
 
 Result<std::vector<std::string_view>, SyncError> split_json_array_objects(std::string_view text) {
@@ -230,11 +236,11 @@ Result<RemoteDeckDetails, SyncError> parse_remote_deck_details(std::string_view 
   if (!title) return Err{std::move(title.error())};
   auto deck_name = optional_json_text(object, "deck_name");
   if (!deck_name) return Err{std::move(deck_name.error())};
-  auto card_count = optional_json_count(object, "card_count");
+  auto card_count = json_count_field(object, "card_count", kDeckStatus);
   if (!card_count) return Err{std::move(card_count.error())};
-  auto audio_file_count = optional_json_count(object, "audio_file_count");
+  auto audio_file_count = json_count_field(object, "audio_file_count", kDeckStatus);
   if (!audio_file_count) return Err{std::move(audio_file_count.error())};
-  auto managed_count = optional_json_count(object, "managed_audio_file_count");
+  auto managed_count = json_count_field(object, "managed_audio_file_count", kDeckStatus);
   if (!managed_count) return Err{std::move(managed_count.error())};
   auto formats = optional_json_text_list(object, "audio_formats");
   if (!formats) return Err{std::move(formats.error())};
@@ -245,13 +251,13 @@ Result<RemoteDeckDetails, SyncError> parse_remote_deck_details(std::string_view 
 Result<RemoteDeck, SyncError> parse_remote_deck(std::string_view object_text) {
   auto deck_uuid = required_deck_uuid(object_text);
   if (!deck_uuid) return Err{std::move(deck_uuid.error())};
-  auto revision = required_string(object_text, "revision");
+  auto revision = required_json_string_field(object_text, "revision");
   if (!revision) return Err{std::move(revision.error())};
-  auto visibility_text = required_string(object_text, "visibility");
+  auto visibility_text = required_json_string_field(object_text, "visibility");
   if (!visibility_text) return Err{std::move(visibility_text.error())};
   auto visibility = parse_remote_visibility(std::move(*visibility_text));
   if (!visibility) return Err{std::move(visibility.error())};
-  auto owner = required_string(object_text, "owner_identity");
+  auto owner = required_json_string_field(object_text, "owner_identity");
   if (!owner) return Err{std::move(owner.error())};
   auto content_hash = required_json_string_field(object_text, "content_bundle_hash");
   if (!content_hash) return Err{std::move(content_hash.error())};
@@ -282,11 +288,7 @@ Result<std::vector<RemoteDeckWithHistory>, SyncError> parse_own_remote_deck_list
 
 Result<std::optional<std::uint64_t>, SyncError> quota_number_field(const json& object,
                                                                    const std::string& key) {
-  const auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::optional<std::uint64_t>{};
-  if (found->is_number_unsigned()) return std::optional<std::uint64_t>{found->get<std::uint64_t>()};
-  if (found->is_number()) return Err{protocol("quota response contains invalid unsigned integer " + key)};
-  return Err{protocol("quota response contains non-numeric " + key)};
+  return json_count_field(object, key, "quota response");
 }
 
 Result<SyncQuota, SyncError> parse_sync_quota(std::string_view text) {
