@@ -42,11 +42,12 @@ bool is_method_token(std::string_view method) {
 
 bool is_visible_header_byte(unsigned char c) { return c == '\t' || (c >= 32 && c <= 126); }
 
-// Feeds the in-memory body to libcurl and reports upload progress.
+// Feeds the in-memory body to libcurl and reports upload progress. Borrows the body, which outlives the
+// transfer.
 class ProgressBodyReader {
  public:
-  ProgressBodyReader(std::string body, SyncProgressCallback& progress)
-      : body_(std::move(body)), progress_(progress) {}
+  ProgressBodyReader(std::string_view body, SyncProgressCallback& progress)
+      : body_(body), progress_(progress) {}
 
   std::size_t read(char* out, std::size_t capacity) {
     const std::size_t count = std::min(capacity, body_.size() - offset_);
@@ -76,7 +77,7 @@ class ProgressBodyReader {
   }
 
  private:
-  std::string body_;
+  std::string_view body_;
   std::size_t offset_ = 0;
   std::uint64_t sent_ = 0;
   bool empty_reported_ = false;
@@ -235,7 +236,7 @@ Result<SyncResponse, SyncError> send_over_https(const SyncRequestExecutor& execu
                  static_cast<curl_off_t>(request.body.size()), headers->get(), error_buffer)) {
     return Err{SyncError::request("could not configure the HTTP client")};
   }
-  ProgressBodyReader reader(std::string(request.body), request.upload_progress);
+  ProgressBodyReader reader(request.body, request.upload_progress);
   AnswerCollector collector(handle.get(), executor.limits(), request.download_progress);
   curl_easy_setopt(handle.get(), CURLOPT_READFUNCTION, &ProgressBodyReader::callback);
   curl_easy_setopt(handle.get(), CURLOPT_READDATA, &reader);
