@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "sync/ascii_text.h"
 #include "sync/url.h"
 
 namespace brelin {
@@ -29,14 +30,6 @@ bool is_public_ipv6_address(const Ipv6Address& address) {
   if ((first_group & 0xfe00) == 0xfc00) return false;                 // fc00::/7 unique local
   if (first_group == 0x2001 && second_group == 0x0db8) return false;  // documentation
   return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ bool is_public_ip_address(const IpAddress& address) {
 }
 
 Result<void, FederatedOAuthError> check_instance_host(std::string_view host) {
-  std::string name = ascii_lower(host);
+  std::string name = ascii_lowercase(host);
   while (!name.empty() && name.back() == '.') name.pop_back();
   if (name == "localhost" || name.ends_with(".localhost"))
     return Err{refuse("instance host must not be localhost")};

@@ -8,6 +8,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
+#include "sync/ascii_text.h"
 #include "sync/sync_http_transport.h"
 
 namespace brelin {
@@ -25,14 +26,6 @@ void reserve_body(std::string& body, std::uint64_t length) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::string ascii_lowercase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 std::string_view trim_http_white_space(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
@@ -43,8 +36,6 @@ std::string_view trim_http_white_space(std::string_view text) {
 }  // namespace sync_transport
 
 namespace {
-
-using sync_transport::ascii_lowercase;
 
 // The header name lines of the plain-http head, split at CR LF.
 std::vector<std::string_view> split_crlf(std::string_view text) {

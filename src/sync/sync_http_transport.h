@@ -32,9 +32,6 @@ struct PreparedRequest {
 // large body costs a few page faults instead of one per 4 KiB.
 void reserve_body(std::string& body, std::uint64_t length);
 
-// Lower-cases ASCII letters.
-std::string ascii_lowercase(std::string_view text);
-
 // Trims ASCII spaces and tabs (HTTP optional white space) from both ends.
 std::string_view trim_http_white_space(std::string_view text);
 

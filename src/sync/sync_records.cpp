@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "sync/ascii_text.h"
 
 namespace brelin {
 
@@ -20,12 +21,6 @@ constexpr std::size_t kUuidLength = 36;
 bool is_uuid_hyphen_position(std::size_t index) {
   return index == 8 || index == 13 || index == 18 || index == 23;
 }
-
-bool is_hex_digit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -120,7 +115,7 @@ Result<std::string, UuidParseError> parse_uuid(std::string_view text) {
       if (c != '-') return Err{UuidParseError::MisplacedHyphen};
       continue;
     }
-    if (!is_hex_digit(c)) return Err{UuidParseError::NonHexDigit};
+    if (!is_ascii_hex_digit(c)) return Err{UuidParseError::NonHexDigit};
     all_zero = all_zero && c == '0';
   }
   if (all_zero) return Err{UuidParseError::NilUuid};

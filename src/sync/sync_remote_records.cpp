@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sync/ascii_text.h"
 #include "sync/sync_records.h"
 
 namespace brelin {
@@ -23,8 +24,6 @@ Result<std::string, SyncBundleError> required_field(std::string_view field, Opti
 }
 
 bool is_ascii_token_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One audio format entry: none when skipped, the refusal when it holds a line break.
 Result<OptionalText, SyncBundleError> normalize_audio_format(OptionalText entry) {

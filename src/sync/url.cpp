@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "sync/ascii_text.h"
 
 namespace brelin {
 
@@ -24,14 +25,6 @@ bool is_special(std::string_view scheme) {
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_ascii_hex(char c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), to_lower);
-  return out;
-}
 
 UrlParseError failure(const char* description) { return UrlParseError{description}; }
 
@@ -77,7 +70,7 @@ void append_encoded(std::string& out, std::string_view text, EncodeSet set) {
 
 int hex_digit_value(char c) {
   if (is_ascii_digit(c)) return c - '0';
-  return to_lower(c) - 'a' + 10;
+  return ascii_lower(c) - 'a' + 10;
 }
 
 // ---- Hosts ------------------------------------------------------------------------------------------
@@ -105,7 +98,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
   std::uint64_t value = 0;
   for (const char c : part) {
     const bool valid =
-        radix == 16 ? is_ascii_hex(c) : (radix == 8 ? (c >= '0' && c <= '7') : is_ascii_digit(c));
+        radix == 16 ? is_ascii_hex_digit(c) : (radix == 8 ? (c >= '0' && c <= '7') : is_ascii_digit(c));
     if (!valid) return std::nullopt;
     value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(hex_digit_value(c));
     if (value > 0xffffffffull) value = 0x100000000ull;  // saturate: anything this big is out of range
@@ -133,7 +126,7 @@ bool ends_in_a_number(std::string_view domain) {
   const std::string_view last = parts.back();
   if (!last.empty() && std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
   return parse_ipv4_number(last).has_value() && last.size() >= 2 && last[0] == '0' &&
-         to_lower(last[1]) == 'x';
+         ascii_lower(last[1]) == 'x';
 }
 
 Result<std::uint32_t, UrlParseError> parse_ipv4(std::string_view domain) {
@@ -213,7 +206,7 @@ struct Idn2Free {
 Result<std::string, UrlParseError> domain_to_ascii(const std::string& domain) {
   const bool ascii =
       std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::string lowered = lower_ascii(domain);
+  std::string lowered = ascii_lowercase(domain);
   const bool has_punycode = lowered.starts_with("xn--") || lowered.find(".xn--") != std::string::npos;
   if (ascii && !has_punycode) return lowered;
   char* converted = nullptr;
@@ -280,7 +273,7 @@ Result<std::string, UrlParseError> parse_scheme(std::string_view input, std::siz
   }
   if (index >= input.size() || input[index] != ':') return Err{failure("relative URL without a base")};
   offset = index + 1;
-  return lower_ascii(input.substr(0, index));
+  return ascii_lowercase(input.substr(0, index));
 }
 
 void set_credentials(Url& url, std::string_view credentials) {
@@ -335,10 +328,10 @@ Result<void, UrlParseError> parse_authority(Url& url, std::string_view authority
   return Ok{};
 }
 
-bool is_single_dot(std::string_view segment) { return segment == "." || lower_ascii(segment) == "%2e"; }
+bool is_single_dot(std::string_view segment) { return segment == "." || ascii_lowercase(segment) == "%2e"; }
 
 bool is_double_dot(std::string_view segment) {
-  const std::string lower = lower_ascii(segment);
+  const std::string lower = ascii_lowercase(segment);
   return lower == ".." || lower == ".%2e" || lower == "%2e." || lower == "%2e%2e";
 }
 
@@ -387,8 +380,8 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t index = 0; index < text.size(); ++index) {
-    if (text[index] == '%' && index + 2 < text.size() && is_ascii_hex(text[index + 1]) &&
-        is_ascii_hex(text[index + 2])) {
+    if (text[index] == '%' && index + 2 < text.size() && is_ascii_hex_digit(text[index + 1]) &&
+        is_ascii_hex_digit(text[index + 2])) {
       out.push_back(
           static_cast<char>(hex_digit_value(text[index + 1]) * 16 + hex_digit_value(text[index + 2])));
       index += 2;

@@ -1,0 +1,24 @@
+// ASCII-only character helpers for the protocol texts of the sync module (URL parts, header names, UUIDs,
+// file-format names), where Unicode case rules must not apply. Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brelin {
+
+// A-Z mapped to a-z; every other byte unchanged.
+constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool is_ascii_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The text with A-Z mapped to a-z.
+inline std::string ascii_lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = ascii_lower(c);
+  return lower;
+}
+
+}  // namespace brelin
