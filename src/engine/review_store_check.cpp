@@ -36,14 +36,13 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
 }
 
 CheckResult check_review_events(ReviewStore& store) {
-  return for_each_row(store,
-                      "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback "
-                      "FROM review_events ORDER BY id",
-                      [](const SqliteStatement& row) -> CheckResult {
-                        auto event = map_review_event_row(row);
-                        if (!event) return fail(std::move(event).error());
-                        return check_no_nested_reverse_key("review_events", event->datum_key);
-                      });
+  return for_each_row(
+      store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
+      [](const SqliteStatement& row) -> CheckResult {
+        auto event = map_review_event_row(row);
+        if (!event) return fail(std::move(event).error());
+        return check_no_nested_reverse_key("review_events", event->datum_key);
+      });
 }
 
 CheckResult check_schedule(const CardSchedule& schedule) {

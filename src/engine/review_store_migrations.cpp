@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/review_store.h"
+#include "engine/review_store_rows.h"
 #include "engine/review_store_schema.h"
 
 namespace brelin {
@@ -203,19 +204,10 @@ StepResult step_12(ReviewStore& store) {
 }
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_all_review_events(ReviewStore& store) {
-  auto statement = store.db().prepare(
-      "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback FROM review_events "
-      "ORDER BY datum_key, reviewed_at_unix_seconds, id");
+  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
+                                      " FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, id");
   if (!statement) return fail(std::move(statement).error());
-  std::vector<ReviewEvent> events;
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return events;
-    auto event = map_review_event_row(*statement);
-    if (!event) return fail(std::move(event).error());
-    events.push_back(std::move(*event));
-  }
+  return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
 }
 
 StepResult step_13(ReviewStore& store) {
@@ -359,12 +351,11 @@ Result<void, ReviewStoreError> recompute_memory_states_from_history(ReviewStore&
         store.db().prepare("UPDATE card_schedules SET memory_state = ?2, lapses = ?3 WHERE datum_key = ?1");
     if (!update) return fail(std::move(update).error());
     for (const auto& [key, state] : states) {
-      if (auto bound = update->bind_all(std::string_view(key), memory_state_word(state.first), state.second);
-          !bound) {
-        return bound;
+      if (auto updated = review_rows::rerun_statement(*update, std::string_view(key),
+                                                      memory_state_word(state.first), state.second);
+          !updated) {
+        return updated;
       }
-      if (auto updated = update->run(); !updated) return updated;
-      update->reset();
     }
     return Ok{};
   });
@@ -372,20 +363,12 @@ Result<void, ReviewStoreError> recompute_memory_states_from_history(ReviewStore&
 
 Result<std::unordered_set<std::string>, ReviewStoreError> load_legacy_reversal_exclusions(
     ReviewStore& store) {
-  std::unordered_set<std::string> keys;
   auto exists = review_table_exists(store, "legacy_card_reversal_exclusions");
   if (!exists) return fail(std::move(exists).error());
-  if (!*exists) return keys;
+  if (!*exists) return DatumKeySet{};
   auto statement = store.db().prepare("SELECT datum_key FROM legacy_card_reversal_exclusions");
   if (!statement) return fail(std::move(statement).error());
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return keys;
-    auto key = statement->column_text(0);
-    if (!key) return fail(std::move(key).error());
-    keys.insert(std::move(*key));
-  }
+  return review_rows::collect_key_set(*statement);
 }
 
 Result<void, ReviewStoreError> drop_legacy_reversal_exclusions(ReviewStore& store) {

@@ -39,15 +39,7 @@ Result<std::vector<StoredPass>, ReviewStoreError> read_all_passes(ReviewStore& s
       "initial_questions, total_questions, unique_cards_reviewed FROM review_passes "
       "ORDER BY started_at_unix_seconds, id");
   if (!statement) return fail(std::move(statement).error());
-  std::vector<StoredPass> passes;
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return passes;
-    auto pass = read_pass_row(*statement);
-    if (!pass) return fail(std::move(pass).error());
-    passes.push_back(std::move(*pass));
-  }
+  return review_rows::collect_rows<StoredPass>(*statement, read_pass_row);
 }
 
 Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys(

@@ -14,16 +14,14 @@ using review_rows::read_card_schedule_row;
 Result<std::int64_t, ReviewStoreError> insert_review_event(ReviewStore& store, std::string_view datum_key,
                                                            std::int64_t at, PromptGuess guess,
                                                            RecallFeedback feedback) {
-  auto insert = store.db().prepare(
-      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-      "VALUES (?1, ?2, ?3, ?4)");
-  if (!insert) return fail(std::move(insert).error());
-  if (auto bound =
-          insert->bind_all(datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
-      !bound) {
-    return fail(std::move(bound).error());
+  if (auto inserted = review_rows::run_statement(
+          store.db(),
+          "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+          "VALUES (?1, ?2, ?3, ?4)",
+          datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
+      !inserted) {
+    return fail(std::move(inserted).error());
   }
-  if (auto inserted = insert->run(); !inserted) return fail(std::move(inserted).error());
   return store.db().last_insert_rowid();
 }
 
@@ -123,20 +121,12 @@ Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
                                                                        std::string_view datum_key) {
-  auto statement = store.db().prepare(
-      "SELECT id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback FROM review_events "
-      "WHERE datum_key = ?1 ORDER BY reviewed_at_unix_seconds, id");
+  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
+                                      " FROM review_events WHERE datum_key = ?1 "
+                                      "ORDER BY reviewed_at_unix_seconds, id");
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
-  std::vector<ReviewEvent> history;
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return history;
-    auto event = map_review_event_row(*statement);
-    if (!event) return fail(std::move(event).error());
-    history.push_back(std::move(*event));
-  }
+  return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
 }
 
 Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/result.h"
 #include "engine/review_store_error.h"
@@ -13,6 +14,10 @@
 #include "engine/study_item.h"
 
 namespace brelin::review_rows {
+
+// The columns of `review_events` in the order `map_review_event_row` reads them.
+inline constexpr std::string_view kReviewEventColumns =
+    "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback";
 
 // The columns of `card_schedules` in the order `read_card_schedule_row` reads them.
 inline constexpr std::string_view kScheduleColumns =
@@ -35,6 +40,22 @@ inline constexpr std::string_view kScheduleColumns =
     auto key = statement.column_text(0);
     if (!key) return fail(std::move(key).error());
     keys.insert(std::move(*key));
+  }
+}
+
+// Steps `statement` to its end, turning every row into a T with `read_row(statement)`, which returns
+// Result<T, ReviewStoreError>. A failing step or row ends the read with that error and no partial list.
+template <class T, class ReadRow>
+[[nodiscard]] Result<std::vector<T>, ReviewStoreError> collect_rows(SqliteStatement& statement,
+                                                                    ReadRow read_row) {
+  std::vector<T> rows;
+  while (true) {
+    auto stepped = statement.step();
+    if (!stepped) return fail(std::move(stepped).error());
+    if (!*stepped) return rows;
+    auto row = read_row(std::as_const(statement));
+    if (!row) return fail(std::move(row).error());
+    rows.push_back(std::move(*row));
   }
 }
 

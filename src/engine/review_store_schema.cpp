@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/review_store.h"
+#include "engine/review_store_rows.h"
 
 namespace brelin {
 namespace review_schema {
@@ -72,15 +73,8 @@ enum class SchemaState { New, Current, Older, Unsupported };
 Result<std::vector<std::int64_t>, ReviewStoreError> read_stored_versions(ReviewStore& store) {
   auto statement = store.db().prepare("SELECT version FROM brelin_schema_version ORDER BY version");
   if (!statement) return fail(std::move(statement).error());
-  std::vector<std::int64_t> versions;
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return versions;
-    auto version = statement->column_int64(0);
-    if (!version) return fail(std::move(version).error());
-    versions.push_back(*version);
-  }
+  return review_rows::collect_rows<std::int64_t>(
+      *statement, [](const SqliteStatement& row) { return row.column_int64(0); });
 }
 
 SchemaState judge_schema(const std::vector<std::int64_t>& versions) {
