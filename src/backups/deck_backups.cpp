@@ -17,16 +17,6 @@ namespace {
 constexpr std::uint64_t kBackupNumberAttempts = 1000;
 constexpr std::string_view kIndexName = "index.txt";
 
-std::filesystem::path folder_of(const std::filesystem::path& path) {
-  auto parent = path.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 Result<bool, FileOpError> exists_or(FileSystem& fs, const std::filesystem::path& path,
                                     std::string_view action) {
   auto exists = path_exists(fs, path);
@@ -299,11 +289,9 @@ Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(
 
 Result<void, FileOpError> append_deck_backup_index(const std::filesystem::path& deck,
                                                    const std::filesystem::path& copy, FileSystem& fs) {
-  auto index_path = folder_of(copy) / kIndexName;
-  auto name = path_file_name(copy);
-  std::string name_text =
-      name && is_valid_utf8(name->native()) ? name->native() : std::string("unknown-backup");
-  auto line = deck_backup_index_line(name_text, canonical_path_text(deck));
+  auto index_path = folder_or_current(copy) / kIndexName;
+  auto line =
+      deck_backup_index_line(path_file_name_text_or(copy, "unknown-backup"), canonical_path_text(deck));
   if (!line) return Ok{};
   // A last line without its LF (edited by hand, or torn by a crash) would swallow the new line.
   auto last = fs.last_byte(index_path);

@@ -7,6 +7,7 @@
 #include "backups/deck_bundle.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
+#include "frame/file_name_safe.h"
 
 namespace brelin {
 
@@ -17,16 +18,10 @@ constexpr std::size_t kReadChunk = 65536;
 FileOpError invalid_data(std::string text) { return FileOpError{IoErrorKind::InvalidData, std::move(text)}; }
 FileOpError library_error(std::string text) { return FileOpError{IoErrorKind::Other, std::move(text)}; }
 
-bool is_forbidden_in_component(char32_t c) {
-  static constexpr std::string_view kForbidden = "\"*/:<>?\\|";
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
-         (c < 0x80 && kForbidden.find(static_cast<char>(c)) != std::string_view::npos);
-}
-
 bool has_forbidden_character(std::string_view component) {
   for (std::size_t at = 0; at < component.size();) {
     auto decoded = decode_utf8_at(component, at);
-    if (is_forbidden_in_component(decoded.code_point)) return true;
+    if (is_unsafe_in_file_name(decoded.code_point)) return true;
     at += decoded.length;
   }
   return false;
@@ -242,10 +237,8 @@ Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::p
     ++plan.file_count;
     if (is_bundle_sidecar_audio_entry(entry.source_path, names->stem)) ++plan.audio_file_count;
     if (*role == EntryRole::ReviewDatabase) plan.includes_review_database = true;
-    if (target_exists(fs, target_folder / entry.source_path))
-      plan.existing_targets.push_back(target_folder / entry.source_path);
   }
-  sort_unique(plan.existing_targets);
+  plan.existing_targets = existing_restore_targets(pass->entries, target_folder, fs);
   plan.deck_file_name = names->deck_file_name;
   plan.target_deck_path = target_folder / plan.deck_file_name;
   plan.card_count = deck->datums.size();
@@ -256,8 +249,7 @@ Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::p
 Result<BundleRestorePlan, FileOpError> retarget_bundle_entries(const BundleRestorePlan& plan,
                                                                const std::filesystem::path& target_deck_path,
                                                                FileSystem& fs) {
-  auto parent = target_deck_path.parent_path();
-  auto target_folder = parent.empty() ? std::filesystem::path(".") : parent;
+  auto target_folder = folder_or_current(target_deck_path);
   auto file_name = path_file_name(target_deck_path);
   if (!file_name || file_name->empty() || !is_valid_utf8(file_name->native())) {
     return Err{invalid_data("restore target deck path has no usable file name")};

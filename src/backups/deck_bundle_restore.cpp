@@ -1,5 +1,4 @@
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "common/text.h"
 #include "engine/deck_format.h"
 #include "engine/review_store_error.h"
+#include "platform/program_location.h"
 
 namespace brelin {
 
@@ -25,7 +25,7 @@ FileOpError invalid_data(std::string text) { return FileOpError{IoErrorKind::Inv
 
 // Creates ".brelin-restore-<pid>-<n>.tmp" in the target folder, a fresh folder of this restore alone.
 Result<std::filesystem::path, FileOpError> create_staging_folder(const std::filesystem::path& target_folder) {
-  const std::string prefix = ".brelin-restore-" + std::to_string(::getpid()) + "-";
+  const std::string prefix = ".brelin-restore-" + std::to_string(current_process_id()) + "-";
   for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
     auto staging = target_folder / (prefix + std::to_string(attempt) + ".tmp");
     if (::mkdir(staging.c_str(), 0700) == 0) return staging;
@@ -232,16 +232,15 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
                                                             const std::filesystem::path& staging,
                                                             FileSystem& fs) {
   if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted) return Err{extracted.error()};
-  auto names = derive_bundle_names(plan.deck_file_name);
   if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked)
     return Err{checked.error()};
+  auto names = derive_bundle_names(plan.deck_file_name);
+  if (!names) return Err{invalid_data("could not derive the review database file name")};
   if (plan.includes_review_database) {
-    if (!names) return Err{invalid_data("could not derive the review database file name")};
     if (auto checked = check_staged_review_database(staging / names->review_db_name); !checked) {
       return Err{checked.error()};
     }
   }
-  if (!names) return Err{invalid_data("could not derive the review database file name")};
   auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
   if (!backup) return Err{backup.error()};
   if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {

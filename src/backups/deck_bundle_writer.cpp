@@ -66,20 +66,11 @@ class FileEntryData final : public ZipEntryData {
 
 // The entry name of a deck file: its file name, or "deck.brelin-deck" when it has none usable.
 std::string deck_entry_name(const std::filesystem::path& deck) {
-  auto name = path_file_name(deck);
-  if (!name || name->empty() || !is_valid_utf8(name->native())) return std::string(kDefaultDeckEntryName);
-  return name->native();
+  return path_file_name_text_or(deck, kDefaultDeckEntryName);
 }
 
 std::string review_entry_name(const std::filesystem::path& entry_name_path) {
-  auto name = path_file_name(entry_name_path);
-  if (!name || name->empty() || !is_valid_utf8(name->native())) return "deck.reviews.sqlite3";
-  return name->native();
-}
-
-std::filesystem::path folder_or_current(const std::filesystem::path& path) {
-  auto parent = path.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
+  return path_file_name_text_or(entry_name_path, "deck.reviews.sqlite3");
 }
 
 // A name the writer stores must be one a restore accepts; otherwise the bundle could never be restored.
@@ -88,6 +79,17 @@ Result<void, FileOpError> check_storable_name(const std::filesystem::path& item,
   if (auto problem = bundle_entry_name_problem(entry_name)) {
     return Err{io_error_with_context("could not add file to deck bundle", item,
                                      IoError{IoErrorKind::InvalidData, *problem})};
+  }
+  return Ok{};
+}
+
+Result<void, FileOpError> create_destination_folder(const std::filesystem::path& destination,
+                                                    FileSystem& fs) {
+  auto folder = destination.parent_path();
+  if (folder.empty()) return Ok{};
+  if (auto created = fs.create_folders(folder); !created) {
+    return Err{
+        io_error_with_context("could not create bundle destination directory", folder, created.error())};
   }
   return Ok{};
 }
@@ -245,13 +247,7 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
   if (!deck_kind || *deck_kind != FileKind::Regular) {
     return Err{plain_error(IoErrorKind::NotFound, "deck file not found: " + path_display_text(deck))};
   }
-  auto destination_folder = destination.parent_path();
-  if (!destination_folder.empty()) {
-    if (auto created = fs.create_folders(destination_folder); !created) {
-      return Err{io_error_with_context("could not create bundle destination directory", destination_folder,
-                                       created.error())};
-    }
-  }
+  if (auto created = create_destination_folder(destination, fs); !created) return Err{created.error()};
   auto temporary = allocate_temporary_file_path(destination, fs);
   if (!temporary) return Err{temporary.error()};
 
@@ -285,13 +281,7 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
 Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs) {
-  auto destination_folder = destination.parent_path();
-  if (!destination_folder.empty()) {
-    if (auto created = fs.create_folders(destination_folder); !created) {
-      return Err{io_error_with_context("could not create bundle destination directory", destination_folder,
-                                       created.error())};
-    }
-  }
+  if (auto created = create_destination_folder(destination, fs); !created) return Err{created.error()};
   auto snapshot = allocate_temporary_file_path(destination, fs);
   if (!snapshot) return Err{snapshot.error()};
   if (auto taken = snapshot_review_database(store, *snapshot); !taken) {

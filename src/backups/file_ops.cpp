@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kTemporaryNameAttempts = 1000;
 
-std::filesystem::path folder_or_current(const std::filesystem::path& path) {
-  auto parent = path.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
 Result<void, FileOpError> create_parent_folders(const std::filesystem::path& target, FileSystem& fs) {
   auto parent = target.parent_path();
   if (parent.empty()) return Ok{};
@@ -104,10 +99,8 @@ FileOpError io_error_with_rename_context(std::string_view action, const std::fil
 }
 
 std::filesystem::path temporary_file_path(const std::filesystem::path& target, long process_id, int attempt) {
-  auto name = path_file_name(target);
-  std::string base = name && is_valid_utf8(name->native()) ? name->native() : std::string("brelin-file");
-  std::string temporary_name =
-      "." + base + "." + std::to_string(process_id) + "." + std::to_string(attempt) + ".tmp";
+  std::string temporary_name = "." + path_file_name_text_or(target, "brelin-file") + "." +
+                               std::to_string(process_id) + "." + std::to_string(attempt) + ".tmp";
   return folder_or_current(target) / temporary_name;
 }
 
@@ -227,6 +220,16 @@ bool fits_in_index_line(std::string_view text) {
   return text.find_first_of("\r\n\t") == std::string_view::npos;
 }
 
+std::filesystem::path folder_or_current(const std::filesystem::path& path) {
+  auto parent = path.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+bool is_plain_file_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
 std::optional<std::filesystem::path> path_file_name(const std::filesystem::path& path) {
   std::optional<std::filesystem::path> last;
   for (const auto& element : path.relative_path()) {
@@ -235,6 +238,12 @@ std::optional<std::filesystem::path> path_file_name(const std::filesystem::path&
   }
   if (!last || *last == "..") return std::nullopt;
   return last;
+}
+
+std::string path_file_name_text_or(const std::filesystem::path& path, std::string_view fallback) {
+  auto name = path_file_name(path);
+  if (!name || !is_valid_utf8(name->native())) return std::string(fallback);
+  return name->native();
 }
 
 std::optional<std::string> path_file_stem_text(const std::filesystem::path& path) {

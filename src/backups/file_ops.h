@@ -102,9 +102,17 @@ std::string hash_hex16(std::uint64_t hash);
 // True when a text can stand as one field of a line of a backup index: it holds no CR, LF or TAB.
 bool fits_in_index_line(std::string_view text);
 
+// The folder of a path, or "." when it has none.
+std::filesystem::path folder_or_current(const std::filesystem::path& path);
+
+// One normal path component: not empty, not "." or "..", without "/" or NUL, so never a way out of a folder.
+bool is_plain_file_name(std::string_view name);
+
 // The last name of a path, or none when the path ends in "..", is a root or is empty. Trailing slashes
 // and a final "." are skipped, so "a/b/" names "b".
 std::optional<std::filesystem::path> path_file_name(const std::filesystem::path& path);
+// The text of path_file_name, or `fallback` when there is none or it is not valid UTF-8.
+std::string path_file_name_text_or(const std::filesystem::path& path, std::string_view fallback);
 // The file name without its last extension, when it is valid UTF-8 and not empty.
 std::optional<std::string> path_file_stem_text(const std::filesystem::path& path);
 // The last extension without its dot, when there is one and it is valid UTF-8 and not empty.

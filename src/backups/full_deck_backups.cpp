@@ -20,23 +20,6 @@ constexpr std::string_view kAutomaticPrefix = "automatic-full-deck-";
 constexpr std::int64_t kAutomaticBackupInterval = 86400;
 constexpr int kLastNumberedCandidate = 9999;
 
-std::filesystem::path folder_of(const std::filesystem::path& path) {
-  auto parent = path.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-std::string file_name_text_or(const std::filesystem::path& path, std::string_view fallback) {
-  auto name = path_file_name(path);
-  if (!name || name->empty() || !is_valid_utf8(name->native())) return std::string(fallback);
-  return name->native();
-}
-
-// One normal path component: a name inside the folder, never a way out of it.
-bool is_plain_file_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 // Days since 1970-01-01 to a proleptic Gregorian date.
 struct CivilDate {
   std::int64_t year;
@@ -254,8 +237,8 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
 Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,
                                                           const std::filesystem::path& bundle,
                                                           FileSystem& fs) {
-  auto index = folder_of(bundle) / kManualIndexName;
-  auto name = file_name_text_or(bundle, "unknown-deck-bundle-backup");
+  auto index = folder_or_current(bundle) / kManualIndexName;
+  auto name = path_file_name_text_or(bundle, "unknown-deck-bundle-backup");
   auto key = canonical_path_text(deck);
   auto text = read_index_text(index, "could not read deck bundle backup index", fs);
   if (!text) return Err{text.error()};
@@ -280,14 +263,14 @@ Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(const std::
 Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::path& deck,
                                                         const std::filesystem::path& bundle,
                                                         std::int64_t seconds, FileSystem& fs) {
-  auto index = folder_of(bundle) / kAutomaticIndexName;
+  auto index = folder_or_current(bundle) / kAutomaticIndexName;
   auto text = read_automatic_index(index, fs);
   if (!text) return Err{text.error()};
   std::map<std::string, AutomaticBackupIndexEntry> entries;
   for (auto& entry : parse_automatic_index(*text)) entries[entry.deck_key] = std::move(entry);
   auto key = canonical_path_text(deck);
-  entries[key] = AutomaticBackupIndexEntry{file_name_text_or(bundle, "unknown-automatic-full-deck-backup"),
-                                           key, seconds};
+  entries[key] = AutomaticBackupIndexEntry{
+      path_file_name_text_or(bundle, "unknown-automatic-full-deck-backup"), key, seconds};
   return write_file_atomically(index, automatic_index_text(entries), fs);
 }
 

@@ -27,13 +27,10 @@ Result<std::map<std::string, std::string>, FileOpError> read_index(const std::fi
 
 Result<void, FileOpError> record_in_index(const std::filesystem::path& copy,
                                           const std::filesystem::path& review_db, FileSystem& fs) {
-  auto parent = copy.parent_path();
-  auto index_path = (parent.empty() ? std::filesystem::path(".") : parent) / kIndexName;
+  auto index_path = folder_or_current(copy) / kIndexName;
   auto entries = read_index(index_path, fs);
   if (!entries) return Err{entries.error()};
-  auto name = path_file_name(copy);
-  (*entries)[canonical_path_text(review_db)] =
-      name && is_valid_utf8(name->native()) ? name->native() : std::string("unknown-review-db-backup");
+  (*entries)[canonical_path_text(review_db)] = path_file_name_text_or(copy, "unknown-review-db-backup");
   return write_file_atomically(index_path, review_db_backup_index_text(*entries), fs);
 }
 

@@ -4,8 +4,6 @@
 
 namespace brelin {
 
-namespace {
-
 bool is_unsafe_in_file_name(char32_t c) {
   if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) return true;
   switch (c) {
@@ -23,8 +21,6 @@ bool is_unsafe_in_file_name(char32_t c) {
       return false;
   }
 }
-
-}  // namespace
 
 void push_file_name_safe_chars(std::string_view text, std::string& out) {
   for (std::size_t offset = 0; offset < text.size();) {
