@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backups/folder_names.h"
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
@@ -17,16 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FailingFileSystem;
 using testing::FsCall;
+using testing::names_in;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A program folder with decks beside a backups folder.
 class DeckBackupsTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "backups/folder_names.h"
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using testing::FailingFileSystem;
 using testing::FsCall;
+using testing::names_in;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
@@ -33,14 +35,6 @@ class CurrentFolderGuard {
  private:
   std::filesystem::path previous_;
 };
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::string first_temporary_name(const std::string& target_name) {
   return "." + target_name + "." + std::to_string(current_process_id()) + ".0.tmp";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backups/folder_names.h"
 #include "engine/review_store.h"
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
@@ -17,18 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FailingFileSystem;
 using testing::FsCall;
+using testing::names_in;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
 
 constexpr std::int64_t kDay = 86400;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(BackupTimeStamp, UtcMinutesWithFloorDays) {
   struct Row {

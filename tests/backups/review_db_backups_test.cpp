@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backups/folder_names.h"
 #include "engine/review_store.h"
 #include "platform/failing_file_system.h"
 #include "test_support/temp_dir.h"
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FailingFileSystem;
 using testing::FsCall;
+using testing::names_in;
 using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
@@ -29,13 +31,6 @@ ReviewDbSnapshot snapshot_writing(std::string content) {
     write_file_bytes(destination, content);
     return Ok{};
   };
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 class ReviewDbBackupsTest : public ::testing::Test {
