@@ -21,13 +21,7 @@ constexpr std::array<std::string_view, 4> kExamAudioWords{"off", "question", "an
 constexpr std::array<std::string_view, 4> kQuizAudioWords{"off", "prompt", "choices", "both"};
 constexpr std::array<std::string_view, 2> kCalibrationWords{"lenient", "strict"};
 
-template <class Enum, std::size_t N>
-std::optional<Enum> parse_word(const std::array<std::string_view, N>& words, std::string_view text) {
-  for (std::size_t index = 0; index < N; ++index) {
-    if (words[index] == text) return static_cast<Enum>(index);
-  }
-  return std::nullopt;
-}
+using backup_policy_detail::parse_word;
 
 template <class Enum, std::size_t N>
 std::string_view word_of(const std::array<std::string_view, N>& words, Enum value) {
@@ -129,8 +123,6 @@ const std::array<SettingsKey, 14> kSettingsKeys{
 
 bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool path_holds_line_break(const std::filesystem::path& path) { return holds_line_break(path.native()); }
-
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -145,15 +137,12 @@ constexpr std::string_view kLocalDirectoryPrefix = "local-directory:";
 class SettingsParser {
  public:
   void line(std::string_view raw_line) {
-    const std::string_view text = trim_white_space(raw_line);
-    if (text.empty() || text.front() == '#' || text.front() == ';') return;
-    if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
-      begin_section(trim_white_space(text.substr(1, text.size() - 2)));
-      return;
+    const SettingsLine line = read_settings_line(raw_line);
+    if (line.kind == SettingsLine::Kind::Section) {
+      begin_section(line.name);
+    } else if (line.kind == SettingsLine::Kind::Entry) {
+      apply(line.name, line.value);
     }
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos) return;
-    apply(trim_white_space(text.substr(0, equals)), trim_white_space(text.substr(equals + 1)));
   }
 
   AppConfig finish() && {
@@ -346,12 +335,26 @@ std::optional<DeckSyncState> finish_sync_deck_section(SyncDeckSectionValues valu
   return std::move(*state);
 }
 
+bool path_holds_line_break(const std::filesystem::path& path) { return holds_line_break(path.native()); }
+
 bool is_usable_sync_token(std::string_view token) {
   if (token.empty()) return false;
   for (const char c : token) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r') return false;
   }
   return true;
+}
+
+SettingsLine read_settings_line(std::string_view raw_line) {
+  const std::string_view text = trim_white_space(raw_line);
+  if (text.empty() || text.front() == '#' || text.front() == ';') return {};
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    return {SettingsLine::Kind::Section, trim_white_space(text.substr(1, text.size() - 2)), {}};
+  }
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return {};
+  return {SettingsLine::Kind::Entry, trim_white_space(text.substr(0, equals)),
+          trim_white_space(text.substr(equals + 1))};
 }
 
 bool apply_settings_value(SettingsSection& section, std::string_view key, std::string_view value) {

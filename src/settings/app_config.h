@@ -140,6 +140,17 @@ std::string write_settings_ini(const AppConfig& config);
 
 // ---- Value rules shared with other readers --------------------------------------------------------
 
+// One line of the file by the reader's rules: a section header with its trimmed name, a key with its
+// trimmed value (split at the first '='), or nothing (blank, a '#' or ';' comment, no '='). The views
+// point into `raw_line`.
+struct SettingsLine {
+  enum class Kind : std::uint8_t { Ignored, Section, Entry };
+  Kind kind = Kind::Ignored;
+  std::string_view name;   // the section's name or the entry's key
+  std::string_view value;  // the entry's value
+};
+SettingsLine read_settings_line(std::string_view raw_line);
+
 // True for "1", "on", "yes" and "true" in any ASCII case after trimming; false for everything else.
 bool parse_settings_bool(std::string_view text);
 // True for an empty text, "off", "none" or "disabled" (ASCII case-insensitive) after trimming, and for a
@@ -167,6 +178,8 @@ std::optional<DeckSyncState> finish_sync_deck_section(SyncDeckSectionValues valu
 bool apply_settings_value(SettingsSection& section, std::string_view key, std::string_view value);
 // True for a token that can be kept: not empty and without ASCII white space.
 bool is_usable_sync_token(std::string_view token);
+// True for a path holding CR or LF, which a line of the file cannot keep.
+bool path_holds_line_break(const std::filesystem::path& path);
 
 // ---- Loading and saving ------------------------------------------------------------------------
 

@@ -45,15 +45,10 @@ Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::f
 bool settings_text_has_key(std::string_view text, std::string_view section, std::string_view key) {
   std::string_view current;
   for (const std::string_view raw_line : split_lf_lines(text)) {
-    const std::string_view line = trim_white_space(raw_line);
-    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-      current = trim_white_space(line.substr(1, line.size() - 2));
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (equals != std::string_view::npos && current == section &&
-        trim_white_space(line.substr(0, equals)) == key) {
+    const SettingsLine line = read_settings_line(raw_line);
+    if (line.kind == SettingsLine::Kind::Section) {
+      current = line.name;
+    } else if (line.kind == SettingsLine::Kind::Entry && current == section && line.name == key) {
       return true;
     }
   }
@@ -140,10 +135,6 @@ Result<void, SettingsError> change_settings(const SettingsStorage& storage, Lang
   return save_settings(storage, *before, after, language);
 }
 
-bool path_holds_line_break(const std::filesystem::path& path) {
-  return path.native().find_first_of("\r\n") != std::string::npos;
-}
-
 // Whether something is at the path; a path that cannot be looked at counts as there, so that reading it
 // reports the problem.
 bool legacy_file_exists(FileSystem& fs, const std::filesystem::path& path) {
@@ -172,11 +163,9 @@ std::optional<std::filesystem::path> read_legacy_last_deck(FileSystem& fs,
                                                            const std::filesystem::path& path) {
   auto text = read_text_file(fs, path, Language::English);
   if (!text || !*text) return std::nullopt;
-  const std::string_view trimmed = trim_white_space(**text);
-  if (trimmed.empty()) return std::nullopt;
-  std::filesystem::path deck{std::string(trimmed)};
-  if (path_holds_line_break(deck)) return std::nullopt;
-  return deck;
+  std::optional<std::string> deck = trimmed_single_line_setting(**text);
+  if (!deck) return std::nullopt;
+  return std::filesystem::path(std::move(*deck));
 }
 
 Result<void, SettingsError> remove_legacy_file(FileSystem& fs, const std::filesystem::path& path) {
