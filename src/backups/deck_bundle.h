@@ -181,7 +181,7 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
     FileSystem& fs = system_file_system());
 
-// ---- Helpers shared by the reader and the restore ----
+// ---- Helpers shared by the reader, the writer and the restore ----
 
 // The names a bundle's deck entry implies: the deck file name, its stem (the sidecar folder's name) and the
 // review database's file name.
@@ -193,6 +193,9 @@ struct DerivedNames {
 
 // None when the stem is empty, "." or "..", or not UTF-8.
 std::optional<DerivedNames> derive_bundle_names(std::string_view deck_file_name);
+
+// The last extension with its dot, ASCII letters lower-cased (".WAV" gives ".wav"); other bytes unchanged.
+std::string ascii_lower_extension(const std::filesystem::path& path);
 
 // The non-empty parts of an entry name between slashes ("a//b/" gives a, b).
 std::vector<std::string> entry_name_components(std::string_view name);

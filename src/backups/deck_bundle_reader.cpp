@@ -124,6 +124,13 @@ void sort_unique(std::vector<std::filesystem::path>& paths) {
 
 }  // namespace
 
+std::string ascii_lower_extension(const std::filesystem::path& path) {
+  std::string extension = path.extension().native();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return extension;
+}
+
 std::vector<std::string> entry_name_components(std::string_view name) {
   std::vector<std::string> components;
   std::size_t start = 0;
@@ -176,10 +183,7 @@ std::optional<std::string> bundle_entry_name_problem(std::string_view name) {
 
 bool is_root_deck_entry(const std::filesystem::path& path) {
   if (std::distance(path.begin(), path.end()) != 1 || path.has_root_path()) return false;
-  std::string extension = path.extension().native();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return extension == ".brelin-deck";
+  return ascii_lower_extension(path) == ".brelin-deck";
 }
 
 Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint64_t index,

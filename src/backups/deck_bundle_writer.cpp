@@ -309,9 +309,7 @@ bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::stri
       sidecar_folder_name == "." || sidecar_folder_name == "..") {
     return false;
   }
-  std::string extension = entry.extension().native();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  const std::string extension = ascii_lower_extension(entry);
   return extension == ".wav" || extension == ".opus";
 }
 
