@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "backups/file_ops.h"
+#include "common/ascii_text.h"
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -122,14 +123,6 @@ const std::array<SettingsKey, 14> kSettingsKeys{
 // ---- Line rules ---------------------------------------------------------------------------------
 
 bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 constexpr std::string_view kLocalDirectoryPrefix = "local-directory:";
 
@@ -302,14 +295,14 @@ bool app_configs_equal(const AppConfig& left, const AppConfig& right) {
 // ---- Value rules ----------------------------------------------------------------------------------
 
 bool parse_settings_bool(std::string_view text) {
-  const std::string lower = ascii_lower(trim_white_space(text));
+  const std::string lower = ascii_lowercase(trim_white_space(text));
   return lower == "1" || lower == "on" || lower == "yes" || lower == "true";
 }
 
 bool is_sync_server_disabled_value(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed.starts_with(kLocalDirectoryPrefix)) return true;
-  const std::string lower = ascii_lower(trimmed);
+  const std::string lower = ascii_lowercase(trimmed);
   return lower.empty() || lower == "off" || lower == "none" || lower == "disabled";
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/ascii_text.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -34,10 +35,7 @@ std::optional<Language> parse_language_code(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
   const std::string_view primary = trimmed.substr(0, trimmed.find_first_of("-_"));
   if (primary.size() != 2) return std::nullopt;
-  std::string code(primary);
-  for (char& c : code) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string code = ascii_lowercase(primary);
   for (Language language : kAllLanguages) {
     if (code == language_code(language)) return language;
   }

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/text.h"
-#include "sync/ascii_text.h"
+#include "common/ascii_text.h"
 #include "sync/url.h"
 
 namespace brelin {

@@ -8,7 +8,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
-#include "sync/ascii_text.h"
+#include "common/ascii_text.h"
 #include "sync/sync_http_transport.h"
 
 namespace brelin {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "sync/ascii_text.h"
+#include "common/ascii_text.h"
 #include "sync/sync_http_transport.h"
 #include "sync/sync_secret.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "common/text.h"
-#include "sync/ascii_text.h"
+#include "common/ascii_text.h"
 
 namespace brelin {
 

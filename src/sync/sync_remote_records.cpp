@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "sync/ascii_text.h"
+#include "common/ascii_text.h"
 #include "sync/sync_records.h"
 
 namespace brelin {

@@ -1,5 +1,5 @@
-// ASCII-only character helpers for the protocol texts of the sync module (URL parts, header names, UUIDs,
-// file-format names), where Unicode case rules must not apply. Pure functions; any thread.
+// ASCII-only character helpers for texts where Unicode case rules must not apply: protocol texts (URL parts,
+// header names, UUIDs), file-format words and language codes. Pure functions; any thread.
 #pragma once
 
 #include <string>
