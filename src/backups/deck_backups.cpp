@@ -268,9 +268,7 @@ Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(
   auto deck_exists = exists_or(fs, deck, "could not check deck file");
   if (!deck_exists) return Err{deck_exists.error()};
   if (!*deck_exists) return std::optional<std::filesystem::path>();
-  auto created = fs.create_folders(folder);
-  if (!created)
-    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
   auto first = next_backup_number(folder, fs);
   if (!first) return Err{first.error()};
   for (std::uint64_t number = *first; number < *first + kBackupNumberAttempts; ++number) {

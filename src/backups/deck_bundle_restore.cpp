@@ -155,9 +155,7 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
     if (!written) return Err{written.error()};
     return written->bundle_path;
   }
-  if (auto created = fs.create_folders(backup_folder); !created) {
-    return Err{io_error_with_context("could not create backup directory", backup_folder, created.error())};
-  }
+  if (auto created = create_backup_folder(backup_folder, fs); !created) return Err{created.error()};
   auto backup = unique_backup_file_name(deck, backup_folder, now, fs);
   auto store = open_review_store(review_db);
   if (!store) {

@@ -220,6 +220,13 @@ bool fits_in_index_line(std::string_view text) {
   return text.find_first_of("\r\n\t") == std::string_view::npos;
 }
 
+Result<void, FileOpError> create_backup_folder(const std::filesystem::path& folder, FileSystem& fs) {
+  auto created = fs.create_folders(folder);
+  if (!created)
+    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  return Ok{};
+}
+
 std::filesystem::path folder_or_current(const std::filesystem::path& path) {
   auto parent = path.parent_path();
   return parent.empty() ? std::filesystem::path(".") : parent;

@@ -102,6 +102,11 @@ std::string hash_hex16(std::uint64_t hash);
 // True when a text can stand as one field of a line of a backup index: it holds no CR, LF or TAB.
 bool fits_in_index_line(std::string_view text);
 
+// Creates the backups folder and its missing ancestors; an existing folder is success.
+// Errors: "could not create backup directory <folder>: <cause>".
+[[nodiscard]] Result<void, FileOpError> create_backup_folder(const std::filesystem::path& folder,
+                                                             FileSystem& fs = system_file_system());
+
 // The folder of a path, or "." when it has none.
 std::filesystem::path folder_or_current(const std::filesystem::path& path);
 

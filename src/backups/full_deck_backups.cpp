@@ -110,13 +110,6 @@ bool is_automatic_backup_file_name(const std::string& name) {
          name.ends_with(".zip");
 }
 
-Result<void, FileOpError> create_backup_folder(const std::filesystem::path& folder, FileSystem& fs) {
-  if (auto created = fs.create_folders(folder); !created) {
-    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
-  }
-  return Ok{};
-}
-
 // The recent backup named for the deck in the index, when it exists and is younger than a day.
 Result<std::optional<std::filesystem::path>, FileOpError> recent_automatic_backup(
     const std::filesystem::path& folder, const std::string& deck_key, std::int64_t now, FileSystem& fs) {

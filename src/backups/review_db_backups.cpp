@@ -72,9 +72,7 @@ Result<std::filesystem::path, FileOpError> backup_review_database(const std::fil
                                                                   const std::filesystem::path& folder,
                                                                   const ReviewDbSnapshot& snapshot,
                                                                   FileSystem& fs) {
-  auto created = fs.create_folders(folder);
-  if (!created)
-    return Err{io_error_with_context("could not create backup directory", folder, created.error())};
+  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
   auto target = review_db_backup_path(review_db, folder);
   auto temporary = allocate_temporary_file_path(target, fs);
   if (!temporary) return Err{temporary.error()};
