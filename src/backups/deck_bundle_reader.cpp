@@ -5,6 +5,7 @@
 
 #include "app/app_paths.h"
 #include "backups/deck_bundle.h"
+#include "common/ascii_text.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
 #include "frame/file_name_safe.h"
@@ -125,10 +126,7 @@ void sort_unique(std::vector<std::filesystem::path>& paths) {
 }  // namespace
 
 std::string ascii_lower_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().native();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-  return extension;
+  return ascii_lowercase(path.extension().native());
 }
 
 std::vector<std::string> entry_name_components(std::string_view name) {
