@@ -3,7 +3,7 @@
 #   cmake -DXRC_DIR=<folder> -DNAMES=<name,name,...> -DOUTPUT=<file.cpp> -P embed_xrc.cmake
 #
 # Each <name>.xrc in XRC_DIR becomes `const std::string_view <name>` in namespace brelin::xrc_texts, declared in
-# frame/xrc_texts.h. The output is only rewritten when its content changes, so an untouched build stays untouched.
+# ui/xrc_texts.h. The output is only rewritten when its content changes, so an untouched build stays untouched.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required XRC_DIR NAMES OUTPUT)
@@ -15,7 +15,7 @@ endforeach()
 set(delimiter "brelin_xrc")
 string(REPLACE "," ";" names "${NAMES}")
 set(source "// Generated at build time from resources/xrc by resources/embed_xrc.cmake; do not edit.\n")
-string(APPEND source "#include \"frame/xrc_texts.h\"\n\nnamespace brelin::xrc_texts {\n")
+string(APPEND source "#include \"ui/xrc_texts.h\"\n\nnamespace brelin::xrc_texts {\n")
 foreach(name IN LISTS names)
   file(READ "${XRC_DIR}/${name}.xrc" text)
   string(FIND "${text}" ")${delimiter}\"" clash)

@@ -13,9 +13,9 @@
 namespace brelin {
 namespace {
 
-using testing::FakeSyncServer;
-using testing::ReceivedRequest;
-using testing::ScriptedAnswer;
+using test::FakeSyncServer;
+using test::ReceivedRequest;
+using test::ScriptedAnswer;
 
 constexpr std::size_t kChunkBytes = 1 << 20;
 constexpr std::size_t kChunks = 100;
@@ -27,9 +27,9 @@ ScriptedAnswer large_answer(const ReceivedRequest&) {
   return ScriptedAnswer{{head, chunk}, {}, kChunks};
 }
 
-const testing::TestCertificateAuthority& test_authority() {
-  static testing::TempDir folder;
-  static const auto authority = testing::make_test_certificate_authority(folder.path());
+const test::TestCertificateAuthority& test_authority() {
+  static test::TempDir folder;
+  static const auto authority = test::make_test_certificate_authority(folder.path());
   return authority;
 }
 
@@ -81,9 +81,9 @@ void BM_HttpsClient(benchmark::State& state) {
 }
 
 void BM_CurlToolHttps(benchmark::State& state) {
-  static testing::TempDir folder;
+  static test::TempDir folder;
   const auto ca_file = folder / "ca.pem";
-  testing::write_file_bytes(ca_file, test_authority().ca_certificate_pem);
+  test::write_file_bytes(ca_file, test_authority().ca_certificate_pem);
   FakeSyncServer server(large_answer, test_authority().server);
   run_curl_tool(state, "--cacert '" + ca_file.string() + "' " + server.url() + "/api/v1/decks/x/bundle");
 }

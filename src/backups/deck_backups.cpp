@@ -1,4 +1,5 @@
 #include "backups/deck_backups.h"
+#include "backups/backup_keys.h"
 
 #include <algorithm>
 #include <array>
@@ -27,7 +28,7 @@ Result<bool, FileOpError> exists_or(FileSystem& fs, const std::filesystem::path&
 // The number after the largest numbered entry of the folder, 1 when there is none.
 Result<std::uint64_t, FileOpError> next_backup_number(const std::filesystem::path& folder, FileSystem& fs) {
   auto folder_exists = exists_or(fs, folder, "could not check backup directory");
-  if (!folder_exists) return Err{folder_exists.error()};
+  if (!folder_exists) return fail(std::move(folder_exists).error());
   if (!*folder_exists) return std::uint64_t{1};
   auto names = fs.list_folder(folder);
   if (!names) return Err{io_error_with_context("could not read backup directory", folder, names.error())};
@@ -63,7 +64,7 @@ Result<void, FileOpError> copy_into_new_file(const std::filesystem::path& deck,
 Result<std::optional<std::string>, FileOpError> read_index_text(const std::filesystem::path& index_path,
                                                                 FileSystem& fs) {
   auto exists = exists_or(fs, index_path, "could not check deck backup index");
-  if (!exists) return Err{exists.error()};
+  if (!exists) return fail(std::move(exists).error());
   if (!*exists) return std::optional<std::string>();
   auto text = fs.read_whole_file(index_path);
   if (!text) return Err{io_error_with_context("could not read deck backup index", index_path, text.error())};
@@ -105,7 +106,7 @@ Result<DeckSelection, FileOpError> select_newest_per_deck(std::vector<DeckBackup
   DeckSelection selection;
   for (auto& entry : entries) {
     auto present = exists_or(fs, folder / entry.backup_name, "could not check backup file");
-    if (!present) return Err{present.error()};
+    if (!present) return fail(std::move(present).error());
     if (!*present) continue;
     auto [slot, inserted] = newest.try_emplace(entry.deck_key, entry);
     if (inserted) continue;
@@ -151,7 +152,7 @@ Result<void, FileOpError> check_new_names_are_free(const std::vector<StagedMove>
   for (const auto& move : moves) {
     if (move.new_path == move.old_path) continue;
     auto taken = exists_or(fs, move.new_path, "could not check backup file");
-    if (!taken) return Err{taken.error()};
+    if (!taken) return fail(std::move(taken).error());
     if (*taken && !listed_names.contains(move.new_path.filename().native())) {
       return Err{FileOpError{IoErrorKind::AlreadyExists,
                              "cannot renumber backups because " + path_display_text(move.new_path) +
@@ -168,7 +169,7 @@ Result<std::uint64_t, FileOpError> remove_obsolete_copies(const std::vector<Deck
   for (const auto& entry : obsolete) {
     auto path = folder / entry.backup_name;
     auto present = exists_or(fs, path, "could not check backup file");
-    if (!present) return Err{present.error()};
+    if (!present) return fail(std::move(present).error());
     if (!*present) continue;
     auto deleted = fs.remove_file(path);
     if (!deleted)
@@ -266,20 +267,20 @@ std::optional<std::string> deck_backup_index_line(std::string_view backup_name, 
 Result<std::optional<std::filesystem::path>, FileOpError> create_deck_backup(
     const std::filesystem::path& deck, const std::filesystem::path& folder, FileSystem& fs) {
   auto deck_exists = exists_or(fs, deck, "could not check deck file");
-  if (!deck_exists) return Err{deck_exists.error()};
+  if (!deck_exists) return fail(std::move(deck_exists).error());
   if (!*deck_exists) return std::optional<std::filesystem::path>();
-  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
+  if (auto created = create_backup_folder(folder, fs); !created) return fail(std::move(created).error());
   auto first = next_backup_number(folder, fs);
-  if (!first) return Err{first.error()};
+  if (!first) return fail(std::move(first).error());
   for (std::uint64_t number = *first; number < *first + kBackupNumberAttempts; ++number) {
     auto target = numbered_backup_path(deck, folder, number);
     auto copied = copy_into_new_file(deck, target, fs);
     if (!copied) {
       if (copied.error().kind == IoErrorKind::AlreadyExists) continue;
-      return Err{copied.error()};
+      return fail(std::move(copied).error());
     }
     auto indexed = append_deck_backup_index(deck, target, fs);
-    if (!indexed) return Err{indexed.error()};
+    if (!indexed) return fail(std::move(indexed).error());
     return std::optional<std::filesystem::path>(target);
   }
   return Err{FileOpError{IoErrorKind::AlreadyExists, "could not allocate a deck backup file name"}};
@@ -315,7 +316,7 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_deck_by_policy
   auto copy = create_deck_backup(deck, folder, fs);
   if (!copy || !*copy || policy == DeckBackupPolicy::Full) return copy;
   auto renumbered = renumber_deck_backups(folder, fs);
-  if (!renumbered) return Err{renumbered.error()};
+  if (!renumbered) return fail(std::move(renumbered).error());
   return copy;
 }
 
@@ -324,7 +325,7 @@ Result<void, FileOpError> back_up_and_write_deck_file(const std::filesystem::pat
                                                       DeckBackupPolicy policy, std::string_view bytes,
                                                       FileSystem& fs) {
   auto backup = back_up_deck_by_policy(deck, folder, policy, fs);
-  if (!backup) return Err{backup.error()};
+  if (!backup) return fail(std::move(backup).error());
   return write_file_atomically(deck, bytes, fs);
 }
 
@@ -332,24 +333,24 @@ Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesyst
                                                              FileSystem& fs) {
   const auto index_path = folder / kIndexName;
   auto index_text = read_index_text(index_path, fs);
-  if (!index_text) return Err{index_text.error()};
+  if (!index_text) return fail(std::move(index_text).error());
   if (!*index_text) return BackupPruneCounts{};
 
   auto entries = usable_index_entries(**index_text);
   std::set<std::string> listed_names;
   for (const auto& entry : entries) listed_names.insert(entry.backup_name);
   auto selection = select_newest_per_deck(std::move(entries), folder, fs);
-  if (!selection) return Err{selection.error()};
+  if (!selection) return fail(std::move(selection).error());
   auto moves = plan_moves(selection->kept, folder);
   auto checked = check_new_names_are_free(moves, listed_names, fs);
-  if (!checked) return Err{checked.error()};
+  if (!checked) return fail(std::move(checked).error());
 
   auto removed = remove_obsolete_copies(selection->obsolete, folder, fs);
-  if (!removed) return Err{removed.error()};
+  if (!removed) return fail(std::move(removed).error());
   auto moved = stage_and_rename(moves, fs);
   if (!moved) {
     move_back(moves, fs);
-    return Err{moved.error()};
+    return fail(std::move(moved).error());
   }
   const std::string new_text = renumbered_index_text(moves);
   auto written = write_file_atomically(index_path, new_text, fs);
@@ -357,7 +358,7 @@ Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesyst
     // A failed folder sync comes after the rename: then the index already names the new copies.
     auto now = fs.read_whole_file(index_path);
     if (!now || *now != new_text) move_back(moves, fs);
-    return Err{written.error()};
+    return fail(std::move(written).error());
   }
   return BackupPruneCounts{*removed,
                            static_cast<std::uint64_t>(std::count(new_text.begin(), new_text.end(), '\n'))};

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "backups/file_ops.h"
 #include "common/result.h"
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "settings/backup_policies.h"
 

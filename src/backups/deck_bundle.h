@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "backups/file_ops.h"
 #include "backups/zip_archive.h"
 #include "common/result.h"
 #include "engine/review_store.h"
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 
 namespace brelin {

@@ -3,12 +3,12 @@
 #include <set>
 #include <utility>
 
-#include "app/app_paths.h"
 #include "backups/deck_bundle.h"
 #include "common/ascii_text.h"
+#include "common/file_name_safe.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
-#include "frame/file_name_safe.h"
+#include "engine/deck_paths.h"
 
 namespace brelin {
 
@@ -83,7 +83,7 @@ Result<FirstPass, FileOpError> check_entry_names(ZipReader& archive) {
 
 Result<std::string, FileOpError> read_deck_text(ZipReader& archive, std::uint64_t index) {
   auto bytes = read_bundle_entry(archive, index);
-  if (!bytes) return Err{bytes.error()};
+  if (!bytes) return fail(std::move(bytes).error());
   if (!is_valid_utf8(*bytes))
     return Err{invalid_data("could not read the deck file: stream did not contain valid UTF-8")};
   return std::move(bytes).value();
@@ -219,22 +219,22 @@ Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::p
                                                         const std::filesystem::path& target_folder,
                                                         FileSystem& fs) {
   auto archive = open_bundle_archive(bundle, fs);
-  if (!archive) return Err{archive.error()};
+  if (!archive) return fail(std::move(archive).error());
   auto pass = check_entry_names(*archive);
-  if (!pass) return Err{pass.error()};
+  if (!pass) return fail(std::move(pass).error());
   if (!pass->deck) return Err{invalid_data("the bundle does not contain a root .brelin-deck file")};
 
   auto names = derive_bundle_names(pass->deck->path.native());
   if (!names) return Err{invalid_data("the deck file has no usable stem")};
   auto text = read_deck_text(*archive, pass->deck->index);
-  if (!text) return Err{text.error()};
+  if (!text) return fail(std::move(text).error());
   auto deck = parse_deck(*text);
   if (!deck) return Err{invalid_data("could not read the deck file: " + deck_parse_error_text(deck.error()))};
 
   BundleRestorePlan plan;
   for (const auto& entry : pass->entries) {
     auto role = classify_entry(entry, *names);
-    if (!role) return Err{role.error()};
+    if (!role) return fail(std::move(role).error());
     if (entry.is_directory) continue;
     ++plan.file_count;
     if (is_bundle_sidecar_audio_entry(entry.source_path, names->stem)) ++plan.audio_file_count;

@@ -6,11 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "app/app_paths.h"
+#include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
+#include "engine/deck_paths.h"
 #include "engine/review_store_error.h"
 #include "platform/program_location.h"
 
@@ -51,7 +52,7 @@ Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
 
 // The archive name of an entry: its components joined with slashes.
 Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& source) {
-  if (auto checked = check_relative(source); !checked) return Err{checked.error()};
+  if (auto checked = check_relative(source); !checked) return fail(std::move(checked).error());
   std::string name;
   for (const auto& part : source) {
     if (!is_valid_utf8(part.native())) {
@@ -72,7 +73,7 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
                                      created.error())};
   }
   auto name = archive_name_of(entry.source_path);
-  if (!name) return Err{name.error()};
+  if (!name) return fail(std::move(name).error());
   auto index = archive.locate(*name);
   if (!index) return Err{FileOpError{IoErrorKind::Other, std::move(index).error()}};
   auto reader = archive.open_entry(*index);
@@ -100,7 +101,7 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
 Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, const BundleRestorePlan& plan,
                                           const std::filesystem::path& staging, FileSystem& fs) {
   auto archive = open_bundle_archive(bundle, fs);
-  if (!archive) return Err{archive.error()};
+  if (!archive) return fail(std::move(archive).error());
   for (const auto& entry : plan.entries) {
     if (auto checked = check_relative(entry.target_path); !checked) return checked;
     auto staged = staging / entry.target_path;
@@ -152,10 +153,11 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
   auto review_kind = fs.file_kind(review_db, FollowLinks::Yes);
   if (!review_kind || *review_kind != FileKind::Regular) {
     auto written = write_manual_full_deck_backup(deck, backup_folder, now, fs);
-    if (!written) return Err{written.error()};
+    if (!written) return fail(std::move(written).error());
     return written->bundle_path;
   }
-  if (auto created = create_backup_folder(backup_folder, fs); !created) return Err{created.error()};
+  if (auto created = create_backup_folder(backup_folder, fs); !created)
+    return fail(std::move(created).error());
   auto backup = unique_backup_file_name(deck, backup_folder, now, fs);
   auto store = open_review_store(review_db);
   if (!store) {
@@ -163,9 +165,9 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
                                      IoError{IoErrorKind::Other, review_store_error_text(store.error())})};
   }
   auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs);
-  if (!written) return Err{written.error()};
+  if (!written) return fail(std::move(written).error());
   if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded)
-    return Err{recorded.error()};
+    return fail(std::move(recorded).error());
   return backup;
 }
 
@@ -175,7 +177,7 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
   auto deck_kind = fs.file_kind(plan.target_deck_path, FollowLinks::Yes);
   if (deck_kind && *deck_kind == FileKind::Regular) {
     auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs);
-    if (!backup) return Err{backup.error()};
+    if (!backup) return fail(std::move(backup).error());
     (void)update_automatic_backup_index(plan.target_deck_path, *backup, now, fs);
     return std::optional(*backup);
   }
@@ -229,20 +231,21 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
                                                             std::int64_t now, const BundleRestorePlan& plan,
                                                             const std::filesystem::path& staging,
                                                             FileSystem& fs) {
-  if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted) return Err{extracted.error()};
+  if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted)
+    return fail(std::move(extracted).error());
   if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked)
-    return Err{checked.error()};
+    return fail(std::move(checked).error());
   auto names = derive_bundle_names(plan.deck_file_name);
   if (!names) return Err{invalid_data("could not derive the review database file name")};
   if (plan.includes_review_database) {
     if (auto checked = check_staged_review_database(staging / names->review_db_name); !checked) {
-      return Err{checked.error()};
+      return fail(std::move(checked).error());
     }
   }
   auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
-  if (!backup) return Err{backup.error()};
+  if (!backup) return fail(std::move(backup).error());
   if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {
-    return Err{installed.error()};
+    return fail(std::move(installed).error());
   }
   return RestoreOutcome{plan, *backup};
 }
@@ -258,7 +261,7 @@ Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::p
     return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
   }
   auto staging = create_staging_folder(target_folder);
-  if (!staging) return Err{staging.error()};
+  if (!staging) return fail(std::move(staging).error());
   auto outcome = restore_through_staging(bundle, target_folder, backup_folder, now, plan, *staging, fs);
   auto removed = fs.remove_tree(*staging);
   if (!outcome && !removed) {

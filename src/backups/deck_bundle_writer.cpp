@@ -2,12 +2,12 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_paths.h"
 #include "backups/deck_bundle.h"
+#include "common/file_name_safe.h"
 #include "common/text.h"
+#include "engine/deck_paths.h"
 #include "engine/review_store_error.h"
 #include "engine/review_store_maintenance.h"
-#include "frame/file_name_safe.h"
 #include "platform/canonical_path.h"
 
 namespace brelin {
@@ -163,16 +163,17 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
   if (!writer) return Err{library_failure(std::move(writer).error())};
 
   auto deck_name = deck_entry_name(deck);
-  if (auto checked = check_storable_name(deck, deck_name); !checked) return Err{checked.error()};
-  if (auto added = add_file_to_bundle(deck, deck_name, *writer, fs); !added) return Err{added.error()};
+  if (auto checked = check_storable_name(deck, deck_name); !checked) return fail(std::move(checked).error());
+  if (auto added = add_file_to_bundle(deck, deck_name, *writer, fs); !added)
+    return fail(std::move(added).error());
   std::uint64_t file_count = 1;
 
   if (review) {
     auto name = review_entry_name(review->entry_name_path);
     if (auto checked = check_storable_name(review->entry_name_path, name); !checked)
-      return Err{checked.error()};
+      return fail(std::move(checked).error());
     if (auto added = add_file_to_bundle(review->source_path, name, *writer, fs); !added)
-      return Err{added.error()};
+      return fail(std::move(added).error());
     ++file_count;
   }
 
@@ -181,7 +182,7 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
   auto kind = fs.file_kind(sidecar, FollowLinks::Yes);
   if (kind && *kind == FileKind::Folder) {
     auto added = add_sidecar_directory_to_bundle(sidecar, base, skip, *writer, file_count, fs);
-    if (!added) return Err{added.error()};
+    if (!added) return fail(std::move(added).error());
   }
 
   auto finished = writer->finish();
@@ -193,7 +194,7 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
                                             const std::filesystem::path& base, const SkipMatcher& skip,
                                             ZipWriter& writer, std::uint64_t& file_count, FileSystem& fs) {
   auto names = sorted_listing(folder, fs);
-  if (!names) return Err{names.error()};
+  if (!names) return fail(std::move(names).error());
   for (const auto& name : *names) {
     auto item = folder / name;
     if (skip.matches(item)) continue;
@@ -208,7 +209,8 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
     // block).
     if (*kind != FileKind::Folder && *kind != FileKind::Regular) continue;
     const std::string entry_name = relative.generic_string();
-    if (auto checked = check_storable_name(item, entry_name); !checked) return Err{checked.error()};
+    if (auto checked = check_storable_name(item, entry_name); !checked)
+      return fail(std::move(checked).error());
     if (*kind == FileKind::Folder) {
       if (auto added = writer.add_directory(entry_name + "/"); !added) {
         return Err{library_failure(std::move(added).error())};
@@ -247,9 +249,10 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
   if (!deck_kind || *deck_kind != FileKind::Regular) {
     return Err{plain_error(IoErrorKind::NotFound, "deck file not found: " + path_display_text(deck))};
   }
-  if (auto created = create_destination_folder(destination, fs); !created) return Err{created.error()};
+  if (auto created = create_destination_folder(destination, fs); !created)
+    return fail(std::move(created).error());
   auto temporary = allocate_temporary_file_path(destination, fs);
-  if (!temporary) return Err{temporary.error()};
+  if (!temporary) return fail(std::move(temporary).error());
 
   auto created = fs.create_new_file(*temporary);
   if (!created) {
@@ -275,15 +278,16 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
     }
   }
   (void)fs.remove_file(*temporary);
-  return Err{written.error()};
+  return fail(std::move(written).error());
 }
 
 Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs) {
-  if (auto created = create_destination_folder(destination, fs); !created) return Err{created.error()};
+  if (auto created = create_destination_folder(destination, fs); !created)
+    return fail(std::move(created).error());
   auto snapshot = allocate_temporary_file_path(destination, fs);
-  if (!snapshot) return Err{snapshot.error()};
+  if (!snapshot) return fail(std::move(snapshot).error());
   if (auto taken = snapshot_review_database(store, *snapshot); !taken) {
     (void)fs.remove_file(*snapshot);
     return Err{

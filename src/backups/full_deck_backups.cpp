@@ -1,4 +1,5 @@
 #include "backups/full_deck_backups.h"
+#include "backups/backup_keys.h"
 
 #include <charconv>
 #include <cstdio>
@@ -75,7 +76,7 @@ std::vector<AutomaticBackupIndexEntry> parse_automatic_index(std::string_view te
 
 // A line can carry a name without CR, LF and TAB and a key without CR and LF (TABs in a key read back whole).
 bool fits_in_automatic_index(const AutomaticBackupIndexEntry& entry) {
-  return fits_in_index_line(entry.backup_name) && entry.deck_key.find_first_of("\r\n") == std::string::npos;
+  return fits_in_index_line(entry.backup_name) && !has_line_break(entry.deck_key);
 }
 
 std::string automatic_index_text(const std::map<std::string, AutomaticBackupIndexEntry>& entries) {
@@ -114,13 +115,13 @@ bool is_automatic_backup_file_name(const std::string& name) {
 Result<std::optional<std::filesystem::path>, FileOpError> recent_automatic_backup(
     const std::filesystem::path& folder, const std::string& deck_key, std::int64_t now, FileSystem& fs) {
   auto text = read_automatic_index(folder / kAutomaticIndexName, fs);
-  if (!text) return Err{text.error()};
+  if (!text) return fail(std::move(text).error());
   for (const auto& entry : parse_automatic_index(*text)) {
     if (entry.deck_key != deck_key) continue;
     if (!is_plain_file_name(entry.backup_name)) return std::optional<std::filesystem::path>();
     auto path = folder / entry.backup_name;
     auto exists = backup_file_exists(path, fs);
-    if (!exists) return Err{exists.error()};
+    if (!exists) return fail(std::move(exists).error());
     const auto limit = entry.seconds > std::numeric_limits<std::int64_t>::max() - kAutomaticBackupInterval
                            ? std::numeric_limits<std::int64_t>::max()
                            : entry.seconds + kAutomaticBackupInterval;
@@ -143,7 +144,7 @@ Result<PruneSelection, FileOpError> select_kept_backups(const std::filesystem::p
   for (const auto& entry : entries) {
     if (!is_plain_file_name(entry.backup_name)) continue;
     auto exists = backup_file_exists(folder / entry.backup_name, fs);
-    if (!exists) return Err{exists.error()};
+    if (!exists) return fail(std::move(exists).error());
     if (!*exists) continue;
     auto [stored, inserted] = selection.kept.try_emplace(entry.deck_key, entry);
     if (inserted) continue;
@@ -234,7 +235,7 @@ Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem:
   auto name = path_file_name_text_or(bundle, "unknown-deck-bundle-backup");
   auto key = canonical_path_text(deck);
   auto text = read_index_text(index, "could not read deck bundle backup index", fs);
-  if (!text) return Err{text.error()};
+  if (!text) return fail(std::move(text).error());
   if (!fits_in_index_line(name) || !fits_in_index_line(key)) return Ok{};
   *text += name + "\t" + key + "\n";
   return write_file_atomically(index, *text, fs);
@@ -243,12 +244,12 @@ Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem:
 Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(const std::filesystem::path& deck,
                                                                      const std::filesystem::path& folder,
                                                                      std::int64_t now, FileSystem& fs) {
-  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
+  if (auto created = create_backup_folder(folder, fs); !created) return fail(std::move(created).error());
   auto destination = unique_backup_file_name(deck, folder, now, fs);
   auto written = write_deck_bundle(deck, destination, std::nullopt, fs);
   if (!written) return written;
   if (auto recorded = append_deck_bundle_backup_index(deck, destination, fs); !recorded) {
-    return Err{recorded.error()};
+    return fail(std::move(recorded).error());
   }
   return written;
 }
@@ -258,7 +259,7 @@ Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::p
                                                         std::int64_t seconds, FileSystem& fs) {
   auto index = folder_or_current(bundle) / kAutomaticIndexName;
   auto text = read_automatic_index(index, fs);
-  if (!text) return Err{text.error()};
+  if (!text) return fail(std::move(text).error());
   std::map<std::string, AutomaticBackupIndexEntry> entries;
   for (auto& entry : parse_automatic_index(*text)) entries[entry.deck_key] = std::move(entry);
   auto key = canonical_path_text(deck);
@@ -270,10 +271,10 @@ Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::p
 Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& folder, std::int64_t now, FileSystem& fs) {
-  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
+  if (auto created = create_backup_folder(folder, fs); !created) return fail(std::move(created).error());
   const auto key = canonical_path_text(deck);
   auto recent = recent_automatic_backup(folder, key, now, fs);
-  if (!recent) return Err{recent.error()};
+  if (!recent) return fail(std::move(recent).error());
   if (*recent) return AutomaticBackupOutcome{AutomaticBackupSkipped{**recent}};
 
   auto destination = folder / automatic_backup_file_name(deck, key);
@@ -281,9 +282,9 @@ Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(
   auto written = review_kind && *review_kind == FileKind::Regular
                      ? write_deck_bundle_with_review_snapshot(deck, review_db, store, destination, fs)
                      : write_deck_bundle(deck, destination, std::nullopt, fs);
-  if (!written) return Err{written.error()};
+  if (!written) return fail(std::move(written).error());
   if (auto recorded = update_automatic_backup_index(deck, destination, now, fs); !recorded) {
-    return Err{recorded.error()};
+    return fail(std::move(recorded).error());
   }
   return AutomaticBackupOutcome{AutomaticBackupWritten{std::move(written).value()}};
 }
@@ -298,11 +299,11 @@ Result<BackupPruneCounts, FileOpError> prune_automatic_full_deck_backups(const s
   }
   if (!*index_exists) return BackupPruneCounts{};
   auto text = read_automatic_index(index, fs);
-  if (!text) return Err{text.error()};
+  if (!text) return fail(std::move(text).error());
   auto selection = select_kept_backups(folder, parse_automatic_index(*text), fs);
-  if (!selection) return Err{selection.error()};
+  if (!selection) return fail(std::move(selection).error());
   if (auto listed = add_unlisted_automatic_backups(folder, *selection, fs); !listed)
-    return Err{listed.error()};
+    return fail(std::move(listed).error());
 
   std::set<std::string> kept_names;
   for (const auto& [key, entry] : selection->kept) kept_names.insert(entry.backup_name);
@@ -312,7 +313,7 @@ Result<BackupPruneCounts, FileOpError> prune_automatic_full_deck_backups(const s
     if (kept_names.contains(name) || !is_plain_file_name(name)) continue;
     auto path = folder / name;
     auto exists = backup_file_exists(path, fs);
-    if (!exists) return Err{exists.error()};
+    if (!exists) return fail(std::move(exists).error());
     if (!*exists) continue;
     if (auto removed = fs.remove_file(path); !removed) {
       return Err{io_error_with_context("could not remove obsolete automatic full-deck backup file", path,
@@ -321,7 +322,7 @@ Result<BackupPruneCounts, FileOpError> prune_automatic_full_deck_backups(const s
     ++counts.removed;
   }
   if (auto written = write_file_atomically(index, automatic_index_text(selection->kept), fs); !written) {
-    return Err{written.error()};
+    return fail(std::move(written).error());
   }
   counts.kept = selection->kept.size();
   return counts;

@@ -17,11 +17,12 @@
 #include <string_view>
 #include <variant>
 
+#include "backups/backup_keys.h"
 #include "backups/deck_backups.h"
 #include "backups/deck_bundle.h"
-#include "backups/file_ops.h"
 #include "common/result.h"
 #include "engine/review_store.h"
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 
 namespace brelin {

@@ -1,4 +1,5 @@
 #include "backups/review_db_backups.h"
+#include "backups/backup_keys.h"
 
 #include "common/text.h"
 #include "engine/review_store_error.h"
@@ -29,7 +30,7 @@ Result<void, FileOpError> record_in_index(const std::filesystem::path& copy,
                                           const std::filesystem::path& review_db, FileSystem& fs) {
   auto index_path = folder_or_current(copy) / kIndexName;
   auto entries = read_index(index_path, fs);
-  if (!entries) return Err{entries.error()};
+  if (!entries) return fail(std::move(entries).error());
   (*entries)[canonical_path_text(review_db)] = path_file_name_text_or(copy, "unknown-review-db-backup");
   return write_file_atomically(index_path, review_db_backup_index_text(*entries), fs);
 }
@@ -72,10 +73,10 @@ Result<std::filesystem::path, FileOpError> backup_review_database(const std::fil
                                                                   const std::filesystem::path& folder,
                                                                   const ReviewDbSnapshot& snapshot,
                                                                   FileSystem& fs) {
-  if (auto created = create_backup_folder(folder, fs); !created) return Err{created.error()};
+  if (auto created = create_backup_folder(folder, fs); !created) return fail(std::move(created).error());
   auto target = review_db_backup_path(review_db, folder);
   auto temporary = allocate_temporary_file_path(target, fs);
-  if (!temporary) return Err{temporary.error()};
+  if (!temporary) return fail(std::move(temporary).error());
   auto taken = snapshot(*temporary);
   if (!taken) {
     (void)fs.remove_file(*temporary);
@@ -84,10 +85,10 @@ Result<std::filesystem::path, FileOpError> backup_review_database(const std::fil
   auto replaced = replace_file_atomically(*temporary, target, fs);
   if (!replaced) {
     (void)fs.remove_file(*temporary);
-    return Err{replaced.error()};
+    return fail(std::move(replaced).error());
   }
   auto recorded = record_in_index(target, review_db, fs);
-  if (!recorded) return Err{recorded.error()};
+  if (!recorded) return fail(std::move(recorded).error());
   return target;
 }
 

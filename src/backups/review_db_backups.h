@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "backups/file_ops.h"
 #include "common/result.h"
 #include "engine/review_store.h"
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 
 namespace brelin {

@@ -5,7 +5,7 @@
 //
 //   Result<Deck, DeckParseError> parse_deck(std::string_view text);
 //   auto deck = parse_deck(text);
-//   if (!deck) return Err{deck.error()};
+//   if (!deck) return fail(std::move(deck).error());
 //   use(*deck);
 #pragma once
 

@@ -34,6 +34,11 @@ std::string_view trim_trailing_white_space(std::string_view text);
 // True when nothing is left after trimming Unicode white space.
 bool is_blank(std::string_view text);
 
+// True when the text holds a CR or an LF anywhere.
+inline bool has_line_break(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // Cuts a file's text into lines: at every LF, with a CR directly before the LF removed too; a last
 // piece without LF counts only when it is not empty. Every other CR stays in its line.
 std::vector<std::string_view> split_lf_lines(std::string_view text);

@@ -7,7 +7,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
-#include "sync/sync_records.h"
+#include "engine/deck_uuid.h"
 
 namespace brelin {
 namespace {

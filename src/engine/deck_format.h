@@ -4,6 +4,17 @@
 // datums, each prompt lines, "---", response lines and a terminator line ("=id=", "=idi=", "===", "=i=").
 // Reading and storing the file itself is the caller's job; these functions only turn text into a Deck and
 // back. Everything here is pure and may be called from any thread.
+//
+// Words used across the program:
+// - datum, card: one entry of the deck file (a prompt and a response); the code says datum, the user sees
+// card.
+// - datum key: the text that names a card in the review database and in sync data: "card:{id}" for a card
+//   with an id, else "fnv1a64:" and the hash of its texts.
+// - item key: the key of one study direction: the datum key for the forward item, the datum key followed by
+//   ":reverse" for a reverse item.
+// - study item: a card in one direction (a reverse item has prompt and response swapped), with its item key.
+// - session: a running study pass over a queue of study items, from its start to its summary.
+// - pass: a finished session as the review database keeps it (a review pass with its counts).
 #pragma once
 
 #include <cstddef>

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "commands/reversal_eligibility.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "engine/reversal_eligibility.h"
 
 namespace brelin {
 namespace {

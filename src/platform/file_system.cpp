@@ -88,7 +88,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<void, IoError> sync_folder(const std::filesystem::path& folder) override {
     auto opened = open_file(folder.empty() ? std::filesystem::path(".") : folder, O_RDONLY | O_DIRECTORY);
-    if (!opened) return Err{opened.error()};
+    if (!opened) return fail(std::move(opened).error());
     return sync(*opened);
   }
 
@@ -140,12 +140,12 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
     auto file = open_file(path, O_RDONLY);
-    if (!file) return Err{file.error()};
+    if (!file) return fail(std::move(file).error());
     std::string content;
     char buffer[65536];
     for (;;) {
       auto count = read_some(*file, buffer);
-      if (!count) return Err{count.error()};
+      if (!count) return fail(std::move(count).error());
       if (*count == 0) return content;
       content.append(buffer, *count);
     }
@@ -153,7 +153,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
     auto file = open_file(path, O_RDONLY);
-    if (!file) return Err{file.error()};
+    if (!file) return fail(std::move(file).error());
     struct stat info {};
     if (::fstat(file->fd(), &info) != 0) return last_os_error();
     if (info.st_size <= 0) return std::optional<char>();
@@ -180,7 +180,7 @@ Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_vi
     auto written = fs.write_some(file, bytes);
     if (!written) {
       if (written.error().kind == IoErrorKind::Interrupted) continue;
-      return Err{written.error()};
+      return fail(std::move(written).error());
     }
     if (*written == 0) return Err{write_zero_error()};
     bytes.remove_prefix(*written);
@@ -190,7 +190,7 @@ Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_vi
 
 Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path) {
   auto kind = fs.file_kind(path, FollowLinks::Yes);
-  if (!kind) return Err{kind.error()};
+  if (!kind) return fail(std::move(kind).error());
   return *kind != FileKind::Missing;
 }
 

@@ -34,11 +34,14 @@ IoErrorKind io_error_kind_from_errno(int error_number) {
   }
 }
 
-std::string os_error_text(int error_number) {
+std::string errno_description(int error_number) {
   char buffer[256];
   // The GNU strerror_r may return a static string instead of filling the buffer.
-  const char* message = strerror_r(error_number, buffer, sizeof buffer);
-  return std::string(message) + " (os error " + std::to_string(error_number) + ")";
+  return strerror_r(error_number, buffer, sizeof buffer);
+}
+
+std::string os_error_text(int error_number) {
+  return errno_description(error_number) + " (os error " + std::to_string(error_number) + ")";
 }
 
 IoError io_error_from_errno(int error_number) {

@@ -30,6 +30,9 @@ struct IoError {
 // The kind that an errno value stands for; unknown values are Other.
 IoErrorKind io_error_kind_from_errno(int error_number);
 
+// The system's message for an errno value, for example "No such file or directory".
+std::string errno_description(int error_number);
+
 // The system's message for an errno value followed by " (os error N)", for example
 // "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);

@@ -4,10 +4,13 @@
 #include <array>
 #include <limits>
 
-#include "backups/file_ops.h"
 #include "common/ascii_text.h"
 #include "common/numbers.h"
+#include "common/single_line_text.h"
 #include "common/text.h"
+#include "common/word_table.h"
+#include "engine/deck_uuid.h"
+#include "platform/file_ops.h"
 
 namespace brelin {
 namespace {
@@ -21,13 +24,6 @@ constexpr std::array<std::string_view, 2> kAudioFormatWords{"opus", "wav"};
 constexpr std::array<std::string_view, 4> kExamAudioWords{"off", "question", "answer", "both"};
 constexpr std::array<std::string_view, 4> kQuizAudioWords{"off", "prompt", "choices", "both"};
 constexpr std::array<std::string_view, 2> kCalibrationWords{"lenient", "strict"};
-
-using backup_policy_detail::parse_word;
-
-template <class Enum, std::size_t N>
-std::string_view word_of(const std::array<std::string_view, N>& words, Enum value) {
-  return words.at(static_cast<std::size_t>(value));
-}
 
 std::string_view bool_word(bool value) { return value ? "true" : "false"; }
 
@@ -121,8 +117,6 @@ const std::array<SettingsKey, 14> kSettingsKeys{
 };
 
 // ---- Line rules ---------------------------------------------------------------------------------
-
-bool holds_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 constexpr std::string_view kLocalDirectoryPrefix = "local-directory:";
 
@@ -251,9 +245,9 @@ bool deck_state_fits_on_lines(const DeckSyncState& state) {
   const std::optional<std::string>* optional_fields[] = {
       &state.owner_identity, &state.last_seen_remote_revision, &state.last_uploaded_local_bundle_hash,
       &state.last_downloaded_remote_bundle_hash};
-  if (holds_line_break(state.deck_uuid) || holds_line_break(state.sync_server_url)) return false;
+  if (has_line_break(state.deck_uuid) || has_line_break(state.sync_server_url)) return false;
   for (const auto* field : optional_fields) {
-    if (*field && holds_line_break(**field)) return false;
+    if (*field && has_line_break(**field)) return false;
   }
   return true;
 }
@@ -307,13 +301,13 @@ bool is_sync_server_disabled_value(std::string_view text) {
 }
 
 std::optional<std::string> normalize_sync_server_url(const std::optional<std::string>& text) {
-  if (!text || is_sync_server_disabled_value(*text) || holds_line_break(*text)) return std::nullopt;
+  if (!text || is_sync_server_disabled_value(*text) || has_line_break(*text)) return std::nullopt;
   return std::string(trim_white_space(*text));
 }
 
 std::optional<std::string> trimmed_single_line_setting(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.empty() || holds_line_break(trimmed)) return std::nullopt;
+  if (trimmed.empty() || has_line_break(trimmed)) return std::nullopt;
   return std::string(trimmed);
 }
 
@@ -328,7 +322,7 @@ std::optional<DeckSyncState> finish_sync_deck_section(SyncDeckSectionValues valu
   return std::move(*state);
 }
 
-bool path_holds_line_break(const std::filesystem::path& path) { return holds_line_break(path.native()); }
+bool path_holds_line_break(const std::filesystem::path& path) { return has_line_break(path.native()); }
 
 bool is_usable_sync_token(std::string_view token) {
   if (token.empty()) return false;

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "common/result.h"
-#include "deck_view/ready_card_filter.h"
+#include "common/secret_text.h"
 #include "platform/file_system.h"
 #include "platform/locale.h"
 #include "settings/backup_policies.h"
 #include "settings/credential_store.h"
+#include "settings/deck_sync_state.h"
 #include "settings/language.h"
-#include "sync/sync_records.h"
-#include "sync/sync_secret.h"
+#include "settings/ready_card_filter.h"
 
 namespace brelin {
 

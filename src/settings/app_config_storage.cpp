@@ -2,8 +2,9 @@
 // the legacy files and the choice of the interface language.
 #include <utility>
 
-#include "backups/file_ops.h"
+#include "common/single_line_text.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 #include "settings/app_config.h"
 #include "settings/messages.h"
 
@@ -36,7 +37,7 @@ Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs,
 // The record of the file without asking the credential store.
 Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path) {
   auto text = read_text_file(fs, path, Language::English);
-  if (!text) return Err{std::move(text).error()};
+  if (!text) return fail(std::move(text).error());
   if (!*text) return default_app_config();
   return parse_settings_ini(**text);
 }
@@ -129,7 +130,7 @@ template <class Change>
 Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language,
                                             Change&& change) {
   auto before = load_settings(storage);
-  if (!before) return Err{std::move(before).error()};
+  if (!before) return fail(std::move(before).error());
   AppConfig after = clone_app_config(*before);
   std::forward<Change>(change)(after);
   return save_settings(storage, *before, after, language);
@@ -225,7 +226,7 @@ Result<void, SettingsError> save_settings(const SettingsStorage& storage, const 
     if (after.sync_disabled || after.sync_server_url != kDefaultSyncServerUrl) return Ok{};
     // The default server is also what a file without a server line means; write it out once.
     auto text = read_text_file(storage.fs, storage.path, language);
-    if (!text) return Err{std::move(text).error()};
+    if (!text) return fail(std::move(text).error());
     if (*text && settings_text_has_key(**text, "sync", "sync_server_url")) return Ok{};
   }
   return write_settings_file(storage, before, after, language);
@@ -280,7 +281,7 @@ Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std:
                                             std::string owner_identity, SecretText bearer_token,
                                             Language language) {
   auto before = load_settings(storage);
-  if (!before) return Err{std::move(before).error()};
+  if (!before) return fail(std::move(before).error());
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
   if (!url)
     return Err{SettingsError{SettingsError::Kind::SyncServerUrlMissing, storage.path, {}, Language::English}};
@@ -343,12 +344,12 @@ Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& stora
   if (!has_legacy_settings && !has_legacy_last_deck) return move_token_out_of_settings_file(storage);
 
   auto before = load_settings(storage);
-  if (!before) return Err{std::move(before).error()};
+  if (!before) return fail(std::move(before).error());
   AppConfig after = clone_app_config(*before);
 
   if (has_legacy_settings) {
     auto text = read_text_file(storage.fs, legacy_settings_path, Language::English);
-    if (!text) return Err{std::move(text).error()};
+    if (!text) return fail(std::move(text).error());
     // It was there a moment ago; a file that vanished meanwhile reads as empty.
     after.settings = parse_legacy_settings(text->value_or(std::string()));
   }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/word_table.h"
+
 namespace brelin {
 
 // What happens to a deck file before it is rewritten: every copy kept, only the newest copy of each deck
@@ -25,44 +27,32 @@ inline constexpr std::array<std::string_view, 3> kDeckBackupWords{"full", "last-
 inline constexpr std::array<std::string_view, 2> kReviewDbBackupWords{"on-session-start", "off"};
 inline constexpr std::array<std::string_view, 2> kAutomaticFullDeckBackupWords{"daily", "off"};
 
-// The value whose word equals `text` byte for byte.
-template <class Policy, std::size_t N>
-constexpr std::optional<Policy> parse_word(const std::array<std::string_view, N>& words,
-                                           std::string_view text) {
-  for (std::size_t code = 0; code < N; ++code) {
-    if (words[code] == text) return static_cast<Policy>(code);
-  }
-  return std::nullopt;
-}
-
 }  // namespace backup_policy_detail
 
 // "full", "last-only", "none".
 constexpr std::string_view deck_backup_policy_word(DeckBackupPolicy policy) {
-  return backup_policy_detail::kDeckBackupWords[static_cast<std::size_t>(policy)];
+  return word_of(backup_policy_detail::kDeckBackupWords, policy);
 }
 // "on-session-start", "off".
 constexpr std::string_view review_db_backup_policy_word(ReviewDbBackupPolicy policy) {
-  return backup_policy_detail::kReviewDbBackupWords[static_cast<std::size_t>(policy)];
+  return word_of(backup_policy_detail::kReviewDbBackupWords, policy);
 }
 // "daily", "off".
 constexpr std::string_view automatic_full_deck_backup_policy_word(AutomaticFullDeckBackupPolicy policy) {
-  return backup_policy_detail::kAutomaticFullDeckBackupWords[static_cast<std::size_t>(policy)];
+  return word_of(backup_policy_detail::kAutomaticFullDeckBackupWords, policy);
 }
 
 // The policy whose stored word equals `text` byte for byte (case-sensitive, no trimming); nothing for any
 // other text, which the settings reader ignores.
 constexpr std::optional<DeckBackupPolicy> parse_deck_backup_policy(std::string_view text) {
-  return backup_policy_detail::parse_word<DeckBackupPolicy>(backup_policy_detail::kDeckBackupWords, text);
+  return parse_word<DeckBackupPolicy>(backup_policy_detail::kDeckBackupWords, text);
 }
 constexpr std::optional<ReviewDbBackupPolicy> parse_review_db_backup_policy(std::string_view text) {
-  return backup_policy_detail::parse_word<ReviewDbBackupPolicy>(backup_policy_detail::kReviewDbBackupWords,
-                                                                text);
+  return parse_word<ReviewDbBackupPolicy>(backup_policy_detail::kReviewDbBackupWords, text);
 }
 constexpr std::optional<AutomaticFullDeckBackupPolicy> parse_automatic_full_deck_backup_policy(
     std::string_view text) {
-  return backup_policy_detail::parse_word<AutomaticFullDeckBackupPolicy>(
-      backup_policy_detail::kAutomaticFullDeckBackupWords, text);
+  return parse_word<AutomaticFullDeckBackupPolicy>(backup_policy_detail::kAutomaticFullDeckBackupWords, text);
 }
 
 }  // namespace brelin

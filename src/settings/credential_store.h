@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "common/result.h"
-#include "sync/sync_secret.h"
+#include "common/secret_text.h"
 
 namespace brelin {
 

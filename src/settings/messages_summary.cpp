@@ -3,10 +3,9 @@
 #include <charconv>
 #include <string>
 
-#include "app/review_session.h"
-#include "commands/study_summaries.h"
 #include "settings/message_arguments.h"
 #include "settings/messages.h"
+#include "settings/study_summaries.h"
 #include "settings/time_format.h"
 
 namespace brelin {

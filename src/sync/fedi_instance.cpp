@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/text.h"
 #include "common/ascii_text.h"
+#include "common/text.h"
 #include "sync/url.h"
 
 namespace brelin {
@@ -77,7 +77,7 @@ Result<void, FederatedOAuthError> check_instance_host(std::string_view host) {
 
 Result<std::string, FederatedOAuthError> validate_oauth_instance(std::string_view text) {
   const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.empty() || trimmed.find_first_of("\r\n") != std::string_view::npos)
+  if (trimmed.empty() || has_line_break(trimmed))
     return Err{refuse("instance URL must be a single non-empty line")};
   const std::string candidate = trimmed.find("://") != std::string_view::npos
                                     ? std::string(trimmed)

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/secret_text.h"
 #include "common/text.h"
 #include "sync/fedi_instance.h"
 #include "sync/sync_response_readers.h"
-#include "sync/sync_secret.h"
 
 namespace brelin {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "common/secret_text.h"
 #include "sync/sync_errors.h"
-#include "sync/sync_secret.h"
 
 namespace brelin {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/secret_text.h"
 #include "sync/sync_client_config.h"
 #include "sync/sync_errors.h"
 #include "sync/sync_http_client.h"
 #include "sync/sync_remote_records.h"
 #include "sync/sync_response_readers.h"
-#include "sync/sync_secret.h"
 
 namespace brelin {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <utility>
 
+#include "common/ascii_text.h"
 #include "common/numbers.h"
 #include "common/text.h"
-#include "common/ascii_text.h"
 #include "sync/sync_http_transport.h"
 
 namespace brelin {
@@ -110,7 +110,7 @@ std::string sync_request_target(const SyncClientConfig& config, std::string_view
 }
 
 Result<void, SyncError> check_sync_header_value(std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos)
+  if (has_line_break(value))
     return Err{SyncError::protocol("sync HTTP header values must not contain line breaks")};
   return Ok{};
 }

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "common/ascii_text.h"
+#include "common/secret_text.h"
 #include "sync/sync_http_transport.h"
-#include "sync/sync_secret.h"
 
 namespace brelin::sync_transport {
 

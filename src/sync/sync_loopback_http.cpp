@@ -14,9 +14,10 @@
 #include <utility>
 
 #include "common/numbers.h"
+#include "common/secret_text.h"
 #include "common/text.h"
+#include "platform/io_error.h"
 #include "sync/sync_http_transport.h"
-#include "sync/sync_secret.h"
 
 namespace brelin::sync_transport {
 
@@ -43,16 +44,11 @@ class Socket {
   int fd_;
 };
 
-std::string errno_text(int error_number) {
-  char buffer[256];
-  return strerror_r(error_number, buffer, sizeof buffer);
-}
-
 SyncError connection_error(const char* action, int error_number) {
   if (error_number == EAGAIN || error_number == EWOULDBLOCK) {
     return SyncError::connection(std::string(action) + " timed out");
   }
-  return SyncError::connection(std::string(action) + ": " + errno_text(error_number));
+  return SyncError::connection(std::string(action) + ": " + errno_description(error_number));
 }
 
 // A socket address for the loopback host of the configuration.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/ascii_text.h"
+#include "common/single_line_text.h"
 #include "sync/sync_records.h"
 
 namespace brelin {

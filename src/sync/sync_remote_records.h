@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/secret_text.h"
 #include "engine/deck_format.h"
 #include "sync/sync_errors.h"
-#include "sync/sync_secret.h"
 
 namespace brelin {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "common/text.h"
-#include "sync/sync_records.h"
+#include "engine/deck_uuid.h"
 
 namespace brelin {
 

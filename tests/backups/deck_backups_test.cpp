@@ -2,26 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "backups/backup_keys.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "backups/folder_names.h"
-#include "platform/failing_file_system.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
+#include "test_support/folder_names.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::names_in;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::names_in;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 // A program folder with decks beside a backups folder.
 class DeckBackupsTest : public ::testing::Test {
@@ -98,7 +101,7 @@ TEST(DeckBackupIndexLine, ReadAndWrite) {
 TEST_F(DeckBackupsTest, MissingDeckMakesNoCopyAndNoFolder) {
   for (auto policy : {DeckBackupPolicy::Full, DeckBackupPolicy::LastOnly}) {
     auto copy = back_up_deck_by_policy(dir_ / "missing.brelin-deck", backups_, policy);
-    ASSERT_TRUE(copy) << copy.error().text;
+    ASSERT_OK(copy);
     EXPECT_FALSE(*copy);
   }
   EXPECT_FALSE(fs::exists(backups_));
@@ -144,7 +147,7 @@ TEST_F(DeckBackupsTest, SevenDigitCopiesAreFoundThroughTheAttempts) {
   write_file_bytes(backups_ / "999999-deck.brelin-deck", "");
   write_file_bytes(backups_ / "1000000-deck.brelin-deck", "");
   auto copy = create_deck_backup(source, backups_);
-  ASSERT_TRUE(copy) << copy.error().text;
+  ASSERT_OK(copy);
   EXPECT_EQ(**copy, backups_ / "1000001-deck.brelin-deck");
 
   for (int number = 1000002; number < 1001000; ++number) {
@@ -161,7 +164,7 @@ TEST_F(DeckBackupsTest, TakenNameMovesToTheNextNumber) {
   FailingFileSystem fs;
   fs.fail_at(FsCall::CreateNewFile, 1, io_error_from_errno(EEXIST));
   auto copy = create_deck_backup(source, backups_, fs);
-  ASSERT_TRUE(copy) << copy.error().text;
+  ASSERT_OK(copy);
   EXPECT_EQ(**copy, backups_ / "000002-deck.brelin-deck");
   EXPECT_EQ(index(), "000002-deck.brelin-deck\t" + key(source) + "\n");
 }
@@ -221,7 +224,7 @@ TEST_F(DeckBackupsTest, NewIndexLineAlwaysStartsOnALineOfItsOwn) {
 TEST_F(DeckBackupsTest, DeckNameWithLineBreakIsCopiedButNotIndexed) {
   auto source = deck("two\nlines.brelin-deck", "x");
   auto copy = create_deck_backup(source, backups_);
-  ASSERT_TRUE(copy) << copy.error().text;
+  ASSERT_OK(copy);
   EXPECT_EQ(read_file_bytes(**copy), "x");
   EXPECT_FALSE(fs::exists(backups_ / "index.txt"));
   auto other = create_deck_backup(deck("plain.brelin-deck", "y"), backups_);
@@ -238,7 +241,7 @@ TEST_F(DeckBackupsTest, LastOnlyKeepsOneCopyPerDeckInKeyOrder) {
   ASSERT_TRUE(back_up_deck_by_policy(a, backups_, DeckBackupPolicy::LastOnly));
   write_file_bytes(b, "b2");
   auto last = back_up_deck_by_policy(b, backups_, DeckBackupPolicy::LastOnly);
-  ASSERT_TRUE(last) << last.error().text;
+  ASSERT_OK(last);
 
   EXPECT_EQ(index(), "000001-a.brelin-deck\t" + key(a) + "\n000002-b.brelin-deck\t" + key(b) + "\n");
   EXPECT_EQ(names_in(backups_), (std::vector<std::string>{"000001-a.brelin-deck", "000002-b.brelin-deck",
@@ -296,7 +299,7 @@ TEST_F(DeckBackupsTest, RenumberDropsUnusableLinesAndKeepsTheNewestCopy) {
 
   auto counts = renumber_deck_backups(backups_);
 
-  ASSERT_TRUE(counts) << counts.error().text;
+  ASSERT_OK(counts);
   EXPECT_EQ(counts->removed, 2u);
   EXPECT_EQ(counts->kept, 2u);
   EXPECT_EQ(index(), "000001-x.brelin-deck\t/d/x.brelin-deck\n000002-y.brelin-deck\t/d/y.brelin-deck\n");
@@ -340,7 +343,7 @@ TEST_F(DeckBackupsTest, NumberReusedAfterAHandDeletedCopyNeverLosesTheNewCopy) {
 
   auto counts = renumber_deck_backups(backups_);
 
-  ASSERT_TRUE(counts) << counts.error().text;
+  ASSERT_OK(counts);
   EXPECT_EQ(index(), "000001-x.brelin-deck\t/d/x.brelin-deck\n000002-x.brelin-deck\t/e/x.brelin-deck\n");
   EXPECT_EQ(read_file_bytes(backups_ / "000001-x.brelin-deck"), "x newest");
   EXPECT_EQ(read_file_bytes(backups_ / "000002-x.brelin-deck"), "y newest");
@@ -405,7 +408,7 @@ TEST_F(DeckBackupsTest, WipeEmptiesTheFolderWithoutFollowingLinks) {
 
   auto removed = wipe_backup_directory(backups_);
 
-  ASSERT_TRUE(removed) << removed.error().text;
+  ASSERT_OK(removed);
   EXPECT_EQ(*removed, 3u);
   EXPECT_TRUE(fs::is_directory(backups_));
   EXPECT_TRUE(names_in(backups_).empty());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "backups/backup_keys.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,18 +12,19 @@
 
 #include "backups/deck_bundle.h"
 #include "engine/review_store.h"
-#include "platform/failing_file_system.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 constexpr const char* kDeckText = "hola\n---\nhello\n===\nadios\n---\nbye\n===\n";
 
@@ -106,13 +109,13 @@ class DeckBundleReaderTest : public ::testing::Test {
     auto store = open_review_store(review_db);
     EXPECT_TRUE(store);
     auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, bundle);
-    EXPECT_TRUE(written) << written.error().text;
+    EXPECT_OK(written);
     return bundle;
   }
 
   Result<RestoreOutcome, FileOpError> open_and_restore(const fs::path& bundle) {
     auto plan = open_deck_bundle(bundle, decks_);
-    if (!plan) return Err{plan.error()};
+    if (!plan) return fail(std::move(plan).error());
     return restore_deck_bundle(bundle, decks_, backups_, 0, *plan);
   }
 
@@ -124,7 +127,7 @@ class DeckBundleReaderTest : public ::testing::Test {
 TEST_F(DeckBundleReaderTest, PlanCountsAndRestoresIntoAnEmptyFolder) {
   auto bundle = source_bundle(true);
   auto plan = open_deck_bundle(bundle, decks_);
-  ASSERT_TRUE(plan) << plan.error().text;
+  ASSERT_OK(plan);
   EXPECT_EQ(plan->deck_file_name, "old.brelin-deck");
   EXPECT_EQ(plan->target_deck_path, decks_ / "old.brelin-deck");
   EXPECT_EQ(plan->card_count, 2u);
@@ -138,7 +141,7 @@ TEST_F(DeckBundleReaderTest, PlanCountsAndRestoresIntoAnEmptyFolder) {
   EXPECT_FALSE(fs::exists(decks_));
 
   auto outcome = restore_deck_bundle(bundle, decks_, backups_, 0, *plan);
-  ASSERT_TRUE(outcome) << outcome.error().text;
+  ASSERT_OK(outcome);
   EXPECT_FALSE(outcome->safety_backup_path);
   EXPECT_EQ(outcome->plan.file_count, 4u);
   EXPECT_EQ(folder_listing(decks_),
@@ -162,7 +165,7 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
             (std::vector<fs::path>{decks_ / "old/a.opus", decks_ / "old/voices/b.wav",
                                    decks_ / "old.brelin-deck", decks_ / "old.reviews.sqlite3"}));
   auto outcome = restore_deck_bundle(bundle, decks_, backups_, 0, *plan);
-  ASSERT_TRUE(outcome) << outcome.error().text;
+  ASSERT_OK(outcome);
   ASSERT_TRUE(outcome->safety_backup_path);
   EXPECT_EQ(*outcome->safety_backup_path, backups_ / "old-1970-01-01-00-00.zip");
   EXPECT_EQ(read_file_bytes(decks_ / "old.brelin-deck"), kDeckText);
@@ -170,7 +173,7 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
 
   // The backup holds the replaced deck with its study history and is recorded in both indexes.
   auto backup_plan = open_deck_bundle(*outcome->safety_backup_path, dir_.path() / "elsewhere");
-  ASSERT_TRUE(backup_plan) << backup_plan.error().text;
+  ASSERT_OK(backup_plan);
   EXPECT_TRUE(backup_plan->includes_review_database);
   EXPECT_EQ(backup_plan->file_count, 5u);
   const auto key = canonical_path_text(decks_ / "old.brelin-deck");
@@ -202,7 +205,7 @@ TEST_F(DeckBundleReaderTest, BundleWithoutHistoryKeepsTheTargetsReviewDatabase) 
   ASSERT_TRUE(open_review_store(existing_db));
   const auto before = read_file_bytes(existing_db);
   auto outcome = open_and_restore(bundle);
-  ASSERT_TRUE(outcome) << outcome.error().text;
+  ASSERT_OK(outcome);
   EXPECT_FALSE(outcome->plan.includes_review_database);
   EXPECT_EQ(outcome->plan.file_count, 3u);
   EXPECT_EQ(read_file_bytes(existing_db), before);
@@ -270,7 +273,7 @@ TEST_F(DeckBundleReaderTest, SidecarFolderEntryIsAcceptedAndNotCounted) {
   auto bundle = dir_.path() / "folder.zip";
   make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck/", "", 040755, true}});
   auto plan = open_deck_bundle(bundle, decks_);
-  ASSERT_TRUE(plan) << plan.error().text;
+  ASSERT_OK(plan);
   EXPECT_EQ(plan->file_count, 1u);
   EXPECT_EQ(plan->audio_file_count, 0u);
   ASSERT_TRUE(restore_deck_bundle(bundle, decks_, backups_, 0, *plan));
@@ -359,7 +362,7 @@ TEST_F(DeckBundleReaderTest, StagingFolderThatCannotBeRemovedIsReportedOnlyAfter
     failing.fail_at(FsCall::RemoveTree, 1, busy);
     auto restored = restore_deck_bundle(bundle, decks_, backups_, 0, *plan, failing);
     if (bundle == good) {
-      EXPECT_TRUE(restored) << restored.error().text;
+      EXPECT_OK(restored);
       continue;
     }
     ASSERT_FALSE(restored);
@@ -428,7 +431,7 @@ TEST_F(DeckBundleReaderTest, RetargetRenamesDeckDatabaseAndSidecar) {
   ASSERT_TRUE(plan);
   file("target/new/a.opus", "present");
   auto retargeted = retarget_bundle_entries(*plan, dir_.path() / "target/new.brelin-deck");
-  ASSERT_TRUE(retargeted) << retargeted.error().text;
+  ASSERT_OK(retargeted);
   std::vector<fs::path> targets;
   for (const auto& entry : retargeted->entries) targets.push_back(entry.target_path);
   EXPECT_EQ(targets, (std::vector<fs::path>{"new.brelin-deck", "new.reviews.sqlite3", "new/a.opus",

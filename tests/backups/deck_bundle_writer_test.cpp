@@ -9,18 +9,19 @@
 
 #include "backups/deck_bundle.h"
 #include "engine/review_store.h"
-#include "platform/failing_file_system.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 // Runs a python3 program (a second ZIP reader) and returns what it printed.
 std::string run_python(const std::string& program, const fs::path& archive) {
@@ -90,7 +91,7 @@ TEST_F(DeckBundleWriterTest, EntriesComeInDepthFirstByteOrderAfterDeckAndReviewD
   auto snapshot = file("elsewhere/snapshot.bin", "sqlite bytes");
   auto written = write_deck_bundle(
       deck_, destination_, BundleReviewDatabase{snapshot, dir_.path() / "decks/spanish.reviews.sqlite3"});
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_EQ(written->bundle_path, destination_);
   EXPECT_EQ(written->file_count, 6u);
   EXPECT_EQ(entry_names(destination_),
@@ -139,7 +140,7 @@ TEST_F(DeckBundleWriterTest, LinksAndTheBundleItselfAreLeftOut) {
   auto inside = dir_.path() / "decks/spanish/bundle.zip";
   file("decks/spanish/bundle.zip", "old bundle");
   auto written = write_deck_bundle(deck_, inside, std::nullopt);
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_EQ(entry_names(inside), (std::vector<std::string>{"spanish.brelin-deck", "spanish/a.opus"}));
   EXPECT_EQ(written->file_count, 2u);
 }
@@ -164,10 +165,10 @@ TEST_F(DeckBundleWriterTest, StemBeginningWithTwoDotsKeepsItsSidecar) {
   auto deck = file("decks/..x.brelin-deck", "a\n---\nb\n===\n");
   file("decks/..x/a.opus");
   auto written = write_deck_bundle(deck, destination_, std::nullopt);
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_EQ(entry_names(destination_), (std::vector<std::string>{"..x.brelin-deck", "..x/a.opus"}));
   auto plan = open_deck_bundle(destination_, dir_.path() / "elsewhere");
-  ASSERT_TRUE(plan) << plan.error().text;
+  ASSERT_OK(plan);
   EXPECT_EQ(plan->audio_file_count, 1u);
 }
 
@@ -272,7 +273,7 @@ TEST_F(DeckBundleWriterTest, SnapshotEntryIsNamedAfterTheDatabaseAndRemovedAfter
   auto store = open_review_store(review_db);
   ASSERT_TRUE(store);
   auto written = write_deck_bundle_with_review_snapshot(deck_, review_db, *store, destination_);
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_EQ(written->file_count, 2u);
   EXPECT_EQ(entry_names(destination_),
             (std::vector<std::string>{"spanish.brelin-deck", "spanish.reviews.sqlite3"}));

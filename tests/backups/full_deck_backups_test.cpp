@@ -7,21 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "backups/folder_names.h"
 #include "engine/review_store.h"
-#include "platform/failing_file_system.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
+#include "test_support/folder_names.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::names_in;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::names_in;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 constexpr std::int64_t kDay = 86400;
 
@@ -133,7 +134,7 @@ TEST_F(FullDeckBackupsTest, IndexWithoutFinalLineBreakGetsTheNewLineGluedOn) {
 
 TEST_F(FullDeckBackupsTest, AutomaticBackupRunsAtMostOncePerDay) {
   auto first = automatic_backup(1000);
-  ASSERT_TRUE(first) << first.error().text;
+  ASSERT_OK(first);
   ASSERT_TRUE(std::holds_alternative<AutomaticBackupWritten>(*first));
   const auto path = backups_ / automatic_name();
   EXPECT_EQ(std::get<AutomaticBackupWritten>(*first).result.bundle_path, path);
@@ -169,7 +170,7 @@ TEST_F(FullDeckBackupsTest, WithoutReviewDatabaseFileTheBackupHoldsDeckAndAudio)
   auto store = open_in_memory_review_store();
   ASSERT_TRUE(store);
   auto written = write_automatic_full_deck_backup(deck_, review_db_, *store, backups_, 0);
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_EQ(std::get<AutomaticBackupWritten>(*written).result.file_count, 2u);
   auto plan = open_deck_bundle(backups_ / automatic_name(), dir_.path() / "elsewhere");
   ASSERT_TRUE(plan);
@@ -213,7 +214,7 @@ TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
        "deck-1970-01-01-00-00.zip\t5\t/restored\n"
        "../escape.zip\t40\t/deck\n");
   auto counts = prune_automatic_full_deck_backups(backups_);
-  ASSERT_TRUE(counts) << counts.error().text;
+  ASSERT_OK(counts);
   EXPECT_EQ(counts->removed, 3u);
   EXPECT_EQ(counts->kept, 2u);
   EXPECT_EQ(
@@ -234,7 +235,7 @@ TEST_F(FullDeckBackupsTest, PruneNeverDeletesAFileAKeptLineNames) {
        "automatic-full-deck-2222222222222222-b.zip\t2\t/x\n"
        "automatic-full-deck-1111111111111111-a.zip\t3\t/y\n");
   auto counts = prune_automatic_full_deck_backups(backups_);
-  ASSERT_TRUE(counts) << counts.error().text;
+  ASSERT_OK(counts);
   EXPECT_EQ(counts->removed, 0u);
   EXPECT_EQ(counts->kept, 2u);
   EXPECT_TRUE(fs::exists(backups_ / "automatic-full-deck-1111111111111111-a.zip"));
@@ -244,7 +245,7 @@ TEST_F(FullDeckBackupsTest, DeckKeyWithALineBreakLeavesTheIndexesAsTheyWere) {
   auto deck = file("two\nlines/deck.brelin-deck", "a\n---\nb\n===\n");
   file("backups/deck-bundle-index.txt", "old.zip\t/old\n");
   auto written = write_manual_full_deck_backup(deck, backups_, 0);
-  ASSERT_TRUE(written) << written.error().text;
+  ASSERT_OK(written);
   EXPECT_TRUE(fs::exists(written->bundle_path));
   EXPECT_EQ(read_file_bytes(backups_ / "deck-bundle-index.txt"), "old.zip\t/old\n");
   ASSERT_TRUE(update_automatic_backup_index(deck, written->bundle_path, 5));

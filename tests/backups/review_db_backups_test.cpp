@@ -2,27 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "backups/backup_keys.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "backups/folder_names.h"
 #include "engine/review_store.h"
-#include "platform/failing_file_system.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
+#include "test_support/folder_names.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::names_in;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::names_in;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 // Stands in for the review store: "copies" the database by writing a fixed content.
 ReviewDbSnapshot snapshot_writing(std::string content) {
@@ -75,7 +78,7 @@ TEST_F(ReviewDbBackupsTest, SecondBackupReplacesTheFirst) {
   auto db = database("deck.reviews.sqlite3");
   ASSERT_TRUE(backup_review_database(db, backups_, snapshot_writing("old")));
   auto again = backup_review_database(db, backups_, snapshot_writing("new"));
-  ASSERT_TRUE(again) << again.error().text;
+  ASSERT_OK(again);
   EXPECT_EQ(read_file_bytes(*again), "new");
   EXPECT_EQ(names_in(backups_), (std::vector<std::string>{copy_name(db), "review-db-index.txt"}));
   EXPECT_EQ(index(), copy_name(db) + "\t" + key(db) + "\n");
@@ -96,7 +99,7 @@ TEST_F(ReviewDbBackupsTest, ForeignLinesAreKeptSortedAndBrokenOnesDropped) {
 TEST_F(ReviewDbBackupsTest, PathWithLineBreakIsCopiedButNotIndexed) {
   auto db = database("two\nlines.reviews.sqlite3");
   auto copy = backup_review_database(db, backups_, snapshot_writing("x"));
-  ASSERT_TRUE(copy) << copy.error().text;
+  ASSERT_OK(copy);
   EXPECT_EQ(read_file_bytes(*copy), "x");
   EXPECT_EQ(index(), "");
 }
@@ -151,7 +154,7 @@ TEST_F(ReviewDbBackupsTest, CopyOfAnOpenStoreOpensAsAReviewDatabase) {
   auto store = open_review_store(db);
   ASSERT_TRUE(store) << review_store_error_text(store.error());
   auto copy = backup_review_database(db, backups_, *store);
-  ASSERT_TRUE(copy) << copy.error().text;
+  ASSERT_OK(copy);
   EXPECT_EQ(*copy, review_db_backup_path(db, backups_));
   EXPECT_TRUE(open_review_store(*copy));
   EXPECT_EQ(names_in(backups_), (std::vector<std::string>{copy_name(db), "review-db-index.txt"}));

@@ -8,13 +8,13 @@
 namespace brelin {
 namespace {
 
-using testing::clock_before_epoch;
-using testing::expect_ok;
-using testing::fixed_clock;
-using testing::kT0;
-using testing::text_of;
+using test::clock_before_epoch;
+using test::expect_ok;
+using test::fixed_clock;
+using test::kT0;
+using test::text_of;
 
-class CardStatesTest : public ::testing::Test, protected testing::StoreOnFile {
+class CardStatesTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   // "key|type|end" of every row, sorted.
   std::vector<std::string> rows() {

@@ -8,9 +8,9 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::kT0;
-using testing::text_of;
+using test::expect_ok;
+using test::kT0;
+using test::text_of;
 
 Datum card(std::optional<std::uint64_t> id, std::string prompt, std::string response) {
   return Datum{id, std::move(prompt), std::move(response), false};
@@ -25,7 +25,7 @@ std::string schedule_insert(const std::string& key, const std::string& overrides
   return sql;
 }
 
-class ConsistencyCheckTest : public ::testing::Test, protected testing::StoreOnFile {
+class ConsistencyCheckTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   ConsistencyCheckTest() {
     // Fixture rows that the table checks would refuse: the check must find them all the same.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace brelin::testing {
+namespace brelin::test {
 
 RawDb::RawDb(const std::filesystem::path& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
@@ -148,4 +148,4 @@ void build_older_review_database(const std::filesystem::path& path, int version)
   db.exec("COMMIT");
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

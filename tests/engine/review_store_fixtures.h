@@ -15,7 +15,7 @@
 #include "engine/review_store.h"
 #include "engine/review_store_error.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 // A raw connection for building and inspecting fixtures; every failure fails the running test.
 class RawDb {
@@ -59,4 +59,4 @@ T expect_ok(Result<T, ReviewStoreError> result) {
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -12,14 +12,14 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::fixed_clock;
-using testing::kT0;
-using testing::text_of;
+using test::expect_ok;
+using test::fixed_clock;
+using test::kT0;
+using test::text_of;
 
 using Keys = std::vector<std::string>;
 
-class MaintenanceTest : public ::testing::Test, protected testing::StoreOnFile {
+class MaintenanceTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   std::int64_t answer(std::string_view key) {
     return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, kT0)).id;
@@ -162,7 +162,7 @@ TEST_F(MaintenanceTest, SnapshotOpensAsAReviewDatabaseWithTheSameRows) {
   expect_ok(snapshot_review_database(store_, target));
   auto copy = expect_ok(open_review_store(target));
   EXPECT_EQ(expect_ok(load_review_history(copy, "card:1")), expect_ok(load_review_history(store_, "card:1")));
-  testing::RawDb raw_copy(target);
+  test::RawDb raw_copy(target);
   EXPECT_EQ(
       raw_copy.column("SELECT datum_key || state_type FROM card_states UNION ALL "
                       "SELECT datum_key FROM card_reversals UNION ALL SELECT datum_key FROM card_first_seen"),
@@ -253,9 +253,9 @@ TEST_F(MaintenanceTest, RenameMovesEveryRowOfTheKeyButNotItsReverseKey) {
 TEST_F(MaintenanceTest, RenameToTheSameKeyWritesNothingAndATakenKeyChangesNothing) {
   answer("card:1");
   answer("card:2");
-  const auto before = testing::read_file_bytes(db_path());
+  const auto before = test::read_file_bytes(db_path());
   EXPECT_EQ(expect_ok(rename_datum_key(store_, "card:1", "card:1")), 0u);
-  EXPECT_EQ(testing::read_file_bytes(db_path()), before);
+  EXPECT_EQ(test::read_file_bytes(db_path()), before);
 
   auto taken = rename_datum_key(store_, "card:1", "card:2");  // card:2 already has a schedule
   ASSERT_FALSE(taken);

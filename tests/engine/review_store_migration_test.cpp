@@ -8,10 +8,10 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::RawDb;
-using testing::TempDir;
-using testing::text_of;
+using test::expect_ok;
+using test::RawDb;
+using test::TempDir;
+using test::text_of;
 
 constexpr std::int64_t kT0 = 1700000000;
 
@@ -23,7 +23,7 @@ class ReviewStoreMigrationTest : public ::testing::Test {
 
   std::filesystem::path build(int version) {
     const auto path = path_for(version);
-    testing::build_older_review_database(path, version);
+    test::build_older_review_database(path, version);
     return path;
   }
 
@@ -84,9 +84,8 @@ TEST_F(ReviewStoreMigrationTest, EveryOlderVersionOpensAtVersion14WithItsDataCar
     }
     RawDb raw(path);
     EXPECT_EQ(raw.column("SELECT version FROM brelin_schema_version"), std::vector<std::string>{"14"});
-    for (const auto& table : testing::version_14_tables())
-      EXPECT_FALSE(raw.definition(table).empty()) << table;
-    EXPECT_EQ(testing::index_names(raw), testing::version_14_indexes());
+    for (const auto& table : test::version_14_tables()) EXPECT_FALSE(raw.definition(table).empty()) << table;
+    EXPECT_EQ(test::index_names(raw), test::version_14_indexes());
     EXPECT_TRUE(raw.definition("card_suspensions").empty());
     EXPECT_TRUE(raw.definition("card_reversal_exclusions").empty());
     EXPECT_EQ(raw.definition("brelin_schema_version").find("CHECK"), std::string::npos);
@@ -142,16 +141,16 @@ TEST_F(ReviewStoreMigrationTest, BadStoredGradesFailTheOpenAndLeaveTheFileAsItWa
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + " " + c.bad_row);
     const auto path = dir_ / ("bad" + std::to_string(&c - cases) + ".sqlite3");
-    testing::build_older_review_database(path, c.version);
+    test::build_older_review_database(path, c.version);
     RawDb(path).exec(
         "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
         "VALUES " +
         c.bad_row);
-    const std::string before = testing::read_file_bytes(path);
+    const std::string before = test::read_file_bytes(path);
     auto store = open_review_store(path);
     ASSERT_FALSE(store);
     EXPECT_EQ(text_of(store.error()).substr(0, c.expected_text.size()), c.expected_text);
-    EXPECT_EQ(testing::read_file_bytes(path), before);
+    EXPECT_EQ(test::read_file_bytes(path), before);
   }
 }
 
@@ -159,14 +158,14 @@ TEST_F(ReviewStoreMigrationTest, StepStoppedHalfWayRunsAgainCleanlyOnTheNextOpen
   // Step 8 copies card_states into a checked table; a bad state type stops it after its first statement.
   const auto path = build(8);
   RawDb(path).exec("INSERT INTO card_states VALUES ('card:1', 'hidden', NULL), ('card:2', 'flag', NULL);");
-  const std::string before = testing::read_file_bytes(path);
+  const std::string before = test::read_file_bytes(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     SCOPED_TRACE(attempt);
     auto store = open_review_store(path);
     ASSERT_FALSE(store);
     EXPECT_NE(text_of(store.error()).find("CHECK constraint failed"), std::string::npos)
         << text_of(store.error());
-    EXPECT_EQ(testing::read_file_bytes(path), before);
+    EXPECT_EQ(test::read_file_bytes(path), before);
   }
   RawDb(path).exec("DELETE FROM card_states WHERE state_type = 'hidden';");
   expect_ok(open_review_store(path));

@@ -9,10 +9,10 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::RawDb;
-using testing::TempDir;
-using testing::text_of;
+using test::expect_ok;
+using test::RawDb;
+using test::TempDir;
+using test::text_of;
 
 class ReviewStoreOpenTest : public ::testing::Test {
  protected:
@@ -20,10 +20,10 @@ class ReviewStoreOpenTest : public ::testing::Test {
 
   // Opens, expecting failure, and checks that the file's bytes did not change.
   std::string open_failure_leaving_file_unchanged(const std::filesystem::path& path) {
-    const std::string before = testing::read_file_bytes(path);
+    const std::string before = test::read_file_bytes(path);
     auto store = open_review_store(path);
     EXPECT_FALSE(store) << "the open should have failed";
-    EXPECT_EQ(testing::read_file_bytes(path), before) << "a failed open changed the file";
+    EXPECT_EQ(test::read_file_bytes(path), before) << "a failed open changed the file";
     return store ? std::string() : text_of(store.error());
   }
 
@@ -31,13 +31,13 @@ class ReviewStoreOpenTest : public ::testing::Test {
 };
 
 TEST_F(ReviewStoreOpenTest, MissingAndEmptyFilesOpenAsNewDatabasesAtVersion14) {
-  testing::write_file_bytes(dir_ / "empty.sqlite3", "");
+  test::write_file_bytes(dir_ / "empty.sqlite3", "");
   for (const auto& path : {db_path(), dir_ / "empty.sqlite3"}) {
     SCOPED_TRACE(path.string());
     expect_ok(open_review_store(path));
     RawDb raw(path);
-    EXPECT_EQ(testing::table_names(raw), testing::version_14_tables());
-    EXPECT_EQ(testing::index_names(raw), testing::version_14_indexes());
+    EXPECT_EQ(test::table_names(raw), test::version_14_tables());
+    EXPECT_EQ(test::index_names(raw), test::version_14_indexes());
     EXPECT_EQ(raw.column("SELECT version FROM brelin_schema_version"), std::vector<std::string>{"14"});
   }
 }
@@ -57,10 +57,10 @@ TEST_F(ReviewStoreOpenTest, ReopeningACurrentDatabaseChangesNothing) {
     auto store = expect_ok(open_review_store(db_path()));
     expect_ok(record_review(store, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, 1700000000));
   }
-  const std::string before = testing::read_file_bytes(db_path());
+  const std::string before = test::read_file_bytes(db_path());
   expect_ok(open_review_store(db_path()));
   expect_ok(open_review_store(db_path()));
-  EXPECT_EQ(testing::read_file_bytes(db_path()), before);
+  EXPECT_EQ(test::read_file_bytes(db_path()), before);
 }
 
 TEST_F(ReviewStoreOpenTest, DroppedIndexIsCreatedAgain) {
@@ -68,11 +68,11 @@ TEST_F(ReviewStoreOpenTest, DroppedIndexIsCreatedAgain) {
   RawDb(db_path()).exec("DROP INDEX card_first_seen_time");
   expect_ok(open_review_store(db_path()));
   RawDb raw(db_path());
-  EXPECT_EQ(testing::index_names(raw), testing::version_14_indexes());
+  EXPECT_EQ(test::index_names(raw), test::version_14_indexes());
 }
 
 TEST_F(ReviewStoreOpenTest, FileThatIsNotADatabaseFailsTheIntegrityCheck) {
-  testing::write_file_bytes(db_path(), std::string(4096, 'x'));
+  test::write_file_bytes(db_path(), std::string(4096, 'x'));
   const std::string text = open_failure_leaving_file_unchanged(db_path());
   EXPECT_EQ(text, "review database integrity check failed: file is not a database");
 }
@@ -84,17 +84,17 @@ TEST_F(ReviewStoreOpenTest, DamagedPageFailsTheOpenWithoutTouchingTheFile) {
       "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
       "SELECT 'card:' || (i % 50), 1700000000 + i, 1, 3 FROM n");
   // Scribble over a page in the middle of the file (not the header page).
-  std::string bytes = testing::read_file_bytes(db_path());
+  std::string bytes = test::read_file_bytes(db_path());
   ASSERT_GT(bytes.size(), 8 * 4096u);
   for (std::size_t i = 4 * 4096; i < 5 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
-  testing::write_file_bytes(db_path(), bytes);
+  test::write_file_bytes(db_path(), bytes);
 
   auto store = open_review_store(db_path());
   ASSERT_FALSE(store);
   EXPECT_TRUE(store.error().is<ReviewStoreError::IntegrityCheckFailed>() ||
               store.error().is<ReviewStoreError::Sqlite>())
       << text_of(store.error());
-  EXPECT_EQ(testing::read_file_bytes(db_path()), bytes);
+  EXPECT_EQ(test::read_file_bytes(db_path()), bytes);
 }
 
 TEST_F(ReviewStoreOpenTest, UnsupportedStoredVersionsAreRefusedBeforeAnyChange) {
@@ -129,7 +129,7 @@ TEST_F(ReviewStoreOpenTest, InMemoryStoresAreIndependentAndCurrent) {
   expect_ok(record_review(first, "card:1", PromptGuess::NotAnswered, RecallFeedback::Easy, 1700000000));
   EXPECT_EQ(expect_ok(load_review_history(first, "card:1")).size(), 1u);
   EXPECT_TRUE(expect_ok(load_review_history(second, "card:1")).empty());
-  for (const auto& table : testing::version_14_tables()) {
+  for (const auto& table : test::version_14_tables()) {
     EXPECT_TRUE(expect_ok(review_table_exists(second, table))) << table;
   }
 }
@@ -237,7 +237,7 @@ TEST_F(ReviewEventsRebuildTest, RebuildKeepsEveryRowIdAndPassItem) {
   EXPECT_EQ(raw.column("SELECT review_event_id FROM review_pass_items ORDER BY position"),
             (std::vector<std::string>{"5", "9", "12"}));
   EXPECT_EQ(raw.count("SELECT COUNT(*) FROM review_passes"), 1);
-  EXPECT_EQ(testing::index_names(raw), testing::version_14_indexes());
+  EXPECT_EQ(test::index_names(raw), test::version_14_indexes());
 
   // Foreign keys are enforced again afterwards: deleting an answer takes its pass item with it.
   auto store = expect_ok(open_review_store(db_path()));

@@ -11,7 +11,7 @@
 #include "engine/review_store_fixtures.h"
 #include "test_support/temp_dir.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 inline constexpr std::int64_t kT0 = 1700000000;
 
@@ -39,4 +39,4 @@ class StoreOnFile {
   RawDb raw_{db_path()};
 };
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -7,11 +7,11 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::kT0;
-using testing::text_of;
+using test::expect_ok;
+using test::kT0;
+using test::text_of;
 
-class ReviewPassesTest : public ::testing::Test, protected testing::StoreOnFile {
+class ReviewPassesTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   std::int64_t answer(std::string_view key, std::int64_t at = kT0) {
     return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, at)).id;

@@ -8,15 +8,15 @@
 namespace brelin {
 namespace {
 
-using testing::clock_before_epoch;
-using testing::expect_ok;
-using testing::fixed_clock;
-using testing::kT0;
-using testing::text_of;
+using test::clock_before_epoch;
+using test::expect_ok;
+using test::fixed_clock;
+using test::kT0;
+using test::text_of;
 
 using Keys = std::vector<std::string>;
 
-class ReversalsTest : public ::testing::Test, protected testing::StoreOnFile {
+class ReversalsTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   // "key|created_by|batch|time" of every reversal, sorted by key.
   Keys reversal_rows() {

@@ -11,10 +11,10 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::RawDb;
-using testing::TempDir;
-using testing::text_of;
+using test::expect_ok;
+using test::RawDb;
+using test::TempDir;
+using test::text_of;
 
 constexpr std::int64_t kT0 = 1700000000;
 

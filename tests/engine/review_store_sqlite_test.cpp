@@ -10,8 +10,8 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::text_of;
+using test::expect_ok;
+using test::text_of;
 
 std::int64_t count_rows(SqliteDb& db) {
   auto statement = expect_ok(db.prepare("SELECT COUNT(*) FROM t"));

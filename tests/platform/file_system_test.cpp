@@ -12,8 +12,8 @@
 namespace brelin {
 namespace {
 
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 TEST(IoErrorFromErrno, KindAndSystemText) {
   struct Row {

@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/failing_file_system.h"
 #include "settings/app_config.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 // GCC 12 counts fields left to their defaults in designated initializers as missing.
@@ -16,11 +16,11 @@
 namespace brelin {
 namespace {
 
-using testing::FailingFileSystem;
-using testing::FsCall;
-using testing::read_file_bytes;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::FailingFileSystem;
+using test::FsCall;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_bytes;
 
 // An in-memory store that counts what it is asked to change and can refuse new tokens.
 class SpyCredentialStore final : public CredentialStore {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace brelin::testing {
+namespace brelin::test {
 namespace {
 
 std::optional<std::string> read_text(const CredentialStore& store, const CredentialKey& key) {
@@ -66,4 +66,4 @@ TEST_P(CredentialStoreContract, KeysAndTokensWithUnusualCharactersSurvive) {
 }
 
 }  // namespace
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -8,7 +8,7 @@
 
 #include "settings/credential_store.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 using CredentialStoreFactory = std::function<std::unique_ptr<CredentialStore>()>;
 
@@ -22,4 +22,4 @@ class CredentialStoreContract : public ::testing::TestWithParam<CredentialStoreF
   std::unique_ptr<CredentialStore> store_;
 };
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -1,6 +1,6 @@
 #include "credential_store_contract.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(InMemory, CredentialStoreContract, ::testing::Values(CredentialStoreFactory([] {
@@ -8,4 +8,4 @@ INSTANTIATE_TEST_SUITE_P(InMemory, CredentialStoreContract, ::testing::Values(Cr
                          })));
 
 }  // namespace
-}  // namespace brelin::testing
+}  // namespace brelin::test

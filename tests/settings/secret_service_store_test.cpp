@@ -2,7 +2,7 @@
 #include "settings/secret_service_store.h"
 #include "credential_store_contract.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 namespace {
 
 INSTANTIATE_TEST_SUITE_P(SecretService, CredentialStoreContract, ::testing::Values(CredentialStoreFactory([] {
@@ -10,4 +10,4 @@ INSTANTIATE_TEST_SUITE_P(SecretService, CredentialStoreContract, ::testing::Valu
                          })));
 
 }  // namespace
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "app/review_session.h"
-#include "commands/study_summaries.h"
 #include "settings/messages.h"
+#include "settings/study_summaries.h"
 
 namespace brelin {
 namespace {

@@ -1,6 +1,6 @@
 #include "sync/fake_sync_api.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 namespace {
 
@@ -86,4 +86,4 @@ ScriptedAnswer FakeSyncApi::login_complete(const ReceivedRequest& request) {
                               issued_token + R"("})");
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -9,7 +9,7 @@
 
 #include "sync/fake_sync_server.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 class FakeSyncApi {
  public:
@@ -40,4 +40,4 @@ class FakeSyncApi {
   std::mutex mutex_;
 };
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

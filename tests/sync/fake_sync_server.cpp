@@ -16,7 +16,7 @@
 
 #include "test_support/temp_dir.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 namespace {
 
@@ -229,4 +229,4 @@ TestCertificateAuthority make_test_certificate_authority(const std::filesystem::
                                   TlsServerIdentity{folder / "server.crt", folder / "server.key"}};
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace brelin::testing {
+namespace brelin::test {
 
 struct ReceivedRequest {
   std::string method;
@@ -83,4 +83,4 @@ struct TestCertificateAuthority {
 };
 TestCertificateAuthority make_test_certificate_authority(const std::filesystem::path& folder);
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

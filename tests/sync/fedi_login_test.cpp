@@ -9,10 +9,10 @@
 namespace brelin {
 namespace {
 
-using testing::FakeSyncApi;
-using testing::FakeSyncServer;
-using testing::http_answer;
-using testing::ReceivedRequest;
+using test::FakeSyncApi;
+using test::FakeSyncServer;
+using test::http_answer;
+using test::ReceivedRequest;
 
 template <class T>
 std::string error_of(const Result<T, SyncError>& result) {

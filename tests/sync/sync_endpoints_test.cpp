@@ -7,11 +7,11 @@
 namespace brelin {
 namespace {
 
-using testing::FakeSyncApi;
-using testing::FakeSyncServer;
-using testing::http_answer;
-using testing::ReceivedRequest;
-using testing::ScriptedAnswer;
+using test::FakeSyncApi;
+using test::FakeSyncServer;
+using test::http_answer;
+using test::ReceivedRequest;
+using test::ScriptedAnswer;
 
 const char kUuid[] = "123e4567-e89b-12d3-a456-426614174000";
 const char kOtherUuid[] = "223e4567-e89b-12d3-a456-426614174000";

@@ -10,10 +10,10 @@
 namespace brelin {
 namespace {
 
-using testing::FakeSyncServer;
-using testing::http_answer;
-using testing::ReceivedRequest;
-using testing::ScriptedAnswer;
+using test::FakeSyncServer;
+using test::http_answer;
+using test::ReceivedRequest;
+using test::ScriptedAnswer;
 
 SyncClientConfig config_for(const std::string& url) {
   auto config = validate_sync_server_url(url);
@@ -343,12 +343,11 @@ TEST(LoopbackHttp, NeverConnectsAnywhereButLoopback) {
 class HttpsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = new testing::TempDir();
-    authority_ =
-        new testing::TestCertificateAuthority(testing::make_test_certificate_authority(folder_->path()));
-    other_folder_ = new testing::TempDir();
-    other_authority_ = new testing::TestCertificateAuthority(
-        testing::make_test_certificate_authority(other_folder_->path()));
+    folder_ = new test::TempDir();
+    authority_ = new test::TestCertificateAuthority(test::make_test_certificate_authority(folder_->path()));
+    other_folder_ = new test::TempDir();
+    other_authority_ =
+        new test::TestCertificateAuthority(test::make_test_certificate_authority(other_folder_->path()));
   }
   static void TearDownTestSuite() {
     delete authority_;
@@ -356,14 +355,14 @@ class HttpsTest : public ::testing::Test {
     delete folder_;
     delete other_folder_;
   }
-  static SyncRequestExecutor trusting(const testing::TestCertificateAuthority& authority) {
+  static SyncRequestExecutor trusting(const test::TestCertificateAuthority& authority) {
     return SyncRequestExecutor(SyncTrustAnchors{authority.ca_certificate_pem});
   }
 
-  static inline testing::TempDir* folder_ = nullptr;
-  static inline testing::TempDir* other_folder_ = nullptr;
-  static inline testing::TestCertificateAuthority* authority_ = nullptr;
-  static inline testing::TestCertificateAuthority* other_authority_ = nullptr;
+  static inline test::TempDir* folder_ = nullptr;
+  static inline test::TempDir* other_folder_ = nullptr;
+  static inline test::TestCertificateAuthority* authority_ = nullptr;
+  static inline test::TestCertificateAuthority* other_authority_ = nullptr;
 };
 
 TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
@@ -392,8 +391,8 @@ TEST_F(HttpsTest, VerifiesTheServerAgainstTheGivenAuthorityOnly) {
   EXPECT_EQ(request.header("Accept"), std::nullopt);
   EXPECT_EQ(request.header("Expect"), std::nullopt);
 
-  for (const testing::TestCertificateAuthority* wrong :
-       {other_authority_, static_cast<testing::TestCertificateAuthority*>(nullptr)}) {
+  for (const test::TestCertificateAuthority* wrong :
+       {other_authority_, static_cast<test::TestCertificateAuthority*>(nullptr)}) {
     const SyncRequestExecutor executor(SyncTrustAnchors{wrong ? wrong->ca_certificate_pem : std::string()});
     auto refused = send_sync_request(executor, config_for(server.url()), "GET", "/", {}, "");
     ASSERT_FALSE(refused);

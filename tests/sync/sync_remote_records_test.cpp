@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/deck_uuid.h"
 #include "sync/sync_records.h"
 
 namespace brelin {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace brelin::testing {
+namespace brelin::test {
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "brelin-test-XXXXXX").string();
@@ -34,4 +34,4 @@ void write_file_bytes(const std::filesystem::path& path, std::string_view bytes)
   EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

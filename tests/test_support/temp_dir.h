@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace brelin::testing {
+namespace brelin::test {
 
 class TempDir {
  public:
@@ -25,4 +25,4 @@ class TempDir {
 std::string read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

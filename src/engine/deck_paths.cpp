@@ -1,0 +1,27 @@
+#include "engine/deck_paths.h"
+
+#include <string>
+
+#include "common/text.h"
+
+namespace brelin {
+namespace {
+
+// The deck file's stem, or "deck" when there is no usable one ("." and ".." name no file).
+std::string review_db_stem(const std::filesystem::path& deck_path) {
+  const std::filesystem::path file_name = deck_path.filename();
+  if (file_name.empty() || file_name == "." || file_name == "..") return "deck";
+  std::string stem = file_name.stem().native();
+  if (stem.empty() || !is_valid_utf8(stem)) return "deck";
+  return stem;
+}
+
+}  // namespace
+
+std::filesystem::path review_db_path_for_deck(const std::filesystem::path& deck_path) {
+  std::filesystem::path folder = deck_path.parent_path();
+  if (folder.empty()) folder = ".";
+  return folder / (review_db_stem(deck_path) + ".reviews.sqlite3");
+}
+
+}  // namespace brelin

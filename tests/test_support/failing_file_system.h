@@ -1,0 +1,144 @@
+// A file system for tests that passes every call to the real one, except one chosen call that fails.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace brelin::test {
+
+enum class FsCall {
+  CreateNewFile,
+  OpenForReading,
+  OpenForAppending,
+  WriteSome,
+  ReadSome,
+  Sync,
+  Rename,
+  SyncFolder,
+  RemoveFile,
+  RemoveTree,
+  CreateFolders,
+  FileKind,
+  ListFolder,
+  ReadWholeFile,
+  LastByte,
+};
+
+class FailingFileSystem final : public FileSystem {
+ public:
+  // Makes the `occurrence`-th call (counting from 1) of `call` fail with `error`; other calls pass.
+  void fail_at(FsCall call, int occurrence, IoError error) {
+    failure_ = Failure{call, occurrence, std::move(error)};
+  }
+  // Makes the `occurrence`-th write take no byte instead of failing.
+  void write_nothing_at(int occurrence) { zero_write_ = occurrence; }
+  int count(FsCall call) const {
+    auto found = counts_.find(call);
+    return found == counts_.end() ? 0 : found->second;
+  }
+  // Runs `hook` with the path after every successful removal of a file, for example to let another
+  // writer take a name at that moment.
+  void after_remove_file(std::function<void(const std::filesystem::path&)> hook) {
+    after_remove_file_ = std::move(hook);
+  }
+  // The renames passed on, in order.
+  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const {
+    return renames_;
+  }
+
+  Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::CreateNewFile)) return Err{*error};
+    return real().create_new_file(path);
+  }
+  Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::OpenForReading)) return Err{*error};
+    return real().open_for_reading(path);
+  }
+  Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::OpenForAppending)) return Err{*error};
+    return real().open_for_appending(path);
+  }
+  Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
+    if (auto error = hit(FsCall::WriteSome)) return Err{*error};
+    if (count(FsCall::WriteSome) == zero_write_) return std::size_t{0};
+    return real().write_some(file, bytes);
+  }
+  Result<std::size_t, IoError> read_some(FileHandle& file, std::span<char> buffer) override {
+    if (auto error = hit(FsCall::ReadSome)) return Err{*error};
+    return real().read_some(file, buffer);
+  }
+  Result<void, IoError> sync(FileHandle& file) override {
+    if (auto error = hit(FsCall::Sync)) return Err{*error};
+    return real().sync(file);
+  }
+  Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (auto error = hit(FsCall::Rename)) return Err{*error};
+    auto renamed = real().rename(from, to);
+    if (renamed) renames_.emplace_back(from, to);
+    return renamed;
+  }
+  Result<void, IoError> sync_folder(const std::filesystem::path& folder) override {
+    if (auto error = hit(FsCall::SyncFolder)) return Err{*error};
+    return real().sync_folder(folder);
+  }
+  Result<void, IoError> remove_file(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::RemoveFile)) return Err{*error};
+    auto removed = real().remove_file(path);
+    if (removed && after_remove_file_) after_remove_file_(path);
+    return removed;
+  }
+  Result<void, IoError> remove_tree(const std::filesystem::path& folder) override {
+    if (auto error = hit(FsCall::RemoveTree)) return Err{*error};
+    return real().remove_tree(folder);
+  }
+  Result<void, IoError> create_folders(const std::filesystem::path& folder) override {
+    if (auto error = hit(FsCall::CreateFolders)) return Err{*error};
+    return real().create_folders(folder);
+  }
+  Result<FileKind, IoError> file_kind(const std::filesystem::path& path, FollowLinks follow) override {
+    if (auto error = hit(FsCall::FileKind)) return Err{*error};
+    return real().file_kind(path, follow);
+  }
+  Result<std::vector<std::filesystem::path>, IoError> list_folder(
+      const std::filesystem::path& folder) override {
+    if (auto error = hit(FsCall::ListFolder)) return Err{*error};
+    return real().list_folder(folder);
+  }
+  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::ReadWholeFile)) return Err{*error};
+    return real().read_whole_file(path);
+  }
+  Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::LastByte)) return Err{*error};
+    return real().last_byte(path);
+  }
+
+ private:
+  struct Failure {
+    FsCall call;
+    int occurrence;
+    IoError error;
+  };
+
+  static FileSystem& real() { return system_file_system(); }
+
+  std::optional<IoError> hit(FsCall call) {
+    int seen = ++counts_[call];
+    if (failure_ && failure_->call == call && failure_->occurrence == seen) return failure_->error;
+    return std::nullopt;
+  }
+
+  std::optional<Failure> failure_;
+  int zero_write_ = 0;
+  std::function<void(const std::filesystem::path&)> after_remove_file_;
+  std::map<FsCall, int> counts_;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
+};
+
+}  // namespace brelin::test
