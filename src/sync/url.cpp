@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "common/text.h"
 #include "common/ascii_text.h"
+#include "common/text.h"
 
 namespace brelin {
 
@@ -201,12 +201,26 @@ struct Idn2Free {
   void operator()(char* text) const { idn2_free(text); }
 };
 
+bool holds_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+// U+1E9E (capital sharp s) becomes U+00DF as in current UTS 46 and in browsers; the tables of libidn2
+// map it to "ss", which would make it read as another registrable name than the one a browser opens.
+std::string map_capital_sharp_s(std::string domain) {
+  static constexpr std::string_view kCapital = "\xe1\xba\x9e";
+  static constexpr std::string_view kSmall = "\xc3\x9f";
+  for (auto at = domain.find(kCapital); at != std::string::npos; at = domain.find(kCapital, at)) {
+    domain.replace(at, kCapital.size(), kSmall);
+  }
+  return domain;
+}
+
 // UTS 46 processing (non-transitional) of a domain; ASCII domains without punycode labels only need
-// lower-casing, which is what the mapping would do to them.
+// lower-casing, which is what the mapping would do to them. The domain holds no NUL: libidn2 reads a C
+// string.
 Result<std::string, UrlParseError> domain_to_ascii(const std::string& domain) {
   const bool ascii =
       std::all_of(domain.begin(), domain.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::string lowered = ascii_lowercase(domain);
+  std::string lowered = map_capital_sharp_s(ascii_lowercase(domain));
   const bool has_punycode = lowered.starts_with("xn--") || lowered.find(".xn--") != std::string::npos;
   if (ascii && !has_punycode) return lowered;
   char* converted = nullptr;
@@ -224,6 +238,7 @@ Result<std::string, UrlParseError> parse_special_host(std::string_view input) {
     return parse_ipv6_host(input.substr(1, input.size() - 2));
   }
   const std::string decoded = to_valid_utf8_lossy(percent_decode(input));
+  if (holds_nul(decoded)) return Err{failure("invalid domain character")};
   auto ascii = domain_to_ascii(decoded);
   if (!ascii) return ascii;
   if (ascii->empty()) return Err{failure("empty host")};
@@ -322,6 +337,8 @@ Result<void, UrlParseError> parse_authority(Url& url, std::string_view authority
     url.host = std::string();
     return Ok{};
   }
+  // A forbidden host code point in every kind of host; the IPv6 and IDNA steps read C strings.
+  if (holds_nul(host_text)) return Err{failure("invalid host character")};
   auto host = special ? parse_special_host(host_text) : parse_opaque_host(host_text);
   if (!host) return Err{std::move(host.error())};
   url.host = std::move(*host);

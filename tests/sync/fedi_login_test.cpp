@@ -115,6 +115,39 @@ TEST_F(FediLoginTest, RefusesUnsafeAuthorizationUrls) {
             "sync HTTP protocol error: sync server returned invalid OAuth URL: invalid port number");
 }
 
+// Hosts that a lenient IDNA step would read as the instance while the browser opens another name.
+TEST_F(FediLoginTest, RefusesAuthorizationUrlsWhoseHostOnlyLooksLikeTheInstance) {
+  const std::string path_and_query =
+      "/oauth/authorize?response_type=code&client_id=brelin&redirect_uri=urn:ietf:wg:oauth:2.0:oob"
+      "&scope=read:accounts";
+  const std::string unsafe =
+      "sync HTTP protocol error: sync server returned unsafe OAuth authorization URL: ";
+  const std::string invalid = "sync HTTP protocol error: sync server returned invalid OAuth URL: ";
+  const struct {
+    const char* instance;
+    std::string authorization_host;  // as it stands in the server's JSON answer
+    std::string error;
+  } cases[] = {
+      {"fosstodon.example", "fo\xe1\xba\x9etodon.example",
+       unsafe + "authorization URL must use the requested instance"},
+      {"fosstodon.example", "fo%E1%BA%9Etodon.example",
+       unsafe + "authorization URL must use the requested instance"},
+      {"fosstodon.example", "fo\xe1\xba\x9etodon.example:443",
+       unsafe + "authorization URL must use the requested instance"},
+      {"fosstodon.example", "fo%e1%ba%9etodon.example:443",
+       unsafe + "authorization URL must use the requested instance"},
+      {"social.example", "social.example%00.xn--evil.com", invalid + "invalid domain character"},
+      {"social.example", "social.example\\u0000.xn--evil.com", invalid + "invalid host character"},
+      {"social.example", "social.example%00.evil.com", invalid + "invalid domain character"},
+  };
+  for (const auto& c : cases) {
+    api_.authorization_url = "https://" + c.authorization_host + path_and_query;
+    EXPECT_EQ(error_of(start(c.instance)), c.error) << c.authorization_host;
+  }
+  api_.authorization_url = "https://fo\xc3\x9ftodon.example" + path_and_query;
+  EXPECT_EQ(error_of(start("fo\xe1\xba\x9etodon.example")), "(succeeded)");
+}
+
 TEST_F(FediLoginTest, ValidatesTheInstanceAfterTheServerAnswers) {
   EXPECT_EQ(error_of(start("127.0.0.1")),
             "sync HTTP protocol error: invalid federated instance URL: instance host must not be a private, "

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace brelin {
@@ -92,6 +93,37 @@ TEST(ParseUrl, SerialisesSpecialUrlsAsTheStandardDoes) {
     }
     ASSERT_TRUE(url) << c.input << ": " << url.error().description;
     EXPECT_EQ(serialize_url(*url), c.serialised) << c.input;
+  }
+}
+
+// A NUL must not end a host early on its way to the IDNA library, nor anywhere else.
+TEST(ParseUrl, RefusesANulInEveryHost) {
+  using namespace std::string_literals;
+  const std::vector<std::string> cases = {
+      "https://social.example%00.xn--evil.com/oauth/authorize",
+      "https://127.0.0.1%00.xn--a.com/",
+      "https://b\xc3\xbc%00.example/",
+      "https://social.example\0.xn--evil.com/"s,
+      "https://social.example\0/"s,
+      "https://[::1\0x]/"s,
+      "foo://a\0b/"s,
+  };
+  for (const auto& input : cases) {
+    auto url = parse_url(input);
+    EXPECT_FALSE(url) << input << " parsed as " << (url ? serialize_url(*url) : "");
+  }
+}
+
+// Capital sharp s is mapped as current IDNA and browsers map it: to small sharp s, not to "ss".
+TEST(ParseUrl, MapsCapitalSharpSToSmallSharpS) {
+  auto small = parse_url("https://fo\xc3\x9ftodon.example/");
+  ASSERT_TRUE(small) << small.error().description;
+  EXPECT_NE(small->host, "fosstodon.example");
+  for (const char* input : {"https://fo\xe1\xba\x9etodon.example/", "https://fo%E1%BA%9Etodon.example/",
+                            "https://FO\xe1\xba\x9eTODON.example:443/"}) {
+    auto capital = parse_url(input);
+    ASSERT_TRUE(capital) << input << ": " << capital.error().description;
+    EXPECT_EQ(capital->host, small->host) << input;
   }
 }
 
