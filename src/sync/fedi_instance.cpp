@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "common/ascii_text.h"
 #include "common/text.h"
@@ -15,17 +16,38 @@ namespace {
 
 FederatedOAuthError refuse(std::string reason) { return FederatedOAuthError{std::move(reason)}; }
 
-bool is_public_ipv6_address(const Ipv6Address& address) {
-  static constexpr std::array<std::uint8_t, 12> kMappedPrefix = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (std::equal(kMappedPrefix.begin(), kMappedPrefix.end(), address.begin())) {
-    return is_public_ipv4_address({address[12], address[13], address[14], address[15]});
+// The IPv4 address that an IPv6 address carries in one of the embedding forms: IPv4-mapped
+// ::ffff:0:0/96, IPv4-compatible ::/96 (:: and ::1 included), IPv4-translated ::ffff:0:0:0/96, NAT64
+// 64:ff9b::/96 (all four in the last 32 bits) and 6to4 2002::/16 (bits 16 to 47).
+std::optional<Ipv4Address> embedded_ipv4_address(const Ipv6Address& address) {
+  struct Embedding {
+    std::array<std::uint8_t, 12> prefix;
+    std::size_t prefix_length;
+    std::size_t ipv4_offset;
+  };
+  static constexpr Embedding kEmbeddings[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff}, 12, 12},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 12, 12},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0, 0}, 12, 12},
+      {{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0}, 12, 12},
+      {{0x20, 0x02}, 2, 2},
+  };
+  for (const auto& embedding : kEmbeddings) {
+    if (std::equal(embedding.prefix.begin(), embedding.prefix.begin() + embedding.prefix_length,
+                   address.begin())) {
+      const auto* ipv4 = address.data() + embedding.ipv4_offset;
+      return Ipv4Address{ipv4[0], ipv4[1], ipv4[2], ipv4[3]};
+    }
   }
-  const bool all_zero_but_last =
-      std::all_of(address.begin(), address.end() - 1, [](std::uint8_t b) { return b == 0; });
-  if (all_zero_but_last && (address[15] == 0 || address[15] == 1)) return false;  // :: and ::1
+  return std::nullopt;
+}
+
+bool is_public_ipv6_address(const Ipv6Address& address) {
+  if (auto ipv4 = embedded_ipv4_address(address)) return is_public_ipv4_address(*ipv4);
   const unsigned first_group = (address[0] << 8) | address[1];
   const unsigned second_group = (address[2] << 8) | address[3];
   if ((first_group & 0xffc0) == 0xfe80) return false;                 // fe80::/10 link-local
+  if ((first_group & 0xffc0) == 0xfec0) return false;                 // fec0::/10 site-local
   if (first_group >= 0xff00) return false;                            // ff00::/8 multicast
   if ((first_group & 0xfe00) == 0xfc00) return false;                 // fc00::/7 unique local
   if (first_group == 0x2001 && second_group == 0x0db8) return false;  // documentation

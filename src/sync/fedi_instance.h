@@ -33,8 +33,9 @@ using Ipv4Address = std::array<std::uint8_t, 4>;
 using Ipv6Address = std::array<std::uint8_t, 16>;
 using IpAddress = std::variant<Ipv4Address, Ipv6Address>;
 
-// False for private, loopback, link-local, shared, documentation, benchmarking, multicast and reserved
-// ranges; IPv4-mapped IPv6 addresses are judged as IPv4.
+// False for private, loopback, link-local, site-local, shared, documentation, benchmarking, multicast and
+// reserved ranges. IPv6 addresses that carry an IPv4 address (IPv4-mapped, IPv4-compatible,
+// IPv4-translated, NAT64 64:ff9b::/96 and 6to4 2002::/16) are judged by that IPv4 address.
 bool is_public_ip_address(const IpAddress& address);
 bool is_public_ipv4_address(const Ipv4Address& address);
 

@@ -23,6 +23,11 @@ TEST(ValidateOauthInstance, NormalisesPublicInstances) {
       {"198.20.0.1", "https://198.20.0.1"},
       {"[2001:db9::1]", "https://[2001:db9::1]"},
       {"[::1.2.3.4]", "https://[::102:304]"},
+      {"[::ffff:0:8.8.8.8]", "https://[::ffff:0:808:808]"},
+      {"[64:ff9b::8.8.8.8]", "https://[64:ff9b::808:808]"},
+      {"[2002:808:808::1]", "https://[2002:808:808::1]"},
+      {"[64:ff9c::7f00:1]", "https://[64:ff9c::7f00:1]"},
+      {"[2003:7f00:1::]", "https://[2003:7f00:1::]"},
   };
   for (const auto& [input, expected] : cases) {
     auto instance = validate_oauth_instance(input);
@@ -78,6 +83,17 @@ TEST(ValidateOauthInstance, RefusesWhatIsNotAPublicInstanceRoot) {
       {"[ff02::1]", kAddress},
       {"[2001:db8::1]", kAddress},
       {"[::ffff:192.168.1.1]", kAddress},
+      // IPv4 addresses inside IPv6 ones, and the old site-local range
+      {"[::127.0.0.1]", kAddress},
+      {"[::10.0.0.1]", kAddress},
+      {"[::ffff:0:7f00:1]", kAddress},
+      {"[::ffff:0:192.168.1.1]", kAddress},
+      {"[64:ff9b::7f00:1]", kAddress},
+      {"[64:ff9b::169.254.169.254]", kAddress},
+      {"[2002:7f00:1::]", kAddress},
+      {"[2002:a00:1:1::1]", kAddress},
+      {"[fec0::1]", kAddress},
+      {"[feff:ffff::1]", kAddress},
       {"https://h:99999", "invalid port number"},
   };
   for (const auto& [input, reason] : cases) {
