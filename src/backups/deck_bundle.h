@@ -131,6 +131,9 @@ bool is_root_deck_entry(const std::filesystem::path& path);
 
 // Largest deck entry read into memory.
 inline constexpr std::uint64_t kMaxDeckEntryBytes = 256ull * 1024 * 1024;
+// Most entries, and most uncompressed bytes declared by all entries together, of a bundle that is read.
+inline constexpr std::uint64_t kMaxBundleEntries = 100000;
+inline constexpr std::uint64_t kMaxBundleDeclaredBytes = 8ull * 1024 * 1024 * 1024;
 
 // The whole data of one entry, CRC-checked. Errors: the library's message alone (Other); an entry declaring
 // more than `limit` bytes is refused unread.
@@ -145,11 +148,12 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 
 // Reads and checks the bundle and makes its plan for `target_folder`; changes nothing on disk.
 // Errors: "could not open deck bundle", "could not read deck bundle" (Other), the library's message alone
-// (Other) for an entry it cannot open or read, and (InvalidData) the entry-name texts of
-// bundle_entry_name_problem, "duplicate archive entry: <path>", "the deck entry is a directory", "the bundle
-// contains more than one root deck file", "the bundle does not contain a root .brelin-deck file", "the deck
-// file has no usable stem", "could not read the deck file: <parse error>", "the review database entry is a
-// directory", "sidecar root must be a directory: <path>", "unexpected archive entry: <path>".
+// (Other) for an entry it cannot open or read, and (InvalidData) the bundle-limit texts of
+// open_bundle_archive, the entry-name texts of bundle_entry_name_problem, "duplicate archive entry: <path>",
+// "the deck entry is a directory", "the bundle contains more than one root deck file", "the bundle does not
+// contain a root .brelin-deck file", "the deck file has no usable stem", "could not read the deck file:
+// <parse error>", "the review database entry is a directory", "sidecar root must be a directory: <path>",
+// "unexpected archive entry: <path>".
 [[nodiscard]] Result<BundleRestorePlan, FileOpError> open_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
     FileSystem& fs = system_file_system());
@@ -167,14 +171,14 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // writes the safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the
 // entries into place and removes the staging folder. No connection of the caller may hold the target's review
 // database. Until the safety backup is written, a failure leaves the target folder as it was. Errors: the
-// texts of each step ("could not create decks directory", "could not create temporary restore directory",
-// "could not create restore staging directory", "could not create restore staging file", "could not write
-// restore staging file", "could not read restored deck file", "could not read the restored deck file: ...",
-// "could not open restored review database", "could not open review database for bundle backup", "restore
-// would overwrite existing files, but no target deck file exists to back up" (AlreadyExists), "could not
-// create restored deck directory", "could not remove existing restored sidecar file", "could not install
-// restored sidecar file", the backup writers' errors), with "; additionally, Brelin could not remove the
-// temporary restore directory
+// texts of each step ("could not create decks directory", the errors of open_bundle_archive, "could not
+// create temporary restore directory", "could not create restore staging directory", "could not create
+// restore staging file", "could not write restore staging file", "could not read restored deck file", "could
+// not read the restored deck file: ...", "could not open restored review database", "could not open review
+// database for bundle backup", "restore would overwrite existing files, but no target deck file exists to
+// back up" (AlreadyExists), "could not create restored deck directory", "could not remove existing restored
+// sidecar file", "could not install restored sidecar file", the backup writers' errors), with ";
+// additionally, Brelin could not remove the temporary restore directory
 // ..." appended when the staging folder cannot be removed after a failure.
 [[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
@@ -204,8 +208,9 @@ std::filesystem::path path_of_components(const std::vector<std::string>& compone
 // True when the relative path's first component is `name` (and `name` is a normal component).
 bool first_component_is(const std::filesystem::path& path, std::string_view name);
 
-// Opens the bundle file and reads it as an archive. Errors: "could not open deck bundle", "could not read
-// deck bundle" (Other, with the library's message).
+// Opens the bundle file and reads it as an archive within the bundle limits. Errors: "could not open deck
+// bundle", "could not read deck bundle" (Other, with the library's message), "the bundle has more than
+// 100000 entries", "the bundle's entries declare more than 8 GiB in total" (InvalidData).
 [[nodiscard]] Result<ZipReader, FileOpError> open_bundle_archive(const std::filesystem::path& bundle,
                                                                  FileSystem& fs = system_file_system());
 

@@ -123,6 +123,22 @@ void sort_unique(std::vector<std::filesystem::path>& paths) {
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
 }
 
+// Bounds what a restore may write, before any entry is read.
+Result<void, FileOpError> check_bundle_size_limits(const ZipReader& archive) {
+  if (archive.entry_count() > kMaxBundleEntries) {
+    return Err{invalid_data("the bundle has more than " + std::to_string(kMaxBundleEntries) + " entries")};
+  }
+  std::uint64_t total = 0;
+  for (std::uint64_t index = 0; index < archive.entry_count(); ++index) {
+    auto size = archive.declared_size(index);
+    if (!size) return Err{library_error(std::move(size).error())};
+    if (*size > kMaxBundleDeclaredBytes - total)
+      return Err{invalid_data("the bundle's entries declare more than 8 GiB in total")};
+    total += *size;
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 std::string ascii_lower_extension(const std::filesystem::path& path) {
@@ -191,8 +207,8 @@ Result<std::string, FileOpError> read_bundle_entry(ZipReader& archive, std::uint
   if (entry->declared_size() > limit) {
     return Err{library_error("entry is larger than " + std::to_string(limit) + " bytes")};
   }
+  // Grows with what actually inflates: the declared size is the sender's claim.
   std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(entry->declared_size()));
   std::array<char, kReadChunk> buffer;
   while (true) {
     auto got = entry->read(buffer);
@@ -298,6 +314,7 @@ Result<ZipReader, FileOpError> open_bundle_archive(const std::filesystem::path& 
     return Err{io_error_with_context("could not read deck bundle", bundle,
                                      IoError{IoErrorKind::Other, std::move(archive).error()})};
   }
+  if (auto checked = check_bundle_size_limits(*archive); !checked) return Err{checked.error()};
   return std::move(archive).value();
 }
 

@@ -3,9 +3,13 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <utility>
+
+#include "backups/zip_central_directory.h"
 
 namespace brelin {
 
@@ -243,9 +247,38 @@ Result<void, ZipWriteFailure> ZipWriter::finish() {
 
 // ---- Reading ----
 
+namespace {
+
+// The stored names must be the library's names but for the NUL bytes it turns into spaces.
+bool names_agree(zip_t* archive, const std::vector<std::string>& stored_names) {
+  const auto count = zip_get_num_entries(archive, 0);
+  if (count < 0 || static_cast<std::uint64_t>(count) != stored_names.size()) return false;
+  for (std::uint64_t index = 0; index < stored_names.size(); ++index) {
+    std::string expected = stored_names[index];
+    std::replace(expected.begin(), expected.end(), '\0', ' ');
+    const char* name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
+    if (name == nullptr || expected != name) return false;
+  }
+  return true;
+}
+
+std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
+  return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a * b;
+}
+
+}  // namespace
+
+ZipEntryReader::ZipEntryReader(zip_file* file, std::uint64_t declared_size, std::uint64_t compressed_size)
+    : file_(file),
+      declared_size_(declared_size),
+      inflation_limit_(saturating_product(compressed_size, kMaxInflationRatio)) {}
+
 ZipEntryReader::ZipEntryReader(ZipEntryReader&& other) noexcept
     : file_(std::exchange(other.file_, nullptr)),
       declared_size_(other.declared_size_),
+      inflation_limit_(other.inflation_limit_),
       delivered_(other.delivered_) {}
 
 ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
@@ -253,6 +286,7 @@ ZipEntryReader& ZipEntryReader::operator=(ZipEntryReader&& other) noexcept {
     if (file_ != nullptr) zip_fclose(file_);
     file_ = std::exchange(other.file_, nullptr);
     declared_size_ = other.declared_size_;
+    inflation_limit_ = other.inflation_limit_;
     delivered_ = other.delivered_;
   }
   return *this;
@@ -266,13 +300,19 @@ Result<std::size_t, std::string> ZipEntryReader::read(std::span<char> buffer) {
   auto got = zip_fread(file_, buffer.data(), buffer.size());
   if (got < 0) return Err{std::string(zip_file_strerror(file_))};
   auto count = static_cast<std::uint64_t>(got);
+  if (count == 0 && delivered_ != declared_size_)
+    return Err{std::string("entry data is smaller than its declared size")};
   if (count > declared_size_ - delivered_)
     return Err{std::string("entry data is larger than its declared size")};
+  if (count > inflation_limit_ - std::min(delivered_, inflation_limit_))
+    return Err{"entry data inflates past " + std::to_string(kMaxInflationRatio) +
+               " times its compressed size"};
   delivered_ += count;
   return static_cast<std::size_t>(count);
 }
 
 Result<ZipReader, std::string> ZipReader::open(FileHandle file) {
+  auto stored_names = read_stored_entry_names(file.fd());
   FILE* stream = ::fdopen(file.fd(), "rb");
   if (stream == nullptr) return Err{os_error_text(errno)};
   file.release();  // the stream owns the descriptor now
@@ -287,15 +327,25 @@ Result<ZipReader, std::string> ZipReader::open(FileHandle file) {
     zip_source_free(source);  // closes the stream
     return Err{library_error_text(&error.error)};
   }
-  return ZipReader(archive);
+  ZipReader reader(archive, {});
+  if (!stored_names) return Err{"could not read the central directory: " + std::move(stored_names).error()};
+  if (!names_agree(archive, *stored_names))
+    return Err{std::string("the central directory does not match the archive's entries")};
+  reader.stored_names_ = std::move(*stored_names);
+  return reader;
 }
 
-ZipReader::ZipReader(ZipReader&& other) noexcept : archive_(std::exchange(other.archive_, nullptr)) {}
+ZipReader::ZipReader(zip* archive, std::vector<std::string> stored_names)
+    : archive_(archive), stored_names_(std::move(stored_names)) {}
+
+ZipReader::ZipReader(ZipReader&& other) noexcept
+    : archive_(std::exchange(other.archive_, nullptr)), stored_names_(std::move(other.stored_names_)) {}
 
 ZipReader& ZipReader::operator=(ZipReader&& other) noexcept {
   if (this != &other) {
     if (archive_ != nullptr) zip_discard(archive_);
     archive_ = std::exchange(other.archive_, nullptr);
+    stored_names_ = std::move(other.stored_names_);
   }
   return *this;
 }
@@ -304,31 +354,39 @@ ZipReader::~ZipReader() {
   if (archive_ != nullptr) zip_discard(archive_);
 }
 
-std::uint64_t ZipReader::entry_count() const {
-  auto count = zip_get_num_entries(archive_, 0);
-  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
-}
+std::uint64_t ZipReader::entry_count() const { return stored_names_.size(); }
 
 std::string ZipReader::entry_name(std::uint64_t index) const {
-  const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
-  return name == nullptr ? std::string() : std::string(name);
+  return index < stored_names_.size() ? stored_names_[index] : std::string();
 }
 
 Result<std::uint64_t, std::string> ZipReader::locate(const std::string& name) const {
   auto index = zip_name_locate(archive_, name.c_str(), ZIP_FL_ENC_RAW);
   if (index < 0) return Err{std::string(zip_strerror(archive_))};
+  // The library compares names with their NUL bytes read as spaces.
+  if (entry_name(static_cast<std::uint64_t>(index)) != name) return Err{std::string("No such file")};
   return static_cast<std::uint64_t>(index);
 }
 
-Result<ZipEntryReader, std::string> ZipReader::open_entry(std::uint64_t index) {
+Result<std::uint64_t, std::string> ZipReader::declared_size(std::uint64_t index) const {
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
     return Err{std::string(zip_strerror(archive_))};
   }
+  return stat.size;
+}
+
+Result<ZipEntryReader, std::string> ZipReader::open_entry(std::uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  constexpr auto kSizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & kSizes) != kSizes) {
+    return Err{std::string(zip_strerror(archive_))};
+  }
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) return Err{std::string(zip_strerror(archive_))};
-  return ZipEntryReader(file, stat.size);
+  return ZipEntryReader(file, stat.size, stat.comp_size);
 }
 
 }  // namespace brelin

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "platform/file_ops.h"
@@ -75,8 +76,13 @@ class ZipWriter {
   std::unique_ptr<State> state_;
 };
 
+// The most an entry may inflate: DEFLATE reaches about 1,030 times only on made-up data, and the writer's
+// level 1 stays near 230 even on silence.
+inline constexpr std::uint64_t kMaxInflationRatio = 1000;
+
 // Reads one entry of an open archive. The decompressed data may never exceed the size the archive declares
-// for the entry; the CRC-32 and the size are checked when the end is reached.
+// for the entry, nor kMaxInflationRatio times its compressed size; the CRC-32 and the size are checked when
+// the end is reached.
 class ZipEntryReader {
  public:
   ZipEntryReader(ZipEntryReader&&) noexcept;
@@ -84,22 +90,24 @@ class ZipEntryReader {
   ~ZipEntryReader();
 
   std::uint64_t declared_size() const { return declared_size_; }
-  // Up to buffer.size() bytes, 0 at the end. Fails with the library's message, or when the data outgrows the
-  // declared size.
+  // Up to buffer.size() bytes, 0 at the end. Fails with the library's message, when the data outgrows the
+  // declared size or the inflation limit, or when it ends short of the declared size.
   [[nodiscard]] Result<std::size_t, std::string> read(std::span<char> buffer);
 
  private:
   friend class ZipReader;
-  ZipEntryReader(zip_file* file, std::uint64_t declared_size) : file_(file), declared_size_(declared_size) {}
+  ZipEntryReader(zip_file* file, std::uint64_t declared_size, std::uint64_t compressed_size);
   zip_file* file_;
   std::uint64_t declared_size_;
+  std::uint64_t inflation_limit_;
   std::uint64_t delivered_ = 0;
 };
 
 // A read-only archive with a consistency check of its directory at open.
 class ZipReader {
  public:
-  // Takes the open file over. Fails with the library's message (not a ZIP archive, truncated, ...).
+  // Takes the open file over. Fails with the library's message (not a ZIP archive, truncated, ...), or
+  // when the names of the central directory, read as stored, are not the ones the library reports.
   [[nodiscard]] static Result<ZipReader, std::string> open(FileHandle file);
 
   ZipReader(ZipReader&&) noexcept;
@@ -107,15 +115,18 @@ class ZipReader {
   ~ZipReader();
 
   std::uint64_t entry_count() const;
-  // The name's stored bytes, whatever their encoding.
+  // The name's stored bytes, whatever their encoding, NUL bytes included.
   std::string entry_name(std::uint64_t index) const;
   // The index of the entry whose stored name is `name` byte for byte.
   [[nodiscard]] Result<std::uint64_t, std::string> locate(const std::string& name) const;
+  // The uncompressed size the archive declares for the entry. Fails with the library's message.
+  [[nodiscard]] Result<std::uint64_t, std::string> declared_size(std::uint64_t index) const;
   [[nodiscard]] Result<ZipEntryReader, std::string> open_entry(std::uint64_t index);
 
  private:
-  explicit ZipReader(zip* archive) : archive_(archive) {}
+  ZipReader(zip* archive, std::vector<std::string> stored_names);
   zip* archive_;
+  std::vector<std::string> stored_names_;
 };
 
 }  // namespace brelin

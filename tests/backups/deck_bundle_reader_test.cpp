@@ -21,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FailingFileSystem;
+using test::folder_listing;
 using test::FsCall;
 using test::read_file_bytes;
 using test::TempDir;
@@ -75,16 +76,6 @@ void make_zips(const std::vector<ZipSpec>& archives) {
 }
 
 void make_zip(const fs::path& path, const std::vector<ZipItem>& items) { make_zips({ZipSpec{path, items}}); }
-
-std::vector<std::string> folder_listing(const fs::path& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    names.push_back(fs::relative(item.path(), folder).string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class DeckBundleReaderTest : public ::testing::Test {
  protected:

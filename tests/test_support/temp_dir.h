@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brelin::test {
 
@@ -24,5 +25,7 @@ class TempDir {
 // Whole-file helpers for fixtures; they fail the running test on an I/O error.
 std::string read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+// Everything below `folder`, as sorted paths relative to it; empty when the folder does not exist.
+std::vector<std::string> folder_listing(const std::filesystem::path& folder);
 
 }  // namespace brelin::test
