@@ -107,7 +107,7 @@ TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
   EXPECT_EQ(
       message_ready_screen_deck_summary(kEs, 30, 10, ScheduledNowSummary{10, 1}, "x"),
       "Mazo: 30 cartas.\nMínimo por sesión: 10.\nProgramadas ahora: 10 (1 pendiente).\nBase de datos de "
-      "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nInicio forzado: todas las "
+      "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nForzar inicio: todas las "
       "cartas no suspendidas ni aplazadas, en orden aleatorio.");
   EXPECT_NE(message_ready_screen_deck_summary(kGl, 30, 10, ScheduledNowSummary{10, 3}, "x")
                 .find("Programadas agora: 10 (3 pendentes)."),
