@@ -314,7 +314,7 @@ Result<ZipReader, FileOpError> open_bundle_archive(const std::filesystem::path& 
     return Err{io_error_with_context("could not read deck bundle", bundle,
                                      IoError{IoErrorKind::Other, std::move(archive).error()})};
   }
-  if (auto checked = check_bundle_size_limits(*archive); !checked) return Err{checked.error()};
+  if (auto checked = check_bundle_size_limits(*archive); !checked) return fail(std::move(checked).error());
   return std::move(archive).value();
 }
 

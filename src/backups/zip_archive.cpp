@@ -262,6 +262,17 @@ bool names_agree(zip_t* archive, const std::vector<std::string>& stored_names) {
   return true;
 }
 
+// The entry's uncompressed and compressed sizes as the archive declares them.
+Result<zip_stat_t, std::string> entry_sizes(zip_t* archive, std::uint64_t index) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  constexpr auto kSizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+  if (zip_stat_index(archive, index, 0, &stat) != 0 || (stat.valid & kSizes) != kSizes) {
+    return Err{std::string(zip_strerror(archive))};
+  }
+  return stat;
+}
+
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
   return b != 0 && a > std::numeric_limits<std::uint64_t>::max() / b
              ? std::numeric_limits<std::uint64_t>::max()
@@ -369,24 +380,17 @@ Result<std::uint64_t, std::string> ZipReader::locate(const std::string& name) co
 }
 
 Result<std::uint64_t, std::string> ZipReader::declared_size(std::uint64_t index) const {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-    return Err{std::string(zip_strerror(archive_))};
-  }
-  return stat.size;
+  auto stat = entry_sizes(archive_, index);
+  if (!stat) return fail(std::move(stat).error());
+  return stat->size;
 }
 
 Result<ZipEntryReader, std::string> ZipReader::open_entry(std::uint64_t index) {
-  zip_stat_t stat;
-  zip_stat_init(&stat);
-  constexpr auto kSizes = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
-  if (zip_stat_index(archive_, index, 0, &stat) != 0 || (stat.valid & kSizes) != kSizes) {
-    return Err{std::string(zip_strerror(archive_))};
-  }
+  auto stat = entry_sizes(archive_, index);
+  if (!stat) return fail(std::move(stat).error());
   zip_file_t* file = zip_fopen_index(archive_, index, 0);
   if (file == nullptr) return Err{std::string(zip_strerror(archive_))};
-  return ZipEntryReader(file, stat.size, stat.comp_size);
+  return ZipEntryReader(file, stat->size, stat->comp_size);
 }
 
 }  // namespace brelin

@@ -53,12 +53,12 @@ struct CentralDirectory {
 Result<CentralDirectory, std::string> zip64_central_directory(int fd, std::uint64_t locator_offset,
                                                               std::uint64_t file_size) {
   auto locator = read_at(fd, locator_offset, kZip64LocatorSize);
-  if (!locator) return Err{std::move(locator).error()};
+  if (!locator) return fail(std::move(locator).error());
   const auto record_offset = field(*locator, 8, 8);
   if (record_offset > file_size || file_size - record_offset < kZip64EndSize)
     return Err{std::string("ZIP64 end record outside the archive")};
   auto record = read_at(fd, record_offset, kZip64EndSize);
-  if (!record) return Err{std::move(record).error()};
+  if (!record) return fail(std::move(record).error());
   if (!record->starts_with(kZip64EndSignature)) return Err{std::string("ZIP64 end record not found")};
   return CentralDirectory{field(*record, 48, 8), field(*record, 40, 8)};
 }
@@ -67,7 +67,7 @@ Result<CentralDirectory, std::string> zip64_central_directory(int fd, std::uint6
 Result<CentralDirectory, std::string> find_central_directory(int fd, std::uint64_t file_size) {
   const std::uint64_t tail_size = std::min(file_size, kEndSize + kMaxCommentSize + kZip64LocatorSize);
   auto tail = read_at(fd, file_size - tail_size, tail_size);
-  if (!tail) return Err{std::move(tail).error()};
+  if (!tail) return fail(std::move(tail).error());
   for (std::uint64_t at = tail_size >= kEndSize ? tail_size - kEndSize + 1 : 0; at-- > 0;) {
     if (std::string_view(*tail).substr(at, 4) != kEndSignature) continue;
     if (at + kEndSize + field(*tail, at + 20, 2) != tail_size) continue;
@@ -88,11 +88,11 @@ Result<std::vector<std::string>, std::string> read_stored_entry_names(int fd) {
   if (::fstat(fd, &info) != 0) return Err{os_error_text(errno)};
   const auto file_size = static_cast<std::uint64_t>(info.st_size);
   auto directory = find_central_directory(fd, file_size);
-  if (!directory) return Err{std::move(directory).error()};
+  if (!directory) return fail(std::move(directory).error());
   if (directory->offset > file_size || file_size - directory->offset < directory->size)
     return Err{std::string("central directory outside the archive")};
   auto bytes = read_at(fd, directory->offset, directory->size);
-  if (!bytes) return Err{std::move(bytes).error()};
+  if (!bytes) return fail(std::move(bytes).error());
   std::vector<std::string> names;
   for (std::uint64_t at = 0; at < bytes->size();) {
     if (bytes->size() - at < kCentralHeaderSize ||
