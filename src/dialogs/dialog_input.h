@@ -1,0 +1,43 @@
+// The input rules that several dialogs share: the check of a card's two texts and the Enter key.
+// wx-free and pure; any thread may call these.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/language.h"
+
+namespace brelin {
+
+// The two text fields of a card dialog.
+enum class CardField { Prompt, Response };
+
+// Why a card cannot be built from two texts: the status text to show and the field to focus.
+struct CardTextProblem {
+  CardField field = CardField::Prompt;
+  std::string status;
+
+  friend bool operator==(const CardTextProblem&, const CardTextProblem&) = default;
+};
+
+// None when a card can be built from the texts as typed; otherwise "Prompt required." for a blank prompt
+// (checked first) or "Response required." for a blank response, translated, with that field.
+std::optional<CardTextProblem> check_card_texts(Language language, std::string_view prompt,
+                                                std::string_view response);
+
+// A key-down event as the dialogs see it: the Unicode character (0 when none), the key code and the
+// modifiers.
+struct KeyPress {
+  int unicode = 0;
+  int key_code = 0;
+  bool ctrl = false;
+  bool shift = false;
+};
+
+inline constexpr int kKeyTab = 9;
+
+// Enter in any form: the character LF or CR, or the key codes 10, 13 (Return), 370 (keypad Enter) or 372.
+bool is_enter_key(const KeyPress& key);
+
+}  // namespace brelin

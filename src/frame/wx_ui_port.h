@@ -1,0 +1,69 @@
+// WxUiPort: the UiPort of the running program, showing the real wx dialogs on the main window.
+//
+// Message boxes are wxMessageDialog boxes (information wxOK|wxICON_INFORMATION, error wxOK|wxICON_ERROR,
+// question wxYES_NO|wxICON_QUESTION, Yes/No/Cancel wxYES_NO|wxCANCEL|wxICON_EXCLAMATION), text entry a
+// wxTextEntryDialog, file choosers wxFileDialog (FileChooserMode::OpenOrNew as a save chooser without the
+// overwrite question), and the card and report dialogs those of src/dialogs.
+//
+// Borrow check: while a WxUiPort exists, every modal dialog of the program (its own and any other, through
+// wx's modal dialog hook) first asks the port's BorrowProbe; when a borrow of the shared state is held, the
+// program ends at once with "programming error: a modal dialog opened while the shared state is borrowed:
+// <dialog title>", instead of failing later in a timer that runs inside the modal loop.
+//
+// Ownership: the port keeps a weak reference to the parent (dialogs get no parent once it is destroyed) and
+// owns its probe. One port at a time; create and destroy it on the GUI thread. Every method runs on the GUI
+// thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include "commands/ui_port.h"
+
+namespace brelin {
+
+// True while a borrow of the shared state is held. An empty probe checks nothing (before the state exists).
+using BorrowProbe = std::function<bool()>;
+
+// A probe over any cells with `is_borrowed()` (SharedCell); the cells must outlive the probe.
+template <class... Cells>
+BorrowProbe borrow_probe_of(const Cells&... cells) {
+  return [&cells...] { return (cells.is_borrowed() || ...); };
+}
+
+class WxUiPort final : public UiPort {
+ public:
+  WxUiPort(wxWindow* parent, BorrowProbe probe);
+  ~WxUiPort() override;
+  WxUiPort(const WxUiPort&) = delete;
+  WxUiPort& operator=(const WxUiPort&) = delete;
+
+  void show_message(const MessageBoxRequest& box) override;
+  bool ask_yes_no(const QuestionRequest& question) override;
+  YesNoCancel ask_yes_no_cancel(const QuestionRequest& question) override;
+  std::optional<std::string> ask_text(const TextEntryRequest& entry) override;
+  std::optional<std::filesystem::path> choose_file(const FileChooserRequest& chooser) override;
+  void show_text_report(const TextReport& report) override;
+  bool show_session_summary(const SessionSummaryInput& input) override;
+  std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
+  CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
+
+ private:
+  class ModalBorrowCheck;
+
+  wxWindow* parent() const { return parent_.get(); }
+
+  wxWeakRef<wxWindow> parent_;
+  std::unique_ptr<ModalBorrowCheck> borrow_check_;
+};
+
+// The wxMessageDialog style of a message box: 2052 (information) or 516 (error).
+long message_box_style(MessageStyle style);
+
+// The wxFileDialog style of a chooser mode.
+long file_chooser_style(FileChooserMode mode);
+
+}  // namespace brelin

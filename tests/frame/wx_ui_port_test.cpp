@@ -1,0 +1,241 @@
+// WxUiPort under a real X server: the boxes, text entry and file choosers it builds, what it makes of their
+// results, and the check that ends the program when a modal loop starts while the shared state is borrowed.
+#include "frame/wx_ui_port.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include "dialogs/modal_driver.h"
+
+namespace brelin::test {
+namespace {
+
+// What a box looked like when it opened.
+struct SeenBox {
+  wxWindow* parent = nullptr;
+  std::string title;
+  std::string message;
+  long style = 0;
+};
+
+// The borrow state a probe reads; stands in for the shared cells.
+struct FakeCell {
+  bool borrowed = false;
+  bool is_borrowed() const { return borrowed; }
+};
+
+class WxUiPortTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    parent_->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  // Answers the next box with `id` and keeps what it showed in `seen`.
+  void answer_box(int id, SeenBox& seen) {
+    user_.answer([id, &seen](wxDialog& dialog) {
+      auto* box = wxDynamicCast(&dialog, wxMessageDialog);
+      EXPECT_NE(box, nullptr) << "not a message box";
+      if (box != nullptr) {
+        seen = {box->GetParent(), box->GetCaption().utf8_string(), box->GetMessage().utf8_string(),
+                box->GetMessageDialogStyle()};
+      }
+      return id;
+    });
+  }
+
+  wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "Brelin");
+  FakeCell cell_;
+  // Registered before the port, so the port's check sees each dialog first.
+  ModalDriver user_;
+  WxUiPort port_{parent_, borrow_probe_of(cell_)};
+};
+
+TEST_F(WxUiPortTest, MessageBoxesHaveTheirStylesOnTheMainWindow) {
+  SeenBox info;
+  SeenBox error;
+  answer_box(wxID_OK, info);
+  answer_box(wxID_OK, error);
+  show_info_message(port_, "Deck Uploaded", "Uploaded.");
+  show_error_message(port_, "Could not add card", "disk full");
+  EXPECT_EQ(info.parent, parent_);
+  EXPECT_EQ(info.title, "Deck Uploaded");
+  EXPECT_EQ(info.message, "Uploaded.");
+  EXPECT_EQ(info.style, 2052);
+  EXPECT_EQ(error.title, "Could not add card");
+  EXPECT_EQ(error.style, 516);
+}
+
+TEST_F(WxUiPortTest, QuestionsCountOnlyYesAsYes) {
+  struct Row {
+    int result;
+    bool yes;
+  };
+  for (const Row row : {Row{wxID_YES, true}, Row{wxID_NO, false}, Row{wxID_CANCEL, false}, Row{wxID_CLOSE, false}}) {
+    SeenBox seen;
+    answer_box(row.result, seen);
+    EXPECT_EQ(confirm_create_missing_deck(port_, Language::English, "/d/x.brelin-deck"), row.yes) << row.result;
+    EXPECT_EQ(seen.style, 1034);
+    EXPECT_EQ(seen.title, "Create Deck");
+  }
+}
+
+TEST_F(WxUiPortTest, YesNoCancelQuestionUsesTheWarningIconAndMapsEveryOtherEndToCancel) {
+  struct Row {
+    int result;
+    YesNoCancel answer;
+  };
+  for (const Row row : {Row{wxID_YES, YesNoCancel::Yes}, Row{wxID_NO, YesNoCancel::No},
+                        Row{wxID_CANCEL, YesNoCancel::Cancel}, Row{wxID_CLOSE, YesNoCancel::Cancel}}) {
+    SeenBox seen;
+    answer_box(row.result, seen);
+    EXPECT_EQ(port_.ask_yes_no_cancel({"Sync Upload Conflict", "Upload anyway?"}), row.answer) << row.result;
+    EXPECT_EQ(seen.style, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
+    EXPECT_EQ(seen.message, "Upload anyway?");
+  }
+}
+
+TEST_F(WxUiPortTest, TextEntryReturnsTheTypedTextOnlyAfterOk) {
+  user_.drive([](wxDialog& dialog) {
+    auto* entry = wxDynamicCast(&dialog, wxTextEntryDialog);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetTitle(), "Log In to Sync Server");
+    EXPECT_EQ(entry->GetValue(), "");
+    entry->SetValue("mastodon.example");
+    entry->EndModal(wxID_OK);
+  });
+  EXPECT_EQ(port_.ask_text({"Log In to Sync Server", "Instance:"}), "mastodon.example");
+  user_.drive([](wxDialog& dialog) {
+    wxDynamicCast(&dialog, wxTextEntryDialog)->SetValue("typed");
+    dialog.EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(port_.ask_text({"Log In to Sync Server", "Instance:"}), std::nullopt);
+}
+
+// What a file chooser looked like when it opened.
+struct SeenChooser {
+  std::string title;
+  std::string wildcard;
+  long style = 0;
+  std::string directory;
+  std::string file_name;
+};
+
+void answer_chooser(ModalDriver& user, int id, SeenChooser& seen) {
+  user.answer([id, &seen](wxDialog& dialog) {
+    auto* chooser = wxDynamicCast(&dialog, wxFileDialog);
+    EXPECT_NE(chooser, nullptr) << "not a file chooser";
+    if (chooser != nullptr) {
+      seen = {chooser->GetMessage().utf8_string(), chooser->GetWildcard().utf8_string(), chooser->GetWindowStyle(),
+              chooser->GetDirectory().utf8_string(), chooser->GetFilename().utf8_string()};
+    }
+    return id;
+  });
+}
+
+TEST_F(WxUiPortTest, DeckChooserIsASaveChooserWithoutTheOverwriteQuestion) {
+  SeenChooser seen;
+  answer_chooser(user_, wxID_CANCEL, seen);
+  EXPECT_EQ(choose_deck_file_to_open(port_, Language::English, "/tmp", "deck.brelin-deck"), std::nullopt);
+  EXPECT_EQ(seen.title, "Open a deck file");
+  EXPECT_EQ(seen.wildcard, "Brelin deck (*.brelin-deck)|*.brelin-deck|All files (*.*)|*");
+  EXPECT_TRUE(seen.style & wxFD_SAVE);
+  EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
+  EXPECT_EQ(seen.directory, "/tmp");
+  EXPECT_EQ(seen.file_name, "deck.brelin-deck");
+}
+
+TEST_F(WxUiPortTest, BundleChoosersExportWithTheOverwriteQuestionAndRestoreExistingFiles) {
+  SeenChooser export_seen;
+  SeenChooser restore_seen;
+  answer_chooser(user_, wxID_CANCEL, export_seen);
+  answer_chooser(user_, wxID_CANCEL, restore_seen);
+  EXPECT_EQ(choose_bundle_export_path(port_, Language::Spanish, "/tmp", "d.zip", "Exportar mazo completo"),
+            std::nullopt);
+  EXPECT_EQ(choose_bundle_to_restore(port_, Language::English, std::string("/tmp/\xff")), std::nullopt);
+  EXPECT_EQ(export_seen.title, "Exportar mazo completo");
+  EXPECT_EQ(export_seen.wildcard, "Paquete de mazo de Brelin (*.zip)|*.zip|Todos los archivos (*.*)|*");
+  EXPECT_EQ(export_seen.style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  EXPECT_EQ(restore_seen.title, "Restore full deck");
+  EXPECT_TRUE(restore_seen.style & wxFD_OPEN);
+  EXPECT_EQ(restore_seen.directory, "");  // not UTF-8: the toolkit's own folder
+  EXPECT_EQ(restore_seen.file_name, "");
+}
+
+TEST_F(WxUiPortTest, ChooserReturnsThePathTheUserAccepted) {
+  user_.drive([](wxDialog& dialog) {
+    auto* chooser = wxDynamicCast(&dialog, wxFileDialog);
+    ASSERT_NE(chooser, nullptr);
+    chooser->SetPath("/tmp/new-deck.brelin-deck");
+    chooser->EndModal(wxID_OK);
+  });
+  EXPECT_EQ(choose_deck_file_to_open(port_, Language::English, "/tmp", ""),
+            std::filesystem::path("/tmp/new-deck.brelin-deck"));
+}
+
+TEST_F(WxUiPortTest, DialogsOfThePortOpenOnTheMainWindow) {
+  user_.drive([this](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetParent(), parent_);
+    click(dialog, "button_card_cancel");
+  });
+  EXPECT_EQ(port_.show_card_editor({Language::English, std::nullopt}), std::nullopt);
+  user_.drive([this](wxDialog& dialog) {
+    EXPECT_EQ(dialog.GetParent(), parent_);
+    EXPECT_EQ(dialog.GetTitle(), "Card Details");
+    click(dialog, "button_card_details_close");
+  });
+  show_card_details_dialog(port_, Language::English, "details");
+}
+
+using WxUiPortDeathTest = WxUiPortTest;
+
+TEST_F(WxUiPortDeathTest, ModalLoopWhileBorrowedEndsTheProgram) {
+  EXPECT_DEATH(
+      {
+        cell_.borrowed = true;
+        show_error_message(port_, "Could not save view", "text");
+      },
+      "programming error: a modal dialog opened while the shared state is borrowed: Could not save view");
+}
+
+TEST_F(WxUiPortDeathTest, CheckAlsoCoversDialogsOpenedInsideOtherDialogs) {
+  // A batch callback that keeps the state borrowed while the dialog shows its error box.
+  EXPECT_DEATH(
+      {
+        user_.drive([](wxDialog& dialog) {
+          child<wxTextCtrl>(dialog, "text_card_batch_prompt").ChangeValue("p");
+          child<wxTextCtrl>(dialog, "text_card_batch_response").ChangeValue("r");
+          click(dialog, "button_card_batch_add");
+        });
+        const AddCardToDeck add = [this](Datum) -> Result<std::uint64_t, std::string> {
+          cell_.borrowed = true;
+          return fail(std::string("refused"));
+        };
+        (void)port_.show_card_batch({Language::English, add});
+      },
+      "while the shared state is borrowed: Could not add card");
+}
+
+TEST_F(WxUiPortTest, ProbeIsAskedAtEveryModalLoop) {
+  int asked = 0;
+  WxUiPort counting(parent_, [&asked] {
+    ++asked;
+    return false;
+  });
+  SeenBox seen;
+  answer_box(wxID_OK, seen);
+  user_.drive([](wxDialog& dialog) { click(dialog, "button_card_cancel"); });
+  show_info_message(counting, "T", "m");
+  (void)counting.show_card_editor({Language::English, std::nullopt});
+  EXPECT_EQ(asked, 2);
+}
+
+}  // namespace
+}  // namespace brelin::test

@@ -1,0 +1,131 @@
+#include "test_support/scripted_ui_port.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/deck_format.h"
+
+namespace brelin::test {
+namespace {
+
+const char* kind_name(UiCallKind kind) {
+  switch (kind) {
+    case UiCallKind::Message:
+      return "message box";
+    case UiCallKind::YesNo:
+      return "Yes/No question";
+    case UiCallKind::YesNoCancel:
+      return "Yes/No/Cancel question";
+    case UiCallKind::TextEntry:
+      return "text entry";
+    case UiCallKind::FileChooser:
+      return "file chooser";
+    case UiCallKind::TextReport:
+      return "text report";
+    case UiCallKind::SessionSummary:
+      return "session summary";
+    case UiCallKind::CardEditor:
+      return "card editor";
+    case UiCallKind::CardBatch:
+      return "card batch";
+  }
+  return "window";
+}
+
+// The next scripted answer for `call`, or `cancelled` (and a test failure) when none is queued.
+template <class T>
+T take_answer(std::deque<T>& answers, const UiCall& call, T cancelled) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "no scripted answer for the " << kind_name(call.kind) << " \"" << call.title << "\": "
+                  << call.text;
+    return cancelled;
+  }
+  T answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+template <class T>
+void expect_used(const std::deque<T>& answers, UiCallKind kind) {
+  EXPECT_TRUE(answers.empty()) << answers.size() << " scripted answer(s) for a " << kind_name(kind)
+                               << " were never asked for";
+}
+
+}  // namespace
+
+ScriptedUiPort::~ScriptedUiPort() {
+  expect_used(yes_no_, UiCallKind::YesNo);
+  expect_used(yes_no_cancel_, UiCallKind::YesNoCancel);
+  expect_used(texts_, UiCallKind::TextEntry);
+  expect_used(files_, UiCallKind::FileChooser);
+  expect_used(summaries_, UiCallKind::SessionSummary);
+  expect_used(editors_, UiCallKind::CardEditor);
+  expect_used(batches_, UiCallKind::CardBatch);
+}
+
+void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
+  calls_.push_back({UiCallKind::Message, box.title, box.text, box.style, std::nullopt});
+}
+
+bool ScriptedUiPort::ask_yes_no(const QuestionRequest& question) {
+  calls_.push_back({UiCallKind::YesNo, question.title, question.text});
+  return take_answer(yes_no_, calls_.back(), false);
+}
+
+YesNoCancel ScriptedUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
+  calls_.push_back({UiCallKind::YesNoCancel, question.title, question.text});
+  return take_answer(yes_no_cancel_, calls_.back(), YesNoCancel::Cancel);
+}
+
+std::optional<std::string> ScriptedUiPort::ask_text(const TextEntryRequest& entry) {
+  calls_.push_back({UiCallKind::TextEntry, entry.title, entry.prompt});
+  return take_answer<std::optional<std::string>>(texts_, calls_.back(), std::nullopt);
+}
+
+std::optional<std::filesystem::path> ScriptedUiPort::choose_file(const FileChooserRequest& chooser) {
+  calls_.push_back({UiCallKind::FileChooser, chooser.title, "", std::nullopt, chooser});
+  return take_answer<std::optional<std::filesystem::path>>(files_, calls_.back(), std::nullopt);
+}
+
+void ScriptedUiPort::show_text_report(const TextReport& report) {
+  calls_.push_back({UiCallKind::TextReport, report.title, report.text});
+}
+
+bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
+  const std::string shown_text = session_summary_dialog_text(input);
+  calls_.push_back({UiCallKind::SessionSummary, session_summary_texts(input.language).title, shown_text});
+  const SessionSummaryScript script = take_answer(summaries_, calls_.back(), SessionSummaryScript{});
+  for (int press = 0; press < script.save_report_presses; ++press) {
+    if (input.save_report) statuses_.push_back(input.save_report(shown_text));
+  }
+  return script.continued;
+}
+
+std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
+  calls_.push_back({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
+  auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
+  if (result && !new_datum(result->prompt, result->response)) {
+    ADD_FAILURE() << "the card editor never returns a blank side; scripted: \"" << result->prompt << "\" / \""
+                  << result->response << "\"";
+  }
+  if (result && input.card && result->non_reversible) {
+    ADD_FAILURE() << "the card editor returns the non-reversible mark only for a new card";
+  }
+  return result;
+}
+
+CardBatchOutcome ScriptedUiPort::show_card_batch(const CardBatchInput& input) {
+  const CardBatchTexts texts = card_batch_texts(input.language);
+  calls_.push_back({UiCallKind::CardBatch, texts.title, texts.status});
+  const std::vector<BatchEntry> entries = take_answer(batches_, calls_.back(), std::vector<BatchEntry>{});
+  CardBatch batch(input);
+  for (const BatchEntry& entry : entries) {
+    CardBatchStep step = batch.add(entry.prompt, entry.response);
+    if (step.status) statuses_.push_back(*step.status);
+    if (step.error_text) {
+      calls_.push_back({UiCallKind::Message, step.error_title, *step.error_text, MessageStyle::Error});
+    }
+  }
+  return batch.outcome();
+}
+
+}  // namespace brelin::test
