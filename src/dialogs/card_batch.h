@@ -26,7 +26,7 @@ using AddCardToDeck = std::function<Result<std::uint64_t, std::string>(Datum car
 
 struct CardBatchInput {
   Language language = Language::English;
-  AddCardToDeck add_card;
+  AddCardToDeck add_card{};
 };
 
 struct CardBatchOutcome {
@@ -38,22 +38,22 @@ struct CardBatchOutcome {
 
 // Every fixed text of the dialog, translated.
 struct CardBatchTexts {
-  std::string title;             // "Add Card Batch"
-  std::string status;            // "Ready to add cards."
-  std::string prompt_heading;    // "Prompt"
-  std::string response_heading;  // "Response"
-  std::string add;               // "&Add"
-  std::string close;             // "Close"
+  std::string title{};             // "Add Card Batch"
+  std::string status{};            // "Ready to add cards."
+  std::string prompt_heading{};    // "Prompt"
+  std::string response_heading{};  // "Response"
+  std::string add{};               // "&Add"
+  std::string close{};             // "Close"
 };
 
 CardBatchTexts card_batch_texts(Language language);
 
 // What the dialog does after one Add.
 struct CardBatchStep {
-  std::optional<std::string> status;  // the new status line; none keeps the old one
+  std::optional<std::string> status{};  // the new status line; none keeps the old one
   // An error box "Could not add card" (its title in `error_title`) with this text, over the dialog.
-  std::optional<std::string> error_text;
-  std::string error_title;
+  std::optional<std::string> error_text{};
+  std::string error_title{};
   bool clear_fields = false;
   CardField focus = CardField::Prompt;
 };

@@ -16,14 +16,14 @@ namespace brelin {
 struct CardEditorInput {
   Language language = Language::English;
   // The card to edit (only its prompt and response are shown); none for a new card.
-  std::optional<Datum> card;
+  std::optional<Datum> card{};
 };
 
 // The texts exactly as typed (not trimmed, never blank) and, for a new card, the non-reversible check box.
 // An edited card's result always has `non_reversible` false: the caller keeps the card's own mark and id.
 struct CardEditorResult {
-  std::string prompt;
-  std::string response;
+  std::string prompt{};
+  std::string response{};
   bool non_reversible = false;
 
   friend bool operator==(const CardEditorResult&, const CardEditorResult&) = default;
@@ -31,13 +31,13 @@ struct CardEditorResult {
 
 // Every fixed text of the editor, translated.
 struct CardEditorTexts {
-  std::string title;             // "Card Editor"
-  std::string status;            // "Edit card." with a card, else "New card."
-  std::string prompt_heading;    // "Prompt"
-  std::string response_heading;  // "Response"
-  std::string non_reversible;    // "Mark as non-reversible": the check box's label and window name
-  std::string cancel;            // "Cancel"
-  std::string save;              // "&Save"
+  std::string title{};             // "Card Editor"
+  std::string status{};            // "Edit card." with a card, else "New card."
+  std::string prompt_heading{};    // "Prompt"
+  std::string response_heading{};  // "Response"
+  std::string non_reversible{};    // "Mark as non-reversible": the check box's label and window name
+  std::string cancel{};            // "Cancel"
+  std::string save{};              // "&Save"
 };
 
 CardEditorTexts card_editor_texts(const CardEditorInput& input);

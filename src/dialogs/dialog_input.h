@@ -16,7 +16,7 @@ enum class CardField { Prompt, Response };
 // Why a card cannot be built from two texts: the status text to show and the field to focus.
 struct CardTextProblem {
   CardField field = CardField::Prompt;
-  std::string status;
+  std::string status{};
 
   friend bool operator==(const CardTextProblem&, const CardTextProblem&) = default;
 };

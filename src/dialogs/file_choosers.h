@@ -27,12 +27,12 @@ enum class FileChooserMode {
 
 struct FileChooserRequest {
   FileChooserMode mode = FileChooserMode::Open;
-  std::string title;
-  std::string filter;
+  std::string title{};
+  std::string filter{};
   // Not set on the dialog when its text is not valid UTF-8 (the toolkit's default folder applies).
-  std::filesystem::path start_folder;
+  std::filesystem::path start_folder{};
   // Empty leaves the name field empty.
-  std::string file_name;
+  std::string file_name{};
 
   friend bool operator==(const FileChooserRequest&, const FileChooserRequest&) = default;
 };

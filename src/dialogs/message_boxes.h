@@ -17,16 +17,16 @@ enum class MessageStyle { Information, Error };
 
 struct MessageBoxRequest {
   MessageStyle style = MessageStyle::Information;
-  std::string title;
-  std::string text;
+  std::string title{};
+  std::string text{};
 
   friend bool operator==(const MessageBoxRequest&, const MessageBoxRequest&) = default;
 };
 
 // A question with Yes and No (question icon), or Yes, No and Cancel (warning icon).
 struct QuestionRequest {
-  std::string title;
-  std::string text;
+  std::string title{};
+  std::string text{};
 
   friend bool operator==(const QuestionRequest&, const QuestionRequest&) = default;
 };
@@ -36,8 +36,8 @@ enum class YesNoCancel { Yes, No, Cancel };
 
 // A one-line text entry with OK and Cancel; the field starts empty.
 struct TextEntryRequest {
-  std::string title;
-  std::string prompt;
+  std::string title{};
+  std::string prompt{};
 
   friend bool operator==(const TextEntryRequest&, const TextEntryRequest&) = default;
 };

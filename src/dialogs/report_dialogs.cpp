@@ -21,6 +21,7 @@ void enlarge_button(wxButton* button) {
   button->SetMinSize(wxSize(120, 40));
 }
 
+// After the fonts are raised: GTK sets a multi-line text again on a font change, leaving the caret at the end.
 void show_text_from_start(wxTextCtrl& control, std::string_view text) {
   control.ChangeValue(wx_text(text));
   control.SetInsertionPoint(0);
@@ -54,9 +55,9 @@ void show_text_report_dialog(wxWindow* parent, const TextReport& report) {
   xrc.dialog->SetTitle(wx_text(report.title));
   xrc.label_card_details_status->SetLabel(wx_text(report.heading));
   xrc.button_card_details_close->SetLabel(wx_text(report.close_label));
-  show_text_from_start(*xrc.text_card_details, report.text);
   enlarge_report_dialog_fonts(xrc.label_card_details_status, xrc.text_card_details,
                               xrc.button_card_details_save_report, xrc.button_card_details_close);
+  show_text_from_start(*xrc.text_card_details, report.text);
   xrc.button_card_details_save_report->Show(false);
 
   xrc.button_card_details_close->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
@@ -76,6 +77,8 @@ bool show_session_summary_dialog(wxWindow* parent, const SessionSummaryInput& in
   xrc.label_stats_status->SetLabel(wx_text(texts.status));
   xrc.button_continue->SetLabel(wx_text(texts.continue_));
   xrc.button_save_report->SetLabel(wx_text(texts.save_report));
+  enlarge_report_dialog_fonts(xrc.label_stats_status, xrc.text_stats_summary, xrc.button_save_report,
+                              xrc.button_continue);
   show_text_from_start(*xrc.text_stats_summary, shown_text);
 
   xrc.button_save_report->Bind(wxEVT_BUTTON, [xrc, shown_text, save = input.save_report](wxCommandEvent&) {
@@ -85,8 +88,6 @@ bool show_session_summary_dialog(wxWindow* parent, const SessionSummaryInput& in
   close_on_enter_in(*xrc.text_stats_summary, *xrc.dialog);
   apply_dialog_button_roles(*xrc.dialog, session_summary_button_roles);
   xrc.text_stats_summary->SetFocus();
-  enlarge_report_dialog_fonts(xrc.label_stats_status, xrc.text_stats_summary, xrc.button_save_report,
-                              xrc.button_continue);
   xrc.panel_stats_root->Layout();
 
   const int result = xrc.dialog->ShowModal();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>

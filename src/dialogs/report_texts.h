@@ -16,10 +16,10 @@ namespace brelin {
 // A read-only text in a dialog of its own (card details, deck properties, deck sync status). Every text
 // comes translated from the caller.
 struct TextReport {
-  std::string title;
-  std::string heading;
-  std::string close_label;
-  std::string text;
+  std::string title{};
+  std::string heading{};
+  std::string close_label{};
+  std::string text{};
 
   friend bool operator==(const TextReport&, const TextReport&) = default;
 };
@@ -34,10 +34,10 @@ using SaveSessionReport = std::function<std::string(std::string_view shown_text)
 
 struct SessionSummaryInput {
   Language language = Language::English;
-  SessionSummary summary;
+  SessionSummary summary{};
   // Set when storing the pass failed; shown above the summary.
-  std::optional<std::string> warning;
-  SaveSessionReport save_report;
+  std::optional<std::string> warning{};
+  SaveSessionReport save_report{};
 };
 
 // The summary text of the pass; with a warning, the warning, one empty line, then the summary.
@@ -45,10 +45,10 @@ std::string session_summary_dialog_text(const SessionSummaryInput& input);
 
 // Every fixed text of the summary dialog, translated.
 struct SessionSummaryTexts {
-  std::string title;         // "Study Session Summary"
-  std::string status;        // "Study session summary."
-  std::string continue_;     // "Continue"
-  std::string save_report;   // "Save &Report"
+  std::string title{};         // "Study Session Summary"
+  std::string status{};        // "Study session summary."
+  std::string continue_{};     // "Continue"
+  std::string save_report{};   // "Save &Report"
 };
 
 SessionSummaryTexts session_summary_texts(Language language);

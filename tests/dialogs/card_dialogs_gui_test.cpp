@@ -41,7 +41,7 @@ TEST_F(CardDialogTest, EditorReturnsANewCardAsTypedAfterSave) {
     EXPECT_EQ(text_of(dialog, "label_card_status"), "New card.");
     EXPECT_EQ(text_of(dialog, "label_card_prompt_heading"), "Prompt");
     EXPECT_EQ(text_of(dialog, "button_card_save"), "&Save");
-    auto& mark = child<wxCheckBox>(dialog, "checkbox_card_non_reversible");
+    auto& mark = child_by_xrc_id<wxCheckBox>(dialog, "checkbox_card_non_reversible");
     EXPECT_TRUE(mark.IsShown());
     EXPECT_EQ(mark.GetName(), "Mark as non-reversible");
     type(dialog, "text_card_prompt", " perro \n");
@@ -73,12 +73,12 @@ TEST_F(CardDialogTest, EditorStaysOpenWhileASideIsBlankAndEscapeReturnsNothing) 
 
 TEST_F(CardDialogTest, EditorShowsTheEditedCardWithoutTheMark) {
   user_.drive([](wxDialog& dialog) {
-    EXPECT_EQ(dialog.GetTitle(), "Editor de cartas");
+    EXPECT_EQ(utf8(dialog.GetTitle()), "Editor de cartas");
     EXPECT_EQ(text_of(dialog, "label_card_status"), "Editar carta.");
     EXPECT_EQ(text_of(dialog, "text_card_prompt"), "old prompt");
     EXPECT_EQ(text_of(dialog, "text_card_response"), "old\nresponse");
     EXPECT_EQ(child<wxTextCtrl>(dialog, "text_card_prompt").GetInsertionPoint(), 0);
-    auto& mark = child<wxCheckBox>(dialog, "checkbox_card_non_reversible");
+    auto& mark = child_by_xrc_id<wxCheckBox>(dialog, "checkbox_card_non_reversible");
     EXPECT_FALSE(mark.IsShown());
     mark.SetValue(true);
     type(dialog, "text_card_response", "new");
@@ -168,7 +168,7 @@ TEST_F(CardDialogTest, BatchShowsAFailedAddInAnErrorBoxOverTheDialog) {
     EXPECT_NE(message, nullptr);
     if (message == nullptr) return wxID_OK;
     EXPECT_EQ(message->GetParent(), batch_dialog);
-    EXPECT_EQ(message->GetTitle(), "No se pudo añadir la carta");
+    EXPECT_EQ(utf8(message->GetTitle()), "No se pudo añadir la carta");
     EXPECT_EQ(message->GetMessage(), "Card modifications are only allowed before a cycle starts.");
     EXPECT_EQ(message->GetMessageDialogStyle() & (wxOK | wxICON_ERROR), wxOK | wxICON_ERROR);
     return wxID_OK;

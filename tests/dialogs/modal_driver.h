@@ -8,10 +8,12 @@
 // port's borrow check still sees every dialog. GUI thread only.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -41,6 +43,11 @@ class ModalDriver final : public wxModalDialogHook {
 
  protected:
   int Enter(wxDialog* dialog) override {
+    // Some dialogs (GTK's file chooser) pass the hook twice on their way into one modal loop.
+    if (std::find(open_.begin(), open_.end(), dialog) != open_.end()) {
+      open_.push_back(dialog);
+      return wxID_NONE;
+    }
     ++seen_;
     if (steps_.empty()) {
       ADD_FAILURE() << "unscripted modal dialog: " << dialog->GetTitle().utf8_string();
@@ -49,6 +56,7 @@ class ModalDriver final : public wxModalDialogHook {
     Step step = std::move(steps_.front());
     steps_.pop_front();
     if (step.answer) return step.answer(*dialog);
+    open_.push_back(dialog);
     wxWeakRef<wxDialog> weak(dialog);
     wxTheApp->CallAfter([weak, script = std::move(step.script)] {
       if (!weak) return;
@@ -61,12 +69,18 @@ class ModalDriver final : public wxModalDialogHook {
     return wxID_NONE;
   }
 
+  void Exit(wxDialog* dialog) override {
+    const auto found = std::find(open_.begin(), open_.end(), dialog);
+    if (found != open_.end()) open_.erase(found);
+  }
+
  private:
   struct Step {
     Script script;
     Answer answer;
   };
   std::deque<Step> steps_;
+  std::vector<wxDialog*> open_;  // dialogs in their modal loop, once per pass of the hook
   int seen_ = 0;
 };
 
@@ -102,5 +116,16 @@ template <class T>
 T& child(wxWindow& dialog, const char* name) {
   return *require_xrc_child<T>(dialog, name);
 }
+
+// The control with the XRC id of `name`, for controls whose window name the dialog changes.
+template <class T>
+T& child_by_xrc_id(wxWindow& dialog, const char* name) {
+  T* found = wxDynamicCast(wxWindow::FindWindowById(wxXmlResource::GetXRCID(name), &dialog), T);
+  EXPECT_NE(found, nullptr) << name;
+  return *found;
+}
+
+// wx texts compared as the program's UTF-8, whatever the C library's locale.
+inline std::string utf8(const wxString& text) { return text.utf8_string(); }
 
 }  // namespace brelin::test

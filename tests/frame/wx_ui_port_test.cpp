@@ -51,6 +51,8 @@ class WxUiPortTest : public ::testing::Test {
     });
   }
 
+  void SetUp() override { parent_->Show(); }  // wx parents a box only to a shown window
+
   wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "Brelin");
   FakeCell cell_;
   // Registered before the port, so the port's check sees each dialog first.
@@ -207,6 +209,11 @@ TEST_F(WxUiPortDeathTest, ModalLoopWhileBorrowedEndsTheProgram) {
 
 TEST_F(WxUiPortDeathTest, CheckAlsoCoversDialogsOpenedInsideOtherDialogs) {
   // A batch callback that keeps the state borrowed while the dialog shows its error box.
+  using AddResult = Result<std::uint64_t, std::string>;
+  const AddCardToDeck add = [this](Datum) -> AddResult {
+    cell_.borrowed = true;
+    return fail(std::string("refused"));
+  };
   EXPECT_DEATH(
       {
         user_.drive([](wxDialog& dialog) {
@@ -214,10 +221,6 @@ TEST_F(WxUiPortDeathTest, CheckAlsoCoversDialogsOpenedInsideOtherDialogs) {
           child<wxTextCtrl>(dialog, "text_card_batch_response").ChangeValue("r");
           click(dialog, "button_card_batch_add");
         });
-        const AddCardToDeck add = [this](Datum) -> Result<std::uint64_t, std::string> {
-          cell_.borrowed = true;
-          return fail(std::string("refused"));
-        };
         (void)port_.show_card_batch({Language::English, add});
       },
       "while the shared state is borrowed: Could not add card");

@@ -40,13 +40,13 @@ enum class UiCallKind {
 struct UiCall {
   UiCallKind kind = UiCallKind::Message;
   // The window's title (caption).
-  std::string title;
+  std::string title{};
   // The message, question, entry prompt, report text, summary text as shown, or the edited card's prompt.
-  std::string text;
+  std::string text{};
   // Message boxes only.
-  std::optional<MessageStyle> style;
+  std::optional<MessageStyle> style{};
   // File choosers only.
-  std::optional<FileChooserRequest> chooser;
+  std::optional<FileChooserRequest> chooser{};
 
   friend bool operator==(const UiCall&, const UiCall&) = default;
 };
@@ -59,8 +59,8 @@ struct SessionSummaryScript {
 
 // One card typed into the batch dialog and confirmed with Add.
 struct BatchEntry {
-  std::string prompt;
-  std::string response;
+  std::string prompt{};
+  std::string response{};
 };
 
 class ScriptedUiPort final : public UiPort {
@@ -93,15 +93,15 @@ class ScriptedUiPort final : public UiPort {
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
 
  private:
-  std::vector<UiCall> calls_;
-  std::vector<std::string> statuses_;
-  std::deque<bool> yes_no_;
-  std::deque<YesNoCancel> yes_no_cancel_;
-  std::deque<std::optional<std::string>> texts_;
-  std::deque<std::optional<std::filesystem::path>> files_;
-  std::deque<SessionSummaryScript> summaries_;
-  std::deque<std::optional<CardEditorResult>> editors_;
-  std::deque<std::vector<BatchEntry>> batches_;
+  std::vector<UiCall> calls_{};
+  std::vector<std::string> statuses_{};
+  std::deque<bool> yes_no_{};
+  std::deque<YesNoCancel> yes_no_cancel_{};
+  std::deque<std::optional<std::string>> texts_{};
+  std::deque<std::optional<std::filesystem::path>> files_{};
+  std::deque<SessionSummaryScript> summaries_{};
+  std::deque<std::optional<CardEditorResult>> editors_{};
+  std::deque<std::vector<BatchEntry>> batches_{};
 };
 
 enum class ScreenCallKind {
@@ -117,7 +117,7 @@ enum class ScreenCallKind {
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
   ReadyFocus focus = ReadyFocus::Keep;  // RefreshAndFocus, Focus
-  std::string text;                     // SetStatusBarText
+  std::string text{};                     // SetStatusBarText
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
@@ -145,7 +145,7 @@ class RecordingScreenPort final : public ScreenPort {
   }
 
  private:
-  std::vector<ScreenCall> calls_;
+  std::vector<ScreenCall> calls_{};
 };
 
 }  // namespace brelin::test
