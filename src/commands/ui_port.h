@@ -94,25 +94,26 @@ inline void show_card_details_dialog(UiPort& ui, Language language, std::string 
   ui.show_text_report(card_details_report(language, std::move(text)));
 }
 
-inline std::optional<std::filesystem::path> choose_deck_file_to_open(UiPort& ui, Language language,
-                                                                     const std::filesystem::path& start_folder,
-                                                                     std::string file_name) {
+inline std::optional<std::filesystem::path> choose_deck_file_to_open(
+    UiPort& ui, Language language, const std::filesystem::path& start_folder, std::string file_name) {
   return ui.choose_file(deck_file_to_open_chooser(language, start_folder, std::move(file_name)));
 }
 
-inline bool confirm_create_missing_deck(UiPort& ui, Language language, const std::filesystem::path& deck_path) {
+inline bool confirm_create_missing_deck(UiPort& ui, Language language,
+                                        const std::filesystem::path& deck_path) {
   return ui.ask_yes_no(create_missing_deck_question(language, deck_path));
 }
 
 // `title` translated by the caller: "Export full deck" or "Export full deck with study history".
-inline std::optional<std::filesystem::path> choose_bundle_export_path(UiPort& ui, Language language,
-                                                                      const std::filesystem::path& start_folder,
-                                                                      std::string file_name, std::string title) {
-  return ui.choose_file(bundle_export_chooser(language, start_folder, std::move(file_name), std::move(title)));
+inline std::optional<std::filesystem::path> choose_bundle_export_path(
+    UiPort& ui, Language language, const std::filesystem::path& start_folder, std::string file_name,
+    std::string title) {
+  return ui.choose_file(
+      bundle_export_chooser(language, start_folder, std::move(file_name), std::move(title)));
 }
 
-inline std::optional<std::filesystem::path> choose_bundle_to_restore(UiPort& ui, Language language,
-                                                                     const std::filesystem::path& start_folder) {
+inline std::optional<std::filesystem::path> choose_bundle_to_restore(
+    UiPort& ui, Language language, const std::filesystem::path& start_folder) {
   return ui.choose_file(bundle_to_restore_chooser(language, start_folder));
 }
 

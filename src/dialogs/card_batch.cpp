@@ -38,7 +38,8 @@ BatchKeyAction batch_prompt_key_action(const KeyPress& key) {
   return is_ctrl_enter(key) ? BatchKeyAction::Add : BatchKeyAction::Skip;
 }
 
-BatchKeyAction batch_response_key_action(const KeyPress& key, std::string_view prompt, std::string_view response) {
+BatchKeyAction batch_response_key_action(const KeyPress& key, std::string_view prompt,
+                                         std::string_view response) {
   if (is_ctrl_enter(key)) return BatchKeyAction::Add;
   if (is_tab(key) && !key.ctrl && !key.shift) {
     return new_datum(prompt, response) ? BatchKeyAction::Add : BatchKeyAction::FocusPrompt;

@@ -84,12 +84,14 @@ enum class BatchKeyAction {
   FocusPrompt,  // move the focus back to the prompt field; the key is consumed
 };
 
-// Prompt field: Ctrl+Enter adds; everything else is the control's (Enter alone starts a new line, Tab moves on).
+// Prompt field: Ctrl+Enter adds; everything else is the control's (Enter alone starts a new line, Tab moves
+// on).
 BatchKeyAction batch_prompt_key_action(const KeyPress& key);
 
 // Response field, in this order: Ctrl+Enter adds; Tab without Ctrl and Shift adds when both fields hold
 // more than blanks, else goes back to the prompt; Shift+Tab without Ctrl goes back to the prompt; every other
 // key is the control's.
-BatchKeyAction batch_response_key_action(const KeyPress& key, std::string_view prompt, std::string_view response);
+BatchKeyAction batch_response_key_action(const KeyPress& key, std::string_view prompt,
+                                         std::string_view response);
 
 }  // namespace brelin

@@ -29,7 +29,8 @@ void add_card_from_dialog(const DialogCardBatchXrc& xrc, CardBatch& batch) {
                                        utf8_text(xrc.text_card_batch_response->GetValue()));
   if (step.status) xrc.label_card_batch_status->SetLabel(wx_text(*step.status));
   if (step.error_text) {
-    wxMessageDialog box(xrc.dialog, wx_text(*step.error_text), wx_text(step.error_title), wxOK | wxICON_ERROR);
+    wxMessageDialog box(xrc.dialog, wx_text(*step.error_text), wx_text(step.error_title),
+                        wxOK | wxICON_ERROR);
     box.ShowModal();
   }
   if (step.clear_fields) {
@@ -58,7 +59,8 @@ bool run_batch_key_action(const DialogCardBatchXrc& xrc, CardBatch& batch, Batch
 void bind_card_batch_events(const DialogCardBatchXrc& xrc, const std::shared_ptr<CardBatch>& batch) {
   xrc.button_card_batch_close->Bind(wxEVT_BUTTON,
                                     [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  xrc.button_card_batch_add->Bind(wxEVT_BUTTON, [xrc, batch](wxCommandEvent&) { add_card_from_dialog(xrc, *batch); });
+  xrc.button_card_batch_add->Bind(wxEVT_BUTTON,
+                                  [xrc, batch](wxCommandEvent&) { add_card_from_dialog(xrc, *batch); });
   xrc.text_card_batch_prompt->Bind(wxEVT_KEY_DOWN, [xrc, batch](wxKeyEvent& event) {
     if (!run_batch_key_action(xrc, *batch, batch_prompt_key_action(key_press_of(event)))) event.Skip();
   });

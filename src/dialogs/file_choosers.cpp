@@ -25,8 +25,8 @@ FileChooserRequest deck_file_to_open_chooser(Language language, const std::files
 
 FileChooserRequest bundle_export_chooser(Language language, const std::filesystem::path& start_folder,
                                          std::string file_name, std::string title) {
-  return {FileChooserMode::SaveWithOverwritePrompt, std::move(title), translated_filter(language, kBundleFilter),
-          start_folder, std::move(file_name)};
+  return {FileChooserMode::SaveWithOverwritePrompt, std::move(title),
+          translated_filter(language, kBundleFilter), start_folder, std::move(file_name)};
 }
 
 FileChooserRequest bundle_to_restore_chooser(Language language, const std::filesystem::path& start_folder) {

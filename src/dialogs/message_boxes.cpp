@@ -7,7 +7,8 @@
 namespace brelin {
 
 MessageBoxRequest about_box(Language language) {
-  return {MessageStyle::Information, translate_message(language, "About Brelin"), message_about_text(language)};
+  return {MessageStyle::Information, translate_message(language, "About Brelin"),
+          message_about_text(language)};
 }
 
 QuestionRequest create_missing_deck_question(Language language, const std::filesystem::path& deck_path) {

@@ -21,7 +21,8 @@ void enlarge_button(wxButton* button) {
   button->SetMinSize(wxSize(120, 40));
 }
 
-// After the fonts are raised: GTK sets a multi-line text again on a font change, leaving the caret at the end.
+// After the fonts are raised: GTK sets a multi-line text again on a font change, leaving the caret at the
+// end.
 void show_text_from_start(wxTextCtrl& control, std::string_view text) {
   control.ChangeValue(wx_text(text));
   control.SetInsertionPoint(0);
@@ -60,7 +61,8 @@ void show_text_report_dialog(wxWindow* parent, const TextReport& report) {
   show_text_from_start(*xrc.text_card_details, report.text);
   xrc.button_card_details_save_report->Show(false);
 
-  xrc.button_card_details_close->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
+  xrc.button_card_details_close->Bind(wxEVT_BUTTON,
+                                      [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   close_on_enter_in(*xrc.text_card_details, *xrc.dialog);
   apply_dialog_button_roles(*xrc.dialog, text_report_button_roles);
   xrc.text_card_details->SetFocus();

@@ -14,7 +14,8 @@
 namespace brelin {
 
 // Shows the report's text from its first line, with its title, heading and close label; Close, Enter in the
-// text, Escape and the close box all close it. The Save Report button stays hidden: this dialog saves nothing.
+// text, Escape and the close box all close it. The Save Report button stays hidden: this dialog saves
+// nothing.
 void show_text_report_dialog(wxWindow* parent, const TextReport& report);
 
 // Shows the pass's summary (session_summary_dialog_text). Save Report calls the input's save_report with the

@@ -20,8 +20,9 @@ std::string session_summary_dialog_text(const SessionSummaryInput& input) {
 }
 
 SessionSummaryTexts session_summary_texts(Language language) {
-  return {translate_message(language, "Study Session Summary"), translate_message(language, "Study session summary."),
-          translate_message(language, "Continue"), translate_message(language, "Save &Report")};
+  return {translate_message(language, "Study Session Summary"),
+          translate_message(language, "Study session summary."), translate_message(language, "Continue"),
+          translate_message(language, "Save &Report")};
 }
 
 std::optional<int> enlarged_report_point_size(ReportFontRole role, int point_size) {

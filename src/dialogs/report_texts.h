@@ -45,10 +45,10 @@ std::string session_summary_dialog_text(const SessionSummaryInput& input);
 
 // Every fixed text of the summary dialog, translated.
 struct SessionSummaryTexts {
-  std::string title{};         // "Study Session Summary"
-  std::string status{};        // "Study session summary."
-  std::string continue_{};     // "Continue"
-  std::string save_report{};   // "Save &Report"
+  std::string title{};        // "Study Session Summary"
+  std::string status{};       // "Study session summary."
+  std::string continue_{};    // "Continue"
+  std::string save_report{};  // "Save &Report"
 };
 
 SessionSummaryTexts session_summary_texts(Language language);

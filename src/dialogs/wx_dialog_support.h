@@ -18,7 +18,8 @@ inline wxString wx_text(std::string_view text) { return wxString::FromUTF8(text.
 inline std::string utf8_text(const wxString& text) { return text.utf8_string(); }
 
 inline KeyPress key_press_of(const wxKeyEvent& event) {
-  return {static_cast<int>(event.GetUnicodeKey()), event.GetKeyCode(), event.ControlDown(), event.ShiftDown()};
+  return {static_cast<int>(event.GetUnicodeKey()), event.GetKeyCode(), event.ControlDown(),
+          event.ShiftDown()};
 }
 
 }  // namespace brelin

@@ -84,7 +84,8 @@ bool WxUiPort::ask_yes_no(const QuestionRequest& question) {
 }
 
 YesNoCancel WxUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
-  switch (show_message_dialog(parent(), question.title, question.text, wxYES_NO | wxCANCEL | wxICON_EXCLAMATION)) {
+  switch (show_message_dialog(parent(), question.title, question.text,
+                              wxYES_NO | wxCANCEL | wxICON_EXCLAMATION)) {
     case wxID_YES:
       return YesNoCancel::Yes;
     case wxID_NO:
@@ -102,8 +103,8 @@ std::optional<std::string> WxUiPort::ask_text(const TextEntryRequest& entry) {
 
 std::optional<std::filesystem::path> WxUiPort::choose_file(const FileChooserRequest& chooser) {
   const wxString folder = wx_text(start_folder_text(chooser.start_folder).value_or(""));
-  wxFileDialog dialog(parent(), wx_text(chooser.title), folder, wx_text(chooser.file_name), wx_text(chooser.filter),
-                      file_chooser_style(chooser.mode));
+  wxFileDialog dialog(parent(), wx_text(chooser.title), folder, wx_text(chooser.file_name),
+                      wx_text(chooser.filter), file_chooser_style(chooser.mode));
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return path_of(dialog.GetPath());
 }

@@ -13,7 +13,8 @@ namespace brelin::test {
 namespace {
 
 TEST(FileChoosers, DeckChooserAcceptsNewNamesWithTheDeckFilter) {
-  const FileChooserRequest chooser = deck_file_to_open_chooser(Language::English, "/home/u/decks", "deck.brelin-deck");
+  const FileChooserRequest chooser =
+      deck_file_to_open_chooser(Language::English, "/home/u/decks", "deck.brelin-deck");
   EXPECT_EQ(chooser, (FileChooserRequest{FileChooserMode::OpenOrNew, "Open a deck file",
                                          "Brelin deck (*.brelin-deck)|*.brelin-deck|All files (*.*)|*",
                                          "/home/u/decks", "deck.brelin-deck"}));
@@ -24,9 +25,10 @@ TEST(FileChoosers, DeckChooserAcceptsNewNamesWithTheDeckFilter) {
 TEST(FileChoosers, BundleChoosersExportWithOverwriteQuestionAndRestoreExistingFiles) {
   const FileChooserRequest export_chooser =
       bundle_export_chooser(Language::Galician, "/b", "deck-2024-01-02-03-04.zip", "Exportar mazo completo");
-  EXPECT_EQ(export_chooser, (FileChooserRequest{FileChooserMode::SaveWithOverwritePrompt, "Exportar mazo completo",
-                                                "Paquete de mazo de Brelin (*.zip)|*.zip|Todos os ficheiros (*.*)|*",
-                                                "/b", "deck-2024-01-02-03-04.zip"}));
+  EXPECT_EQ(export_chooser,
+            (FileChooserRequest{FileChooserMode::SaveWithOverwritePrompt, "Exportar mazo completo",
+                                "Paquete de mazo de Brelin (*.zip)|*.zip|Todos os ficheiros (*.*)|*", "/b",
+                                "deck-2024-01-02-03-04.zip"}));
   EXPECT_EQ(bundle_to_restore_chooser(Language::English, "/b"),
             (FileChooserRequest{FileChooserMode::Open, "Restore full deck",
                                 "Brelin deck bundle (*.zip)|*.zip|All files (*.*)|*", "/b", ""}));

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
-#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -16,31 +15,18 @@
 namespace brelin::test {
 namespace {
 
-std::string text_of(wxWindow& dialog, const char* name) {
-  if (auto* field = wxDynamicCast(&child<wxWindow>(dialog, name), wxTextCtrl)) return field->GetValue().utf8_string();
-  return child<wxWindow>(dialog, name).GetLabel().utf8_string();
-}
-
 void type(wxWindow& dialog, const char* name, const char* text) {
   child<wxTextCtrl>(dialog, name).ChangeValue(wxString::FromUTF8(text));
 }
 
-class CardDialogTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    parent_->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-  wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "parent");
-  ModalDriver user_;
-};
+using CardDialogTest = DialogTest;
 
 TEST_F(CardDialogTest, EditorReturnsANewCardAsTypedAfterSave) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle(), "Card Editor");
-    EXPECT_EQ(text_of(dialog, "label_card_status"), "New card.");
-    EXPECT_EQ(text_of(dialog, "label_card_prompt_heading"), "Prompt");
-    EXPECT_EQ(text_of(dialog, "button_card_save"), "&Save");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"), "New card.");
+    EXPECT_EQ(shown_text(dialog, "label_card_prompt_heading"), "Prompt");
+    EXPECT_EQ(shown_text(dialog, "button_card_save"), "&Save");
     auto& mark = child_by_xrc_id<wxCheckBox>(dialog, "checkbox_card_non_reversible");
     EXPECT_TRUE(mark.IsShown());
     EXPECT_EQ(mark.GetName(), "Mark as non-reversible");
@@ -58,14 +44,14 @@ TEST_F(CardDialogTest, EditorStaysOpenWhileASideIsBlankAndEscapeReturnsNothing) 
     type(dialog, "text_card_prompt", " \n ");
     click(dialog, "button_card_save");
     EXPECT_TRUE(dialog.IsModal());
-    EXPECT_EQ(text_of(dialog, "label_card_status"), "Prompt required.");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"), "Prompt required.");
     type(dialog, "text_card_prompt", "p");
     click(dialog, "button_card_save");
     EXPECT_TRUE(dialog.IsModal());
-    EXPECT_EQ(text_of(dialog, "label_card_status"), "Response required.");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"), "Response required.");
     // Typing does not clear the last check's message.
     type(dialog, "text_card_response", "r");
-    EXPECT_EQ(text_of(dialog, "label_card_status"), "Response required.");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"), "Response required.");
     press_escape(dialog);
   });
   EXPECT_EQ(show_card_editor_dialog(parent_, {Language::English, std::nullopt}), std::nullopt);
@@ -74,9 +60,9 @@ TEST_F(CardDialogTest, EditorStaysOpenWhileASideIsBlankAndEscapeReturnsNothing) 
 TEST_F(CardDialogTest, EditorShowsTheEditedCardWithoutTheMark) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(utf8(dialog.GetTitle()), "Editor de cartas");
-    EXPECT_EQ(text_of(dialog, "label_card_status"), "Editar carta.");
-    EXPECT_EQ(text_of(dialog, "text_card_prompt"), "old prompt");
-    EXPECT_EQ(text_of(dialog, "text_card_response"), "old\nresponse");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"), "Editar carta.");
+    EXPECT_EQ(shown_text(dialog, "text_card_prompt"), "old prompt");
+    EXPECT_EQ(shown_text(dialog, "text_card_response"), "old\nresponse");
     EXPECT_EQ(child<wxTextCtrl>(dialog, "text_card_prompt").GetInsertionPoint(), 0);
     auto& mark = child_by_xrc_id<wxCheckBox>(dialog, "checkbox_card_non_reversible");
     EXPECT_FALSE(mark.IsShown());
@@ -84,8 +70,9 @@ TEST_F(CardDialogTest, EditorShowsTheEditedCardWithoutTheMark) {
     type(dialog, "text_card_response", "new");
     click(dialog, "button_card_save");
   });
-  EXPECT_EQ(show_card_editor_dialog(parent_, {Language::Spanish, Datum{4, "old prompt", "old\nresponse", true}}),
-            (CardEditorResult{"old prompt", "new", false}));
+  EXPECT_EQ(
+      show_card_editor_dialog(parent_, {Language::Spanish, Datum{4, "old prompt", "old\nresponse", true}}),
+      (CardEditorResult{"old prompt", "new", false}));
 }
 
 TEST_F(CardDialogTest, EditorCloseBoxAndCancelReturnNothing) {
@@ -117,28 +104,28 @@ TEST_F(CardDialogTest, BatchAddsByButtonCtrlEnterAndTab) {
   BatchDeck deck;
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle(), "Add Card Batch");
-    EXPECT_EQ(text_of(dialog, "label_card_batch_status"), "Ready to add cards.");
-    EXPECT_EQ(text_of(dialog, "button_card_batch_add"), "&Add");
+    EXPECT_EQ(shown_text(dialog, "label_card_batch_status"), "Ready to add cards.");
+    EXPECT_EQ(shown_text(dialog, "button_card_batch_add"), "&Add");
     auto& prompt = child<wxTextCtrl>(dialog, "text_card_batch_prompt");
     auto& response = child<wxTextCtrl>(dialog, "text_card_batch_response");
 
     type(dialog, "text_card_batch_prompt", "one");
     type(dialog, "text_card_batch_response", "1");
     click(dialog, "button_card_batch_add");
-    EXPECT_EQ(text_of(dialog, "label_card_batch_status"), "Card added. 41 cards in deck.");
+    EXPECT_EQ(shown_text(dialog, "label_card_batch_status"), "Card added. 41 cards in deck.");
     EXPECT_EQ(prompt.GetValue(), "");
     EXPECT_EQ(response.GetValue(), "");
 
     type(dialog, "text_card_batch_prompt", "two");
     type(dialog, "text_card_batch_response", "2");
     EXPECT_TRUE(press_key(prompt, WXK_RETURN, 13, true));
-    EXPECT_EQ(text_of(dialog, "label_card_batch_status"), "Card added. 42 cards in deck.");
+    EXPECT_EQ(shown_text(dialog, "label_card_batch_status"), "Card added. 42 cards in deck.");
     EXPECT_FALSE(press_key(prompt, WXK_RETURN, 13));  // Enter alone is the text's own new line
 
     type(dialog, "text_card_batch_prompt", "three");
     type(dialog, "text_card_batch_response", "3");
     EXPECT_TRUE(press_key(response, WXK_TAB, 9));
-    EXPECT_EQ(text_of(dialog, "label_card_batch_status"), "Card added. 43 cards in deck.");
+    EXPECT_EQ(shown_text(dialog, "label_card_batch_status"), "Card added. 43 cards in deck.");
 
     type(dialog, "text_card_batch_response", "4");
     EXPECT_TRUE(press_key(response, WXK_TAB, 9));  // prompt empty: back to the prompt, nothing added
@@ -159,8 +146,8 @@ TEST_F(CardDialogTest, BatchShowsAFailedAddInAnErrorBoxOverTheDialog) {
     type(dialog, "text_card_batch_prompt", "p");
     type(dialog, "text_card_batch_response", "r");
     click(dialog, "button_card_batch_add");
-    EXPECT_EQ(text_of(dialog, "label_card_batch_status"), "Listo para añadir cartas.");
-    EXPECT_EQ(text_of(dialog, "text_card_batch_prompt"), "p");
+    EXPECT_EQ(shown_text(dialog, "label_card_batch_status"), "Listo para añadir cartas.");
+    EXPECT_EQ(shown_text(dialog, "text_card_batch_prompt"), "p");
     click(dialog, "button_card_batch_close");
   });
   user_.answer([&](wxDialog& box) {

@@ -21,7 +21,8 @@ struct CardTextCase {
 TEST(CardTextCheck, NamesTheFirstBlankSide) {
   const std::vector<CardTextCase> cases = {
       {"both filled", "a", "b", std::nullopt},
-      {"spaces and line breaks count as blank", " \n\t\r\n ", "b", CardTextProblem{CardField::Prompt, "Prompt required."}},
+      {"spaces and line breaks count as blank", " \n\t\r\n ", "b",
+       CardTextProblem{CardField::Prompt, "Prompt required."}},
       {"both blank names the prompt only", "", "", CardTextProblem{CardField::Prompt, "Prompt required."}},
       {"blank response", "a", "  \n", CardTextProblem{CardField::Response, "Response required."}},
       {"blank lines around text pass", "\n\n a \n", "\n b\n\n", std::nullopt},
@@ -39,8 +40,9 @@ TEST(EnterKey, AcceptsEveryFormOfEnterOnly) {
     int key_code;
     bool enter;
   };
-  for (const Row row : {Row{10, 0, true}, Row{13, 0, true}, Row{0, 10, true}, Row{0, 13, true}, Row{0, 370, true},
-                        Row{0, 372, true}, Row{'a', 'A', false}, Row{9, 9, false}, Row{0, 371, false}}) {
+  for (const Row row :
+       {Row{10, 0, true}, Row{13, 0, true}, Row{0, 10, true}, Row{0, 13, true}, Row{0, 370, true},
+        Row{0, 372, true}, Row{'a', 'A', false}, Row{9, 9, false}, Row{0, 371, false}}) {
     EXPECT_EQ(is_enter_key({row.unicode, row.key_code}), row.enter) << row.unicode << " " << row.key_code;
   }
 }

@@ -19,7 +19,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 
 #include "ui/xrc_resource.h"
@@ -127,5 +129,24 @@ T& child_by_xrc_id(wxWindow& dialog, const char* name) {
 
 // wx texts compared as the program's UTF-8, whatever the C library's locale.
 inline std::string utf8(const wxString& text) { return text.utf8_string(); }
+
+// What the control `name` shows: a text field's value, any other control's label.
+inline std::string shown_text(wxWindow& dialog, const char* name) {
+  wxWindow& control = child<wxWindow>(dialog, name);
+  if (auto* field = wxDynamicCast(&control, wxTextCtrl)) return utf8(field->GetValue());
+  return utf8(control.GetLabel());
+}
+
+// A frame as the dialogs' parent, destroyed after each test, and the driver that plays the user.
+class DialogTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    parent_->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+
+  wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "Brelin");
+  ModalDriver user_;
+};
 
 }  // namespace brelin::test

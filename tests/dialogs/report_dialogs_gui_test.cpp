@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
-#include <wx/frame.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -14,23 +13,13 @@
 namespace brelin::test {
 namespace {
 
-std::string label_of(wxWindow& dialog, const char* name) { return child<wxWindow>(dialog, name).GetLabel().utf8_string(); }
-
-class ReportDialogTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    parent_->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-  wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "parent");
-  ModalDriver user_;
-};
+using ReportDialogTest = DialogTest;
 
 TEST_F(ReportDialogTest, TextReportShowsItsTextsAndClosesOnKeypadEnter) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle(), "Deck Properties");
-    EXPECT_EQ(label_of(dialog, "label_card_details_status"), "Properties for the current deck.");
-    EXPECT_EQ(label_of(dialog, "button_card_details_close"), "Close");
+    EXPECT_EQ(shown_text(dialog, "label_card_details_status"), "Properties for the current deck.");
+    EXPECT_EQ(shown_text(dialog, "button_card_details_close"), "Close");
     EXPECT_FALSE(child<wxButton>(dialog, "button_card_details_save_report").IsShown());
     auto& text = child<wxTextCtrl>(dialog, "text_card_details");
     EXPECT_EQ(text.GetValue(), "line 1\nline 2");
@@ -41,7 +30,8 @@ TEST_F(ReportDialogTest, TextReportShowsItsTextsAndClosesOnKeypadEnter) {
     EXPECT_TRUE(dialog.IsModal());
     EXPECT_TRUE(press_key(text, WXK_NUMPAD_ENTER, 0));
   });
-  show_text_report_dialog(parent_, {"Deck Properties", "Properties for the current deck.", "Close", "line 1\nline 2"});
+  show_text_report_dialog(parent_,
+                          {"Deck Properties", "Properties for the current deck.", "Close", "line 1\nline 2"});
   EXPECT_EQ(user_.dialogs_seen(), 1);
 }
 
@@ -72,14 +62,14 @@ TEST_F(ReportDialogTest, SummarySavesReportsInPlaceAndEveryWayOutContinues) {
 
   user_.drive([&](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle(), "Study Session Summary");
-    EXPECT_EQ(label_of(dialog, "label_stats_status"), "Study session summary.");
-    EXPECT_EQ(label_of(dialog, "button_save_report"), "Save &Report");
-    EXPECT_EQ(label_of(dialog, "button_continue"), "Continue");
+    EXPECT_EQ(shown_text(dialog, "label_stats_status"), "Study session summary.");
+    EXPECT_EQ(shown_text(dialog, "button_save_report"), "Save &Report");
+    EXPECT_EQ(shown_text(dialog, "button_continue"), "Continue");
     EXPECT_EQ(child<wxTextCtrl>(dialog, "text_stats_summary").GetValue().utf8_string(), shown);
     click(dialog, "button_save_report");
     click(dialog, "button_save_report");
     EXPECT_TRUE(dialog.IsModal());
-    EXPECT_EQ(label_of(dialog, "label_stats_status"), "Saved study session report: /r/2.txt");
+    EXPECT_EQ(shown_text(dialog, "label_stats_status"), "Saved study session report: /r/2.txt");
     press_escape(dialog);
   });
   EXPECT_TRUE(show_session_summary_dialog(parent_, input));
@@ -87,7 +77,8 @@ TEST_F(ReportDialogTest, SummarySavesReportsInPlaceAndEveryWayOutContinues) {
 
   user_.drive([](wxDialog& dialog) { dialog.Close(); });
   EXPECT_TRUE(show_session_summary_dialog(parent_, input));
-  user_.drive([](wxDialog& dialog) { press_key(child<wxTextCtrl>(dialog, "text_stats_summary"), WXK_RETURN, 13); });
+  user_.drive(
+      [](wxDialog& dialog) { press_key(child<wxTextCtrl>(dialog, "text_stats_summary"), WXK_RETURN, 13); });
   EXPECT_TRUE(show_session_summary_dialog(parent_, input));
   user_.drive([](wxDialog& dialog) { click(dialog, "button_continue"); });
   EXPECT_TRUE(show_session_summary_dialog(parent_, input));

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
-#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -31,13 +30,9 @@ struct FakeCell {
   bool is_borrowed() const { return borrowed; }
 };
 
-class WxUiPortTest : public ::testing::Test {
+// The driver (in DialogTest) is registered before the port, so the port's check sees each dialog first.
+class WxUiPortTest : public DialogTest {
  protected:
-  void TearDown() override {
-    parent_->Destroy();
-    wxTheApp->ProcessIdle();
-  }
-
   // Answers the next box with `id` and keeps what it showed in `seen`.
   void answer_box(int id, SeenBox& seen) {
     user_.answer([id, &seen](wxDialog& dialog) {
@@ -53,10 +48,7 @@ class WxUiPortTest : public ::testing::Test {
 
   void SetUp() override { parent_->Show(); }  // wx parents a box only to a shown window
 
-  wxFrame* parent_ = new wxFrame(nullptr, wxID_ANY, "Brelin");
   FakeCell cell_;
-  // Registered before the port, so the port's check sees each dialog first.
-  ModalDriver user_;
   WxUiPort port_{parent_, borrow_probe_of(cell_)};
 };
 
@@ -80,10 +72,12 @@ TEST_F(WxUiPortTest, QuestionsCountOnlyYesAsYes) {
     int result;
     bool yes;
   };
-  for (const Row row : {Row{wxID_YES, true}, Row{wxID_NO, false}, Row{wxID_CANCEL, false}, Row{wxID_CLOSE, false}}) {
+  for (const Row row :
+       {Row{wxID_YES, true}, Row{wxID_NO, false}, Row{wxID_CANCEL, false}, Row{wxID_CLOSE, false}}) {
     SeenBox seen;
     answer_box(row.result, seen);
-    EXPECT_EQ(confirm_create_missing_deck(port_, Language::English, "/d/x.brelin-deck"), row.yes) << row.result;
+    EXPECT_EQ(confirm_create_missing_deck(port_, Language::English, "/d/x.brelin-deck"), row.yes)
+        << row.result;
     EXPECT_EQ(seen.style, 1034);
     EXPECT_EQ(seen.title, "Create Deck");
   }
@@ -135,8 +129,9 @@ void answer_chooser(ModalDriver& user, int id, SeenChooser& seen) {
     auto* chooser = wxDynamicCast(&dialog, wxFileDialog);
     EXPECT_NE(chooser, nullptr) << "not a file chooser";
     if (chooser != nullptr) {
-      seen = {chooser->GetMessage().utf8_string(), chooser->GetWildcard().utf8_string(), chooser->GetWindowStyle(),
-              chooser->GetDirectory().utf8_string(), chooser->GetFilename().utf8_string()};
+      seen = {chooser->GetMessage().utf8_string(), chooser->GetWildcard().utf8_string(),
+              chooser->GetWindowStyle(), chooser->GetDirectory().utf8_string(),
+              chooser->GetFilename().utf8_string()};
     }
     return id;
   });

@@ -35,8 +35,8 @@ const char* kind_name(UiCallKind kind) {
 template <class T>
 T take_answer(std::deque<T>& answers, const UiCall& call, T cancelled) {
   if (answers.empty()) {
-    ADD_FAILURE() << "no scripted answer for the " << kind_name(call.kind) << " \"" << call.title << "\": "
-                  << call.text;
+    ADD_FAILURE() << "no scripted answer for the " << kind_name(call.kind) << " \"" << call.title
+                  << "\": " << call.text;
     return cancelled;
   }
   T answer = std::move(answers.front());
@@ -101,7 +101,8 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 }
 
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
-  calls_.push_back({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
+  calls_.push_back(
+      {UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
   if (result && !new_datum(result->prompt, result->response)) {
     ADD_FAILURE() << "the card editor never returns a blank side; scripted: \"" << result->prompt << "\" / \""

@@ -117,7 +117,7 @@ enum class ScreenCallKind {
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
   ReadyFocus focus = ReadyFocus::Keep;  // RefreshAndFocus, Focus
-  std::string text{};                     // SetStatusBarText
+  std::string text{};                   // SetStatusBarText
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
@@ -130,7 +130,9 @@ class RecordingScreenPort final : public ScreenPort {
   const std::vector<ScreenCall>& calls() const { return calls_; }
 
   void refresh_ready_screen() override { calls_.push_back({ScreenCallKind::Refresh}); }
-  void refresh_ready_screen_after_change() override { calls_.push_back({ScreenCallKind::RefreshAfterChange}); }
+  void refresh_ready_screen_after_change() override {
+    calls_.push_back({ScreenCallKind::RefreshAfterChange});
+  }
   void refresh_ready_screen_and_focus(ReadyFocus focus) override {
     calls_.push_back({ScreenCallKind::RefreshAndFocus, focus});
   }

@@ -98,11 +98,13 @@ TEST(ScriptedUiPort, CardBatchAddsThroughTheCallbackLikeTheDialog) {
 
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(added[1].prompt, "b");
-  EXPECT_EQ(ui.shown_statuses(), (std::vector<std::string>{"Card added. 11 cards in deck.", "Prompt required.",
-                                                            "Card added. 12 cards in deck."}));
+  EXPECT_EQ(ui.shown_statuses(),
+            (std::vector<std::string>{"Card added. 11 cards in deck.", "Prompt required.",
+                                      "Card added. 12 cards in deck."}));
   ASSERT_EQ(ui.calls().size(), 2u);
   EXPECT_EQ(ui.calls()[0], (UiCall{UiCallKind::CardBatch, "Add Card Batch", "Ready to add cards."}));
-  EXPECT_EQ(ui.calls()[1], (UiCall{UiCallKind::Message, "Could not add card", "disk full", MessageStyle::Error}));
+  EXPECT_EQ(ui.calls()[1],
+            (UiCall{UiCallKind::Message, "Could not add card", "disk full", MessageStyle::Error}));
 
   ui.answer_card_batch({});
   EXPECT_FALSE(ui.show_card_batch({Language::English, add}).card_added);
@@ -130,11 +132,12 @@ TEST(RecordingScreenPort, RecordsCallsAndAnswersTheSetFocus) {
   EXPECT_EQ(screen.focused_ready_control(), ReadyFocus::TextFilter);
   screen.refresh_ready_screen_and_focus(ReadyFocus::TextFilter);
   screen.set_status_bar_text("Quiz: 1 of 4 answered.");
-  EXPECT_EQ(screen.calls(), (std::vector<ScreenCall>{
-                                {ScreenCallKind::FocusedControl},
-                                {ScreenCallKind::RefreshAndFocus, ReadyFocus::TextFilter},
-                                {ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, "Quiz: 1 of 4 answered."},
-                            }));
+  EXPECT_EQ(screen.calls(),
+            (std::vector<ScreenCall>{
+                {ScreenCallKind::FocusedControl},
+                {ScreenCallKind::RefreshAndFocus, ReadyFocus::TextFilter},
+                {ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, "Quiz: 1 of 4 answered."},
+            }));
 }
 
 }  // namespace
