@@ -12,6 +12,7 @@
 #include <wx/textdlg.h>
 
 #include "dialogs/modal_driver.h"
+#include "test_support/temp_dir.h"
 
 namespace brelin::test {
 namespace {
@@ -166,15 +167,17 @@ TEST_F(WxUiPortTest, BundleChoosersExportWithTheOverwriteQuestionAndRestoreExist
   EXPECT_EQ(restore_seen.file_name, "");
 }
 
-TEST_F(WxUiPortTest, ChooserReturnsThePathTheUserAccepted) {
-  user_.drive([](wxDialog& dialog) {
+TEST_F(WxUiPortTest, DeckChooserReturnsANameThatDoesNotExistYet) {
+  const TempDir folder;
+  const std::filesystem::path new_deck = folder / "new-deck.brelin-deck";
+  user_.drive([&new_deck](wxDialog& dialog) {
     auto* chooser = wxDynamicCast(&dialog, wxFileDialog);
     ASSERT_NE(chooser, nullptr);
-    chooser->SetPath("/tmp/new-deck.brelin-deck");
+    chooser->SetPath(new_deck.native());
     chooser->EndModal(wxID_OK);
   });
-  EXPECT_EQ(choose_deck_file_to_open(port_, Language::English, "/tmp", ""),
-            std::filesystem::path("/tmp/new-deck.brelin-deck"));
+  EXPECT_EQ(choose_deck_file_to_open(port_, Language::English, folder.path(), ""), new_deck);
+  EXPECT_FALSE(std::filesystem::exists(new_deck));
 }
 
 TEST_F(WxUiPortTest, DialogsOfThePortOpenOnTheMainWindow) {
