@@ -7,6 +7,8 @@ namespace {
 
 std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
+std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
 }  // namespace
 
 TextKeyIndex::TextKeyIndex(std::span<const std::string_view> keys) {
@@ -20,13 +22,13 @@ TextKeyIndex::TextKeyIndex(std::span<const std::string_view> keys) {
     std::uint64_t position = hash & mask_;
     bool known = false;
     for (; entries_[position].number != kFree; position = (position + 1) & mask_) {
-      if (entries_[position].hash == hash && this->key(entries_[position].number) == key) {
+      if (entries_[position].tag == tag_of(hash) && this->key(entries_[position].number) == key) {
         known = true;
         break;
       }
     }
     if (known) continue;
-    entries_[position] = {hash, size()};
+    entries_[position] = {tag_of(hash), size()};
     spans_.push_back({static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(key.size())});
     bytes_.append(key);
   }
@@ -37,7 +39,7 @@ std::optional<std::uint32_t> TextKeyIndex::find(std::string_view key) const {
   for (std::uint64_t position = hash & mask_; entries_[position].number != kFree;
        position = (position + 1) & mask_) {
     const Entry& entry = entries_[position];
-    if (entry.hash == hash && this->key(entry.number) == key) return entry.number;
+    if (entry.tag == tag_of(hash) && this->key(entry.number) == key) return entry.number;
   }
   return std::nullopt;
 }

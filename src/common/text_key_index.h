@@ -30,8 +30,9 @@ class TextKeyIndex {
     std::uint32_t offset = 0;
     std::uint32_t length = 0;
   };
+  // Eight bytes, so that the table stays small enough for the cache: the high half of the hash as a tag.
   struct Entry {
-    std::uint64_t hash = 0;
+    std::uint32_t tag = 0;
     std::uint32_t number = kFree;
   };
   static constexpr std::uint32_t kFree = UINT32_MAX;

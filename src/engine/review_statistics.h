@@ -64,9 +64,10 @@ AttemptSummary summarize_attempt_history(std::span<const ReviewEvent> events, Ca
 // review at or after `now` gives 1.0. Never fails.
 std::optional<double> estimated_recall(const CardSchedule& schedule, std::int64_t now);
 
-// The summary of every key in `keys` (duplicates allowed) from one ordered scan of all stored answers: each
-// key gets exactly what summarize_attempt_history gives for load_review_history of that key; a key without
-// answers gets the zero summary. Answers of other keys are skipped unread.
+// The summary of every key in `keys` (duplicates allowed), each exactly what summarize_attempt_history gives
+// for load_review_history of that key; a key without answers gets the zero summary. One scan of all stored
+// answers in id order serves every key whose answers are in time order in it; a key with an answer dated
+// before an earlier-stored one (a clock set back) is then read on its own. Answers of other keys are skipped.
 // Errors: Sqlite (a failing step, a value that does not fit its type), InvalidPromptGuess,
 // InvalidRecallFeedback for a bad stored answer of one of the keys; no partial result.
 // The store is used for the call only; one thread at a time (see ReviewStore).
