@@ -1,5 +1,6 @@
 #include "common/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -25,6 +26,26 @@ std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b) {
   std::int64_t result = 0;
   if (!__builtin_add_overflow(a, b, &result)) return result;
   return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+}
+
+std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t result = 0;
+  if (__builtin_add_overflow(a, b, &result)) return std::numeric_limits<std::uint64_t>::max();
+  return result;
+}
+
+std::uint64_t saturating_mul_u64(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t result = 0;
+  if (__builtin_mul_overflow(a, b, &result)) return std::numeric_limits<std::uint64_t>::max();
+  return result;
+}
+
+std::string format_one_decimal(double value) {
+  // to_chars ignores the C locale, so the decimal mark stays a full stop whatever locale the toolkit sets.
+  std::array<char, 400> digits{};
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1);
+  return std::string(digits.data(), written.ptr);
 }
 
 }  // namespace brelin

@@ -1,8 +1,10 @@
-// Parsing of the decimal numbers that stand in files, keys and protocol headers.
+// Parsing and writing of the decimal numbers that stand in files, keys, protocol headers and texts, and
+// arithmetic that holds at the limits.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brelin {
@@ -16,5 +18,13 @@ std::optional<std::uint64_t> parse_decimal_u64(std::string_view text, PlusSign p
 // a - b and a + b, held at the signed 64-bit limits instead of overflowing.
 std::int64_t saturating_sub_i64(std::int64_t a, std::int64_t b);
 std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b);
+
+// a + b and a * b, held at 2^64-1 instead of overflowing.
+std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b);
+std::uint64_t saturating_mul_u64(std::uint64_t a, std::uint64_t b);
+
+// The value with exactly one decimal and a full stop as decimal mark, whatever the locale, rounded to
+// nearest from the exact double (an exact tie to the even digit): 12.25 gives "12.2", 3 gives "3.0".
+std::string format_one_decimal(double value);
 
 }  // namespace brelin

@@ -163,4 +163,13 @@ std::string to_unicode_lower(std::string_view text) {
   return out;
 }
 
+std::string join_texts(std::span<const std::string> texts, std::string_view separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i != 0) joined.append(separator);
+    joined.append(texts[i]);
+  }
+  return joined;
+}
+
 }  // namespace brelin

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,8 @@ std::string to_valid_utf8_lossy(std::string_view text);
 
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);
+
+// The texts in order with `separator` between each two; no texts give the empty text.
+std::string join_texts(std::span<const std::string> texts, std::string_view separator);
 
 }  // namespace brelin

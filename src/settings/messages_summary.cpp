@@ -1,8 +1,7 @@
 // Summaries of study passes, exams and quizzes, and the headers of the report files.
-#include <array>
-#include <charconv>
 #include <string>
 
+#include "common/numbers.h"
 #include "settings/message_arguments.h"
 #include "settings/messages.h"
 #include "settings/study_summaries.h"
@@ -25,12 +24,7 @@ std::string_view opening_line(Language language, const SessionSummary& summary) 
 
 // An exact duration, or "0 seconds" in the language where the exact text would be empty.
 std::string duration_or_zero(Language language, std::uint64_t seconds) {
-  if (seconds == 0) {
-    std::string text = "0 ";
-    text.append(counted(language, "second", "seconds", 2));
-    return text;
-  }
-  return format_duration_exact(language, seconds);
+  return format_duration_exact_or_zero(language, seconds);
 }
 
 // `duration` divided by `divisor`, rounded up; 0 when the divisor is 0.
@@ -39,14 +33,10 @@ std::uint64_t seconds_per(std::uint64_t duration, std::uint64_t divisor) {
   return duration / divisor + (duration % divisor != 0 ? 1 : 0);
 }
 
-// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)". to_chars ignores the C locale, so the
-// decimal point stays a point whatever locale the toolkit sets.
+// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)".
 std::string count_with_share(std::uint64_t count, std::uint64_t answers) {
   const double share = answers == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(answers) * 100.0;
-  std::array<char, 48> digits{};
-  const auto written =
-      std::to_chars(digits.data(), digits.data() + digits.size(), share, std::chars_format::fixed, 1);
-  return std::to_string(count) + " (" + std::string(digits.data(), written.ptr) + "%)";
+  return std::to_string(count) + " (" + format_one_decimal(share) + "%)";
 }
 
 std::string count_lines(Language language, const SessionSummary& summary) {

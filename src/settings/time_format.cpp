@@ -119,6 +119,13 @@ std::string format_duration_exact(Language language, std::uint64_t seconds) {
   return text;
 }
 
+std::string format_duration_exact_or_zero(Language language, std::uint64_t seconds) {
+  if (seconds != 0) return format_duration_exact(language, seconds);
+  std::string text = "0 ";
+  text.append(duration_unit_word(language, DurationUnit::Second, false));
+  return text;
+}
+
 std::string_view duration_unit_word(Language language, DurationUnit unit, bool singular) {
   const UnitInfo& info = unit_info(unit);
   return lookup_plural_translation(language_code(language), info.singular, info.plural, singular ? 1 : 2);

@@ -33,6 +33,9 @@ std::string format_duration_units(Language language, std::int64_t seconds);
 // text: a caller that may pass 0 writes its own zero text.
 std::string format_duration_exact(Language language, std::uint64_t seconds);
 
+// format_duration_exact, but 0 gives "0 " and the plural word for seconds ("0 seconds" in English).
+std::string format_duration_exact_or_zero(Language language, std::uint64_t seconds);
+
 // The unit's word in `language`, singular or plural.
 std::string_view duration_unit_word(Language language, DurationUnit unit, bool singular);
 
