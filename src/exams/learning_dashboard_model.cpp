@@ -1,0 +1,324 @@
+#include "exams/learning_dashboard_model.h"
+
+#include <algorithm>
+#include <compare>
+#include <span>
+#include <utility>
+
+#include "common/numbers.h"
+#include "engine/review_statistics.h"
+#include "exams/learning_dashboard_model_steps.h"
+
+namespace brelin {
+namespace {
+
+using dashboard_detail::age_windows;
+using dashboard_detail::AgeWindows;
+
+enum class ItemSet { All, Standard, Reverse };
+
+bool in_set(const DashboardItem& item, ItemSet set) {
+  switch (set) {
+    case ItemSet::Standard:
+      return !item.is_reverse;
+    case ItemSet::Reverse:
+      return item.is_reverse;
+    case ItemSet::All:
+      break;
+  }
+  return true;
+}
+
+bool recalled_under(RecallFeedback feedback, CalibrationRecallRule rule) {
+  if (rule == CalibrationRecallRule::Strict) {
+    return feedback == RecallFeedback::Good || feedback == RecallFeedback::Easy;
+  }
+  return feedback != RecallFeedback::Again;
+}
+
+bool is_again(const ReviewEvent& event) { return event.recall_feedback == RecallFeedback::Again; }
+
+template <class Map>
+const typename Map::mapped_type* find_value(const Map& map, const std::string& key) {
+  const auto found = map.find(key);
+  return found == map.end() ? nullptr : &found->second;
+}
+
+// What the answers of one item showed, for the "cards with" figures.
+struct ItemMarks {
+  bool high_confidence_failure = false;
+  bool recent_high_confidence_failure = false;
+  bool low_confidence_success = false;
+  bool recent_low_confidence_success = false;
+};
+
+// Sorted ascending in IEEE total order, so that a NaN estimate cannot upset the order of the others.
+void sort_estimates(std::vector<double>& estimates) {
+  std::sort(estimates.begin(), estimates.end(),
+            [](double a, double b) { return std::strong_order(a, b) < 0; });
+}
+
+// Collects the statistics of one set of items, one item at a time in study-item order.
+class GroupStatsBuilder {
+ public:
+  GroupStatsBuilder(const LearningDashboardInput& input, CalibrationRecallRule rule, std::int64_t now)
+      : input_(input), rule_(rule), now_(now) {}
+
+  void add(const DashboardItem& item);
+  DashboardGroupStats finish() &&;
+
+ private:
+  void count_state(const CardSchedule* schedule);
+  void count_due(const CardSchedule* schedule);
+  void count_recall(const CardSchedule& schedule);
+  void count_lapses(const CardSchedule& schedule);
+  void count_learning(std::span<const ReviewEvent> history);
+  void count_confidence(const ReviewEvent& event, const AgeWindows& windows, ItemMarks& marks);
+  void count_grade(const ReviewEvent& event, const AgeWindows& windows);
+  void count_marks(const ItemMarks& marks, std::span<const ReviewEvent> history);
+  void finish_recall();
+
+  const LearningDashboardInput& input_;
+  CalibrationRecallRule rule_;
+  std::int64_t now_;
+  DashboardGroupStats stats_;
+  std::vector<double> estimates_;
+  double recall_sum_ = 0.0;
+  std::uint64_t learned_items_ = 0;
+  std::uint64_t answers_to_learn_ = 0;
+  std::int64_t seconds_to_learn_ = 0;
+};
+
+void GroupStatsBuilder::add(const DashboardItem& item) {
+  const CardSchedule* schedule = find_value(input_.schedules, item.key);
+  const bool suspended = input_.suspended_keys.contains(item.key);
+  const bool deferred = input_.deferred_keys.contains(item.key);
+  ++stats_.item_count;
+  if (suspended) ++stats_.suspended_count;
+  if (deferred) ++stats_.deferred_count;
+  count_state(schedule);
+  if (!suspended && !deferred) {
+    ++stats_.active_count;
+    count_due(schedule);
+    if (schedule != nullptr) {
+      count_recall(*schedule);
+      count_lapses(*schedule);
+    }
+  }
+
+  const std::vector<ReviewEvent>* history = find_value(input_.histories, item.key);
+  if (history == nullptr || history->empty()) return;
+  ++stats_.cards_with_answers;
+  if (schedule != nullptr) count_learning(*history);
+  ItemMarks marks;
+  for (const ReviewEvent& event : *history) {
+    const AgeWindows windows = age_windows(now_, event.reviewed_at_unix_seconds);
+    count_confidence(event, windows, marks);
+    count_grade(event, windows);
+  }
+  count_marks(marks, *history);
+}
+
+void GroupStatsBuilder::count_state(const CardSchedule* schedule) {
+  switch (schedule == nullptr ? MemoryState::New : schedule->memory_state) {
+    case MemoryState::New:
+      ++stats_.new_count;
+      break;
+    case MemoryState::Learning:
+      ++stats_.learning_count;
+      break;
+    case MemoryState::Review:
+      ++stats_.review_count;
+      break;
+    case MemoryState::Relearning:
+      ++stats_.relearning_count;
+      break;
+  }
+}
+
+void GroupStatsBuilder::count_due(const CardSchedule* schedule) {
+  const std::int64_t due_at = schedule == nullptr ? 0 : schedule->due_at_unix_seconds;
+  if (schedule == nullptr || due_at <= now_) ++stats_.due_now;
+  if (schedule != nullptr && due_at <= now_) ++stats_.due_now_scheduled;
+  for (std::size_t i = 0; i < kDashboardDueHorizons.size(); ++i) {
+    if (due_at <= saturating_add_i64(now_, kDashboardDueHorizons[i])) ++stats_.due_by[i];
+  }
+}
+
+void GroupStatsBuilder::count_recall(const CardSchedule& schedule) {
+  const std::optional<double> recall = estimated_recall(schedule, now_);
+  if (!recall) return;
+  ++stats_.estimated_cards;
+  recall_sum_ += *recall;
+  estimates_.push_back(*recall);
+  if (*recall >= 0.9) {
+    ++stats_.likely_known_cards;
+  } else if (*recall >= 0.7) {
+    ++stats_.mostly_stable_cards;
+  } else if (*recall >= 0.5) {
+    ++stats_.fragile_cards;
+  } else {
+    ++stats_.very_low_cards;
+  }
+  if (*recall < 0.7) ++stats_.at_risk_cards;
+}
+
+void GroupStatsBuilder::count_lapses(const CardSchedule& schedule) {
+  stats_.scheduled_lapses = saturating_add_u64(stats_.scheduled_lapses, schedule.lapses);
+  if (schedule.lapses >= 1) ++stats_.cards_with_lapses;
+  if (schedule.lapses >= 2) ++stats_.cards_with_multiple_lapses;
+}
+
+void GroupStatsBuilder::count_learning(std::span<const ReviewEvent> history) {
+  const auto learning = std::find_if_not(history.begin(), history.end(), is_again);
+  if (learning == history.end()) return;
+  ++learned_items_;
+  answers_to_learn_ += static_cast<std::uint64_t>(learning - history.begin()) + 1;
+  seconds_to_learn_ = saturating_add_i64(
+      seconds_to_learn_,
+      saturating_sub_i64(learning->reviewed_at_unix_seconds, history.front().reviewed_at_unix_seconds));
+  const AgeWindows windows = age_windows(now_, learning->reviewed_at_unix_seconds);
+  if (windows.last_7_days) ++stats_.learned_last_7_days;
+  if (windows.previous_7_days) ++stats_.learned_previous_7_days;
+  if (windows.last_30_days) {
+    ++stats_.learned_last_30_days;
+    if (std::none_of(learning + 1, history.end(), is_again)) ++stats_.retained_without_lapse;
+  }
+}
+
+void GroupStatsBuilder::count_confidence(const ReviewEvent& event, const AgeWindows& windows,
+                                         ItemMarks& marks) {
+  const std::uint8_t guess = prompt_guess_value(event.prompt_guess);
+  if (guess == 0) {
+    ++stats_.answers_without_confidence;
+    return;
+  }
+  const std::size_t level = guess - 1U;
+  const bool recalled = recalled_under(event.recall_feedback, rule_);
+  ++stats_.confidence_rated_answers;
+  ++stats_.confidence_answers[level];
+  stats_.target_low_sum += kConfidenceTargetRanges[level].low;
+  stats_.target_high_sum += kConfidenceTargetRanges[level].high;
+  if (recalled) {
+    ++stats_.confidence_rated_recalled;
+    ++stats_.confidence_recalled[level];
+  }
+  if (guess >= 3 && !recalled) {
+    ++stats_.high_confidence_failures;
+    marks.high_confidence_failure = true;
+    if (windows.last_7_days) {
+      ++stats_.recent_high_confidence_failures;
+      marks.recent_high_confidence_failure = true;
+    }
+  }
+  if (guess <= 2 && recalled) {
+    ++stats_.low_confidence_successes;
+    marks.low_confidence_success = true;
+    if (windows.last_7_days) {
+      ++stats_.recent_low_confidence_successes;
+      marks.recent_low_confidence_success = true;
+    }
+  }
+}
+
+void GroupStatsBuilder::count_grade(const ReviewEvent& event, const AgeWindows& windows) {
+  DashboardAnswerCounts& counts = stats_.answer_counts;
+  const bool again = is_again(event);
+  ++counts.answers;
+  switch (event.recall_feedback) {
+    case RecallFeedback::Again:
+      ++counts.again_answers;
+      break;
+    case RecallFeedback::Hard:
+      ++counts.hard_answers;
+      break;
+    case RecallFeedback::Good:
+      ++counts.good_answers;
+      break;
+    case RecallFeedback::Easy:
+      ++counts.easy_answers;
+      break;
+  }
+  if (!again) ++counts.recalled_answers;
+  if (windows.last_7_days) {
+    ++counts.answers_last_7_days;
+    if (!again) ++counts.recalled_last_7_days;
+    if (again) ++counts.again_last_7_days;
+  }
+  if (windows.previous_7_days) {
+    ++counts.answers_previous_7_days;
+    if (!again) ++counts.recalled_previous_7_days;
+    if (again) ++counts.again_previous_7_days;
+  }
+  if (windows.last_30_days) {
+    ++counts.answers_last_30_days;
+    if (!again) ++counts.recalled_last_30_days;
+  }
+}
+
+void GroupStatsBuilder::count_marks(const ItemMarks& marks, std::span<const ReviewEvent> history) {
+  if (marks.high_confidence_failure) ++stats_.cards_with_high_confidence_failures;
+  if (marks.recent_high_confidence_failure) ++stats_.cards_with_recent_high_confidence_failures;
+  if (marks.low_confidence_success) ++stats_.cards_with_low_confidence_successes;
+  if (marks.recent_low_confidence_success) ++stats_.cards_with_recent_low_confidence_successes;
+  const ConfidenceMismatches recent = count_recent_confidence_mismatches(history, rule_);
+  if (recent.high_confidence_failures >= 2 || recent.latest_high_confidence_failure) {
+    ++stats_.overconfident_cards;
+  }
+  if (recent.low_confidence_successes >= 2) ++stats_.underconfident_cards;
+}
+
+void GroupStatsBuilder::finish_recall() {
+  if (estimates_.empty()) return;
+  const std::size_t count = estimates_.size();
+  sort_estimates(estimates_);
+  stats_.average_recall = recall_sum_ / static_cast<double>(count);
+  stats_.median_recall =
+      count % 2 == 1 ? estimates_[count / 2] : (estimates_[count / 2 - 1] + estimates_[count / 2]) / 2.0;
+  const std::size_t weakest = (count + 9) / 10;
+  double weakest_sum = 0.0;
+  for (std::size_t i = 0; i < weakest; ++i) weakest_sum += estimates_[i];
+  stats_.weakest_tenth_recall = weakest_sum / static_cast<double>(weakest);
+}
+
+DashboardGroupStats GroupStatsBuilder::finish() && {
+  finish_recall();
+  if (stats_.cards_with_answers != 0) {
+    stats_.average_answers_per_card =
+        static_cast<double>(stats_.answer_counts.answers) / static_cast<double>(stats_.cards_with_answers);
+  }
+  if (learned_items_ != 0) {
+    stats_.average_answers_to_learn =
+        static_cast<double>(answers_to_learn_) / static_cast<double>(learned_items_);
+    stats_.average_seconds_to_learn = seconds_to_learn_ / static_cast<std::int64_t>(learned_items_);
+  }
+  return std::move(stats_);
+}
+
+DashboardGroupStats group_stats(const LearningDashboardInput& input, ItemSet set, CalibrationRecallRule rule,
+                                std::int64_t now) {
+  GroupStatsBuilder builder(input, rule, now);
+  for (const DashboardItem& item : input.items) {
+    if (in_set(item, set)) builder.add(item);
+  }
+  return std::move(builder).finish();
+}
+
+}  // namespace
+
+LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
+                                                      CalibrationRecallRule rule, std::int64_t now) {
+  LearningDashboardModel model;
+  model.overall = group_stats(input, ItemSet::All, rule, now);
+  model.standard = group_stats(input, ItemSet::Standard, rule, now);
+  const bool has_reverse_items = std::any_of(input.items.begin(), input.items.end(),
+                                             [](const DashboardItem& item) { return item.is_reverse; });
+  if (has_reverse_items) model.reversed = group_stats(input, ItemSet::Reverse, rule, now);
+  dashboard_detail::add_answer_days(model, input);
+  dashboard_detail::add_review_passes(model, input.review_passes, now);
+  dashboard_detail::add_deck_intake(model, input, now);
+  model.calibration_recall_rule = rule;
+  return model;
+}
+
+}  // namespace brelin
