@@ -29,7 +29,7 @@ CardSchedule schedule_of(std::string key, MemoryState state, double stability, s
 LearningDashboardInput fixture_deck() {
   LearningDashboardInput input;
   input.items = {{"card:1", false}, {"card:1:reverse", true}, {"card:2", false}, {"card:2:reverse", true},
-                 {"card:3", false}, {"card:4", false},         {"card:5", false}, {"card:6", false}};
+                 {"card:3", false}, {"card:4", false},        {"card:5", false}, {"card:6", false}};
   const CardSchedule schedules[] = {
       schedule_of("card:1", MemoryState::Review, 20, 20 * kDay, 2 * kDay, 18 * kDay, 0),
       schedule_of("card:1:reverse", MemoryState::Relearning, 2, 600, 5 * kDay - 600, -5 * kDay + 1200, 2),
@@ -44,19 +44,22 @@ LearningDashboardInput fixture_deck() {
   input.suspended_keys = {"card:6"};
   input.histories = {
       {"card:1",
-       {answer_aged(20 * kDay, F::Again, G::ProbablyDontKnow), answer_aged(19 * kDay, F::Good, G::ProbablyKnow),
-        answer_aged(10 * kDay, F::Good, G::CertainlyKnow), answer_aged(2 * kDay, F::Good, G::CertainlyKnow)}},
+       {answer_aged(20 * kDay, F::Again, G::ProbablyDontKnow),
+        answer_aged(19 * kDay, F::Good, G::ProbablyKnow), answer_aged(10 * kDay, F::Good, G::CertainlyKnow),
+        answer_aged(2 * kDay, F::Good, G::CertainlyKnow)}},
       {"card:1:reverse",
        {answer_aged(12 * kDay, F::Good, G::ProbablyKnow), answer_aged(9 * kDay, F::Again, G::CertainlyKnow),
         answer_aged(5 * kDay, F::Again, G::ProbablyKnow), answer_aged(5 * kDay - 600, F::Hard)}},
       {"card:2", {answer_aged(2 * kHour, F::Again, G::DontKnow), answer_aged(kHour, F::Good, G::DontKnow)}},
       {"card:2:reverse",
-       {answer_aged(16 * kDay, F::Good, G::ProbablyDontKnow), answer_aged(15 * kDay, F::Hard, G::ProbablyKnow)}},
+       {answer_aged(16 * kDay, F::Good, G::ProbablyDontKnow),
+        answer_aged(15 * kDay, F::Hard, G::ProbablyKnow)}},
       {"card:3",
        {answer_aged(60 * kDay, F::Good), answer_aged(30 * kDay, F::Easy, G::CertainlyKnow),
         answer_aged(13 * kDay, F::Good, G::CertainlyKnow)}},
       {"card:5", {answer_aged(kDay, F::Good, G::ProbablyKnow)}},
-      {"card:6", {answer_aged(8 * kDay, F::Again, G::CertainlyKnow), answer_aged(3 * kDay, F::Good, G::ProbablyKnow)}},
+      {"card:6",
+       {answer_aged(8 * kDay, F::Again, G::CertainlyKnow), answer_aged(3 * kDay, F::Good, G::ProbablyKnow)}},
   };
   input.review_passes = {pass_aged(10 * kDay, 900, 4, 4), pass_aged(2 * kDay, 600, 6, 5),
                          pass_aged(3 * kHour, 300, 3, 3)};
@@ -67,8 +70,9 @@ LearningDashboardInput fixture_deck() {
 }
 
 std::string expected_report(std::string_view code) {
-  std::ifstream file(std::string(BRELIN_EXAMS_TEST_DATA) + "/learning_dashboard_report_" + std::string(code) +
-                     ".txt", std::ios::binary);
+  std::ifstream file(
+      std::string(BRELIN_EXAMS_TEST_DATA) + "/learning_dashboard_report_" + std::string(code) + ".txt",
+      std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
