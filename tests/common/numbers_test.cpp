@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string_view>
+#include <utility>
+
 namespace brelin {
 namespace {
 
@@ -28,6 +32,26 @@ TEST(ParseDecimalU64, AcceptsDigitsOnlyAndThePlusSignWhenAsked) {
   for (const auto& row : cases) {
     EXPECT_EQ(parse_decimal_u64(row.text, row.plus), row.expected) << "text: '" << row.text << "'";
   }
+}
+
+TEST(Numbers, SaturatingUnsignedSumsAndProducts) {
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(saturating_add_u64(kMax - 1, 1), kMax);
+  EXPECT_EQ(saturating_add_u64(kMax, 1), kMax);
+  EXPECT_EQ(saturating_mul_u64(kMax / 2, 2), kMax - 1);
+  EXPECT_EQ(saturating_mul_u64(kMax / 2 + 1, 2), kMax);
+  EXPECT_EQ(saturating_mul_u64(0, kMax), 0U);
+}
+
+TEST(Numbers, OneDecimalRoundsTheExactValueWithTiesToEven) {
+  const std::pair<double, std::string_view> cases[] = {
+      {87.5, "87.5"},   {12.25, "12.2"},
+      {12.75, "12.8"},  {3, "3.0"},
+      {0, "0.0"},       {0.05, "0.1"},
+      {99.95, "100.0"},  // 99.95 is stored a little above itself
+      {-7.25, "-7.2"},  {1e20, "100000000000000000000.0"},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(format_one_decimal(value), expected) << value;
 }
 
 }  // namespace

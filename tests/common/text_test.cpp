@@ -38,6 +38,12 @@ TEST(SplitLfLines, CutsAtLineFeedsAndDropsOnlyTheCrBeforeThem) {
   EXPECT_EQ(split_lf_lines(""), Lines{});
 }
 
+TEST(JoinTexts, PutsTheSeparatorBetweenEachTwo) {
+  EXPECT_EQ(join_texts(std::vector<std::string>{"a", "", "c"}, "; "), "a; ; c");
+  EXPECT_EQ(join_texts(std::vector<std::string>{"only"}, "\n"), "only");
+  EXPECT_EQ(join_texts({}, "\n"), "");
+}
+
 TEST(Utf8, ValidityLossyFormAndLowerCase) {
   EXPECT_TRUE(is_valid_utf8("a\xC3\xA9\xF0\x9F\x98\x80"));
   EXPECT_FALSE(is_valid_utf8("\xC0\x80"));      // overlong

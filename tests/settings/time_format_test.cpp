@@ -101,6 +101,9 @@ TEST(DurationTexts, TranslateOnlyTheWords) {
   EXPECT_EQ(format_duration_exact(Language::Spanish, 90061), "1 día, 1 hora, 1 minuto, 1 segundo");
   EXPECT_EQ(format_duration_exact(Language::Galician, 34560000 + 2), "1 ano, 5 semanas, 2 segundos");
   EXPECT_EQ(duration_unit_word(Language::Spanish, DurationUnit::Month, false), "meses");
+  EXPECT_EQ(format_duration_exact_or_zero(Language::English, 0), "0 seconds");
+  EXPECT_EQ(format_duration_exact_or_zero(Language::Galician, 0), "0 segundos");
+  EXPECT_EQ(format_duration_exact_or_zero(Language::English, 1), "1 second");
   EXPECT_EQ(duration_unit_word(Language::English, DurationUnit::Week, true), "week");
 }
 
