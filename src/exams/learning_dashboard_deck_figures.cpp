@@ -1,12 +1,14 @@
 // The deck-wide figures of the learning dashboard: answer days, review passes and deck intake.
 #include <algorithm>
-#include <string_view>
-#include <unordered_set>
+#include <utility>
 
 #include "exams/learning_dashboard_model_steps.h"
 
 namespace brelin::dashboard_detail {
 namespace {
+
+// Ranges of up to 2^24 days (some 46,000 years) are counted in a bitmap of at most 2 MiB.
+constexpr std::uint64_t kDistinctBitmapLimit = std::uint64_t{1} << 24;
 
 // a / b rounded up; b is not 0.
 std::uint64_t divide_rounding_up(std::uint64_t a, std::uint64_t b) { return a / b + (a % b != 0 ? 1 : 0); }
@@ -27,17 +29,61 @@ void add_to(std::uint64_t& total, std::uint64_t value) { total = saturating_add_
 
 }  // namespace
 
-void add_answer_days(LearningDashboardModel& model, const LearningDashboardInput& input) {
-  std::unordered_set<std::string_view> item_keys;
-  item_keys.reserve(input.items.size());
-  for (const DashboardItem& item : input.items) item_keys.insert(item.key);
-  std::unordered_set<std::int64_t> days;
-  for (const auto& [key, history] : input.histories) {
-    if (!item_keys.contains(key)) continue;
-    model.stored_answers += history.size();
-    for (const ReviewEvent& event : history) days.insert(unix_day(event.reviewed_at_unix_seconds));
+std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input) {
+  std::vector<ResolvedItem> items;
+  items.reserve(input.items.size());
+  for (const DashboardItem& item : input.items) {
+    ResolvedItem& resolved = items.emplace_back();
+    resolved.is_reverse = item.is_reverse;
+    resolved.suspended = input.suspended_keys.contains(item.key);
+    resolved.deferred = input.deferred_keys.contains(item.key);
+    if (const auto found = input.schedules.find(item.key); found != input.schedules.end()) {
+      resolved.schedule = &found->second;
+    }
+    if (const auto found = input.histories.find(item.key); found != input.histories.end()) {
+      resolved.history = &found->second;
+    }
+    if (const auto found = input.first_seen_times.find(item.key); found != input.first_seen_times.end()) {
+      resolved.first_seen = &found->second;
+    }
   }
-  model.answer_days = days.size();
+  return items;
+}
+
+std::uint64_t count_distinct(std::vector<std::int64_t> values) {
+  if (values.empty()) return 0;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  const std::int64_t first = *low;
+  const std::uint64_t range = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(first);
+  // Days of real answers lie close together: a bitmap over their range beats hashing a million of them.
+  if (range < kDistinctBitmapLimit) {
+    std::vector<bool> seen(range + 1);
+    std::uint64_t distinct = 0;
+    for (const std::int64_t value : values) {
+      const std::uint64_t index = static_cast<std::uint64_t>(value) - static_cast<std::uint64_t>(first);
+      if (!seen[index]) ++distinct;
+      seen[index] = true;
+    }
+    return distinct;
+  }
+  std::sort(values.begin(), values.end());
+  return static_cast<std::uint64_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+void add_answer_days(LearningDashboardModel& model, std::span<const ResolvedItem> items) {
+  // An item key listed twice shares one history, which counts once.
+  std::vector<const std::vector<ReviewEvent>*> histories;
+  for (const ResolvedItem& item : items) {
+    if (item.history != nullptr) histories.push_back(item.history);
+  }
+  std::sort(histories.begin(), histories.end());
+  histories.erase(std::unique(histories.begin(), histories.end()), histories.end());
+  std::vector<std::int64_t> days;
+  for (const std::vector<ReviewEvent>* history : histories) {
+    model.stored_answers += history->size();
+    for (const ReviewEvent& event : *history) days.push_back(unix_day(event.reviewed_at_unix_seconds));
+  }
+  model.answer_days = count_distinct(std::move(days));
   if (model.answer_days != 0) {
     model.average_answers_per_answer_day =
         static_cast<double>(model.stored_answers) / static_cast<double>(model.answer_days);
@@ -45,7 +91,7 @@ void add_answer_days(LearningDashboardModel& model, const LearningDashboardInput
 }
 
 void add_review_passes(LearningDashboardModel& model, std::span<const ReviewPass> passes, std::int64_t now) {
-  std::unordered_set<std::int64_t> days;
+  std::vector<std::int64_t> days;
   for (const ReviewPass& pass : passes) {
     const std::uint64_t seconds = pass_seconds(pass);
     const std::uint64_t answers = stored_count(pass.total_questions);
@@ -64,9 +110,9 @@ void add_review_passes(LearningDashboardModel& model, std::span<const ReviewPass
       add_to(model.session_answers_previous_7_days, answers);
       add_to(model.study_seconds_previous_7_days, seconds);
     }
-    days.insert(unix_day(pass.started_at));
+    days.push_back(unix_day(pass.started_at));
   }
-  model.session_days = days.size();
+  model.session_days = count_distinct(std::move(days));
   if (model.recorded_sessions != 0) {
     model.average_answers_per_session =
         static_cast<double>(model.session_answers) / static_cast<double>(model.recorded_sessions);
@@ -77,11 +123,11 @@ void add_review_passes(LearningDashboardModel& model, std::span<const ReviewPass
   model.average_seconds_per_session_day = seconds_per(model.study_seconds, model.session_days);
 }
 
-void add_deck_intake(LearningDashboardModel& model, const LearningDashboardInput& input, std::int64_t now) {
-  for (const DashboardItem& item : input.items) {
+void add_deck_intake(LearningDashboardModel& model, std::span<const ResolvedItem> items, std::int64_t now) {
+  for (const ResolvedItem& item : items) {
     if (item.is_reverse) continue;
-    if (const auto seen = input.first_seen_times.find(item.key); seen != input.first_seen_times.end()) {
-      const AgeWindows windows = age_windows(now, seen->second);
+    if (item.first_seen != nullptr) {
+      const AgeWindows windows = age_windows(now, *item.first_seen);
       ++model.first_seen_cards;
       if (windows.last_7_days) {
         ++model.first_seen_last_7_days;
@@ -91,9 +137,7 @@ void add_deck_intake(LearningDashboardModel& model, const LearningDashboardInput
         ++model.first_seen_earlier;
       }
     }
-    const bool active = !input.suspended_keys.contains(item.key) && !input.deferred_keys.contains(item.key);
-    const auto schedule = input.schedules.find(item.key);
-    if (active && (schedule == input.schedules.end() || schedule->second.memory_state == MemoryState::New)) {
+    if (item.active() && (item.schedule == nullptr || item.schedule->memory_state == MemoryState::New)) {
       ++model.unstudied_active_cards;
     }
   }

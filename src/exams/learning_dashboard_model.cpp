@@ -14,10 +14,11 @@ namespace {
 
 using dashboard_detail::age_windows;
 using dashboard_detail::AgeWindows;
+using dashboard_detail::ResolvedItem;
 
 enum class ItemSet { All, Standard, Reverse };
 
-bool in_set(const DashboardItem& item, ItemSet set) {
+bool in_set(const ResolvedItem& item, ItemSet set) {
   switch (set) {
     case ItemSet::Standard:
       return !item.is_reverse;
@@ -38,12 +39,6 @@ bool recalled_under(RecallFeedback feedback, CalibrationRecallRule rule) {
 
 bool is_again(const ReviewEvent& event) { return event.recall_feedback == RecallFeedback::Again; }
 
-template <class Map>
-const typename Map::mapped_type* find_value(const Map& map, const std::string& key) {
-  const auto found = map.find(key);
-  return found == map.end() ? nullptr : &found->second;
-}
-
 // What the answers of one item showed, for the "cards with" figures.
 struct ItemMarks {
   bool high_confidence_failure = false;
@@ -61,10 +56,9 @@ void sort_estimates(std::vector<double>& estimates) {
 // Collects the statistics of one set of items, one item at a time in study-item order.
 class GroupStatsBuilder {
  public:
-  GroupStatsBuilder(const LearningDashboardInput& input, CalibrationRecallRule rule, std::int64_t now)
-      : input_(input), rule_(rule), now_(now) {}
+  GroupStatsBuilder(CalibrationRecallRule rule, std::int64_t now) : rule_(rule), now_(now) {}
 
-  void add(const DashboardItem& item);
+  void add(const ResolvedItem& item);
   DashboardGroupStats finish() &&;
 
  private:
@@ -78,7 +72,6 @@ class GroupStatsBuilder {
   void count_marks(const ItemMarks& marks, std::span<const ReviewEvent> history);
   void finish_recall();
 
-  const LearningDashboardInput& input_;
   CalibrationRecallRule rule_;
   std::int64_t now_;
   DashboardGroupStats stats_;
@@ -89,15 +82,13 @@ class GroupStatsBuilder {
   std::int64_t seconds_to_learn_ = 0;
 };
 
-void GroupStatsBuilder::add(const DashboardItem& item) {
-  const CardSchedule* schedule = find_value(input_.schedules, item.key);
-  const bool suspended = input_.suspended_keys.contains(item.key);
-  const bool deferred = input_.deferred_keys.contains(item.key);
+void GroupStatsBuilder::add(const ResolvedItem& item) {
+  const CardSchedule* schedule = item.schedule;
   ++stats_.item_count;
-  if (suspended) ++stats_.suspended_count;
-  if (deferred) ++stats_.deferred_count;
+  if (item.suspended) ++stats_.suspended_count;
+  if (item.deferred) ++stats_.deferred_count;
   count_state(schedule);
-  if (!suspended && !deferred) {
+  if (item.active()) {
     ++stats_.active_count;
     count_due(schedule);
     if (schedule != nullptr) {
@@ -106,7 +97,7 @@ void GroupStatsBuilder::add(const DashboardItem& item) {
     }
   }
 
-  const std::vector<ReviewEvent>* history = find_value(input_.histories, item.key);
+  const std::vector<ReviewEvent>* history = item.history;
   if (history == nullptr || history->empty()) return;
   ++stats_.cards_with_answers;
   if (schedule != nullptr) count_learning(*history);
@@ -295,10 +286,10 @@ DashboardGroupStats GroupStatsBuilder::finish() && {
   return std::move(stats_);
 }
 
-DashboardGroupStats group_stats(const LearningDashboardInput& input, ItemSet set, CalibrationRecallRule rule,
+DashboardGroupStats group_stats(std::span<const ResolvedItem> items, ItemSet set, CalibrationRecallRule rule,
                                 std::int64_t now) {
-  GroupStatsBuilder builder(input, rule, now);
-  for (const DashboardItem& item : input.items) {
+  GroupStatsBuilder builder(rule, now);
+  for (const ResolvedItem& item : items) {
     if (in_set(item, set)) builder.add(item);
   }
   return std::move(builder).finish();
@@ -308,15 +299,16 @@ DashboardGroupStats group_stats(const LearningDashboardInput& input, ItemSet set
 
 LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
                                                       CalibrationRecallRule rule, std::int64_t now) {
+  const std::vector<ResolvedItem> items = dashboard_detail::resolve_items(input);
   LearningDashboardModel model;
-  model.overall = group_stats(input, ItemSet::All, rule, now);
-  model.standard = group_stats(input, ItemSet::Standard, rule, now);
-  const bool has_reverse_items = std::any_of(input.items.begin(), input.items.end(),
-                                             [](const DashboardItem& item) { return item.is_reverse; });
-  if (has_reverse_items) model.reversed = group_stats(input, ItemSet::Reverse, rule, now);
-  dashboard_detail::add_answer_days(model, input);
+  model.overall = group_stats(items, ItemSet::All, rule, now);
+  model.standard = group_stats(items, ItemSet::Standard, rule, now);
+  const bool has_reverse_items =
+      std::any_of(items.begin(), items.end(), [](const ResolvedItem& item) { return item.is_reverse; });
+  if (has_reverse_items) model.reversed = group_stats(items, ItemSet::Reverse, rule, now);
+  dashboard_detail::add_answer_days(model, items);
   dashboard_detail::add_review_passes(model, input.review_passes, now);
-  dashboard_detail::add_deck_intake(model, input, now);
+  dashboard_detail::add_deck_intake(model, items, now);
   model.calibration_recall_rule = rule;
   return model;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/numbers.h"
 #include "engine/review_store_passes.h"
@@ -34,13 +35,31 @@ inline std::int64_t unix_day(std::int64_t unix_seconds) {
   return unix_seconds % kSecondsPerDay < 0 ? day - 1 : day;
 }
 
+// One item with everything the input holds about its key, looked up once for all the figures.
+struct ResolvedItem {
+  bool is_reverse = false;
+  bool suspended = false;
+  bool deferred = false;
+  const CardSchedule* schedule = nullptr;             // none: new, due at time 0
+  const std::vector<ReviewEvent>* history = nullptr;  // none: no answers
+  const std::int64_t* first_seen = nullptr;
+
+  bool active() const { return !suspended && !deferred; }
+};
+
+// The items in study-item order.
+std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input);
+
+// How many distinct values `values` holds.
+std::uint64_t count_distinct(std::vector<std::int64_t> values);
+
 // Stored answers of the items' histories (each key once) and the distinct days they fall on.
-void add_answer_days(LearningDashboardModel& model, const LearningDashboardInput& input);
+void add_answer_days(LearningDashboardModel& model, std::span<const ResolvedItem> items);
 
 // The totals, windows and averages of the review passes.
 void add_review_passes(LearningDashboardModel& model, std::span<const ReviewPass> passes, std::int64_t now);
 
 // First-seen times of the standard items, and the active standard items never studied.
-void add_deck_intake(LearningDashboardModel& model, const LearningDashboardInput& input, std::int64_t now);
+void add_deck_intake(LearningDashboardModel& model, std::span<const ResolvedItem> items, std::int64_t now);
 
 }  // namespace brelin::dashboard_detail
