@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "exams/learning_dashboard_fixtures.h"
+#include "exams/learning_dashboard_model_steps.h"
 
 namespace brelin::test {
 namespace {
@@ -95,6 +96,8 @@ TEST(LearningDashboardSaturation, AgesDueBoundsAndSumsHoldAtTheLimits) {
       build_learning_dashboard_model(input, CalibrationRecallRule::Lenient, kMax - 10);
   EXPECT_EQ(late.overall.due_by, (std::array<std::uint64_t, 5>{2, 3, 3, 3, 3}));
   EXPECT_EQ(late.overall.average_seconds_to_learn, kMax);
+  EXPECT_EQ(late.answer_days, 2U);  // the first and the last day of the 64-bit range
+  EXPECT_EQ(late.session_days, 2U);
   EXPECT_EQ(late.study_seconds, kMaxCount);
   EXPECT_EQ(late.session_answers, kMaxCount);
   EXPECT_EQ(late.session_unique_cards, kMaxCount);
@@ -368,6 +371,14 @@ TEST(LearningDashboardDeck, PassesAverageRoundingUpAndDaysRoundingDown) {
   EXPECT_EQ(model.average_seconds_per_answer, 14U);       // 111 / 8 = 13.875
   EXPECT_EQ(model.average_seconds_per_unique_card, 16U);  // 111 / 7 = 15.86
   EXPECT_EQ(model.average_seconds_per_session_day, 56U);  // 111 / 2 = 55.5
+}
+
+TEST(LearningDashboardDeck, DistinctValuesCloseTogetherOrFarApart) {
+  using dashboard_detail::count_distinct;
+  EXPECT_EQ(count_distinct({}), 0U);
+  EXPECT_EQ(count_distinct({5, -3, 5, 0, -3}), 3U);
+  EXPECT_EQ(count_distinct({kMin, kMax, kMin, 0}), 3U);
+  EXPECT_EQ(count_distinct({0, std::int64_t{1} << 24, (std::int64_t{1} << 24) - 1}), 3U);
 }
 
 TEST(LearningDashboardDeck, FirstSeenTimesCountEveryStandardCardOnce) {
