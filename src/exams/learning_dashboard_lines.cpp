@@ -71,16 +71,28 @@ std::string dashboard_total_with_recent(Language language, std::uint64_t total, 
                            {count_argument("total", total), {"recent", std::move(recent_text)}});
 }
 
+WeekTrend week_trend(std::uint64_t last_part, std::uint64_t last_answers, std::uint64_t previous_part,
+                     std::uint64_t previous_answers) {
+  if (last_answers < 5 || previous_answers < 5) return WeekTrend::NotEnoughAnswers;
+  const double change = static_cast<double>(last_part) / static_cast<double>(last_answers) -
+                        static_cast<double>(previous_part) / static_cast<double>(previous_answers);
+  if (change >= 0.05) return WeekTrend::Rising;
+  if (change <= -0.05) return WeekTrend::Falling;
+  return WeekTrend::Stable;
+}
+
 std::string dashboard_recall_trend_text(Language language, const DashboardAnswerCounts& counts) {
-  if (counts.answers_last_7_days < 5 || counts.answers_previous_7_days < 5) {
-    return translated_text(language, "Not enough recent answers to describe a recall trend.");
+  switch (week_trend(counts.recalled_last_7_days, counts.answers_last_7_days, counts.recalled_previous_7_days,
+                     counts.answers_previous_7_days)) {
+    case WeekTrend::NotEnoughAnswers:
+      return translated_text(language, "Not enough recent answers to describe a recall trend.");
+    case WeekTrend::Rising:
+      return translated_text(language, "Recall has improved over the last 7 days.");
+    case WeekTrend::Falling:
+      return translated_text(language, "Recall has declined over the last 7 days.");
+    case WeekTrend::Stable:
+      break;
   }
-  const double change =
-      static_cast<double>(counts.recalled_last_7_days) / static_cast<double>(counts.answers_last_7_days) -
-      static_cast<double>(counts.recalled_previous_7_days) /
-          static_cast<double>(counts.answers_previous_7_days);
-  if (change >= 0.05) return translated_text(language, "Recall has improved over the last 7 days.");
-  if (change <= -0.05) return translated_text(language, "Recall has declined over the last 7 days.");
   return translated_text(language,
                          "Recent recall is broadly stable (last 7 days are close to the previous 7 days).");
 }

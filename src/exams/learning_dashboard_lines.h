@@ -48,6 +48,12 @@ std::string percentage_point_difference(Language language, double difference);
 // "{total} ({recent})" with recent "none recent", "all recent" or "{count} recent".
 std::string dashboard_total_with_recent(Language language, std::uint64_t total, std::uint64_t recent);
 
+// How a share of the answers moved from the previous 7 days to the last 7 days: each week needs 5 answers,
+// and a change of at least 0.05 either way counts as a move.
+enum class WeekTrend : std::uint8_t { NotEnoughAnswers, Rising, Falling, Stable };
+WeekTrend week_trend(std::uint64_t last_part, std::uint64_t last_answers, std::uint64_t previous_part,
+                     std::uint64_t previous_answers);
+
 // The recall trend of the last 7 days against the previous 7 days (Hard, Good and Easy as recalled); each
 // window needs 5 answers.
 std::string dashboard_recall_trend_text(Language language, const DashboardAnswerCounts& counts);

@@ -21,15 +21,17 @@ std::string count_line(Language language, std::string_view line, std::uint64_t c
 }
 
 std::string again_rate_trend_line(Language language, const DashboardAnswerCounts& reversed) {
-  if (reversed.answers_last_7_days < 5 || reversed.answers_previous_7_days < 5) {
-    return translated_text(language, "Not enough reverse-card answers to describe an Again-rate trend.");
+  switch (week_trend(reversed.again_last_7_days, reversed.answers_last_7_days, reversed.again_previous_7_days,
+                     reversed.answers_previous_7_days)) {
+    case WeekTrend::NotEnoughAnswers:
+      return translated_text(language, "Not enough reverse-card answers to describe an Again-rate trend.");
+    case WeekTrend::Rising:
+      return translated_text(language, "Reverse-card Again rate is rising.");
+    case WeekTrend::Falling:
+      return translated_text(language, "Reverse-card Again rate is falling.");
+    case WeekTrend::Stable:
+      break;
   }
-  const double change =
-      static_cast<double>(reversed.again_last_7_days) / static_cast<double>(reversed.answers_last_7_days) -
-      static_cast<double>(reversed.again_previous_7_days) /
-          static_cast<double>(reversed.answers_previous_7_days);
-  if (change >= 0.05) return translated_text(language, "Reverse-card Again rate is rising.");
-  if (change <= -0.05) return translated_text(language, "Reverse-card Again rate is falling.");
   return translated_text(language, "Reverse-card Again rate is broadly stable.");
 }
 
