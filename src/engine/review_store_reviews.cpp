@@ -83,22 +83,17 @@ Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::str
 }
 
 Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store, std::string_view datum_key,
-                                                        PromptGuess guess, RecallFeedback feedback) {
-  auto now = current_unix_seconds();
+                                                        PromptGuess guess, RecallFeedback feedback,
+                                                        const Clock& clock) {
+  auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
   return record_review(store, datum_key, guess, feedback, *now);
 }
 
-Result<std::int64_t, ReviewStoreError> unix_seconds_at(std::chrono::system_clock::time_point instant) {
-  const auto since_epoch = instant.time_since_epoch();
-  if (since_epoch < std::chrono::system_clock::duration::zero()) {
-    return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
-  }
-  return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-}
-
-Result<std::int64_t, ReviewStoreError> current_unix_seconds() {
-  return unix_seconds_at(std::chrono::system_clock::now());
+Result<std::int64_t, ReviewStoreError> current_unix_seconds(const Clock& clock) {
+  auto now = read_clock_unix_seconds(clock);
+  if (!now) return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
+  return now->unix_seconds;
 }
 
 Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {

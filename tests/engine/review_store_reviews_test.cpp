@@ -177,11 +177,9 @@ TEST_F(RecordReviewTest, RecordNowUsesTheCurrentSecond) {
 }
 
 TEST(ReviewClockTest, InstantsBeforeTheEpochAreRefusedAndFractionsDropped) {
-  using namespace std::chrono;
-  const auto epoch = system_clock::time_point{};
-  EXPECT_EQ(expect_ok(unix_seconds_at(epoch)), 0);
-  EXPECT_EQ(expect_ok(unix_seconds_at(epoch + milliseconds(1999))), 1);
-  auto before = unix_seconds_at(epoch - milliseconds(1));
+  EXPECT_EQ(expect_ok(current_unix_seconds(FixedClock(0))), 0);
+  EXPECT_EQ(expect_ok(current_unix_seconds(FixedClock(1, 999000000))), 1);
+  auto before = current_unix_seconds(FixedClock(-1, 999000000));
   ASSERT_FALSE(before);
   EXPECT_EQ(text_of(before.error()),
             "review time is before the Unix epoch: second time provided was later than self");
