@@ -47,7 +47,8 @@ Result<DatumKeySet, std::string> load_suspended_card_keys(const AppState& state)
   return as_text_result(list_suspended_card_keys(state.review_store));
 }
 
-Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state, std::int64_t at_unix_seconds) {
+Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state,
+                                                         std::int64_t at_unix_seconds) {
   return as_text_result(list_deferred_card_keys(state.review_store, at_unix_seconds));
 }
 

@@ -32,17 +32,17 @@ using CardIdSet = std::set<std::uint64_t>;
 [[nodiscard]] Result<DatumKeySet, std::string> load_suspended_card_keys(const AppState& state);
 // Keys whose deferral ends after `at_unix_seconds` (0 makes every stored deferral count).
 [[nodiscard]] Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state,
-                                                                      std::int64_t at_unix_seconds);
+                                                                       std::int64_t at_unix_seconds);
 
 // The keys of the given items that the stored set holds; stored keys matching no item are left out. Despite
 // the names they hold item keys, not positions.
 [[nodiscard]] Result<DatumKeySet, std::string> suspended_study_item_indices(const AppState& state,
-                                                                           std::span<const StudyItem> items);
+                                                                            std::span<const StudyItem> items);
 [[nodiscard]] Result<DatumKeySet, std::string> deferred_study_item_indices(const AppState& state,
-                                                                          std::span<const StudyItem> items,
-                                                                          std::int64_t at_unix_seconds);
+                                                                           std::span<const StudyItem> items,
+                                                                           std::int64_t at_unix_seconds);
 [[nodiscard]] Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
-                                                                         std::span<const StudyItem> items);
+                                                                          std::span<const StudyItem> items);
 
 // The consistency failure "card ID space is exhausted".
 ReviewStoreError next_card_id_exhausted_error();

@@ -14,7 +14,8 @@ std::string place_text(const std::source_location& at) {
 }
 
 bool same_place(const std::source_location& a, const std::source_location& b) {
-  return a.line() == b.line() && a.column() == b.column() && std::string_view(a.file_name()) == b.file_name() &&
+  return a.line() == b.line() && a.column() == b.column() &&
+         std::string_view(a.file_name()) == b.file_name() &&
          std::string_view(a.function_name()) == b.function_name();
 }
 
@@ -39,8 +40,8 @@ std::string holders_text(const BorrowRecord& record) {
 void die_on_borrow_conflict(std::string_view cell_name, bool wanted_exclusive,
                             const std::source_location& wanted_at, const BorrowRecord& record) {
   die_with("programming error: " + std::string(cell_name) + " cannot be borrowed " +
-           (wanted_exclusive ? "exclusively" : "shared") + " at " + place_text(wanted_at) +
-           " while it is " + holders_text(record));
+           (wanted_exclusive ? "exclusively" : "shared") + " at " + place_text(wanted_at) + " while it is " +
+           holders_text(record));
 }
 
 void die_on_empty_cell(const std::source_location& wanted_at) {

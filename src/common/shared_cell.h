@@ -1,7 +1,7 @@
 // SharedCell<T>: a single-threaded cell whose value is reached only through scoped borrows.
 //
-// Any number of shared borrows (read access), or exactly one exclusive borrow (write access), may be held at a
-// time. Asking for a borrow that conflicts with one still held is a programming error: the program writes a
+// Any number of shared borrows (read access), or exactly one exclusive borrow (write access), may be held at
+// a time. Asking for a borrow that conflicts with one still held is a programming error: the program writes a
 // message naming both borrows (the cell's name and the source places that asked for them) to standard error
 // and ends. A borrow is released when its guard goes away, on every path.
 //
@@ -130,7 +130,8 @@ class SharedCell {
   }
 
   // Write access; ends the program while any borrow is held.
-  [[nodiscard]] ExclusiveBorrow<T> borrow_mut(std::source_location at = std::source_location::current()) const {
+  [[nodiscard]] ExclusiveBorrow<T> borrow_mut(
+      std::source_location at = std::source_location::current()) const {
     Slot& slot = checked_slot(at);
     shared_cell_detail::take_exclusive(slot.name, slot.record, at);
     return ExclusiveBorrow<T>(&slot.value, &slot.record, at);

@@ -34,7 +34,8 @@ std::string_view clock_error_text(const ClockError& error);
 
 // The instant `seconds` plus `nanoseconds` (0 to 999999999) after the Unix epoch as a reading; a negative
 // `seconds` is BeforeUnixEpoch. Pure; any thread.
-[[nodiscard]] Result<ClockReading, ClockError> clock_reading_at(std::int64_t seconds, std::uint32_t nanoseconds);
+[[nodiscard]] Result<ClockReading, ClockError> clock_reading_at(std::int64_t seconds,
+                                                                std::uint32_t nanoseconds);
 
 class Clock {
  public:
@@ -43,11 +44,13 @@ class Clock {
   [[nodiscard]] virtual Result<ClockReading, ClockError> now() const = 0;
 };
 
-// The system's real-time clock (CLOCK_REALTIME). Stateless, lives for the whole program; any thread may use it.
+// The system's real-time clock (CLOCK_REALTIME). Stateless, lives for the whole program; any thread may use
+// it.
 const Clock& system_wall_clock();
 
 // Reads `clock` once. Errors: BeforeUnixEpoch.
-[[nodiscard]] Result<ClockReading, ClockError> read_clock_unix_seconds(const Clock& clock = system_wall_clock());
+[[nodiscard]] Result<ClockReading, ClockError> read_clock_unix_seconds(
+    const Clock& clock = system_wall_clock());
 
 // A clock that stands still at a time the test sets (negative seconds stand before 1970). Not thread-safe.
 class FixedClock final : public Clock {

@@ -199,7 +199,8 @@ Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& p
 Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs, const std::filesystem::path& path) {
   auto bytes = fs.read_whole_file(path);
   if (!bytes) return Err{std::move(bytes).error()};
-  if (!is_valid_utf8(*bytes)) return Err{IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}};
+  if (!is_valid_utf8(*bytes))
+    return Err{IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}};
   return std::move(*bytes);
 }
 

@@ -103,6 +103,7 @@ FileSystem& system_file_system();
 
 // The whole content of a file that must be UTF-8 text. Errors: those of read_whole_file, and InvalidData
 // "stream did not contain valid UTF-8".
-[[nodiscard]] Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs, const std::filesystem::path& path);
+[[nodiscard]] Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs,
+                                                                const std::filesystem::path& path);
 
 }  // namespace brelin

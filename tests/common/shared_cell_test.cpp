@@ -82,7 +82,8 @@ TEST(SharedCellDeathTest, ConflictingBorrowsEndTheProgramNamingBothPlaces) {
         auto writer = cell.borrow_mut();
         auto reader = cell.borrow();
       },
-      "programming error: the card list cannot be borrowed shared at .*shared_cell_test.cpp:[0-9]+.* while it "
+      "programming error: the card list cannot be borrowed shared at .*shared_cell_test.cpp:[0-9]+.* while "
+      "it "
       "is borrowed exclusively at .*shared_cell_test.cpp:[0-9]+");
   EXPECT_DEATH(
       {

@@ -211,8 +211,7 @@ TEST(DeckFile, WritesHeadersOnlyWhenNeeded) {
   } cases[] = {
       {"empty", Deck{}, ""},
       {"header without cards", deck_of({}, {.has_metadata_header = true}), "deck_version=2\n:::\n"},
-      {"plain cards", deck_of({card("Q", "A"), card("R", "B", 3)}),
-       "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
+      {"plain cards", deck_of({card("Q", "A"), card("R", "B", 3)}), "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
       {"a non-reversible card", deck_of({card("Q", "A"), card("R", "B", std::nullopt, true)}),
        "deck_version=2\n:::\n\nQ\n---\nA\n===\n\nR\n---\nB\n=i=\n"},
       {"sorted metadata",
@@ -266,7 +265,8 @@ TEST(DeckFile, WriteRefusesReservedLinesInEitherSide) {
 }
 
 TEST(DeckFile, LooseLinesThatAreNotReservedAreWrittenAndReadBack) {
-  const Deck deck = deck_of({card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"), card("x\r---", "y\rz")});
+  const Deck deck =
+      deck_of({card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"), card("x\r---", "y\rz")});
   EXPECT_EQ(parsed(written(deck)).datums, deck.datums);
 }
 
