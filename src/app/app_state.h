@@ -25,6 +25,7 @@
 #include "platform/program_location.h"
 #include "settings/app_config.h"
 #include "settings/language.h"
+#include "settings/ready_card_filter.h"
 
 namespace brelin {
 
@@ -81,5 +82,9 @@ using AppStateCell = std::shared_ptr<SharedCell<AppState>>;
 
 // A new cell holding `state`.
 AppStateCell make_app_state_cell(AppState state);
+
+// "Card modifications are only allowed before a cycle starts.", translated: the refusal of every card and
+// deck change while a study session runs.
+std::string card_modifications_refused_text(Language language);
 
 }  // namespace brelin

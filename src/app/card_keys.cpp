@@ -68,6 +68,11 @@ Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& stat
   return restrict_to_items(load_flagged_card_keys(state), items);
 }
 
+std::vector<StudyItem> build_deck_study_items(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  return build_study_items(state.cards, reversed ? *reversed : DatumKeySet{});
+}
+
 ReviewStoreError next_card_id_exhausted_error() {
   return ReviewStoreError::ConsistencyCheckFailed{"card ID space is exhausted"};
 }

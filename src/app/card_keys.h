@@ -12,6 +12,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "common/result.h"
@@ -43,6 +44,10 @@ using CardIdSet = std::set<std::uint64_t>;
                                                                            std::int64_t at_unix_seconds);
 [[nodiscard]] Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
                                                                           std::span<const StudyItem> items);
+
+// The study items of the deck's cards with the reversed-card keys; the forward items alone when those keys
+// cannot be read (the error is dropped). Items are rebuilt on every call, never cached.
+std::vector<StudyItem> build_deck_study_items(const AppState& state);
 
 // The consistency failure "card ID space is exhausted".
 ReviewStoreError next_card_id_exhausted_error();

@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include "engine/deck_paths.h"
 #include "app/status_text.h"
 #include "backups/deck_backups.h"
-#include "platform/file_ops.h"
 #include "backups/full_deck_backups.h"
+#include "engine/deck_paths.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_check.h"
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
+#include "platform/file_ops.h"
 #include "settings/messages.h"
 
 namespace brelin {

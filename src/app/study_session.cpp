@@ -28,8 +28,7 @@ void drop_review_session(std::optional<ReviewSession>& session) { session.reset(
 std::optional<StudyItem> current_session_study_item(const AppState& state) {
   if (!state.session) return std::nullopt;
   const std::size_t index = state.session->queue[state.session->cursor];
-  auto reversed = load_reversed_card_keys(state);
-  std::vector<StudyItem> items = build_study_items(state.cards, reversed ? *reversed : DatumKeySet{});
+  std::vector<StudyItem> items = build_deck_study_items(state);
   if (index >= items.size()) return std::nullopt;
   return std::move(items[index]);
 }

@@ -144,9 +144,8 @@ TEST_F(DeckOpeningTest, LegacyExclusionsMakeCardsNonReversibleAndLeaveTheDatabas
   EXPECT_TRUE(state.cards[0].non_reversible);
   EXPECT_TRUE(state.cards[1].non_reversible);
   EXPECT_FALSE(state.cards[2].non_reversible);
-  EXPECT_EQ(
-      deck_text(),
-      "deck_version=2\n:::\n\nQ1\n---\nA1\n=1i=\n\nQ2\n---\nA2\n=2i=\n\nQ3\n---\nA3\n=3=\n");
+  EXPECT_EQ(deck_text(),
+            "deck_version=2\n:::\n\nQ1\n---\nA1\n=1i=\n\nQ2\n---\nA2\n=2i=\n\nQ3\n---\nA3\n=3=\n");
   EXPECT_EQ(RawDb(db_path()).column("SELECT datum_key FROM card_reversals"),
             std::vector<std::string>{"card:3"});
   EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'legacy_card_reversal_exclusions'"), 0);
