@@ -47,10 +47,6 @@ Memory first_memory(const Weights& w, int grade) {
           limit(w[4] - std::exp((grade - 1) * w[5]) + 1, kMinimumDifficulty, kMaximumDifficulty)};
 }
 
-double retrievability(const Weights& w, double elapsed_days, double stability) {
-  return std::pow((std::pow(0.9, -1 / w[20]) - 1) * elapsed_days / stability + 1, -w[20]);
-}
-
 double stability_after_forgetting(const Weights& w, double s, double d, double r) {
   return std::min(s / std::exp(w[17] * w[18]),
                   std::exp((1 - r) * w[14]) * ((std::pow(s + 1, w[13]) - 1) * (std::pow(d, -w[12]) * w[11])));
@@ -84,7 +80,7 @@ Memory next_memory(const Weights& w, const CardSchedule& previous, int grade, st
   const double s = limit(previous.stability_days, kMinimumStability, kMaximumStability);
   double stability = 0.0;
   if (elapsed_days > 0) {
-    const double r = retrievability(w, elapsed_days, s);
+    const double r = fsrs_retrievability(w, elapsed_days, s);
     stability =
         grade == 1 ? stability_after_forgetting(w, s, d, r) : stability_after_recall(w, s, d, r, grade);
   } else {
@@ -160,6 +156,10 @@ std::uint64_t fnv1a_little_endian(std::uint64_t hash, Unsigned value) {
 }
 
 }  // namespace
+
+double fsrs_retrievability(const std::array<double, 21>& w, double elapsed_days, double stability) {
+  return std::pow((std::pow(0.9, -1 / w[20]) - 1) * elapsed_days / stability + 1, -w[20]);
+}
 
 std::optional<RecallFeedback> recall_feedback_from_value(std::uint8_t value) {
   if (value < 1 || value > 4) return std::nullopt;
