@@ -101,11 +101,10 @@ Result<std::int64_t, ReviewStoreError> current_unix_seconds() {
   return unix_seconds_at(std::chrono::system_clock::now());
 }
 
-Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+Result<void, ReviewStoreError> review_rows::read_review_event_answer(const SqliteStatement& row,
+                                                                     ReviewEvent& event) {
   auto id = row.column_int64(0);
   if (!id) return fail(std::move(id).error());
-  auto key = row.column_text(1);
-  if (!key) return fail(std::move(key).error());
   auto at = row.column_int64(2);
   if (!at) return fail(std::move(at).error());
   auto guess_value = row.column_uint8(3);
@@ -116,7 +115,20 @@ Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement
   if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{*guess_value});
   const auto feedback = recall_feedback_from_value(*feedback_value);
   if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{*feedback_value});
-  return ReviewEvent{*id, std::move(*key), *at, *guess, *feedback};
+  event.id = *id;
+  event.reviewed_at_unix_seconds = *at;
+  event.prompt_guess = *guess;
+  event.recall_feedback = *feedback;
+  return Ok{};
+}
+
+Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+  ReviewEvent event;
+  auto key = row.column_text(1);
+  if (!key) return fail(std::move(key).error());
+  event.datum_key = std::move(*key);
+  if (auto read = review_rows::read_review_event_answer(row, event); !read) return fail(std::move(read).error());
+  return event;
 }
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
