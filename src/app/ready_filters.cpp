@@ -32,6 +32,10 @@ constexpr std::array<std::string_view, kReadyCardFilterCount> kFilterLabels{
     "Low-confidence successes",
 };
 
+constexpr std::array<ReadyCardFilter, 4> kStatisticalFilters{
+    ReadyCardFilter::ProblemCards, ReadyCardFilter::AsymmetryIssues, ReadyCardFilter::HighConfidenceFailures,
+    ReadyCardFilter::LowConfidenceSuccesses};
+
 // Statistics need at least this many answers before a card can be a problem card or an asymmetry issue.
 constexpr std::uint64_t kMinimumStatisticalAttempts = 4;
 constexpr double kAgainRateFloor = 0.25;
@@ -39,7 +43,8 @@ constexpr double kLapseRateFloor = 0.2;
 constexpr double kDifficultyFloor = 8.0;
 constexpr double kAsymmetryGap = 0.3;
 
-bool contains(const DatumKeySet& keys, const std::string& key) { return keys.contains(key); }
+// Most sets are empty or small; an empty one answers without hashing the key.
+bool contains(const DatumKeySet& keys, const std::string& key) { return !keys.empty() && keys.contains(key); }
 
 std::string_view side_text(const StudyItem& item, ItemSide side) {
   return side == ItemSide::Prompt ? item.datum.prompt : item.datum.response;
@@ -70,13 +75,22 @@ struct Candidate {
   const CardSchedule* schedule;  // null without a schedule row
 };
 
-std::vector<Candidate> collect_candidates(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
-                                          const AttemptSummariesByKey& stats) {
-  std::vector<Candidate> candidates;
+// The items with a summary, each looked up once.
+std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
+  std::vector<Candidate> answered;
+  answered.reserve(items.size());
   for (const StudyItem& item : items) {
     const AttemptSummary* summary = summary_of(stats, item.key);
-    if (summary == nullptr || summary->attempts < kMinimumStatisticalAttempts) continue;
-    candidates.push_back({&item.key, summary, schedule_of(inputs.schedules, item.key)});
+    if (summary != nullptr) answered.push_back({&item.key, summary, nullptr});
+  }
+  return answered;
+}
+
+std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered, const ReadyFilterInputs& inputs) {
+  std::vector<Candidate> candidates;
+  for (const Candidate& item : answered) {
+    if (item.summary->attempts < kMinimumStatisticalAttempts) continue;
+    candidates.push_back({item.key, item.summary, schedule_of(inputs.schedules, *item.key)});
   }
   return candidates;
 }
@@ -111,11 +125,12 @@ DatumKeySet collect_problem_keys(const std::vector<Candidate>& candidates) {
 // The weaker direction of every card whose two directions are both listed, both answered often enough, and
 // recalled at clearly different rates.
 DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
+  DatumKeySet keys;
+  if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; })) return keys;
   std::unordered_map<std::string_view, const StudyItem*> forward_items;
   for (const StudyItem& item : items) {
     if (!item.is_reverse) forward_items.emplace(item.key, &item);
   }
-  DatumKeySet keys;
   for (const StudyItem& reverse : items) {
     if (!reverse.is_reverse) continue;
     const auto card_key = strip_reverse_suffix(reverse.key);
@@ -137,15 +152,13 @@ DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const Attem
   return keys;
 }
 
-void collect_confidence_keys(std::span<const StudyItem> items, const AttemptSummariesByKey& stats,
-                             ReadyFilterContext& context) {
-  for (const StudyItem& item : items) {
-    const AttemptSummary* summary = summary_of(stats, item.key);
-    if (summary == nullptr) continue;
-    if (summary->latest_high_confidence_failure || summary->high_confidence_failures >= 2) {
-      context.high_confidence_failure_keys.insert(item.key);
+void collect_confidence_keys(const std::vector<Candidate>& answered, ReadyFilterContext& context) {
+  for (const Candidate& item : answered) {
+    const AttemptSummary& summary = *item.summary;
+    if (summary.latest_high_confidence_failure || summary.high_confidence_failures >= 2) {
+      context.high_confidence_failure_keys.insert(*item.key);
     }
-    if (summary->low_confidence_successes >= 2) context.low_confidence_success_keys.insert(item.key);
+    if (summary.low_confidence_successes >= 2) context.low_confidence_success_keys.insert(*item.key);
   }
 }
 
@@ -153,26 +166,70 @@ bool is_set_aside(const StudyItem& item, const ReadyFilterInputs& inputs) {
   return contains(inputs.suspended_keys, item.key) || contains(inputs.deferred_keys, item.key);
 }
 
-// The filters that only active cards pass.
-bool passes_active_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context) {
-  const CardSchedule* schedule = schedule_of(context.inputs.schedules, item.key);
+// The filters that suspended and deferred items never pass.
+bool is_active_only(ReadyCardFilter filter) {
   switch (filter) {
     case ReadyCardFilter::Due:
-      return schedule == nullptr || schedule->due_at_unix_seconds <= context.inputs.now;
+    case ReadyCardFilter::New:
+    case ReadyCardFilter::NotDue:
+    case ReadyCardFilter::ProblemCards:
+    case ReadyCardFilter::AsymmetryIssues:
+    case ReadyCardFilter::HighConfidenceFailures:
+    case ReadyCardFilter::LowConfidenceSuccesses:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_schedule_filter(ReadyCardFilter filter) {
+  return filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New || filter == ReadyCardFilter::NotDue;
+}
+
+// The key set whose members pass a filter decided by membership alone.
+const DatumKeySet& deciding_key_set(ReadyCardFilter filter, const ReadyFilterContext& context) {
+  switch (filter) {
+    case ReadyCardFilter::Suspended:
+      return context.inputs.suspended_keys;
+    case ReadyCardFilter::Flagged:
+      return context.inputs.flagged_keys;
+    case ReadyCardFilter::Deferred:
+      return context.inputs.deferred_keys;
+    case ReadyCardFilter::NonReversible:
+      return context.inputs.non_reversible_keys;
+    case ReadyCardFilter::DuplicatePrompts:
+      return context.duplicate_prompt_keys;
+    case ReadyCardFilter::DuplicateResponses:
+      return context.duplicate_response_keys;
+    case ReadyCardFilter::ProblemCards:
+      return context.problem_keys;
+    case ReadyCardFilter::AsymmetryIssues:
+      return context.asymmetry_keys;
+    case ReadyCardFilter::HighConfidenceFailures:
+      return context.high_confidence_failure_keys;
+    default:
+      return context.low_confidence_success_keys;
+  }
+}
+
+// The filter's own test, the set-aside rule left to the caller; `schedule` is read by the three schedule
+// filters only.
+bool passes_own_test(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
+                     const CardSchedule* schedule) {
+  const std::int64_t now = context.inputs.now;
+  switch (filter) {
+    case ReadyCardFilter::All:
+      return true;
+    case ReadyCardFilter::Reverse:
+      return item.is_reverse;
+    case ReadyCardFilter::Due:
+      return schedule == nullptr || schedule->due_at_unix_seconds <= now;
     case ReadyCardFilter::New:
       return schedule == nullptr || schedule->memory_state == MemoryState::New;
     case ReadyCardFilter::NotDue:
-      return schedule != nullptr && schedule->due_at_unix_seconds > context.inputs.now;
-    case ReadyCardFilter::ProblemCards:
-      return contains(context.problem_keys, item.key);
-    case ReadyCardFilter::AsymmetryIssues:
-      return contains(context.asymmetry_keys, item.key);
-    case ReadyCardFilter::HighConfidenceFailures:
-      return contains(context.high_confidence_failure_keys, item.key);
-    case ReadyCardFilter::LowConfidenceSuccesses:
-      return contains(context.low_confidence_success_keys, item.key);
+      return schedule != nullptr && schedule->due_at_unix_seconds > now;
     default:
-      return false;
+      return contains(deciding_key_set(filter, context), item.key);
   }
 }
 
@@ -231,34 +288,17 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items, 
                              {}, {}, {}, {}};
   if (!inputs.review_stats) return context;
   const AttemptSummariesByKey& stats = *inputs.review_stats;
-  context.problem_keys = collect_problem_keys(collect_candidates(items, inputs, stats));
+  const std::vector<Candidate> answered = items_with_summaries(items, stats);
+  context.problem_keys = collect_problem_keys(collect_candidates(answered, inputs));
   context.asymmetry_keys = collect_asymmetry_keys(items, stats);
-  collect_confidence_keys(items, stats, context);
+  collect_confidence_keys(answered, context);
   return context;
 }
 
 bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context) {
-  const ReadyFilterInputs& inputs = context.inputs;
-  switch (filter) {
-    case ReadyCardFilter::All:
-      return true;
-    case ReadyCardFilter::Suspended:
-      return contains(inputs.suspended_keys, item.key);
-    case ReadyCardFilter::Flagged:
-      return contains(inputs.flagged_keys, item.key);
-    case ReadyCardFilter::Deferred:
-      return contains(inputs.deferred_keys, item.key);
-    case ReadyCardFilter::NonReversible:
-      return contains(inputs.non_reversible_keys, item.key);
-    case ReadyCardFilter::Reverse:
-      return item.is_reverse;
-    case ReadyCardFilter::DuplicatePrompts:
-      return contains(context.duplicate_prompt_keys, item.key);
-    case ReadyCardFilter::DuplicateResponses:
-      return contains(context.duplicate_response_keys, item.key);
-    default:
-      return !is_set_aside(item, inputs) && passes_active_filter(item, filter, context);
-  }
+  if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
+  const CardSchedule* schedule = is_schedule_filter(filter) ? schedule_of(context.inputs.schedules, item.key) : nullptr;
+  return passes_own_test(item, filter, context, schedule);
 }
 
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
@@ -268,9 +308,8 @@ ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, s
   ReadyFilterCounts counts{};
   for (const StudyItem& item : items) {
     if (!search.matches(item)) continue;
-    for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
-      if (item_passes_ready_filter(item, static_cast<ReadyCardFilter>(value), context)) ++counts[value];
-    }
+    const ready_list::ReadyFilterSet passed = ready_list::filters_passed(item, context);
+    for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) counts[value] += passed[value];
   }
   return counts;
 }
@@ -299,9 +338,33 @@ bool SearchText::matches(const StudyItem& item) const {
          to_unicode_lower(item.datum.response).find(lowered_) != std::string::npos;
 }
 
-ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
-  DatumKeySet duplicate_prompts = collect_duplicate_text_keys(items, ItemSide::Prompt);
-  DatumKeySet duplicate_responses = collect_duplicate_text_keys(items, ItemSide::Response);
+ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& context) {
+  const bool set_aside = is_set_aside(item, context.inputs);
+  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(context.inputs.schedules, item.key);
+  ReadyFilterSet passed;
+  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
+    const auto filter = static_cast<ReadyCardFilter>(value);
+    passed[value] = !(set_aside && is_active_only(filter)) && passes_own_test(item, filter, context, schedule);
+  }
+  return passed;
+}
+
+ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                              std::optional<ReadyCardFilter> only) {
+  const auto needs = [only](ReadyCardFilter filter) { return !only || *only == filter; };
+  DatumKeySet duplicate_prompts;
+  if (needs(ReadyCardFilter::DuplicatePrompts)) {
+    duplicate_prompts = collect_duplicate_text_keys(items, ItemSide::Prompt);
+  }
+  DatumKeySet duplicate_responses;
+  if (needs(ReadyCardFilter::DuplicateResponses)) {
+    duplicate_responses = collect_duplicate_text_keys(items, ItemSide::Response);
+  }
+  const bool needs_statistics =
+      !only || std::ranges::any_of(kStatisticalFilters, [only](ReadyCardFilter filter) { return *only == filter; });
+  if (!needs_statistics) {
+    return ReadyFilterContext{inputs, std::move(duplicate_prompts), std::move(duplicate_responses), {}, {}, {}, {}};
+  }
   return compute_ready_filter_stats(items, inputs, std::move(duplicate_prompts), std::move(duplicate_responses));
 }
 

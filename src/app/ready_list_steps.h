@@ -1,6 +1,8 @@
 // Steps of the card list model shared by its sources (filters, sort orders). Internal to src/app.
 #pragma once
 
+#include <bitset>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,8 +24,17 @@ class SearchText {
   std::string lowered_;
 };
 
+// The filters an item passes, by filter value.
+using ReadyFilterSet = std::bitset<kReadyCardFilterCount>;
+
+// Every filter `item` passes in `context` at once, each key set looked up once: what item_passes_ready_filter
+// says for each filter.
+ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& context);
+
 // The context of one list computation, built in the fixed order: duplicate prompts, duplicate responses,
-// then the statistics.
-ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs);
+// then the statistics. With `only`, the sets that filter does not read stay empty, which changes nothing it
+// decides and spares the list the work.
+ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                              std::optional<ReadyCardFilter> only = std::nullopt);
 
 }  // namespace brelin::ready_list

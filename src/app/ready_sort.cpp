@@ -119,7 +119,7 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
 std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
                                             std::string_view search_text, ReadyCardSort sort,
                                             SortDirection direction, const ReadyFilterInputs& inputs) {
-  const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs);
+  const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs, filter);
   const ready_list::SearchText search(search_text);
   std::vector<std::size_t> shown;
   for (std::size_t index = 0; index < items.size(); ++index) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "common/text_key_index.h"
 #include "engine/review_store_rows.h"
 
 namespace brelin {
@@ -33,6 +34,64 @@ double effective_stability(const CardSchedule& schedule) {
   const double interval_days = static_cast<double>(schedule.interval_seconds) / kSecondsPerDay;
   if (in_steps && interval_days > 0) return std::fmin(schedule.stability_days, interval_days);
   return schedule.stability_days;
+}
+
+// One stored answer of an asked-for key, as the scan meets it.
+struct ScannedAnswer {
+  std::uint32_t slot = 0;
+  PromptGuess prompt_guess = PromptGuess::NotAnswered;
+  RecallFeedback recall_feedback = RecallFeedback::Again;
+  std::int64_t reviewed_at_unix_seconds = 0;
+  std::int64_t id = 0;
+};
+
+// The answers of the keys in `slots`, each with its key's number as slot, in table order. Answers of other keys are skipped unread.
+Result<std::vector<ScannedAnswer>, ReviewStoreError> scan_answers(ReviewStore& store, const TextKeyIndex& slots) {
+  // Table order: a walk of the key index would visit the table's pages at random, several times slower for a
+  // million answers than reading the table once and ordering each key's few answers afterwards.
+  auto statement =
+      store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events");
+  if (!statement) return fail(std::move(statement).error());
+  std::vector<ScannedAnswer> answers;
+  ReviewEvent event;
+  while (true) {
+    auto stepped = statement->step();
+    if (!stepped) return fail(std::move(stepped).error());
+    if (!*stepped) return answers;
+    auto key = statement->column_text_view(1);
+    if (!key) return fail(std::move(key).error());
+    const std::optional<std::uint32_t> slot = slots.find(*key);
+    if (!slot) continue;
+    if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
+      return fail(std::move(read).error());
+    }
+    answers.push_back(
+        {*slot, event.prompt_guess, event.recall_feedback, event.reviewed_at_unix_seconds, event.id});
+  }
+}
+
+// The answers grouped by slot (a counting sort, the groups in slot order), each group in the order of
+// load_review_history: by time, same-second answers by id. Returns where each slot's group starts, with the
+// end of the last one after it.
+std::vector<std::size_t> order_by_slot_and_time(std::vector<ScannedAnswer>& answers, std::size_t slot_count) {
+  std::vector<std::size_t> starts(slot_count + 1, 0);
+  for (const ScannedAnswer& answer : answers) ++starts[answer.slot + 1];
+  for (std::size_t slot = 0; slot < slot_count; ++slot) starts[slot + 1] += starts[slot];
+  std::vector<ScannedAnswer> grouped(answers.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const ScannedAnswer& answer : answers) grouped[next[answer.slot]++] = answer;
+  const auto earlier = [](const ScannedAnswer& a, const ScannedAnswer& b) {
+    if (a.reviewed_at_unix_seconds != b.reviewed_at_unix_seconds) {
+      return a.reviewed_at_unix_seconds < b.reviewed_at_unix_seconds;
+    }
+    return a.id < b.id;
+  };
+  for (std::size_t slot = 0; slot < slot_count; ++slot) {
+    std::sort(grouped.begin() + static_cast<std::ptrdiff_t>(starts[slot]),
+              grouped.begin() + static_cast<std::ptrdiff_t>(starts[slot + 1]), earlier);
+  }
+  answers = std::move(grouped);
+  return starts;
 }
 
 }  // namespace
@@ -85,43 +144,23 @@ std::optional<double> estimated_recall(const CardSchedule& schedule, std::int64_
 Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewStore& store,
                                                                         std::span<const std::string_view> keys,
                                                                         CalibrationRecallRule rule) {
+  const TextKeyIndex slots(keys);
+  auto answers = scan_answers(store, slots);
+  if (!answers) return fail(std::move(answers).error());
+  const std::vector<std::size_t> starts = order_by_slot_and_time(*answers, slots.size());
+
   AttemptSummariesByKey summaries;
-  summaries.reserve(keys.size());
-  for (std::string_view key : keys) summaries.try_emplace(std::string(key));
-
-  // The order of load_review_history within each key, so every key sees its answers as that reading does.
-  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
-                                      " FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, id");
-  if (!statement) return fail(std::move(statement).error());
-
-  std::string group_key;
-  AttemptSummary* group_summary = nullptr;  // null while the group's key was not asked for
-  std::vector<ReviewEvent> history;         // the group's answers; their keys stay empty
-  const auto close_group = [&] {
-    if (group_summary != nullptr) *group_summary = summarize_attempt_history(history, rule);
+  summaries.reserve(slots.size());
+  std::vector<ReviewEvent> history;  // one key's answers at a time; their keys stay empty
+  for (std::uint32_t slot = 0; slot < slots.size(); ++slot) {
     history.clear();
-  };
-  bool in_group = false;
-  while (true) {
-    auto stepped = statement->step();
-    if (!stepped) return fail(std::move(stepped).error());
-    if (!*stepped) break;
-    auto key = statement->column_text_view(1);
-    if (!key) return fail(std::move(key).error());
-    if (!in_group || *key != group_key) {
-      close_group();
-      group_key.assign(*key);
-      const auto found = summaries.find(group_key);
-      group_summary = found == summaries.end() ? nullptr : &found->second;
-      in_group = true;
+    for (std::size_t at = starts[slot]; at < starts[slot + 1]; ++at) {
+      const ScannedAnswer& answer = (*answers)[at];
+      history.push_back(
+          {answer.id, {}, answer.reviewed_at_unix_seconds, answer.prompt_guess, answer.recall_feedback});
     }
-    if (group_summary == nullptr) continue;
-    ReviewEvent& event = history.emplace_back();
-    if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
-      return fail(std::move(read).error());
-    }
+    summaries.emplace(slots.key(slot), summarize_attempt_history(history, rule));
   }
-  close_group();
   return summaries;
 }
 
