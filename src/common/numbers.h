@@ -13,4 +13,8 @@ enum class PlusSign { Refused, Accepted };
 // it); nothing when it is empty, holds any other character, or is past 2^64-1.
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text, PlusSign plus = PlusSign::Refused);
 
+// a - b and a + b, held at the signed 64-bit limits instead of overflowing.
+std::int64_t saturating_sub_i64(std::int64_t a, std::int64_t b);
+std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b);
+
 }  // namespace brelin

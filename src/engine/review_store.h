@@ -166,6 +166,12 @@ struct ReviewEvent {
 [[nodiscard]] Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(
     ReviewStore& store, std::string_view datum_key);
 
+// The stored schedules of the keys in `keys` that have a row, from one scan of the table; rows of other keys
+// are passed over unread, so the result is what load_card_schedule gives key by key. Errors: those of
+// load_card_schedule, for the rows of `keys` only; no partial map.
+[[nodiscard]] Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(
+    ReviewStore& store, std::span<const std::string_view> keys);
+
 // Inserts or replaces the schedule's row. Errors: Sqlite.
 [[nodiscard]] Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store,
                                                                   const CardSchedule& schedule);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/text_key_index.h"
 #include "engine/review_store.h"
 #include "engine/review_store_rows.h"
 
@@ -96,11 +97,10 @@ Result<std::int64_t, ReviewStoreError> current_unix_seconds(const Clock& clock) 
   return now->unix_seconds;
 }
 
-Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+Result<void, ReviewStoreError> review_rows::read_review_event_answer(const SqliteStatement& row,
+                                                                     ReviewEvent& event) {
   auto id = row.column_int64(0);
   if (!id) return fail(std::move(id).error());
-  auto key = row.column_text(1);
-  if (!key) return fail(std::move(key).error());
   auto at = row.column_int64(2);
   if (!at) return fail(std::move(at).error());
   auto guess_value = row.column_uint8(3);
@@ -111,7 +111,20 @@ Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement
   if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{*guess_value});
   const auto feedback = recall_feedback_from_value(*feedback_value);
   if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{*feedback_value});
-  return ReviewEvent{*id, std::move(*key), *at, *guess, *feedback};
+  event.id = *id;
+  event.reviewed_at_unix_seconds = *at;
+  event.prompt_guess = *guess;
+  event.recall_feedback = *feedback;
+  return Ok{};
+}
+
+Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+  ReviewEvent event;
+  auto key = row.column_text(1);
+  if (!key) return fail(std::move(key).error());
+  event.datum_key = std::move(*key);
+  if (auto read = review_rows::read_review_event_answer(row, event); !read) return fail(std::move(read).error());
+  return event;
 }
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
@@ -122,6 +135,29 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
+}
+
+Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,
+                                                                std::span<const std::string_view> keys) {
+  const TextKeyIndex wanted(keys);
+  auto statement = store.db().prepare("SELECT " + std::string(kScheduleColumns) + " FROM card_schedules");
+  if (!statement) return fail(std::move(statement).error());
+  CardSchedulesByKey schedules;
+  schedules.reserve(wanted.size());
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return schedules;
+    auto key = statement->column_text_view(0);
+    if (!key) return fail(std::move(key).error());
+    if (!wanted.find(*key)) continue;
+    auto read = read_card_schedule_row(*statement);
+    if (!read) return fail(std::move(read).error());
+    auto decoded = decode_card_schedule_row(std::move(*read));
+    if (!decoded) return fail(std::move(decoded).error());
+    std::string stored_key = decoded->datum_key;
+    schedules.emplace(std::move(stored_key), std::move(*decoded));
+  }
 }
 
 Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,

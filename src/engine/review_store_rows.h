@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "engine/review_store.h"
 #include "engine/review_store_error.h"
 #include "engine/scheduler.h"
 #include "engine/sqlite_db.h"
@@ -18,6 +19,11 @@ namespace brelin::review_rows {
 // The columns of `review_events` in the order `map_review_event_row` reads them.
 inline constexpr std::string_view kReviewEventColumns =
     "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback";
+
+// Reads the id, time, guess and grade of a row selected with `kReviewEventColumns` into `event`, leaving its
+// key alone; the guess is checked before the grade. The first column that does not fit ends the read.
+[[nodiscard]] Result<void, ReviewStoreError> read_review_event_answer(const SqliteStatement& row,
+                                                                     ReviewEvent& event);
 
 // The columns of `card_schedules` in the order `read_card_schedule_row` reads them.
 inline constexpr std::string_view kScheduleColumns =

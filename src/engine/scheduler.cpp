@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/numbers.h"
+
 namespace brelin {
 namespace {
 
@@ -17,21 +19,9 @@ constexpr std::uint64_t kFnv1a64Prime = 1099511628211ULL;
 // fmax/fmin agree with max/min on numbers and turn a NaN read from a damaged row into the lower bound.
 double limit(double value, double lower, double upper) { return std::fmin(std::fmax(value, lower), upper); }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t result = 0;
-  if (!__builtin_sub_overflow(a, b, &result)) return result;
-  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t result = 0;
-  if (!__builtin_add_overflow(a, b, &result)) return result;
-  return b < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
-}
-
 std::uint32_t elapsed_days_since(const CardSchedule& previous, std::int64_t now) {
   if (!previous.last_reviewed_at_unix_seconds) return 0;
-  const std::int64_t days = saturating_sub(now, *previous.last_reviewed_at_unix_seconds) / kSecondsPerDay;
+  const std::int64_t days = saturating_sub_i64(now, *previous.last_reviewed_at_unix_seconds) / kSecondsPerDay;
   return static_cast<std::uint32_t>(std::max<std::int64_t>(days, 0));
 }
 
@@ -45,10 +35,6 @@ using Weights = std::array<double, 21>;
 Memory first_memory(const Weights& w, int grade) {
   return {limit(w[grade - 1], kMinimumStability, kMaximumStability),
           limit(w[4] - std::exp((grade - 1) * w[5]) + 1, kMinimumDifficulty, kMaximumDifficulty)};
-}
-
-double retrievability(const Weights& w, double elapsed_days, double stability) {
-  return std::pow((std::pow(0.9, -1 / w[20]) - 1) * elapsed_days / stability + 1, -w[20]);
 }
 
 double stability_after_forgetting(const Weights& w, double s, double d, double r) {
@@ -84,7 +70,7 @@ Memory next_memory(const Weights& w, const CardSchedule& previous, int grade, st
   const double s = limit(previous.stability_days, kMinimumStability, kMaximumStability);
   double stability = 0.0;
   if (elapsed_days > 0) {
-    const double r = retrievability(w, elapsed_days, s);
+    const double r = fsrs_retrievability(w, elapsed_days, s);
     stability =
         grade == 1 ? stability_after_forgetting(w, s, d, r) : stability_after_recall(w, s, d, r, grade);
   } else {
@@ -160,6 +146,10 @@ std::uint64_t fnv1a_little_endian(std::uint64_t hash, Unsigned value) {
 }
 
 }  // namespace
+
+double fsrs_retrievability(const std::array<double, 21>& w, double elapsed_days, double stability) {
+  return std::pow((std::pow(0.9, -1 / w[20]) - 1) * elapsed_days / stability + 1, -w[20]);
+}
 
 std::optional<RecallFeedback> recall_feedback_from_value(std::uint8_t value) {
   if (value < 1 || value > 4) return std::nullopt;
@@ -243,7 +233,7 @@ CardSchedule next_card_schedule(const SchedulerConfig& config, const CardSchedul
   CardSchedule next;
   next.datum_key = previous.datum_key;
   next.memory_state = result.state;
-  next.due_at_unix_seconds = saturating_add(now, result.interval_seconds);
+  next.due_at_unix_seconds = saturating_add_i64(now, result.interval_seconds);
   next.stability_days = memory.stability;
   next.difficulty = memory.difficulty;
   next.elapsed_days = elapsed_days;

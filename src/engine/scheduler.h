@@ -30,6 +30,10 @@ enum class PromptGuess : std::uint8_t {
   CertainlyKnow = 4,
 };
 
+// Which grades count as recalled when a confidence guess is judged: Lenient counts every grade but Again,
+// Strict only Good and Easy. The scheduler ignores it.
+enum class CalibrationRecallRule : std::uint8_t { Lenient = 0, Strict = 1 };
+
 enum class MemoryState : std::uint8_t { New = 0, Learning = 1, Review = 2, Relearning = 3 };
 
 // Rows written before schema version 14 carry LegacyFsrsLikeV1; every schedule computed here is Fsrs6.
@@ -90,6 +94,10 @@ struct SchedulerConfig {
 };
 
 inline constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The forgetting curve: the probability of recall `elapsed_days` after the last review of a card whose
+// stability is `stability` days, with the decay w20 of `weights`; 0.9 when the two are equal.
+double fsrs_retrievability(const std::array<double, 21>& weights, double elapsed_days, double stability);
 
 // The schedule of a card without history: New, due at 0, everything zero or absent, Fsrs6.
 CardSchedule initial_card_schedule(std::string datum_key);

@@ -234,12 +234,18 @@ SqliteValue<double> SqliteStatement::column_double(int column) const {
   return sqlite3_column_double(statement_, column);
 }
 
-SqliteValue<std::string> SqliteStatement::column_text(int column) const {
+SqliteValue<std::string_view> SqliteStatement::column_text_view(int column) const {
   if (auto typed = expect_type(column, SQLITE_TEXT, "a text"); !typed) return fail(std::move(typed).error());
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
-  if (bytes == nullptr) return std::string();
-  return std::string(bytes, static_cast<std::size_t>(size));
+  if (bytes == nullptr) return std::string_view();
+  return std::string_view(bytes, static_cast<std::size_t>(size));
+}
+
+SqliteValue<std::string> SqliteStatement::column_text(int column) const {
+  auto text = column_text_view(column);
+  if (!text) return fail(std::move(text).error());
+  return std::string(*text);
 }
 
 namespace {

@@ -128,6 +128,8 @@ class SqliteStatement {
   [[nodiscard]] SqliteValue<std::uint8_t> column_uint8(int column) const;
   [[nodiscard]] SqliteValue<double> column_double(int column) const;
   [[nodiscard]] SqliteValue<std::string> column_text(int column) const;
+  // The text without a copy, valid until the next step, reset or read of the same column as another type.
+  [[nodiscard]] SqliteValue<std::string_view> column_text_view(int column) const;
   // The same, with NULL read as nothing.
   [[nodiscard]] SqliteValue<std::optional<std::int64_t>> column_optional_int64(int column) const;
   [[nodiscard]] SqliteValue<std::optional<std::uint32_t>> column_optional_uint32(int column) const;

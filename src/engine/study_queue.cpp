@@ -1,8 +1,9 @@
 #include "engine/study_queue.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
+
+#include "common/numbers.h"
 
 namespace brelin {
 namespace {
@@ -30,12 +31,6 @@ void seeded_shuffle(std::span<T> entries, std::uint64_t seed) {
   }
 }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t result = 0;
-  if (!__builtin_sub_overflow(a, b, &result)) return result;
-  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
 template <class T, class DueOf>
 void shuffle_windows(std::span<T> sorted, std::uint64_t list_seed, DueOf due_of) {
   std::uint64_t window = 0;
@@ -43,7 +38,7 @@ void shuffle_windows(std::span<T> sorted, std::uint64_t list_seed, DueOf due_of)
     const std::int64_t first_due = due_of(sorted[begin]);
     std::size_t end = begin + 1;
     while (end < sorted.size() &&
-           saturating_sub(due_of(sorted[end]), first_due) <= kStudyQueueWindowSeconds) {
+           saturating_sub_i64(due_of(sorted[end]), first_due) <= kStudyQueueWindowSeconds) {
       ++end;
     }
     seeded_shuffle(sorted.subspan(begin, end - begin), derived_seed(list_seed, window));

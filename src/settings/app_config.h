@@ -19,6 +19,7 @@
 
 #include "common/result.h"
 #include "common/secret_text.h"
+#include "engine/scheduler.h"
 #include "platform/file_system.h"
 #include "platform/locale.h"
 #include "settings/backup_policies.h"
@@ -36,7 +37,6 @@ enum class ReviewAudioPolicy : std::uint8_t { Automatic = 0, Manual = 1, Off = 2
 enum class AudioGenerationFormat : std::uint8_t { Opus = 0, Wav = 1 };
 enum class ExamPostAnswerAudioPolicy : std::uint8_t { Off = 0, Question = 1, Answer = 2, Both = 3 };
 enum class QuizAudioPolicy : std::uint8_t { Off = 0, Prompt = 1, Choices = 2, Both = 3 };
-enum class CalibrationRecallRule : std::uint8_t { Lenient = 0, Strict = 1 };
 
 // The server that synchronisation uses until the user names another.
 inline constexpr std::string_view kDefaultSyncServerUrl = "https://sync.brelin.invalid/";

@@ -1,0 +1,373 @@
+#include "app/ready_filters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <unordered_map>
+#include <utility>
+
+#include "app/ready_list_steps.h"
+#include "common/text.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+// Indexed by the filter's value.
+constexpr std::array<std::string_view, kReadyCardFilterCount> kFilterLabels{
+    "All cards",
+    "Due cards",
+    "New cards",
+    "Not due cards",
+    "Suspended cards",
+    "Flagged cards",
+    "Deferred cards",
+    "Non-reversible cards",
+    "Reverse cards",
+    "Duplicated prompts",
+    "Duplicated responses",
+    "Problem cards",
+    "Asymmetry issues",
+    "High-confidence failures",
+    "Low-confidence successes",
+};
+
+constexpr std::array<ReadyCardFilter, 4> kStatisticalFilters{
+    ReadyCardFilter::ProblemCards, ReadyCardFilter::AsymmetryIssues, ReadyCardFilter::HighConfidenceFailures,
+    ReadyCardFilter::LowConfidenceSuccesses};
+
+// Statistics need at least this many answers before a card can be a problem card or an asymmetry issue.
+constexpr std::uint64_t kMinimumStatisticalAttempts = 4;
+constexpr double kAgainRateFloor = 0.25;
+constexpr double kLapseRateFloor = 0.2;
+constexpr double kDifficultyFloor = 8.0;
+constexpr double kAsymmetryGap = 0.3;
+
+// Most sets are empty or small; an empty one answers without hashing the key.
+bool contains(const DatumKeySet& keys, const std::string& key) { return !keys.empty() && keys.contains(key); }
+
+std::string_view side_text(const StudyItem& item, ItemSide side) {
+  return side == ItemSide::Prompt ? item.datum.prompt : item.datum.response;
+}
+
+double rate(std::uint64_t part, std::uint64_t whole) {
+  return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// Smoothed so that a few answers cannot make a rate of 0 or 1.
+double smoothed_success_rate(const AttemptSummary& summary) {
+  return static_cast<double>(summary.good_or_easy_count + 1) / static_cast<double>(summary.attempts + 2);
+}
+
+const AttemptSummary* summary_of(const AttemptSummariesByKey& stats, const std::string& key) {
+  const auto found = stats.find(key);
+  return found == stats.end() ? nullptr : &found->second;
+}
+
+const CardSchedule* schedule_of(const CardSchedulesByKey& schedules, const std::string& key) {
+  const auto found = schedules.find(key);
+  return found == schedules.end() ? nullptr : &found->second;
+}
+
+struct Candidate {
+  const std::string* key;
+  const AttemptSummary* summary;
+  const CardSchedule* schedule;  // null without a schedule row
+};
+
+// The items with a summary, each looked up once.
+std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
+  std::vector<Candidate> answered;
+  answered.reserve(items.size());
+  for (const StudyItem& item : items) {
+    const AttemptSummary* summary = summary_of(stats, item.key);
+    if (summary != nullptr) answered.push_back({&item.key, summary, nullptr});
+  }
+  return answered;
+}
+
+std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered, const ReadyFilterInputs& inputs) {
+  std::vector<Candidate> candidates;
+  for (const Candidate& item : answered) {
+    if (item.summary->attempts < kMinimumStatisticalAttempts) continue;
+    candidates.push_back({item.key, item.summary, schedule_of(inputs.schedules, *item.key)});
+  }
+  return candidates;
+}
+
+DatumKeySet collect_problem_keys(const std::vector<Candidate>& candidates) {
+  std::vector<double> again_rates;
+  std::vector<double> lapse_rates;
+  std::vector<double> difficulties;
+  for (const Candidate& candidate : candidates) {
+    again_rates.push_back(rate(candidate.summary->again_count, candidate.summary->attempts));
+    if (candidate.schedule == nullptr) continue;
+    lapse_rates.push_back(rate(candidate.schedule->lapses, candidate.summary->attempts));
+    difficulties.push_back(candidate.schedule->difficulty);
+  }
+  const double again_threshold = percentile_threshold(std::move(again_rates), kAgainRateFloor);
+  const double lapse_threshold = percentile_threshold(std::move(lapse_rates), kLapseRateFloor);
+  const double difficulty_threshold = percentile_threshold(std::move(difficulties), kDifficultyFloor);
+
+  DatumKeySet keys;
+  for (const Candidate& candidate : candidates) {
+    const AttemptSummary& summary = *candidate.summary;
+    const bool recent_trouble = summary.recent_window >= 4 && summary.recent_again_count >= 2;
+    const bool often_again = rate(summary.again_count, summary.attempts) >= again_threshold;
+    const bool hard_schedule =
+        candidate.schedule != nullptr && (candidate.schedule->difficulty >= difficulty_threshold ||
+                                          rate(candidate.schedule->lapses, summary.attempts) >= lapse_threshold);
+    if (recent_trouble || often_again || hard_schedule) keys.insert(*candidate.key);
+  }
+  return keys;
+}
+
+// The weaker direction of every card whose two directions are both listed, both answered often enough, and
+// recalled at clearly different rates.
+DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
+  DatumKeySet keys;
+  if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; })) return keys;
+  std::unordered_map<std::string_view, const StudyItem*> forward_items;
+  for (const StudyItem& item : items) {
+    if (!item.is_reverse) forward_items.emplace(item.key, &item);
+  }
+  for (const StudyItem& reverse : items) {
+    if (!reverse.is_reverse) continue;
+    const auto card_key = strip_reverse_suffix(reverse.key);
+    if (!card_key) continue;
+    const auto forward = forward_items.find(*card_key);
+    if (forward == forward_items.end()) continue;
+    const AttemptSummary* forward_summary = summary_of(stats, forward->second->key);
+    const AttemptSummary* reverse_summary = summary_of(stats, reverse.key);
+    if (forward_summary == nullptr || reverse_summary == nullptr) continue;
+    if (forward_summary->attempts < kMinimumStatisticalAttempts ||
+        reverse_summary->attempts < kMinimumStatisticalAttempts) {
+      continue;
+    }
+    const double forward_rate = smoothed_success_rate(*forward_summary);
+    const double reverse_rate = smoothed_success_rate(*reverse_summary);
+    if (std::fabs(forward_rate - reverse_rate) < kAsymmetryGap) continue;
+    keys.insert(reverse_rate > forward_rate ? forward->second->key : reverse.key);
+  }
+  return keys;
+}
+
+void collect_confidence_keys(const std::vector<Candidate>& answered, ReadyFilterContext& context) {
+  for (const Candidate& item : answered) {
+    const AttemptSummary& summary = *item.summary;
+    if (summary.latest_high_confidence_failure || summary.high_confidence_failures >= 2) {
+      context.high_confidence_failure_keys.insert(*item.key);
+    }
+    if (summary.low_confidence_successes >= 2) context.low_confidence_success_keys.insert(*item.key);
+  }
+}
+
+bool is_set_aside(const StudyItem& item, const ReadyFilterInputs& inputs) {
+  return contains(inputs.suspended_keys, item.key) || contains(inputs.deferred_keys, item.key);
+}
+
+// The filters that suspended and deferred items never pass.
+bool is_active_only(ReadyCardFilter filter) {
+  switch (filter) {
+    case ReadyCardFilter::Due:
+    case ReadyCardFilter::New:
+    case ReadyCardFilter::NotDue:
+    case ReadyCardFilter::ProblemCards:
+    case ReadyCardFilter::AsymmetryIssues:
+    case ReadyCardFilter::HighConfidenceFailures:
+    case ReadyCardFilter::LowConfidenceSuccesses:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_schedule_filter(ReadyCardFilter filter) {
+  return filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New || filter == ReadyCardFilter::NotDue;
+}
+
+// The key set whose members pass a filter decided by membership alone.
+const DatumKeySet& deciding_key_set(ReadyCardFilter filter, const ReadyFilterContext& context) {
+  switch (filter) {
+    case ReadyCardFilter::Suspended:
+      return context.inputs.suspended_keys;
+    case ReadyCardFilter::Flagged:
+      return context.inputs.flagged_keys;
+    case ReadyCardFilter::Deferred:
+      return context.inputs.deferred_keys;
+    case ReadyCardFilter::NonReversible:
+      return context.inputs.non_reversible_keys;
+    case ReadyCardFilter::DuplicatePrompts:
+      return context.duplicate_prompt_keys;
+    case ReadyCardFilter::DuplicateResponses:
+      return context.duplicate_response_keys;
+    case ReadyCardFilter::ProblemCards:
+      return context.problem_keys;
+    case ReadyCardFilter::AsymmetryIssues:
+      return context.asymmetry_keys;
+    case ReadyCardFilter::HighConfidenceFailures:
+      return context.high_confidence_failure_keys;
+    default:
+      return context.low_confidence_success_keys;
+  }
+}
+
+// The filter's own test, the set-aside rule left to the caller; `schedule` is read by the three schedule
+// filters only.
+bool passes_own_test(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
+                     const CardSchedule* schedule) {
+  const std::int64_t now = context.inputs.now;
+  switch (filter) {
+    case ReadyCardFilter::All:
+      return true;
+    case ReadyCardFilter::Reverse:
+      return item.is_reverse;
+    case ReadyCardFilter::Due:
+      return schedule == nullptr || schedule->due_at_unix_seconds <= now;
+    case ReadyCardFilter::New:
+      return schedule == nullptr || schedule->memory_state == MemoryState::New;
+    case ReadyCardFilter::NotDue:
+      return schedule != nullptr && schedule->due_at_unix_seconds > now;
+    default:
+      return contains(deciding_key_set(filter, context), item.key);
+  }
+}
+
+}  // namespace
+
+std::string_view ready_filter_label(ReadyCardFilter filter, Language language) {
+  return lookup_translation(language_code(language), kFilterLabels.at(static_cast<std::size_t>(filter)));
+}
+
+std::vector<std::string> collect_filter_choice_labels(Language language,
+                                                      const std::optional<ReadyFilterCounts>& counts) {
+  std::vector<std::string> labels;
+  labels.reserve(kReadyCardFilterCount);
+  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
+    std::string label(ready_filter_label(static_cast<ReadyCardFilter>(value), language));
+    if (counts) label += " (" + std::to_string((*counts)[value]) + ")";
+    labels.push_back(std::move(label));
+  }
+  return labels;
+}
+
+bool item_matches_text_filter(const StudyItem& item, std::string_view search_text) {
+  return ready_list::SearchText(search_text).matches(item);
+}
+
+std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
+  return normalize_line_breaks(side_text(item, side));
+}
+
+DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  std::unordered_map<std::string_view, std::size_t> counts;
+  counts.reserve(items.size());
+  for (const StudyItem& item : items) texts.push_back(normalized_item_side_text(item, side));
+  for (const std::string& text : texts) ++counts[text];
+  DatumKeySet keys;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (counts[texts[index]] > 1) keys.insert(items[index].key);
+  }
+  return keys;
+}
+
+double percentile_threshold(std::vector<double> values, double floor) {
+  if (values.empty()) return floor;
+  std::sort(values.begin(), values.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
+  const std::size_t n = values.size();
+  const std::size_t nearest_rank = (4 * n + 4) / 5;  // ceil(0.8 n) without rounding error
+  return std::fmax(values[std::min(n, nearest_rank) - 1], floor);
+}
+
+ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                              DatumKeySet duplicate_prompt_keys,
+                                              DatumKeySet duplicate_response_keys) {
+  ReadyFilterContext context{inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys),
+                             {}, {}, {}, {}};
+  if (!inputs.review_stats) return context;
+  const AttemptSummariesByKey& stats = *inputs.review_stats;
+  const std::vector<Candidate> answered = items_with_summaries(items, stats);
+  context.problem_keys = collect_problem_keys(collect_candidates(answered, inputs));
+  context.asymmetry_keys = collect_asymmetry_keys(items, stats);
+  collect_confidence_keys(answered, context);
+  return context;
+}
+
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context) {
+  if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
+  const CardSchedule* schedule = is_schedule_filter(filter) ? schedule_of(context.inputs.schedules, item.key) : nullptr;
+  return passes_own_test(item, filter, context, schedule);
+}
+
+ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
+                                             const ReadyFilterInputs& inputs) {
+  const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs);
+  const ready_list::SearchText search(search_text);
+  ReadyFilterCounts counts{};
+  for (const StudyItem& item : items) {
+    if (!search.matches(item)) continue;
+    const ready_list::ReadyFilterSet passed = ready_list::filters_passed(item, context);
+    for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) counts[value] += passed[value];
+  }
+  return counts;
+}
+
+std::vector<ActiveStudyItem> collect_active_item_keys(std::span<const StudyItem> items,
+                                                      const DatumKeySet& suspended_keys,
+                                                      const DatumKeySet& deferred_keys) {
+  std::vector<ActiveStudyItem> active;
+  for (const StudyItem& item : items) {
+    if (contains(suspended_keys, item.key) || contains(deferred_keys, item.key)) continue;
+    active.push_back({item.key, item});
+  }
+  return active;
+}
+
+namespace ready_list {
+
+SearchText::SearchText(std::string_view text) {
+  const std::string_view trimmed = trim_white_space(text);
+  if (!trimmed.empty()) lowered_ = to_unicode_lower(trimmed);
+}
+
+bool SearchText::matches(const StudyItem& item) const {
+  if (lowered_.empty()) return true;
+  return to_unicode_lower(item.datum.prompt).find(lowered_) != std::string::npos ||
+         to_unicode_lower(item.datum.response).find(lowered_) != std::string::npos;
+}
+
+ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& context) {
+  const bool set_aside = is_set_aside(item, context.inputs);
+  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(context.inputs.schedules, item.key);
+  ReadyFilterSet passed;
+  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
+    const auto filter = static_cast<ReadyCardFilter>(value);
+    passed[value] = !(set_aside && is_active_only(filter)) && passes_own_test(item, filter, context, schedule);
+  }
+  return passed;
+}
+
+ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                              std::optional<ReadyCardFilter> only) {
+  const auto needs = [only](ReadyCardFilter filter) { return !only || *only == filter; };
+  DatumKeySet duplicate_prompts;
+  if (needs(ReadyCardFilter::DuplicatePrompts)) {
+    duplicate_prompts = collect_duplicate_text_keys(items, ItemSide::Prompt);
+  }
+  DatumKeySet duplicate_responses;
+  if (needs(ReadyCardFilter::DuplicateResponses)) {
+    duplicate_responses = collect_duplicate_text_keys(items, ItemSide::Response);
+  }
+  const bool needs_statistics =
+      !only || std::ranges::any_of(kStatisticalFilters, [only](ReadyCardFilter filter) { return *only == filter; });
+  if (!needs_statistics) {
+    return ReadyFilterContext{inputs, std::move(duplicate_prompts), std::move(duplicate_responses), {}, {}, {}, {}};
+  }
+  return compute_ready_filter_stats(items, inputs, std::move(duplicate_prompts), std::move(duplicate_responses));
+}
+
+}  // namespace ready_list
+
+}  // namespace brelin

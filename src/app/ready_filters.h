@@ -1,0 +1,110 @@
+// The card list's filters: the search-text test, the fifteen card filters with their labels, the duplicate
+// texts and the review statistics behind the four statistical filters, the per-filter counts, and the items
+// that can be due. Pure computations over values handed in for one list computation: nothing is read from a
+// file and nothing is kept between calls. Any thread may call them; they share nothing mutable.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/review_statistics.h"
+#include "engine/scheduler.h"
+#include "engine/study_item.h"
+#include "settings/language.h"
+#include "settings/ready_card_filter.h"
+
+namespace brelin {
+
+// What one list computation knows about the deck's study items, by item key.
+struct ReadyFilterInputs {
+  // Items whose key has a schedule row.
+  CardSchedulesByKey schedules;
+  // Keys of the items suspended, flagged, and deferred at the current time.
+  DatumKeySet suspended_keys;
+  DatumKeySet flagged_keys;
+  DatumKeySet deferred_keys;
+  // Datum key of every card marked non-reversible in the deck file.
+  DatumKeySet non_reversible_keys;
+  // Absent when the statistics were not loaded; then the four statistical filters match nothing.
+  std::optional<AttemptSummariesByKey> review_stats;
+  // Unix seconds.
+  std::int64_t now = 0;
+};
+
+// The statistics of one list computation. Borrows `inputs`, which must outlive it; owns the derived sets.
+struct ReadyFilterContext {
+  const ReadyFilterInputs& inputs;
+  DatumKeySet duplicate_prompt_keys;
+  DatumKeySet duplicate_response_keys;
+  DatumKeySet problem_keys;
+  DatumKeySet asymmetry_keys;
+  DatumKeySet high_confidence_failure_keys;
+  DatumKeySet low_confidence_success_keys;
+};
+
+enum class ItemSide : std::uint8_t { Prompt = 0, Response = 1 };
+
+// One count per filter, indexed by the filter's value.
+using ReadyFilterCounts = std::array<std::uint64_t, kReadyCardFilterCount>;
+
+// A study item that can be due (neither suspended nor deferred): a copy of its key and the item itself, which
+// stays owned by the caller's item list.
+struct ActiveStudyItem {
+  std::string key;
+  std::reference_wrapper<const StudyItem> item;
+};
+
+// The filter's English label ("All cards", ..., "Low-confidence successes") translated into `language`.
+// A view of static text.
+std::string_view ready_filter_label(ReadyCardFilter filter, Language language);
+
+// The fifteen labels in filter order; with `counts`, each followed by " (" count ")".
+std::vector<std::string> collect_filter_choice_labels(Language language,
+                                                      const std::optional<ReadyFilterCounts>& counts);
+
+// True when `search_text`, trimmed of Unicode white space, is empty or occurs (both sides in full Unicode
+// lower case) in the item's prompt or else in its response. Line breaks are compared as they are.
+bool item_matches_text_filter(const StudyItem& item, std::string_view search_text);
+
+// The item's prompt or response with CR LF and lone CR made LF, trimmed of Unicode white space.
+std::string normalized_item_side_text(const StudyItem& item, ItemSide side);
+
+// Keys of the items whose normalised side text is shared with at least one other item of `items`
+// (forward and reverse items alike).
+DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side);
+
+// The nearest-rank 80th percentile of `values` (IEEE total order), but at least `floor`; `floor` for none.
+double percentile_threshold(std::vector<double> values, double floor);
+
+// The context of one list computation: the inputs, the two duplicate key sets handed in, and the problem,
+// asymmetry and confidence key sets derived from `inputs.review_stats` over all `items` (empty without
+// statistics).
+ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
+                                              const ReadyFilterInputs& inputs,
+                                              DatumKeySet duplicate_prompt_keys,
+                                              DatumKeySet duplicate_response_keys);
+
+// Whether the item passes `filter` in `context`. Suspended and deferred items never pass Due, New, NotDue
+// or the four statistical filters.
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
+                              const ReadyFilterContext& context);
+
+// For every item matching `search_text`, 1 added to each filter it passes. `items` is the whole study item
+// list: the statistics always cover every item.
+ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
+                                             const ReadyFilterInputs& inputs);
+
+// The items, in item order, whose key is in neither `suspended_keys` nor `deferred_keys`. The result refers
+// into `items`, which must outlive it.
+std::vector<ActiveStudyItem> collect_active_item_keys(std::span<const StudyItem> items,
+                                                      const DatumKeySet& suspended_keys,
+                                                      const DatumKeySet& deferred_keys);
+
+}  // namespace brelin

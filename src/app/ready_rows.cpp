@@ -1,0 +1,94 @@
+#include "app/ready_rows.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "common/text.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+// The first line that is not blank, trimmed; the whole prompt trimmed when every line is blank.
+std::string_view row_head(std::string_view prompt) {
+  for (std::string_view line : split_lf_lines(prompt)) {
+    if (!is_blank(line)) return trim_white_space(line);
+  }
+  return trim_white_space(prompt);
+}
+
+bool has_further_lines(std::string_view prompt) {
+  const std::size_t line_feed = prompt.find('\n');
+  return line_feed != std::string_view::npos && line_feed + 1 < prompt.size();
+}
+
+}  // namespace
+
+std::string ready_row_text(const StudyItem& item, const DatumKeySet& suspended_keys,
+                           const DatumKeySet& flagged_keys, const DatumKeySet& deferred_keys,
+                           const DatumKeySet& non_reversible_keys, Language language) {
+  const std::string_view prompt = item.datum.prompt;
+  std::string row(row_head(prompt));
+  if (has_further_lines(prompt)) row += " ...";
+  const std::array<std::pair<bool, std::string_view>, 5> markers{{
+      {item.is_reverse, "(reverse)"},
+      {suspended_keys.contains(item.key), "(suspended)"},
+      {flagged_keys.contains(item.key), "(flagged)"},
+      {deferred_keys.contains(item.key), "(deferred)"},
+      {non_reversible_keys.contains(item.key), "(non-reversible)"},
+  }};
+  for (const auto& [holds, marker] : markers) {
+    if (!holds) continue;
+    row += ' ';
+    row += lookup_translation(language_code(language), marker);
+  }
+  return row;
+}
+
+std::vector<std::string> build_ready_list_row_texts(std::span<const StudyItem> items,
+                                                    std::span<const std::size_t> shown,
+                                                    const DatumKeySet& suspended_keys,
+                                                    const DatumKeySet& flagged_keys,
+                                                    const DatumKeySet& deferred_keys,
+                                                    const DatumKeySet& non_reversible_keys, Language language) {
+  std::vector<std::string> rows;
+  rows.reserve(shown.size());
+  for (std::size_t index : shown) {
+    if (index >= items.size()) continue;
+    rows.push_back(ready_row_text(items[index], suspended_keys, flagged_keys, deferred_keys,
+                                  non_reversible_keys, language));
+  }
+  return rows;
+}
+
+ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows, std::vector<std::string> new_rows) {
+  const std::size_t n = old_rows.size();
+  const std::size_t m = new_rows.size();
+  const auto common_prefix = static_cast<std::size_t>(
+      std::mismatch(old_rows.begin(), old_rows.end(), new_rows.begin(), new_rows.end()).first - old_rows.begin());
+  if (n == m && common_prefix == n) return RowsUnchanged{};
+  if (m == n + 1 && common_prefix == n) return AppendRow{std::move(new_rows.back())};
+  if (n == m + 1) {
+    // Removing old row j works for every j from the first at which the rest of the old rows, moved up by
+    // one, equal the rest of the new rows, up to the length of the common prefix.
+    const auto common_tail = static_cast<std::size_t>(
+        std::mismatch(old_rows.rbegin(), old_rows.rend() - 1, new_rows.rbegin(), new_rows.rend()).first -
+        old_rows.rbegin());
+    const std::size_t first_removable = m - common_tail;
+    if (first_removable <= common_prefix) return RemoveRow{first_removable};
+  }
+  return ReplaceAll{std::move(new_rows)};
+}
+
+std::string normalize_crlf_for_ready_list(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace brelin

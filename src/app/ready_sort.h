@@ -1,0 +1,60 @@
+// The card list's shown list: the items that match the search text and pass the card filter, in one of six
+// orders, ascending or descending. Every order breaks ties by the item's position in the study item list, so
+// the result is one definite order. Pure; any thread may call these.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/ready_filters.h"
+#include "engine/scheduler.h"
+#include "engine/study_item.h"
+#include "settings/ready_card_filter.h"
+
+namespace brelin {
+
+// The indices into `items` (the whole study item list, in item order) of the items matching `search_text`
+// and passing `filter`, in display order: DeckOrder keeps item order (reversed when descending); the other
+// orders sort by their key with ties in item order in both directions. Never fails.
+std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
+                                            std::string_view search_text, ReadyCardSort sort,
+                                            SortDirection direction, const ReadyFilterInputs& inputs);
+
+// Whether item `a` (index and optional schedule) goes before (less), with (equal: the same index) or after
+// (greater) item `b` by estimated recall at `now`: items with an estimate first, lower estimates first when
+// ascending and higher when descending, ties and items without an estimate in index order.
+std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::size_t a,
+                                          const CardSchedule* schedule_b, std::size_t b, bool descending,
+                                          std::int64_t now);
+
+// A shown entry with its sort key, computed once before sorting.
+template <class Key>
+struct SortEntry {
+  Key key;
+  std::size_t index = 0;
+};
+
+// Whether `a` goes before `b`. Next review: the due time (0 without a schedule). Last review: the last review
+// time, entries without one last in both directions. Prompt and response: the lower-cased side text, compared
+// byte for byte. Estimated recall: as estimated_recall_order.
+bool compare_by_next_review_ascending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b);
+bool compare_by_next_review_descending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b);
+bool compare_by_last_review_ascending(const SortEntry<std::optional<std::int64_t>>& a,
+                                      const SortEntry<std::optional<std::int64_t>>& b);
+bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_t>>& a,
+                                       const SortEntry<std::optional<std::int64_t>>& b);
+bool compare_by_prompt_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
+bool compare_by_prompt_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
+bool compare_by_response_ascending(const SortEntry<std::string_view>& a,
+                                   const SortEntry<std::string_view>& b);
+bool compare_by_response_descending(const SortEntry<std::string_view>& a,
+                                    const SortEntry<std::string_view>& b);
+bool compare_by_estimated_recall(const SortEntry<std::optional<double>>& a,
+                                 const SortEntry<std::optional<double>>& b, SortDirection direction);
+
+}  // namespace brelin

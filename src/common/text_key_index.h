@@ -1,0 +1,45 @@
+// A fixed set of text keys numbered 0, 1, 2, ... in the order first given, for a scan that looks up a key for
+// every one of a million rows. One flat open-addressing table holds the hashes and a single buffer the key
+// bytes, so a lookup touches two compact arrays where a node-based map would chase several pointers.
+// Immutable after construction; any number of threads may look keys up at once.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brelin {
+
+class TextKeyIndex {
+ public:
+  // Numbers the distinct keys of `keys` in order of first appearance; the keys are copied.
+  explicit TextKeyIndex(std::span<const std::string_view> keys);
+
+  // The number of `key`, or nothing when it is not one of the keys. Compares bytes exactly.
+  std::optional<std::uint32_t> find(std::string_view key) const;
+
+  // The number of distinct keys, and the key of a number below it (a view into this index).
+  std::uint32_t size() const { return static_cast<std::uint32_t>(spans_.size()); }
+  std::string_view key(std::uint32_t number) const;
+
+ private:
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+  };
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::uint32_t number = kFree;
+  };
+  static constexpr std::uint32_t kFree = UINT32_MAX;
+
+  std::string bytes_;
+  std::vector<Span> spans_;
+  std::vector<Entry> entries_;  // a power of two in size, at most half full
+  std::uint64_t mask_ = 0;
+};
+
+}  // namespace brelin

@@ -1,0 +1,257 @@
+// The card filters, the search text, duplicate texts, the statistics sets and the filter counts.
+#include "app/ready_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "app/ready_list_fixtures.h"
+#include "app/ready_sort.h"
+
+namespace brelin {
+namespace {
+
+using test::answered;
+using test::card;
+using test::keys_at;
+using test::kNow;
+using test::scheduled;
+using test::study_items;
+using F = ReadyCardFilter;
+using Keys = std::vector<std::string>;
+
+// A deck with one card in each state that matters, and the statistics of a few of them.
+class ReadyFilterDeck : public ::testing::Test {
+ protected:
+  ReadyFilterDeck() {
+    add_schedule(MemoryState::Review, "card:2", kNow);
+    add_schedule(MemoryState::Review, "card:3", kNow + 1);
+    add_schedule(MemoryState::New, "card:4", kNow + 100);
+    add_schedule(MemoryState::Review, "card:6", kNow - 100);
+    inputs_.suspended_keys = {"card:5"};
+    inputs_.deferred_keys = {"card:6"};
+    inputs_.flagged_keys = {"card:5", "card:7"};
+    inputs_.non_reversible_keys = {"card:7"};
+    inputs_.now = kNow;
+
+    AttemptSummary recent_trouble = answered(4, 2, 2);
+    recent_trouble.recent_window = 4;
+    recent_trouble.recent_again_count = 2;
+    AttemptSummary overconfident = answered(3, 2, 1);
+    overconfident.high_confidence_failures = 2;
+    AttemptSummary underconfident = answered(2, 0, 2);
+    underconfident.low_confidence_successes = 2;
+    AttemptSummary latest_failure = answered(1, 1, 0);
+    latest_failure.latest_high_confidence_failure = true;
+    inputs_.review_stats = AttemptSummariesByKey{
+        {"card:1", overconfident},   {"card:2", recent_trouble},          {"card:3", underconfident},
+        {"card:5", recent_trouble},  {"card:6", latest_failure},          {"card:8", answered(4, 0, 4)},
+        {"card:8:reverse", answered(4, 3, 1)},
+    };
+  }
+
+  void add_schedule(MemoryState state, std::string key, std::int64_t due) {
+    test::add_schedule(inputs_, scheduled(std::move(key), state, due));
+  }
+
+  Keys shown_by(F filter, std::string_view search = "") const {
+    return keys_at(items_, sort_ready_indices(items_, filter, search, ReadyCardSort::DeckOrder,
+                                              SortDirection::Ascending, inputs_));
+  }
+
+  const std::vector<StudyItem> items_ = study_items(
+      {
+          card(1, "uno", "one"),
+          card(2, "Hola\r\nmundo ", "two"),
+          card(3, "Hola\nmundo", "three"),
+          card(4, "  Hola\rmundo", "four"),
+          card(5, "cinco", "five"),
+          card(6, "seis", "six"),
+          card(7, "siete", "seven", true),
+          card(8, "same", "same"),
+      },
+      {7, 8});
+  ReadyFilterInputs inputs_;
+};
+
+const std::map<F, Keys>& expected_keys_by_filter() {
+  static const std::map<F, Keys> expected{
+      {F::All,
+       {"card:1", "card:2", "card:3", "card:4", "card:5", "card:6", "card:7", "card:8", "card:8:reverse"}},
+      {F::Due, {"card:1", "card:2", "card:7", "card:8", "card:8:reverse"}},
+      {F::New, {"card:1", "card:4", "card:7", "card:8", "card:8:reverse"}},
+      {F::NotDue, {"card:3", "card:4"}},
+      {F::Suspended, {"card:5"}},
+      {F::Flagged, {"card:5", "card:7"}},
+      {F::Deferred, {"card:6"}},
+      {F::NonReversible, {"card:7"}},
+      {F::Reverse, {"card:8:reverse"}},
+      {F::DuplicatePrompts, {"card:2", "card:3", "card:4", "card:8", "card:8:reverse"}},
+      {F::DuplicateResponses, {"card:8", "card:8:reverse"}},
+      // card:5 has the same statistics as card:2 but is suspended.
+      {F::ProblemCards, {"card:2", "card:8:reverse"}},
+      {F::AsymmetryIssues, {"card:8:reverse"}},
+      // card:6 had a high-confidence failure last but is deferred.
+      {F::HighConfidenceFailures, {"card:1"}},
+      {F::LowConfidenceSuccesses, {"card:3"}},
+  };
+  return expected;
+}
+
+TEST_F(ReadyFilterDeck, EachFilterShowsTheItemsInItsState) {
+  ASSERT_EQ(expected_keys_by_filter().size(), kReadyCardFilterCount);
+  for (const auto& [filter, keys] : expected_keys_by_filter()) {
+    EXPECT_EQ(shown_by(filter), keys) << "filter " << ready_filter_key(filter);
+  }
+}
+
+TEST_F(ReadyFilterDeck, CountsAgreeWithTheShownListsAlsoUnderASearchText) {
+  const ReadyFilterCounts counts = count_ready_filter_matches(items_, "", inputs_);
+  for (const auto& [filter, keys] : expected_keys_by_filter()) {
+    EXPECT_EQ(counts[static_cast<std::size_t>(filter)], keys.size()) << "filter " << ready_filter_key(filter);
+  }
+  const ReadyFilterCounts searched = count_ready_filter_matches(items_, " HOLA ", inputs_);
+  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
+    EXPECT_EQ(searched[value], shown_by(static_cast<F>(value), " HOLA ").size()) << "filter " << value;
+  }
+  EXPECT_EQ(searched[static_cast<std::size_t>(F::All)], 3u);
+  EXPECT_EQ(searched[static_cast<std::size_t>(F::NotDue)], 2u);
+}
+
+TEST_F(ReadyFilterDeck, WithoutStatisticsTheStatisticalFiltersAreEmpty) {
+  inputs_.review_stats.reset();
+  const ReadyFilterCounts counts = count_ready_filter_matches(items_, "", inputs_);
+  for (F filter : {F::ProblemCards, F::AsymmetryIssues, F::HighConfidenceFailures, F::LowConfidenceSuccesses}) {
+    EXPECT_EQ(counts[static_cast<std::size_t>(filter)], 0u);
+    EXPECT_TRUE(shown_by(filter).empty());
+  }
+}
+
+TEST_F(ReadyFilterDeck, AtTimeZeroEveryScheduledCardIsNotDue) {
+  inputs_.now = 0;
+  EXPECT_EQ(shown_by(F::NotDue), (Keys{"card:2", "card:3", "card:4"}));
+  EXPECT_EQ(shown_by(F::Due), (Keys{"card:1", "card:7", "card:8", "card:8:reverse"}));
+}
+
+TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
+  Keys keys;
+  for (const ActiveStudyItem& active : collect_active_item_keys(items_, inputs_.suspended_keys,
+                                                                inputs_.deferred_keys)) {
+    EXPECT_EQ(active.key, active.item.get().key);
+    keys.push_back(active.key);
+  }
+  EXPECT_EQ(keys, (Keys{"card:1", "card:2", "card:3", "card:4", "card:7", "card:8", "card:8:reverse"}));
+}
+
+TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
+  const auto items = study_items({card(1, "Prompt\r\nline", "xäb"), card(2, "ΟΔΟΣ", "road")});
+  struct Case {
+    std::string_view search;
+    bool first;
+    bool second;
+  } const cases[] = {
+      {"", true, true},           {" \t\u3000", true, true},  {" ÄB ", true, false},  {"ÄB", true, false},
+      {"odos", false, false},     {"οδος", false, true},      {"t\r\nl", true, false}, {"t\nl", false, false},
+      {"prompt line", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(item_matches_text_filter(items[0], c.search), c.first) << c.search;
+    EXPECT_EQ(item_matches_text_filter(items[1], c.search), c.second) << c.search;
+  }
+}
+
+TEST(DuplicateTexts, NormaliseLineBreaksAndBlanksAndCountReverseItems) {
+  const auto items = study_items(
+      {card(1, "a\r\nb", "x"), card(2, "a\nb", "y"), card(3, " a\rb\t", "z"), card(4, "a\n\nb", "x "),
+       card(5, "w", "w")},
+      {5});
+  EXPECT_EQ(normalized_item_side_text(items[2], ItemSide::Prompt), "a\nb");
+  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Prompt), (DatumKeySet{"card:1", "card:2", "card:3",
+                                                                               "card:5", "card:5:reverse"}));
+  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Response),
+            (DatumKeySet{"card:1", "card:4", "card:5", "card:5:reverse"}));
+}
+
+TEST(PercentileThreshold, TakesTheNearestRankEightiethPercentileButAtLeastTheFloor) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::vector<double> values;
+    double floor;
+    double expected;
+  } const cases[] = {
+      {{}, 0.25, 0.25},
+      {{0.5}, 0.25, 0.5},
+      {{0, 0, 0, 0, 0.1}, 0.25, 0.25},
+      {{0.9, 0.1, 0.8, 0.3, 0.7}, 0.25, 0.8},
+      {{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 0, 8},
+      {{1, 2, 3, 4, 5, 6}, 0, 5},
+      {{nan, 0.3, 0.4, 0.5, 0.6}, 0.2, 0.6},  // a NaN sorts last
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(percentile_threshold(c.values, c.floor), c.expected) << ::testing::PrintToString(c.values);
+  }
+}
+
+// Candidates need four answers; the thresholds follow all candidates of the deck.
+TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
+  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"),
+                                  card(5, "e", "5"), card(6, "f", "6")});
+  ReadyFilterInputs inputs;
+  CardSchedule hard = scheduled("card:4", MemoryState::Review, kNow);
+  hard.difficulty = 8.5;
+  CardSchedule lapsing = scheduled("card:5", MemoryState::Review, kNow);
+  lapsing.lapses = 2;
+  lapsing.difficulty = 5;
+  test::add_schedule(inputs, hard);
+  test::add_schedule(inputs, lapsing);
+  inputs.review_stats = AttemptSummariesByKey{
+      {"card:1", answered(3, 3, 0)},   // too few answers, however bad
+      {"card:2", answered(10, 5, 5)},  // Again rate 0.5, the highest of the deck
+      {"card:3", answered(10, 1, 9)},
+      {"card:4", answered(10, 0, 10)},  // difficulty above the floor
+      {"card:5", answered(10, 0, 10)},  // lapse rate 0.2, at the floor
+      {"card:6", answered(10, 0, 10)},
+  };
+  const ReadyFilterContext context = compute_ready_filter_stats(items, inputs, {}, {});
+  EXPECT_EQ(context.problem_keys, (DatumKeySet{"card:2", "card:4", "card:5"}));
+
+  ReadyFilterInputs single;
+  single.review_stats = AttemptSummariesByKey{{"card:2", answered(4, 2, 2)}};
+  EXPECT_EQ(compute_ready_filter_stats(items, single, {}, {}).problem_keys, DatumKeySet{"card:2"});
+}
+
+TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThreeTenths) {
+  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4")},
+                                 {1, 2, 3, 4});
+  ReadyFilterInputs inputs;
+  inputs.review_stats = AttemptSummariesByKey{
+      {"card:1", answered(4, 0, 4)},   {"card:1:reverse", answered(4, 3, 1)},   // 5/6 and 2/6
+      {"card:2", answered(10, 0, 10)}, {"card:2:reverse", answered(10, 2, 8)},  // 11/12 and 9/12
+      {"card:3", answered(4, 3, 1)},   {"card:3:reverse", answered(4, 0, 4)},   // the forward one is weaker
+      {"card:4", answered(3, 3, 0)},   {"card:4:reverse", answered(4, 0, 4)},   // three answers only
+  };
+  EXPECT_EQ(compute_ready_filter_stats(items, inputs, {}, {}).asymmetry_keys,
+            (DatumKeySet{"card:1:reverse", "card:3"}));
+}
+
+TEST(FilterChoiceLabels, TranslateAndAppendTheCounts) {
+  ReadyFilterCounts counts{};
+  counts[0] = 12;
+  counts[14] = 1;
+  const auto english = collect_filter_choice_labels(Language::English, std::nullopt);
+  ASSERT_EQ(english.size(), kReadyCardFilterCount);
+  EXPECT_EQ(english[0], "All cards");
+  EXPECT_EQ(english[9], "Duplicated prompts");
+  EXPECT_EQ(english[14], "Low-confidence successes");
+  const auto spanish = collect_filter_choice_labels(Language::Spanish, counts);
+  EXPECT_EQ(spanish[0], "Todas las cartas (12)");
+  EXPECT_EQ(spanish[1], "Cartas pendientes (0)");
+  const auto galician = collect_filter_choice_labels(Language::Galician, counts);
+  EXPECT_EQ(galician[14], "Acertos con confianza baixa (1)");
+  EXPECT_EQ(ready_filter_label(F::NonReversible, Language::Galician), "Cartas non reversibles");
+}
+
+}  // namespace
+}  // namespace brelin

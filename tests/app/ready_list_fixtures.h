@@ -1,0 +1,59 @@
+// Small decks for the card list model's tests: study items built the way the program builds them, and
+// schedules and summaries written out field by field.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ready_filters.h"
+#include "engine/study_item.h"
+
+namespace brelin::test {
+
+inline constexpr std::int64_t kNow = 1'700'000'000;
+
+// A numbered card (key "card:{id}").
+inline Datum card(std::uint64_t id, std::string prompt, std::string response, bool non_reversible = false) {
+  return Datum{id, std::move(prompt), std::move(response), non_reversible};
+}
+
+// The study items of `cards`, with a reverse item for every card id in `reversed`.
+inline std::vector<StudyItem> study_items(std::vector<Datum> cards, std::initializer_list<std::uint64_t> reversed = {}) {
+  DatumKeySet reversed_keys;
+  for (std::uint64_t id : reversed) reversed_keys.insert(card_id_datum_key(id));
+  return build_study_items(cards, reversed_keys);
+}
+
+inline CardSchedule scheduled(std::string key, MemoryState state, std::int64_t due,
+                              std::optional<std::int64_t> last_review = std::nullopt) {
+  CardSchedule schedule = initial_card_schedule(std::move(key));
+  schedule.memory_state = state;
+  schedule.due_at_unix_seconds = due;
+  schedule.last_reviewed_at_unix_seconds = last_review;
+  return schedule;
+}
+
+inline void add_schedule(ReadyFilterInputs& inputs, CardSchedule schedule) {
+  std::string key = schedule.datum_key;
+  inputs.schedules.insert_or_assign(std::move(key), std::move(schedule));
+}
+
+// A summary of `attempts` answers of which `again` were Again and `good` Good or Easy, none recent.
+inline AttemptSummary answered(std::uint64_t attempts, std::uint64_t again, std::uint64_t good) {
+  AttemptSummary summary;
+  summary.attempts = attempts;
+  summary.again_count = again;
+  summary.good_or_easy_count = good;
+  return summary;
+}
+
+// The keys of `items` at the positions of `shown`, in order.
+inline std::vector<std::string> keys_at(const std::vector<StudyItem>& items, const std::vector<std::size_t>& shown) {
+  std::vector<std::string> keys;
+  for (std::size_t index : shown) keys.push_back(items.at(index).key);
+  return keys;
+}
+
+}  // namespace brelin::test

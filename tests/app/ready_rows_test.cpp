@@ -1,0 +1,105 @@
+// Row texts, the least change of the list box's rows, and status joining.
+#include "app/ready_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ready_list_fixtures.h"
+#include "app/status_texts.h"
+
+namespace brelin {
+namespace {
+
+using test::card;
+using test::study_items;
+using Rows = std::vector<std::string>;
+
+TEST(ReadyRowText, ShowsTheFirstPromptLineAndTheStateMarkers) {
+  struct Case {
+    std::string prompt;
+    std::string expected;
+  } const cases[] = {
+      {"Hola", "Hola"},
+      {"Hola\nmundo", "Hola ..."},
+      {"Hola\r\nmundo", "Hola ..."},
+      {"\n \n  Gato  \nmás", "Gato ..."},
+      {"Hola\n", "Hola"},
+      {"Hola\n\n", "Hola ..."},
+      {" \n\t", " ..."},
+      {"  solo  ", "solo"},
+      {"a\rb", "a\rb"},
+  };
+  const DatumKeySet none;
+  for (const Case& c : cases) {
+    const auto items = study_items({card(1, c.prompt, "r")});
+    EXPECT_EQ(ready_row_text(items[0], none, none, none, none, Language::English), c.expected)
+        << ::testing::PrintToString(c.prompt);
+  }
+}
+
+TEST(ReadyRowText, AppendsTranslatedMarkersInTheirFixedOrder) {
+  const auto items = study_items({card(1, "Hola\nmundo", "Hello"), card(2, "Dos", "Two", true)}, {1});
+  const DatumKeySet all{"card:1", "card:1:reverse", "card:2"};
+  const DatumKeySet flagged{"card:1:reverse"};
+  const DatumKeySet none;
+  const DatumKeySet non_reversible{"card:2"};
+  EXPECT_EQ(ready_row_text(items[1], none, flagged, none, none, Language::English),
+            "Hello (reverse) (flagged)");
+  EXPECT_EQ(ready_row_text(items[1], none, flagged, none, none, Language::Spanish),
+            "Hello (inversa) (marcada)");
+  EXPECT_EQ(ready_row_text(items[0], all, all, all, none, Language::English),
+            "Hola ... (suspended) (flagged) (deferred)");
+  EXPECT_EQ(ready_row_text(items[2], all, none, all, non_reversible, Language::Galician),
+            "Dos (suspendida) (adiada) (non reversible)");
+  EXPECT_EQ(ready_row_text(items[2], all, none, all, non_reversible, Language::Spanish),
+            "Dos (suspendida) (aplazada) (no reversible)");
+}
+
+TEST(ReadyListRowTexts, FollowTheShownOrderAndSkipBadIndices) {
+  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2")});
+  const DatumKeySet none;
+  const std::vector<std::size_t> shown{1, 7, 0};
+  EXPECT_EQ(build_ready_list_row_texts(items, shown, none, none, none, none, Language::English), (Rows{"b", "a"}));
+}
+
+TEST(PlanListRowsUpdate, FindsTheLeastChange) {
+  struct Case {
+    Rows old_rows;
+    Rows new_rows;
+    ListRowsUpdate expected;
+  } const cases[] = {
+      {{}, {}, RowsUnchanged{}},
+      {{"A", "B"}, {"A", "B"}, RowsUnchanged{}},
+      {{"A", "B"}, {"A", "B", "C"}, AppendRow{"C"}},
+      {{}, {"A"}, AppendRow{"A"}},
+      {{"A", "B", "C"}, {"A", "C"}, RemoveRow{1}},
+      {{"A", "B", "C"}, {"A", "B"}, RemoveRow{2}},
+      {{"A", "A"}, {"A"}, RemoveRow{0}},
+      {{"A", "B", "B", "C"}, {"A", "B", "C"}, RemoveRow{1}},
+      {{"A"}, {}, RemoveRow{0}},
+      {{"A", "B"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
+      {{"A"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
+      {{"A", "B", "C"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
+      {{"A", "B"}, {"A", "b"}, ReplaceAll{{"A", "b"}}},
+      {{"A"}, {"A", "B", "C"}, ReplaceAll{{"A", "B", "C"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plan_list_rows_update(c.old_rows, c.new_rows), c.expected)
+        << ::testing::PrintToString(c.old_rows) << " -> " << ::testing::PrintToString(c.new_rows);
+  }
+}
+
+TEST(NormalizeCrlfForReadyList, JoinsOnlyCrLfPairs) {
+  EXPECT_EQ(normalize_crlf_for_ready_list("a\r\nb\rc\n\r\r\n"), "a\nb\rc\n\r\n");
+  EXPECT_EQ(normalize_crlf_for_ready_list(""), "");
+}
+
+TEST(JoinStatusTexts, LeavesOutAnEmptyPart) {
+  EXPECT_EQ(join_status_texts("Ready.", std::nullopt), "Ready.");
+  EXPECT_EQ(join_status_texts("Ready.", ""), "Ready.");
+  EXPECT_EQ(join_status_texts("", "Warning."), "Warning.");
+  EXPECT_EQ(join_status_texts("", std::nullopt), "");
+  EXPECT_EQ(join_status_texts("Ready.", "Warning."), "Ready. Warning.");
+}
+
+}  // namespace
+}  // namespace brelin
