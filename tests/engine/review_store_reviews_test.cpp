@@ -212,6 +212,28 @@ TEST_F(StoredScheduleTest, UpsertReplacesTheWholeRow) {
   EXPECT_EQ(RawDb(db_path()).count("SELECT COUNT(*) FROM card_schedules"), 1);
 }
 
+TEST_F(StoredScheduleTest, OneScanGivesWhatEachKeysOwnReadGivesAndPassesOtherRowsOver) {
+  const CardSchedule first = replayed("a", {{RecallFeedback::Good, kT0}});
+  const CardSchedule reverse = replayed("a:reverse", {{RecallFeedback::Again, kT0}});
+  use_unchecked_schedule_table();  // so that a bad row can be stored
+  expect_ok(upsert_card_schedule(store_, first));
+  expect_ok(upsert_card_schedule(store_, reverse));
+  RawDb(db_path()).exec(
+      "INSERT INTO card_schedules VALUES ('other', 'Review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL)");
+
+  const std::vector<std::string_view> keys = {"a", "a:reverse", "missing", "a"};
+  const CardSchedulesByKey schedules = expect_ok(load_card_schedules(store_, keys));
+  EXPECT_EQ(schedules, (CardSchedulesByKey{{"a", first}, {"a:reverse", reverse}}));
+  for (std::string_view key : keys) {
+    const auto single = expect_ok(load_card_schedule(store_, key));
+    EXPECT_EQ(single.has_value(), schedules.contains(std::string(key))) << key;
+  }
+  const std::vector<std::string_view> with_bad_row = {"other"};
+  const auto bad = load_card_schedules(store_, with_bad_row);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(text_of(bad.error()), "invalid stored memory state: Review");
+}
+
 TEST_F(StoredScheduleTest, StoredValuesOutsideTheirTypesOrWordsAreErrors) {
   use_unchecked_schedule_table();
   struct Case {
