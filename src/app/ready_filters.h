@@ -18,7 +18,7 @@
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
 #include "settings/language.h"
-#include "deck_view/ready_card_filter.h"
+#include "settings/ready_card_filter.h"
 
 namespace brelin {
 

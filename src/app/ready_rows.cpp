@@ -67,7 +67,7 @@ ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows, std:
   const std::size_t m = new_rows.size();
   const auto common_prefix = static_cast<std::size_t>(
       std::mismatch(old_rows.begin(), old_rows.end(), new_rows.begin(), new_rows.end()).first - old_rows.begin());
-  if (n == m && common_prefix == n) return RowsUnchanged{};
+  if (n == m && common_prefix == n) return Unchanged{};
   if (m == n + 1 && common_prefix == n) return AppendRow{std::move(new_rows.back())};
   if (n == m + 1) {
     // Removing old row j works for every j from the first at which the rest of the old rows, moved up by

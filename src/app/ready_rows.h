@@ -16,8 +16,8 @@
 namespace brelin {
 
 // How the list box's rows (the old rows) become the new ones.
-struct RowsUnchanged {
-  friend bool operator==(const RowsUnchanged&, const RowsUnchanged&) = default;
+struct Unchanged {
+  friend bool operator==(const Unchanged&, const Unchanged&) = default;
 };
 // The new rows are the old ones followed by `text`.
 struct AppendRow {
@@ -34,7 +34,7 @@ struct ReplaceAll {
   std::vector<std::string> rows;
   friend bool operator==(const ReplaceAll&, const ReplaceAll&) = default;
 };
-using ListRowsUpdate = std::variant<RowsUnchanged, AppendRow, RemoveRow, ReplaceAll>;
+using ListRowsUpdate = std::variant<Unchanged, AppendRow, RemoveRow, ReplaceAll>;
 
 // The head of the item's prompt (its first non-blank line, trimmed; " ..." after it when the prompt has more
 // lines), then " (reverse)", " (suspended)", " (flagged)", " (deferred)", " (non-reversible)" for each state

@@ -14,7 +14,7 @@
 #include "app/ready_filters.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
-#include "deck_view/ready_card_filter.h"
+#include "settings/ready_card_filter.h"
 
 namespace brelin {
 

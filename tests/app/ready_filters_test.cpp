@@ -13,12 +13,12 @@
 namespace brelin {
 namespace {
 
-using testing::answered;
-using testing::card;
-using testing::keys_at;
-using testing::kNow;
-using testing::scheduled;
-using testing::study_items;
+using test::answered;
+using test::card;
+using test::keys_at;
+using test::kNow;
+using test::scheduled;
+using test::study_items;
 using F = ReadyCardFilter;
 using Keys = std::vector<std::string>;
 
@@ -53,7 +53,7 @@ class ReadyFilterDeck : public ::testing::Test {
   }
 
   void add_schedule(MemoryState state, std::string key, std::int64_t due) {
-    testing::add_schedule(inputs_, scheduled(std::move(key), state, due));
+    test::add_schedule(inputs_, scheduled(std::move(key), state, due));
   }
 
   Keys shown_by(F filter, std::string_view search = "") const {
@@ -204,8 +204,8 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
   CardSchedule lapsing = scheduled("card:5", MemoryState::Review, kNow);
   lapsing.lapses = 2;
   lapsing.difficulty = 5;
-  testing::add_schedule(inputs, hard);
-  testing::add_schedule(inputs, lapsing);
+  test::add_schedule(inputs, hard);
+  test::add_schedule(inputs, lapsing);
   inputs.review_stats = AttemptSummariesByKey{
       {"card:1", answered(3, 3, 0)},   // too few answers, however bad
       {"card:2", answered(10, 5, 5)},  // Again rate 0.5, the highest of the deck

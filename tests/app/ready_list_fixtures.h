@@ -10,7 +10,7 @@
 #include "app/ready_filters.h"
 #include "engine/study_item.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 inline constexpr std::int64_t kNow = 1'700'000'000;
 
@@ -56,4 +56,4 @@ inline std::vector<std::string> keys_at(const std::vector<StudyItem>& items, con
   return keys;
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

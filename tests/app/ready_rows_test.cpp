@@ -9,8 +9,8 @@
 namespace brelin {
 namespace {
 
-using testing::card;
-using testing::study_items;
+using test::card;
+using test::study_items;
 using Rows = std::vector<std::string>;
 
 TEST(ReadyRowText, ShowsTheFirstPromptLineAndTheStateMarkers) {
@@ -67,8 +67,8 @@ TEST(PlanListRowsUpdate, FindsTheLeastChange) {
     Rows new_rows;
     ListRowsUpdate expected;
   } const cases[] = {
-      {{}, {}, RowsUnchanged{}},
-      {{"A", "B"}, {"A", "B"}, RowsUnchanged{}},
+      {{}, {}, Unchanged{}},
+      {{"A", "B"}, {"A", "B"}, Unchanged{}},
       {{"A", "B"}, {"A", "B", "C"}, AppendRow{"C"}},
       {{}, {"A"}, AppendRow{"A"}},
       {{"A", "B", "C"}, {"A", "C"}, RemoveRow{1}},

@@ -8,11 +8,11 @@
 namespace brelin {
 namespace {
 
-using testing::card;
-using testing::keys_at;
-using testing::kNow;
-using testing::scheduled;
-using testing::study_items;
+using test::card;
+using test::keys_at;
+using test::kNow;
+using test::scheduled;
+using test::study_items;
 using Keys = std::vector<std::string>;
 using S = ReadyCardSort;
 constexpr auto kAscending = SortDirection::Ascending;
@@ -57,7 +57,7 @@ class ScheduledDeck : public ::testing::Test {
     add(scheduled("card:5", MemoryState::New, 0));
     inputs_.now = kNow;
   }
-  void add(CardSchedule schedule) { testing::add_schedule(inputs_, std::move(schedule)); }
+  void add(CardSchedule schedule) { test::add_schedule(inputs_, std::move(schedule)); }
 
   const std::vector<StudyItem> items_ = study_items(
       {card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"), card(5, "e", "5"),
@@ -95,7 +95,7 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
   const auto review = [&](std::string key, std::optional<std::int64_t> last_review) {
     CardSchedule schedule = scheduled(std::move(key), MemoryState::Review, kNow, last_review);
     schedule.stability_days = 10;
-    testing::add_schedule(inputs, schedule);
+    test::add_schedule(inputs, schedule);
   };
   review("card:2", kNow);             // 1.0
   review("card:3", kNow - 10 * kDay);  // 0.9

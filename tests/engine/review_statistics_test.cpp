@@ -15,10 +15,10 @@
 namespace brelin {
 namespace {
 
-using testing::expect_ok;
-using testing::RawDb;
-using testing::TempDir;
-using testing::text_of;
+using test::expect_ok;
+using test::RawDb;
+using test::TempDir;
+using test::text_of;
 
 using G = PromptGuess;
 using F = RecallFeedback;
