@@ -86,13 +86,15 @@ double percentile_threshold(std::vector<double> values, double floor);
 // The context of one list computation: the inputs, the two duplicate key sets handed in, and the problem,
 // asymmetry and confidence key sets derived from `inputs.review_stats` over all `items` (empty without
 // statistics).
-ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
+                                              const ReadyFilterInputs& inputs,
                                               DatumKeySet duplicate_prompt_keys,
                                               DatumKeySet duplicate_response_keys);
 
 // Whether the item passes `filter` in `context`. Suspended and deferred items never pass Due, New, NotDue
 // or the four statistical filters.
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context);
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
+                              const ReadyFilterContext& context);
 
 // For every item matching `search_text`, 1 added to each filter it passes. `items` is the whole study item
 // list: the statistics always cover every item.

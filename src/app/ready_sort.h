@@ -50,8 +50,10 @@ bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_
                                        const SortEntry<std::optional<std::int64_t>>& b);
 bool compare_by_prompt_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
 bool compare_by_prompt_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
-bool compare_by_response_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
-bool compare_by_response_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
+bool compare_by_response_ascending(const SortEntry<std::string_view>& a,
+                                   const SortEntry<std::string_view>& b);
+bool compare_by_response_descending(const SortEntry<std::string_view>& a,
+                                    const SortEntry<std::string_view>& b);
 bool compare_by_estimated_recall(const SortEntry<std::optional<double>>& a,
                                  const SortEntry<std::optional<double>>& b, SortDirection direction);
 

@@ -29,8 +29,9 @@ TEST(LoadStudyItemReviewStats, SummarisesEveryItemAndReportsAStoreFailureAsText)
   EXPECT_EQ(stats->at("card:1"), (AttemptSummary{1, 0, 1, 1, 0, 0, 1, false}));
   EXPECT_EQ(stats->at("card:2"), AttemptSummary{});
 
-  ASSERT_OK(store->db().execute("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
-                                  "recall_feedback) VALUES ('card:2', 'later', 0, 1)"));
+  ASSERT_OK(
+      store->db().execute("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+                          "recall_feedback) VALUES ('card:2', 'later', 0, 1)"));
   const auto failed = load_study_item_review_stats(*store, items, CalibrationRecallRule::Strict);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), review_store_error_text(load_review_history(*store, "card:2").error()));
