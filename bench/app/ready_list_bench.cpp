@@ -43,9 +43,11 @@ ReadyFilterInputs large_deck_inputs(const std::vector<StudyItem>& items) {
     std::string key = schedule.datum_key;
     inputs.schedules.emplace(std::move(key), std::move(schedule));
   }
-  for (std::size_t index = 0; index < items.size(); index += 97) inputs.suspended_keys.insert(items[index].key);
+  for (std::size_t index = 0; index < items.size(); index += 97)
+    inputs.suspended_keys.insert(items[index].key);
   for (std::size_t index = 5; index < items.size(); index += 89) inputs.flagged_keys.insert(items[index].key);
-  for (std::size_t index = 7; index < items.size(); index += 83) inputs.deferred_keys.insert(items[index].key);
+  for (std::size_t index = 7; index < items.size(); index += 83)
+    inputs.deferred_keys.insert(items[index].key);
   inputs.now = kNow;
   return inputs;
 }
@@ -71,40 +73,24 @@ void BM_LoadReviewStats(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadReviewStats)->Unit(benchmark::kMillisecond);
 
-// The refresh that shows the filter counts: statistics loaded, then every filter counted.
-void BM_ReviewStatsAndFilterCounts(benchmark::State& state) {
+// A refresh that needs the statistics: loaded, then every filter counted (arg 0) or the list of problem cards
+// computed (arg 1).
+void BM_ReviewStatsThen(benchmark::State& state) {
   const LargeDeck& deck = large_deck();
   ReviewStore store = must(open_review_store(bench::large_review_database().path()));
+  ReadyFilterInputs inputs = deck.inputs;
   for (auto _ : state) {
-    ReadyFilterInputs inputs = deck.inputs;
     inputs.review_stats = *load_study_item_review_stats(store, deck.items, CalibrationRecallRule::Lenient);
-    benchmark::DoNotOptimize(count_ready_filter_matches(deck.items, "", inputs));
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(count_ready_filter_matches(deck.items, "", inputs));
+    } else {
+      benchmark::DoNotOptimize(sort_ready_indices(deck.items, ReadyCardFilter::ProblemCards, "",
+                                                  ReadyCardSort::DeckOrder, SortDirection::Ascending,
+                                                  inputs));
+    }
   }
 }
-BENCHMARK(BM_ReviewStatsAndFilterCounts)->Unit(benchmark::kMillisecond);
-
-// The refresh of a list under the problem-card filter: statistics loaded, then the shown list.
-void BM_ReviewStatsAndProblemCards(benchmark::State& state) {
-  const LargeDeck& deck = large_deck();
-  ReviewStore store = must(open_review_store(bench::large_review_database().path()));
-  for (auto _ : state) {
-    ReadyFilterInputs inputs = deck.inputs;
-    inputs.review_stats = *load_study_item_review_stats(store, deck.items, CalibrationRecallRule::Lenient);
-    benchmark::DoNotOptimize(sort_ready_indices(deck.items, ReadyCardFilter::ProblemCards, "",
-                                                ReadyCardSort::DeckOrder, SortDirection::Ascending, inputs));
-  }
-}
-BENCHMARK(BM_ReviewStatsAndProblemCards)->Unit(benchmark::kMillisecond);
-
-// The copy of the inputs, which a refresh does not make, timed alone to subtract from the two above.
-void BM_CopyOfTheInputs(benchmark::State& state) {
-  const LargeDeck& deck = large_deck();
-  for (auto _ : state) {
-    ReadyFilterInputs inputs = deck.inputs;
-    benchmark::DoNotOptimize(inputs);
-  }
-}
-BENCHMARK(BM_CopyOfTheInputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewStatsThen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Every order and direction over all cards, without statistics: args are the sort and the direction.
 void BM_SortOrder(benchmark::State& state) {
@@ -112,7 +98,8 @@ void BM_SortOrder(benchmark::State& state) {
   const auto sort = static_cast<ReadyCardSort>(state.range(0));
   const auto direction = static_cast<SortDirection>(state.range(1));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sort_ready_indices(deck.items, ReadyCardFilter::All, "", sort, direction, deck.inputs));
+    benchmark::DoNotOptimize(
+        sort_ready_indices(deck.items, ReadyCardFilter::All, "", sort, direction, deck.inputs));
   }
 }
 BENCHMARK(BM_SortOrder)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
@@ -121,8 +108,9 @@ BENCHMARK(BM_SortOrder)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchma
 void BM_SearchText(benchmark::State& state) {
   const LargeDeck& deck = large_deck();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(sort_ready_indices(deck.items, ReadyCardFilter::All, "ñandú 1", ReadyCardSort::DeckOrder,
-                                                SortDirection::Ascending, deck.inputs));
+    benchmark::DoNotOptimize(sort_ready_indices(deck.items, ReadyCardFilter::All, "ñandú 1",
+                                                ReadyCardSort::DeckOrder, SortDirection::Ascending,
+                                                deck.inputs));
   }
 }
 BENCHMARK(BM_SearchText)->Unit(benchmark::kMillisecond);

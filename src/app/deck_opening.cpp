@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/status_texts.h"
+#include "app/status_text.h"
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
 #include "engine/deck_paths.h"

@@ -76,7 +76,8 @@ struct Candidate {
 };
 
 // The items with a summary, each looked up once.
-std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
+std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items,
+                                            const AttemptSummariesByKey& stats) {
   std::vector<Candidate> answered;
   answered.reserve(items.size());
   for (const StudyItem& item : items) {
@@ -86,7 +87,8 @@ std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items, co
   return answered;
 }
 
-std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered, const ReadyFilterInputs& inputs) {
+std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered,
+                                          const ReadyFilterInputs& inputs) {
   std::vector<Candidate> candidates;
   for (const Candidate& item : answered) {
     if (item.summary->attempts < kMinimumStatisticalAttempts) continue;
@@ -114,9 +116,9 @@ DatumKeySet collect_problem_keys(const std::vector<Candidate>& candidates) {
     const AttemptSummary& summary = *candidate.summary;
     const bool recent_trouble = summary.recent_window >= 4 && summary.recent_again_count >= 2;
     const bool often_again = rate(summary.again_count, summary.attempts) >= again_threshold;
-    const bool hard_schedule =
-        candidate.schedule != nullptr && (candidate.schedule->difficulty >= difficulty_threshold ||
-                                          rate(candidate.schedule->lapses, summary.attempts) >= lapse_threshold);
+    const bool hard_schedule = candidate.schedule != nullptr &&
+                               (candidate.schedule->difficulty >= difficulty_threshold ||
+                                rate(candidate.schedule->lapses, summary.attempts) >= lapse_threshold);
     if (recent_trouble || often_again || hard_schedule) keys.insert(*candidate.key);
   }
   return keys;
@@ -126,7 +128,8 @@ DatumKeySet collect_problem_keys(const std::vector<Candidate>& candidates) {
 // recalled at clearly different rates.
 DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
   DatumKeySet keys;
-  if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; })) return keys;
+  if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; }))
+    return keys;
   std::unordered_map<std::string_view, const StudyItem*> forward_items;
   for (const StudyItem& item : items) {
     if (!item.is_reverse) forward_items.emplace(item.key, &item);
@@ -183,7 +186,8 @@ bool is_active_only(ReadyCardFilter filter) {
 }
 
 bool is_schedule_filter(ReadyCardFilter filter) {
-  return filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New || filter == ReadyCardFilter::NotDue;
+  return filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New ||
+         filter == ReadyCardFilter::NotDue;
 }
 
 // The key set whose members pass a filter decided by membership alone.
@@ -281,11 +285,12 @@ double percentile_threshold(std::vector<double> values, double floor) {
   return std::fmax(values[std::min(n, nearest_rank) - 1], floor);
 }
 
-ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
+                                              const ReadyFilterInputs& inputs,
                                               DatumKeySet duplicate_prompt_keys,
                                               DatumKeySet duplicate_response_keys) {
-  ReadyFilterContext context{inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys),
-                             {}, {}, {}, {}};
+  ReadyFilterContext context{
+      inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys), {}, {}, {}, {}};
   if (!inputs.review_stats) return context;
   const AttemptSummariesByKey& stats = *inputs.review_stats;
   const std::vector<Candidate> answered = items_with_summaries(items, stats);
@@ -295,9 +300,11 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items, 
   return context;
 }
 
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context) {
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
+                              const ReadyFilterContext& context) {
   if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
-  const CardSchedule* schedule = is_schedule_filter(filter) ? schedule_of(context.inputs.schedules, item.key) : nullptr;
+  const CardSchedule* schedule =
+      is_schedule_filter(filter) ? schedule_of(context.inputs.schedules, item.key) : nullptr;
   return passes_own_test(item, filter, context, schedule);
 }
 
@@ -344,12 +351,14 @@ ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& c
   ReadyFilterSet passed;
   for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
     const auto filter = static_cast<ReadyCardFilter>(value);
-    passed[value] = !(set_aside && is_active_only(filter)) && passes_own_test(item, filter, context, schedule);
+    passed[value] =
+        !(set_aside && is_active_only(filter)) && passes_own_test(item, filter, context, schedule);
   }
   return passed;
 }
 
-ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items,
+                                              const ReadyFilterInputs& inputs,
                                               std::optional<ReadyCardFilter> only) {
   const auto needs = [only](ReadyCardFilter filter) { return !only || *only == filter; };
   DatumKeySet duplicate_prompts;
@@ -361,11 +370,14 @@ ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items, 
     duplicate_responses = collect_duplicate_text_keys(items, ItemSide::Response);
   }
   const bool needs_statistics =
-      !only || std::ranges::any_of(kStatisticalFilters, [only](ReadyCardFilter filter) { return *only == filter; });
+      !only ||
+      std::ranges::any_of(kStatisticalFilters, [only](ReadyCardFilter filter) { return *only == filter; });
   if (!needs_statistics) {
-    return ReadyFilterContext{inputs, std::move(duplicate_prompts), std::move(duplicate_responses), {}, {}, {}, {}};
+    return ReadyFilterContext{
+        inputs, std::move(duplicate_prompts), std::move(duplicate_responses), {}, {}, {}, {}};
   }
-  return compute_ready_filter_stats(items, inputs, std::move(duplicate_prompts), std::move(duplicate_responses));
+  return compute_ready_filter_stats(items, inputs, std::move(duplicate_prompts),
+                                    std::move(duplicate_responses));
 }
 
 }  // namespace ready_list

@@ -46,12 +46,10 @@ std::string ready_row_text(const StudyItem& item, const DatumKeySet& suspended_k
   return row;
 }
 
-std::vector<std::string> build_ready_list_row_texts(std::span<const StudyItem> items,
-                                                    std::span<const std::size_t> shown,
-                                                    const DatumKeySet& suspended_keys,
-                                                    const DatumKeySet& flagged_keys,
-                                                    const DatumKeySet& deferred_keys,
-                                                    const DatumKeySet& non_reversible_keys, Language language) {
+std::vector<std::string> build_ready_list_row_texts(
+    std::span<const StudyItem> items, std::span<const std::size_t> shown, const DatumKeySet& suspended_keys,
+    const DatumKeySet& flagged_keys, const DatumKeySet& deferred_keys, const DatumKeySet& non_reversible_keys,
+    Language language) {
   std::vector<std::string> rows;
   rows.reserve(shown.size());
   for (std::size_t index : shown) {
@@ -62,12 +60,14 @@ std::vector<std::string> build_ready_list_row_texts(std::span<const StudyItem> i
   return rows;
 }
 
-ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows, std::vector<std::string> new_rows) {
+ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows,
+                                     std::vector<std::string> new_rows) {
   const std::size_t n = old_rows.size();
   const std::size_t m = new_rows.size();
   const auto common_prefix = static_cast<std::size_t>(
-      std::mismatch(old_rows.begin(), old_rows.end(), new_rows.begin(), new_rows.end()).first - old_rows.begin());
-  if (n == m && common_prefix == n) return RowsUnchanged{};
+      std::mismatch(old_rows.begin(), old_rows.end(), new_rows.begin(), new_rows.end()).first -
+      old_rows.begin());
+  if (n == m && common_prefix == n) return Unchanged{};
   if (m == n + 1 && common_prefix == n) return AppendRow{std::move(new_rows.back())};
   if (n == m + 1) {
     // Removing old row j works for every j from the first at which the rest of the old rows, moved up by

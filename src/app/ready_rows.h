@@ -16,8 +16,8 @@
 namespace brelin {
 
 // How the list box's rows (the old rows) become the new ones.
-struct RowsUnchanged {
-  friend bool operator==(const RowsUnchanged&, const RowsUnchanged&) = default;
+struct Unchanged {
+  friend bool operator==(const Unchanged&, const Unchanged&) = default;
 };
 // The new rows are the old ones followed by `text`.
 struct AppendRow {
@@ -34,7 +34,7 @@ struct ReplaceAll {
   std::vector<std::string> rows;
   friend bool operator==(const ReplaceAll&, const ReplaceAll&) = default;
 };
-using ListRowsUpdate = std::variant<RowsUnchanged, AppendRow, RemoveRow, ReplaceAll>;
+using ListRowsUpdate = std::variant<Unchanged, AppendRow, RemoveRow, ReplaceAll>;
 
 // The head of the item's prompt (its first non-blank line, trimmed; " ..." after it when the prompt has more
 // lines), then " (reverse)", " (suspended)", " (flagged)", " (deferred)", " (non-reversible)" for each state
@@ -44,16 +44,15 @@ std::string ready_row_text(const StudyItem& item, const DatumKeySet& suspended_k
                            const DatumKeySet& non_reversible_keys, Language language);
 
 // One row per entry of `shown` (indices into `items`, in display order); an index past the items gets no row.
-std::vector<std::string> build_ready_list_row_texts(std::span<const StudyItem> items,
-                                                    std::span<const std::size_t> shown,
-                                                    const DatumKeySet& suspended_keys,
-                                                    const DatumKeySet& flagged_keys,
-                                                    const DatumKeySet& deferred_keys,
-                                                    const DatumKeySet& non_reversible_keys, Language language);
+std::vector<std::string> build_ready_list_row_texts(
+    std::span<const StudyItem> items, std::span<const std::size_t> shown, const DatumKeySet& suspended_keys,
+    const DatumKeySet& flagged_keys, const DatumKeySet& deferred_keys, const DatumKeySet& non_reversible_keys,
+    Language language);
 
 // The least change from `old_rows` to `new_rows`, rows compared byte for byte: unchanged; one row appended at
 // the end; one row removed (the first index that works); otherwise all rows replaced.
-ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows, std::vector<std::string> new_rows);
+ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows,
+                                     std::vector<std::string> new_rows);
 
 // `text` with every CR LF pair made one LF; a lone CR stays.
 std::string normalize_crlf_for_ready_list(std::string_view text);

@@ -13,7 +13,8 @@ namespace {
 std::weak_ordering index_order(std::size_t a, std::size_t b) { return a <=> b; }
 
 std::weak_ordering recall_estimate_order(const std::optional<double>& recall_a, std::size_t a,
-                                         const std::optional<double>& recall_b, std::size_t b, bool descending) {
+                                         const std::optional<double>& recall_b, std::size_t b,
+                                         bool descending) {
   if (recall_a && recall_b) {
     const std::strong_ordering by_recall = std::strong_order(*recall_a, *recall_b);
     if (by_recall != std::strong_ordering::equal) {
@@ -51,7 +52,8 @@ void sort_by_key(std::vector<std::size_t>& shown, KeyOf key_of, Before before) {
   entries.reserve(shown.size());
   for (std::size_t index : shown) entries.push_back({key_of(index), index});
   std::sort(entries.begin(), entries.end(), before);
-  for (std::size_t position = 0; position < entries.size(); ++position) shown[position] = entries[position].index;
+  for (std::size_t position = 0; position < entries.size(); ++position)
+    shown[position] = entries[position].index;
 }
 
 void sort_by_side_text(std::vector<std::size_t>& shown, std::span<const StudyItem> items, bool prompt,
@@ -162,15 +164,18 @@ bool compare_by_prompt_ascending(const SortEntry<std::string_view>& a, const Sor
   return key_then_index_before(a, b, false);
 }
 
-bool compare_by_prompt_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b) {
+bool compare_by_prompt_descending(const SortEntry<std::string_view>& a,
+                                  const SortEntry<std::string_view>& b) {
   return key_then_index_before(a, b, true);
 }
 
-bool compare_by_response_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b) {
+bool compare_by_response_ascending(const SortEntry<std::string_view>& a,
+                                   const SortEntry<std::string_view>& b) {
   return key_then_index_before(a, b, false);
 }
 
-bool compare_by_response_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b) {
+bool compare_by_response_descending(const SortEntry<std::string_view>& a,
+                                    const SortEntry<std::string_view>& b) {
   return key_then_index_before(a, b, true);
 }
 

@@ -45,8 +45,10 @@ struct ScannedAnswer {
   std::int64_t id = 0;
 };
 
-// The answers of the keys in `slots`, each with its key's number as slot, in table order. Answers of other keys are skipped unread.
-Result<std::vector<ScannedAnswer>, ReviewStoreError> scan_answers(ReviewStore& store, const TextKeyIndex& slots) {
+// The answers of the keys in `slots`, each with its key's number as slot, in table order. Answers of other
+// keys are skipped unread.
+Result<std::vector<ScannedAnswer>, ReviewStoreError> scan_answers(ReviewStore& store,
+                                                                  const TextKeyIndex& slots) {
   // Table order: a walk of the key index would visit the table's pages at random, several times slower for a
   // million answers than reading the table once and ordering each key's few answers afterwards.
   auto statement =
@@ -142,8 +144,8 @@ std::optional<double> estimated_recall(const CardSchedule& schedule, std::int64_
 }
 
 Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewStore& store,
-                                                                        std::span<const std::string_view> keys,
-                                                                        CalibrationRecallRule rule) {
+                                                                       std::span<const std::string_view> keys,
+                                                                       CalibrationRecallRule rule) {
   const TextKeyIndex slots(keys);
   auto answers = scan_answers(store, slots);
   if (!answers) return fail(std::move(answers).error());

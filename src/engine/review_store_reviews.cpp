@@ -97,6 +97,16 @@ Result<std::int64_t, ReviewStoreError> current_unix_seconds(const Clock& clock) 
   return now->unix_seconds;
 }
 
+Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
+  ReviewEvent event;
+  auto key = row.column_text(1);
+  if (!key) return fail(std::move(key).error());
+  event.datum_key = std::move(*key);
+  if (auto read = review_rows::read_review_event_answer(row, event); !read)
+    return fail(std::move(read).error());
+  return event;
+}
+
 Result<void, ReviewStoreError> review_rows::read_review_event_answer(const SqliteStatement& row,
                                                                      ReviewEvent& event) {
   auto id = row.column_int64(0);
@@ -116,15 +126,6 @@ Result<void, ReviewStoreError> review_rows::read_review_event_answer(const Sqlit
   event.prompt_guess = *guess;
   event.recall_feedback = *feedback;
   return Ok{};
-}
-
-Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
-  ReviewEvent event;
-  auto key = row.column_text(1);
-  if (!key) return fail(std::move(key).error());
-  event.datum_key = std::move(*key);
-  if (auto read = review_rows::read_review_event_answer(row, event); !read) return fail(std::move(read).error());
-  return event;
 }
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,

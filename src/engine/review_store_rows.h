@@ -23,7 +23,7 @@ inline constexpr std::string_view kReviewEventColumns =
 // Reads the id, time, guess and grade of a row selected with `kReviewEventColumns` into `event`, leaving its
 // key alone; the guess is checked before the grade. The first column that does not fit ends the read.
 [[nodiscard]] Result<void, ReviewStoreError> read_review_event_answer(const SqliteStatement& row,
-                                                                     ReviewEvent& event);
+                                                                      ReviewEvent& event);
 
 // The columns of `card_schedules` in the order `read_card_schedule_row` reads them.
 inline constexpr std::string_view kScheduleColumns =

@@ -46,8 +46,12 @@ class ReadyFilterDeck : public ::testing::Test {
     AttemptSummary latest_failure = answered(1, 1, 0);
     latest_failure.latest_high_confidence_failure = true;
     inputs_.review_stats = AttemptSummariesByKey{
-        {"card:1", overconfident},   {"card:2", recent_trouble},          {"card:3", underconfident},
-        {"card:5", recent_trouble},  {"card:6", latest_failure},          {"card:8", answered(4, 0, 4)},
+        {"card:1", overconfident},
+        {"card:2", recent_trouble},
+        {"card:3", underconfident},
+        {"card:5", recent_trouble},
+        {"card:6", latest_failure},
+        {"card:8", answered(4, 0, 4)},
         {"card:8:reverse", answered(4, 3, 1)},
     };
   }
@@ -123,7 +127,8 @@ TEST_F(ReadyFilterDeck, CountsAgreeWithTheShownListsAlsoUnderASearchText) {
 TEST_F(ReadyFilterDeck, WithoutStatisticsTheStatisticalFiltersAreEmpty) {
   inputs_.review_stats.reset();
   const ReadyFilterCounts counts = count_ready_filter_matches(items_, "", inputs_);
-  for (F filter : {F::ProblemCards, F::AsymmetryIssues, F::HighConfidenceFailures, F::LowConfidenceSuccesses}) {
+  for (F filter :
+       {F::ProblemCards, F::AsymmetryIssues, F::HighConfidenceFailures, F::LowConfidenceSuccesses}) {
     EXPECT_EQ(counts[static_cast<std::size_t>(filter)], 0u);
     EXPECT_TRUE(shown_by(filter).empty());
   }
@@ -137,8 +142,8 @@ TEST_F(ReadyFilterDeck, AtTimeZeroEveryScheduledCardIsNotDue) {
 
 TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
   Keys keys;
-  for (const ActiveStudyItem& active : collect_active_item_keys(items_, inputs_.suspended_keys,
-                                                                inputs_.deferred_keys)) {
+  for (const ActiveStudyItem& active :
+       collect_active_item_keys(items_, inputs_.suspended_keys, inputs_.deferred_keys)) {
     EXPECT_EQ(active.key, active.item.get().key);
     keys.push_back(active.key);
   }
@@ -152,9 +157,9 @@ TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
     bool first;
     bool second;
   } const cases[] = {
-      {"", true, true},           {" \t\u3000", true, true},  {" ÄB ", true, false},  {"ÄB", true, false},
-      {"odos", false, false},     {"οδος", false, true},      {"t\r\nl", true, false}, {"t\nl", false, false},
-      {"prompt line", false, false},
+      {"", true, true},        {" \t\u3000", true, true}, {" ÄB ", true, false},
+      {"ÄB", true, false},     {"odos", false, false},    {"οδος", false, true},
+      {"t\r\nl", true, false}, {"t\nl", false, false},    {"prompt line", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(item_matches_text_filter(items[0], c.search), c.first) << c.search;
@@ -163,13 +168,12 @@ TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
 }
 
 TEST(DuplicateTexts, NormaliseLineBreaksAndBlanksAndCountReverseItems) {
-  const auto items = study_items(
-      {card(1, "a\r\nb", "x"), card(2, "a\nb", "y"), card(3, " a\rb\t", "z"), card(4, "a\n\nb", "x "),
-       card(5, "w", "w")},
-      {5});
+  const auto items = study_items({card(1, "a\r\nb", "x"), card(2, "a\nb", "y"), card(3, " a\rb\t", "z"),
+                                  card(4, "a\n\nb", "x "), card(5, "w", "w")},
+                                 {5});
   EXPECT_EQ(normalized_item_side_text(items[2], ItemSide::Prompt), "a\nb");
-  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Prompt), (DatumKeySet{"card:1", "card:2", "card:3",
-                                                                               "card:5", "card:5:reverse"}));
+  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Prompt),
+            (DatumKeySet{"card:1", "card:2", "card:3", "card:5", "card:5:reverse"}));
   EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Response),
             (DatumKeySet{"card:1", "card:4", "card:5", "card:5:reverse"}));
 }
@@ -209,9 +213,8 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
   inputs.review_stats = AttemptSummariesByKey{
       {"card:1", answered(3, 3, 0)},   // too few answers, however bad
       {"card:2", answered(10, 5, 5)},  // Again rate 0.5, the highest of the deck
-      {"card:3", answered(10, 1, 9)},
-      {"card:4", answered(10, 0, 10)},  // difficulty above the floor
-      {"card:5", answered(10, 0, 10)},  // lapse rate 0.2, at the floor
+      {"card:3", answered(10, 1, 9)},  {"card:4", answered(10, 0, 10)},  // difficulty above the floor
+      {"card:5", answered(10, 0, 10)},                                   // lapse rate 0.2, at the floor
       {"card:6", answered(10, 0, 10)},
   };
   const ReadyFilterContext context = compute_ready_filter_stats(items, inputs, {}, {});
@@ -223,8 +226,8 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
 }
 
 TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThreeTenths) {
-  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4")},
-                                 {1, 2, 3, 4});
+  const auto items =
+      study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4")}, {1, 2, 3, 4});
   ReadyFilterInputs inputs;
   inputs.review_stats = AttemptSummariesByKey{
       {"card:1", answered(4, 0, 4)},   {"card:1:reverse", answered(4, 3, 1)},   // 5/6 and 2/6

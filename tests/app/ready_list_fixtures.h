@@ -20,7 +20,8 @@ inline Datum card(std::uint64_t id, std::string prompt, std::string response, bo
 }
 
 // The study items of `cards`, with a reverse item for every card id in `reversed`.
-inline std::vector<StudyItem> study_items(std::vector<Datum> cards, std::initializer_list<std::uint64_t> reversed = {}) {
+inline std::vector<StudyItem> study_items(std::vector<Datum> cards,
+                                          std::initializer_list<std::uint64_t> reversed = {}) {
   DatumKeySet reversed_keys;
   for (std::uint64_t id : reversed) reversed_keys.insert(card_id_datum_key(id));
   return build_study_items(cards, reversed_keys);
@@ -50,7 +51,8 @@ inline AttemptSummary answered(std::uint64_t attempts, std::uint64_t again, std:
 }
 
 // The keys of `items` at the positions of `shown`, in order.
-inline std::vector<std::string> keys_at(const std::vector<StudyItem>& items, const std::vector<std::size_t>& shown) {
+inline std::vector<std::string> keys_at(const std::vector<StudyItem>& items,
+                                        const std::vector<std::size_t>& shown) {
   std::vector<std::string> keys;
   for (std::size_t index : shown) keys.push_back(items.at(index).key);
   return keys;

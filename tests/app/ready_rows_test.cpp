@@ -1,10 +1,9 @@
-// Row texts, the least change of the list box's rows, and status joining.
+// Row texts and the least change of the list box's rows.
 #include "app/ready_rows.h"
 
 #include <gtest/gtest.h>
 
 #include "app/ready_list_fixtures.h"
-#include "app/status_texts.h"
 
 namespace brelin {
 namespace {
@@ -58,7 +57,8 @@ TEST(ReadyListRowTexts, FollowTheShownOrderAndSkipBadIndices) {
   const auto items = study_items({card(1, "a", "1"), card(2, "b", "2")});
   const DatumKeySet none;
   const std::vector<std::size_t> shown{1, 7, 0};
-  EXPECT_EQ(build_ready_list_row_texts(items, shown, none, none, none, none, Language::English), (Rows{"b", "a"}));
+  EXPECT_EQ(build_ready_list_row_texts(items, shown, none, none, none, none, Language::English),
+            (Rows{"b", "a"}));
 }
 
 TEST(PlanListRowsUpdate, FindsTheLeastChange) {
@@ -67,8 +67,8 @@ TEST(PlanListRowsUpdate, FindsTheLeastChange) {
     Rows new_rows;
     ListRowsUpdate expected;
   } const cases[] = {
-      {{}, {}, RowsUnchanged{}},
-      {{"A", "B"}, {"A", "B"}, RowsUnchanged{}},
+      {{}, {}, Unchanged{}},
+      {{"A", "B"}, {"A", "B"}, Unchanged{}},
       {{"A", "B"}, {"A", "B", "C"}, AppendRow{"C"}},
       {{}, {"A"}, AppendRow{"A"}},
       {{"A", "B", "C"}, {"A", "C"}, RemoveRow{1}},
@@ -91,14 +91,6 @@ TEST(PlanListRowsUpdate, FindsTheLeastChange) {
 TEST(NormalizeCrlfForReadyList, JoinsOnlyCrLfPairs) {
   EXPECT_EQ(normalize_crlf_for_ready_list("a\r\nb\rc\n\r\r\n"), "a\nb\rc\n\r\n");
   EXPECT_EQ(normalize_crlf_for_ready_list(""), "");
-}
-
-TEST(JoinStatusTexts, LeavesOutAnEmptyPart) {
-  EXPECT_EQ(join_status_texts("Ready.", std::nullopt), "Ready.");
-  EXPECT_EQ(join_status_texts("Ready.", ""), "Ready.");
-  EXPECT_EQ(join_status_texts("", "Warning."), "Warning.");
-  EXPECT_EQ(join_status_texts("", std::nullopt), "");
-  EXPECT_EQ(join_status_texts("Ready.", "Warning."), "Ready. Warning.");
 }
 
 }  // namespace

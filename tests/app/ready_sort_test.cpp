@@ -35,8 +35,9 @@ TEST(ReadySort, DeckOrderKeepsOrReversesTheItemList) {
 
 TEST(ReadySort, TextOrdersCompareLowerCaseBytesAndKeepDeckOrderForEqualTexts) {
   // "é" is past every ASCII letter in UTF-8; "app" is a proper prefix of "apple".
-  const auto items = study_items({card(1, "Apple", "zeta"), card(2, "éclair", "Alpha"), card(3, "apple", "beta"),
-                                  card(4, "app", "alpha"), card(5, "Banana", "ÉPSILON")});
+  const auto items =
+      study_items({card(1, "Apple", "zeta"), card(2, "éclair", "Alpha"), card(3, "apple", "beta"),
+                   card(4, "app", "alpha"), card(5, "Banana", "ÉPSILON")});
   const ReadyFilterInputs inputs;
   EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kAscending),
             (Keys{"card:4", "card:1", "card:3", "card:5", "card:2"}));
@@ -59,9 +60,9 @@ class ScheduledDeck : public ::testing::Test {
   }
   void add(CardSchedule schedule) { test::add_schedule(inputs_, std::move(schedule)); }
 
-  const std::vector<StudyItem> items_ = study_items(
-      {card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"), card(5, "e", "5"),
-       card(6, "f", "6")});
+  const std::vector<StudyItem> items_ =
+      study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"),
+                   card(5, "e", "5"), card(6, "f", "6")});
   ReadyFilterInputs inputs_;
 };
 
@@ -97,7 +98,7 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
     schedule.stability_days = 10;
     test::add_schedule(inputs, schedule);
   };
-  review("card:2", kNow);             // 1.0
+  review("card:2", kNow);              // 1.0
   review("card:3", kNow - 10 * kDay);  // 0.9
   review("card:5", kNow - 30 * kDay);  // about 0.809
   review("card:6", std::nullopt);      // no estimate; card:1 and card:4 have no schedule

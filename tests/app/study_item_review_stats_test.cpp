@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ready_list_fixtures.h"
+#include "test_support/expect_ok.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -16,20 +17,21 @@ using test::TempDir;
 TEST(LoadStudyItemReviewStats, SummarisesEveryItemAndReportsAStoreFailureAsText) {
   TempDir dir;
   auto store = open_review_store(dir / "deck.reviews.sqlite3");
-  ASSERT_TRUE(store);
-  ASSERT_TRUE(record_review(*store, "card:1:reverse", PromptGuess::CertainlyKnow, RecallFeedback::Again, kNow));
-  ASSERT_TRUE(record_review(*store, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kNow));
+  ASSERT_OK(store);
+  ASSERT_OK(record_review(*store, "card:1:reverse", PromptGuess::CertainlyKnow, RecallFeedback::Again, kNow));
+  ASSERT_OK(record_review(*store, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kNow));
   const auto items = study_items({card(1, "a", "b"), card(2, "c", "d")}, {1});
 
   const auto stats = load_study_item_review_stats(*store, items, CalibrationRecallRule::Strict);
-  ASSERT_TRUE(stats) << stats.error();
+  ASSERT_OK(stats);
   EXPECT_EQ(stats->size(), 3u);
   EXPECT_EQ(stats->at("card:1:reverse"), (AttemptSummary{1, 1, 0, 1, 1, 1, 0, true}));
   EXPECT_EQ(stats->at("card:1"), (AttemptSummary{1, 0, 1, 1, 0, 0, 1, false}));
   EXPECT_EQ(stats->at("card:2"), AttemptSummary{});
 
-  ASSERT_TRUE(store->db().execute("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
-                                  "recall_feedback) VALUES ('card:2', 'later', 0, 1)"));
+  ASSERT_OK(
+      store->db().execute("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+                          "recall_feedback) VALUES ('card:2', 'later', 0, 1)"));
   const auto failed = load_study_item_review_stats(*store, items, CalibrationRecallRule::Strict);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), review_store_error_text(load_review_history(*store, "card:2").error()));

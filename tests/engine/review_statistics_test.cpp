@@ -23,12 +23,24 @@ using test::text_of;
 using G = PromptGuess;
 using F = RecallFeedback;
 
-std::vector<ReviewEvent> answers(std::initializer_list<std::pair<G, F>> list) {
+std::vector<ReviewEvent> answers(const std::vector<std::pair<G, F>>& list) {
   std::vector<ReviewEvent> events;
   for (const auto& [guess, feedback] : list) {
     events.push_back({static_cast<std::int64_t>(events.size() + 1), "card:1", 0, guess, feedback});
   }
   return events;
+}
+
+// A high-confidence failure, two low-confidence successes and two calm answers, one unguessed answer among
+// them, then `last`.
+std::vector<std::pair<G, F>> five_guessed_and(std::pair<G, F> last) {
+  return {{G::ProbablyKnow, F::Again},
+          {G::DontKnow, F::Good},
+          {G::NotAnswered, F::Again},
+          {G::ProbablyDontKnow, F::Easy},
+          {G::ProbablyKnow, F::Good},
+          {G::CertainlyKnow, F::Good},
+          last};
 }
 
 struct SummaryCase {
@@ -44,32 +56,29 @@ TEST(SummarizeAttemptHistory, CountsTheWholeHistoryAndTheNewestAnswers) {
   const SummaryCase cases[] = {
       {"no answers", {}, lenient, {}},
       {"hard after certainly-know is recalled under the lenient rule",
-       answers({{G::CertainlyKnow, F::Hard}}), lenient, {1, 0, 0, 1, 0, 0, 0, false}},
+       answers({{G::CertainlyKnow, F::Hard}}),
+       lenient,
+       {1, 0, 0, 1, 0, 0, 0, false}},
       {"and a high-confidence failure under the strict rule",
-       answers({{G::CertainlyKnow, F::Hard}}), strict, {1, 0, 0, 1, 0, 1, 0, true}},
+       answers({{G::CertainlyKnow, F::Hard}}),
+       strict,
+       {1, 0, 0, 1, 0, 1, 0, true}},
       {"answers without a guess use none of the five places",
-       answers({{G::ProbablyKnow, F::Again},
-                {G::DontKnow, F::Good},
-                {G::NotAnswered, F::Again},
-                {G::ProbablyDontKnow, F::Easy},
-                {G::ProbablyKnow, F::Good},
-                {G::CertainlyKnow, F::Good},
-                {G::NotAnswered, F::Again}}),
-       lenient, {7, 3, 4, 5, 2, 1, 2, false}},
+       answers(five_guessed_and({G::NotAnswered, F::Again})),
+       lenient,
+       {7, 3, 4, 5, 2, 1, 2, false}},
       {"a sixth guessed answer pushes the oldest out",
-       answers({{G::ProbablyKnow, F::Again},
-                {G::DontKnow, F::Good},
-                {G::NotAnswered, F::Again},
-                {G::ProbablyDontKnow, F::Easy},
-                {G::ProbablyKnow, F::Good},
-                {G::CertainlyKnow, F::Good},
-                {G::ProbablyKnow, F::Easy}}),
-       lenient, {7, 2, 5, 5, 1, 0, 2, false}},
+       answers(five_guessed_and({G::ProbablyKnow, F::Easy})),
+       lenient,
+       {7, 2, 5, 5, 1, 0, 2, false}},
       {"the latest guessed answer decides the flag",
-       answers({{G::CertainlyKnow, F::Good}, {G::ProbablyKnow, F::Again}, {G::NotAnswered, F::Good}}), lenient,
+       answers({{G::CertainlyKnow, F::Good}, {G::ProbablyKnow, F::Again}, {G::NotAnswered, F::Good}}),
+       lenient,
        {3, 1, 2, 3, 1, 1, 0, true}},
       {"hard after a low guess is a success only under the lenient rule",
-       answers({{G::DontKnow, F::Hard}, {G::ProbablyDontKnow, F::Hard}}), strict, {2, 0, 0, 2, 0, 0, 0, false}},
+       answers({{G::DontKnow, F::Hard}, {G::ProbablyDontKnow, F::Hard}}),
+       strict,
+       {2, 0, 0, 2, 0, 0, 0, false}},
       {"recent Again answers are counted over the five newest",
        answers({{G::NotAnswered, F::Again},
                 {G::NotAnswered, F::Again},
@@ -78,15 +87,16 @@ TEST(SummarizeAttemptHistory, CountsTheWholeHistoryAndTheNewestAnswers) {
                 {G::NotAnswered, F::Hard},
                 {G::NotAnswered, F::Good},
                 {G::NotAnswered, F::Again}}),
-       lenient, {7, 4, 2, 5, 2, 0, 0, false}},
+       lenient,
+       {7, 4, 2, 5, 2, 0, 0, false}},
   };
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(summarize_attempt_history(c.events, c.rule), c.expected);
     const ConfidenceMismatches mismatches = count_recent_confidence_mismatches(c.events, c.rule);
-    EXPECT_EQ(mismatches, (ConfidenceMismatches{c.expected.high_confidence_failures,
-                                                c.expected.low_confidence_successes,
-                                                c.expected.latest_high_confidence_failure}));
+    EXPECT_EQ(mismatches,
+              (ConfidenceMismatches{c.expected.high_confidence_failures, c.expected.low_confidence_successes,
+                                    c.expected.latest_high_confidence_failure}));
   }
 }
 
@@ -113,8 +123,8 @@ TEST(EstimatedRecall, FollowsTheForgettingCurveOfTheScheduler) {
       {"reviewed just now", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow), 1.0},
       {"after one stability", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow - 10 * kDay), 0.9},
       {"after three stabilities", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow - 30 * kDay), 0.80939},
-      {"a learning step caps the stability",
-       schedule_of(MemoryState::Learning, 5, 600, kNow - kDay), 0.46563},
+      {"a learning step caps the stability", schedule_of(MemoryState::Learning, 5, 600, kNow - kDay),
+       0.46563},
       {"a relearning step without a stability uses the step",
        schedule_of(MemoryState::Relearning, nan, 600, kNow - kDay), 0.46563},
       {"a review card keeps its stability whatever its interval",
@@ -134,7 +144,8 @@ TEST(EstimatedRecall, FollowsTheForgettingCurveOfTheScheduler) {
 }
 
 TEST(EstimatedRecall, SaturatesTheAgeOfAReviewAtTheClockLimits) {
-  const auto oldest = schedule_of(MemoryState::Review, 10, 10 * kDay, std::numeric_limits<std::int64_t>::min());
+  const auto oldest =
+      schedule_of(MemoryState::Review, 10, 10 * kDay, std::numeric_limits<std::int64_t>::min());
   const std::optional<double> recall = estimated_recall(oldest, std::numeric_limits<std::int64_t>::max());
   ASSERT_TRUE(recall.has_value());
   EXPECT_GT(*recall, 0.0);
@@ -166,7 +177,8 @@ class AttemptSummaryScanTest : public ::testing::Test {
   AttemptSummariesByKey per_item_reading(std::span<const std::string_view> keys, CalibrationRecallRule rule) {
     AttemptSummariesByKey summaries;
     for (std::string_view key : keys) {
-      summaries[std::string(key)] = summarize_attempt_history(expect_ok(load_review_history(store_, key)), rule);
+      summaries[std::string(key)] =
+          summarize_attempt_history(expect_ok(load_review_history(store_, key)), rule);
     }
     return summaries;
   }
@@ -176,15 +188,16 @@ class AttemptSummaryScanTest : public ::testing::Test {
 };
 
 TEST_F(AttemptSummaryScanTest, GivesEveryKeyWhatReadingItsOwnHistoryGives) {
-  const std::vector<std::string_view> keys{"card:1",  "card:1:reverse", "card:2", "fnv1a64:00000000000000aa",
-                                           "card:3",  "card:1"};
+  const std::vector<std::string_view> keys{"card:1", "card:1:reverse", "card:2", "fnv1a64:00000000000000aa",
+                                           "card:3", "card:1"};
   for (const auto rule : {CalibrationRecallRule::Lenient, CalibrationRecallRule::Strict}) {
     const AttemptSummariesByKey scanned = expect_ok(load_attempt_summaries(store_, keys, rule));
     EXPECT_EQ(scanned, per_item_reading(keys, rule));
   }
   // Answers count in time order, same-second ones in the order given: the newest guessed answer of card:1 is
   // the success at kNow + 60, though it was stored first.
-  const AttemptSummariesByKey scanned = expect_ok(load_attempt_summaries(store_, keys, CalibrationRecallRule::Lenient));
+  const AttemptSummariesByKey scanned =
+      expect_ok(load_attempt_summaries(store_, keys, CalibrationRecallRule::Lenient));
   EXPECT_EQ(scanned.at("card:1"), (AttemptSummary{5, 2, 2, 5, 2, 2, 1, false}));
   EXPECT_EQ(scanned.at("card:2"), AttemptSummary{});
   EXPECT_FALSE(scanned.contains("card:99"));
@@ -193,8 +206,9 @@ TEST_F(AttemptSummaryScanTest, GivesEveryKeyWhatReadingItsOwnHistoryGives) {
 
 TEST_F(AttemptSummaryScanTest, ABadStoredAnswerFailsOnlyTheReadingsThatAskForItsKey) {
   RawDb raw(dir_ / "deck.reviews.sqlite3");
-  raw.exec("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-           "VALUES ('card:99', 'soon', 0, 1), ('card:3', 'soon', 0, 1)");
+  raw.exec(
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "VALUES ('card:99', 'soon', 0, 1), ('card:3', 'soon', 0, 1)");
   const std::vector<std::string_view> without_bad{"card:1", "card:2"};
   EXPECT_EQ(expect_ok(load_attempt_summaries(store_, without_bad, CalibrationRecallRule::Lenient)),
             per_item_reading(without_bad, CalibrationRecallRule::Lenient));
