@@ -406,23 +406,23 @@ Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view tex
 
 // ---- Metadata accessors --------------------------------------------------------------------------
 
-std::optional<std::string_view> get_deck_metadata_value(const Deck& deck, std::string_view key) {
+std::optional<std::string_view> get_deck_metadata_value(const DeckHeader& deck, std::string_view key) {
   const auto found = deck.metadata.find(key);
   if (found == deck.metadata.end()) return std::nullopt;
   return std::string_view(found->second);
 }
 
-void set_deck_metadata_value(Deck& deck, std::string_view key, std::string_view value) {
+void set_deck_metadata_value(DeckHeader& deck, std::string_view key, std::string_view value) {
   deck.metadata.insert_or_assign(std::string(key), std::string(value));
   deck.has_metadata_header = true;
 }
 
-void remove_deck_metadata_value(Deck& deck, std::string_view key) {
+void remove_deck_metadata_value(DeckHeader& deck, std::string_view key) {
   if (const auto found = deck.metadata.find(key); found != deck.metadata.end()) deck.metadata.erase(found);
   deck.has_metadata_header = true;
 }
 
-std::optional<std::uint64_t> get_deck_next_card_id(const Deck& deck) {
+std::optional<std::uint64_t> get_deck_next_card_id(const DeckHeader& deck) {
   const auto value = get_deck_metadata_value(deck, kNextCardIdKey);
   if (!value) return std::nullopt;
   const auto id = parse_decimal_u64(trim_white_space(*value), PlusSign::Accepted);
@@ -430,14 +430,14 @@ std::optional<std::uint64_t> get_deck_next_card_id(const Deck& deck) {
   return id;
 }
 
-bool raise_deck_next_card_id(Deck& deck, std::uint64_t next_id) {
+bool raise_deck_next_card_id(DeckHeader& deck, std::uint64_t next_id) {
   const auto current = get_deck_next_card_id(deck);
   if (current && *current >= next_id) return false;
   set_deck_metadata_value(deck, kNextCardIdKey, std::to_string(next_id));
   return true;
 }
 
-std::optional<std::string> get_deck_uuid(const Deck& deck) {
+std::optional<std::string> get_deck_uuid(const DeckHeader& deck) {
   const auto value = get_deck_metadata_value(deck, kDeckUuidKey);
   if (!value) return std::nullopt;
   auto uuid = parse_uuid(*value);
@@ -445,24 +445,24 @@ std::optional<std::string> get_deck_uuid(const Deck& deck) {
   return std::move(*uuid);
 }
 
-void set_deck_uuid(Deck& deck, std::string_view canonical_uuid) {
+void set_deck_uuid(DeckHeader& deck, std::string_view canonical_uuid) {
   set_deck_metadata_value(deck, kDeckUuidKey, canonical_uuid);
 }
 
 std::string format_deck_uuid(std::string_view canonical_uuid) { return std::string(canonical_uuid); }
 
-DeckVisibility get_deck_visibility(const Deck& deck) {
+DeckVisibility get_deck_visibility(const DeckHeader& deck) {
   const auto value = get_deck_metadata_value(deck, kVisibilityKey);
   if (value == "public") return DeckVisibility::Public;
   if (value == "unlisted") return DeckVisibility::Unlisted;
   return DeckVisibility::Private;
 }
 
-void set_deck_visibility(Deck& deck, DeckVisibility visibility) {
+void set_deck_visibility(DeckHeader& deck, DeckVisibility visibility) {
   set_deck_metadata_value(deck, kVisibilityKey, deck_visibility_text(visibility));
 }
 
-bool is_deck_audio_generation_disabled(const Deck& deck) {
+bool is_deck_audio_generation_disabled(const DeckHeader& deck) {
   const auto value = get_deck_metadata_value(deck, kAudioGenerationKey);
   if (!value) return false;
   const std::string_view trimmed = trim_white_space(*value);
@@ -475,7 +475,7 @@ bool is_deck_audio_generation_disabled(const Deck& deck) {
                     });
 }
 
-void set_deck_audio_generation_disabled(Deck& deck, bool disabled) {
+void set_deck_audio_generation_disabled(DeckHeader& deck, bool disabled) {
   if (disabled) {
     set_deck_metadata_value(deck, kAudioGenerationKey, kAudioGenerationDisabled);
   } else {

@@ -46,11 +46,17 @@ struct Datum {
 // "_"; values are single-line and trimmed; "deck_version" is never a key here.
 using DeckMetadata = std::map<std::string, std::string, std::less<>>;
 
-// One parsed deck file.
-struct Deck {
-  std::vector<Datum> datums{};  // file order; the position is the card's index
+// The header of a deck file; the open deck keeps it apart from its cards.
+struct DeckHeader {
   DeckMetadata metadata{};
   bool has_metadata_header = false;  // the file had a header, or metadata changed since
+
+  friend bool operator==(const DeckHeader&, const DeckHeader&) = default;
+};
+
+// One parsed deck file: its header and its datums.
+struct Deck : DeckHeader {
+  std::vector<Datum> datums{};  // file order; the position is the card's index
 
   friend bool operator==(const Deck&, const Deck&) = default;
 };
@@ -173,34 +179,34 @@ std::optional<DatumTerminator> parse_datum_terminator(std::string_view line);
                                                                           DatumSide side);
 
 // ---- Metadata accessors --------------------------------------------------------------------------
-// Setters and removers mark the deck as having a header. None of them fails.
+// They take a deck or its header alone. Setters and removers mark the header as written. None of them fails.
 
 // A view into the deck's map, valid until the map changes; nothing when the key is absent.
-std::optional<std::string_view> get_deck_metadata_value(const Deck& deck, std::string_view key);
+std::optional<std::string_view> get_deck_metadata_value(const DeckHeader& deck, std::string_view key);
 // Inserts or replaces; the caller passes a valid key and a single-line, trimmed value.
-void set_deck_metadata_value(Deck& deck, std::string_view key, std::string_view value);
-void remove_deck_metadata_value(Deck& deck, std::string_view key);
+void set_deck_metadata_value(DeckHeader& deck, std::string_view key, std::string_view value);
+void remove_deck_metadata_value(DeckHeader& deck, std::string_view key);
 
 // `next_card_id`, trimmed, as a decimal number ("+" allowed); nothing when missing, empty, not all
 // digits, overflowing or 0.
-std::optional<std::uint64_t> get_deck_next_card_id(const Deck& deck);
+std::optional<std::uint64_t> get_deck_next_card_id(const DeckHeader& deck);
 // Stores `next_id` when the current value is missing or lower; true when it did.
-bool raise_deck_next_card_id(Deck& deck, std::uint64_t next_id);
+bool raise_deck_next_card_id(DeckHeader& deck, std::uint64_t next_id);
 
 // `deck_uuid` through parse_uuid: the canonical lower-case text, or nothing when missing or not a UUID.
-std::optional<std::string> get_deck_uuid(const Deck& deck);
+std::optional<std::string> get_deck_uuid(const DeckHeader& deck);
 // Stores a UUID's canonical text (as parse_uuid gives it) under `deck_uuid`.
-void set_deck_uuid(Deck& deck, std::string_view canonical_uuid);
+void set_deck_uuid(DeckHeader& deck, std::string_view canonical_uuid);
 // The display form of a deck UUID: its canonical text.
 std::string format_deck_uuid(std::string_view canonical_uuid);
 
 // `visibility` compared exactly with "public" and "unlisted"; anything else gives Private.
-DeckVisibility get_deck_visibility(const Deck& deck);
-void set_deck_visibility(Deck& deck, DeckVisibility visibility);
+DeckVisibility get_deck_visibility(const DeckHeader& deck);
+void set_deck_visibility(DeckHeader& deck, DeckVisibility visibility);
 
 // True when `audio_generation`, trimmed, is "disabled" in any ASCII case.
-bool is_deck_audio_generation_disabled(const Deck& deck);
+bool is_deck_audio_generation_disabled(const DeckHeader& deck);
 // True stores "disabled"; false removes the key.
-void set_deck_audio_generation_disabled(Deck& deck, bool disabled);
+void set_deck_audio_generation_disabled(DeckHeader& deck, bool disabled);
 
 }  // namespace brelin

@@ -9,7 +9,6 @@
 // SQLite's locks: every write begins with "BEGIN IMMEDIATE" and waits at most the busy timeout of 5000 ms.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -25,6 +24,7 @@
 #include "engine/review_store_error.h"
 #include "engine/scheduler.h"
 #include "engine/sqlite_db.h"
+#include "platform/clock.h"
 
 namespace brelin {
 
@@ -143,17 +143,14 @@ struct ReviewEvent {
                                                                   std::string_view datum_key,
                                                                   PromptGuess guess, RecallFeedback feedback,
                                                                   std::int64_t reviewed_at_unix_seconds);
-// The same, at the current time. Errors: those of record_review and current_unix_seconds.
-[[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store,
-                                                                      std::string_view datum_key,
-                                                                      PromptGuess guess,
-                                                                      RecallFeedback feedback);
+// The same, at the clock's time. Errors: those of record_review and current_unix_seconds.
+[[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review_now(
+    ReviewStore& store, std::string_view datum_key, PromptGuess guess, RecallFeedback feedback,
+    const Clock& clock = system_wall_clock());
 
-// The system clock as whole Unix seconds; ReviewTimeBeforeEpoch before 1970.
-[[nodiscard]] Result<std::int64_t, ReviewStoreError> current_unix_seconds();
-// The same for a given instant, the fraction dropped (toward the past).
-[[nodiscard]] Result<std::int64_t, ReviewStoreError> unix_seconds_at(
-    std::chrono::system_clock::time_point instant);
+// The clock's whole Unix seconds; ReviewTimeBeforeEpoch before 1970.
+[[nodiscard]] Result<std::int64_t, ReviewStoreError> current_unix_seconds(
+    const Clock& clock = system_wall_clock());
 
 // The key's answers ordered by time, then id; empty when it has none. The first bad row ends the load.
 // Errors: Sqlite (a value that does not fit its type), InvalidPromptGuess, InvalidRecallFeedback.
@@ -168,6 +165,12 @@ struct ReviewEvent {
 // its type), InvalidMemoryState, InvalidRecallFeedback, InvalidSchedulerAlgorithm.
 [[nodiscard]] Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(
     ReviewStore& store, std::string_view datum_key);
+
+// The stored schedules of the keys in `keys` that have a row, from one scan of the table; rows of other keys
+// are passed over unread, so the result is what load_card_schedule gives key by key. Errors: those of
+// load_card_schedule, for the rows of `keys` only; no partial map.
+[[nodiscard]] Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(
+    ReviewStore& store, std::span<const std::string_view> keys);
 
 // Inserts or replaces the schedule's row. Errors: Sqlite.
 [[nodiscard]] Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store,

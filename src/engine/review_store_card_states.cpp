@@ -24,32 +24,32 @@ constexpr std::string_view kEndState =
 
 Result<void, ReviewStoreError> set_indefinite_card_state(ReviewStore& store, std::string_view datum_key,
                                                          std::string_view state_type, bool on,
-                                                         const ReviewClock& clock) {
+                                                         const Clock& clock) {
   if (on) return run_statement(store.db(), kStartState, datum_key, state_type);
-  auto now = clock();
+  auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
   return run_statement(store.db(), kEndState, *now, datum_key, state_type);
 }
 
 Result<void, ReviewStoreError> set_card_flagged(ReviewStore& store, std::string_view datum_key, bool on,
-                                                const ReviewClock& clock) {
+                                                const Clock& clock) {
   return set_indefinite_card_state(store, datum_key, kCardStateFlag, on, clock);
 }
 
 Result<void, ReviewStoreError> set_card_suspended(ReviewStore& store, std::string_view datum_key, bool on,
-                                                  const ReviewClock& clock) {
+                                                  const Clock& clock) {
   return set_indefinite_card_state(store, datum_key, kCardStateSuspended, on, clock);
 }
 
 Result<void, ReviewStoreError> set_indefinite_card_state_for_keys(ReviewStore& store,
                                                                   std::span<const std::string> datum_keys,
                                                                   std::string_view state_type, bool on,
-                                                                  const ReviewClock& clock) {
+                                                                  const Clock& clock) {
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
   std::optional<std::int64_t> ended_at;
   if (!on) {
-    auto now = clock();
+    auto now = current_unix_seconds(clock);
     if (!now) return fail(std::move(now).error());
     ended_at = *now;
   }
@@ -91,8 +91,8 @@ Result<void, ReviewStoreError> defer_card_until(ReviewStore& store, std::string_
 }
 
 Result<void, ReviewStoreError> clear_card_deferral(ReviewStore& store, std::string_view datum_key,
-                                                   const ReviewClock& clock) {
-  auto now = clock();
+                                                   const Clock& clock) {
+  auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
   return run_statement(
       store.db(),

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,27 +27,23 @@ inline constexpr std::string_view kCardStateFlag = "flag";
 inline constexpr std::string_view kCardStateSuspended = "suspended";
 inline constexpr std::string_view kCardStateDeferred = "deferred";
 
-// The clock of the operations that stamp an end time themselves: whole Unix seconds, or
-// ReviewTimeBeforeEpoch. `current_unix_seconds` in the program; tests pass a fixed one.
-using ReviewClock = std::function<Result<std::int64_t, ReviewStoreError>()>;
-
 // On: puts (key, state type) in force, reopening an ended row; a row in force stays as it is.
 // Off: writes the clock's time as the end of the row in force; no such row is no error. The clock is read
 // before anything is written.
 [[nodiscard]] Result<void, ReviewStoreError> set_indefinite_card_state(
     ReviewStore& store, std::string_view datum_key, std::string_view state_type, bool on,
-    const ReviewClock& clock = current_unix_seconds);
+    const Clock& clock = system_wall_clock());
 [[nodiscard]] Result<void, ReviewStoreError> set_card_flagged(
-    ReviewStore& store, std::string_view datum_key, bool on, const ReviewClock& clock = current_unix_seconds);
+    ReviewStore& store, std::string_view datum_key, bool on, const Clock& clock = system_wall_clock());
 [[nodiscard]] Result<void, ReviewStoreError> set_card_suspended(
-    ReviewStore& store, std::string_view datum_key, bool on, const ReviewClock& clock = current_unix_seconds);
+    ReviewStore& store, std::string_view datum_key, bool on, const Clock& clock = system_wall_clock());
 
 // The same for every key of the list, in one write transaction with one prepared statement; every key ended
 // gets the same end time. On any failure (the clock included) nothing of the batch remains. An empty list
 // commits an empty transaction.
 [[nodiscard]] Result<void, ReviewStoreError> set_indefinite_card_state_for_keys(
     ReviewStore& store, std::span<const std::string> datum_keys, std::string_view state_type, bool on,
-    const ReviewClock& clock = current_unix_seconds);
+    const Clock& clock = system_wall_clock());
 
 // Keys whose row of that state type is in force (NULL end).
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_indefinite_state_keys(ReviewStore& store,
@@ -63,7 +58,7 @@ using ReviewClock = std::function<Result<std::int64_t, ReviewStoreError>()>;
 
 // Ends a deferral still in force at the clock's time; a deferral that has run out, or none, stays as it is.
 [[nodiscard]] Result<void, ReviewStoreError> clear_card_deferral(
-    ReviewStore& store, std::string_view datum_key, const ReviewClock& clock = current_unix_seconds);
+    ReviewStore& store, std::string_view datum_key, const Clock& clock = system_wall_clock());
 
 // Keys deferred past `at_unix_seconds`; a deferral ending exactly then is not listed.
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_deferred_card_keys(ReviewStore& store,

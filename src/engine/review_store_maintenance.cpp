@@ -163,6 +163,101 @@ Result<ScrubCounts, ReviewStoreError> delete_dormant_rows(ReviewStore& store, bo
   return counts;
 }
 
+// ---- Key renames ----
+
+Result<void, ReviewStoreError> fill_rename_candidates(ReviewStore& store,
+                                                      std::span<const DatumKeyRename> candidates) {
+  if (auto created =
+          store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_datum_key_renames "
+                             "(position INTEGER PRIMARY KEY, old_key TEXT NOT NULL, new_key TEXT NOT NULL);"
+                             "DELETE FROM temp.brelin_datum_key_renames;");
+      !created) {
+    return created;
+  }
+  auto insert = store.db().prepare(
+      "INSERT INTO temp.brelin_datum_key_renames (position, old_key, new_key) VALUES (?1, ?2, ?3)");
+  if (!insert) return fail(std::move(insert).error());
+  for (std::size_t position = 0; position < candidates.size(); ++position) {
+    const DatumKeyRename& candidate = candidates[position];
+    if (auto done = review_rows::rerun_statement(*insert, position, std::string_view(candidate.old_key),
+                                                 std::string_view(candidate.new_key));
+        !done) {
+      return done;
+    }
+  }
+  return Ok{};
+}
+
+// SQL that is true when one of `tables` holds the key in column `column` of the candidate row `r`.
+std::string held_by_any_table(std::span<const std::string_view> tables, std::string_view column) {
+  std::string sql = "(";
+  for (std::string_view table : tables) {
+    if (sql.size() > 1) sql += " OR ";
+    sql.append("EXISTS (SELECT 1 FROM ")
+        .append(table)
+        .append(" WHERE datum_key = r.")
+        .append(column)
+        .append(")");
+  }
+  return sql + ")";
+}
+
+// The candidates whose old key is held somewhere and whose new key nowhere, in candidate order.
+Result<std::vector<DatumKeyRename>, ReviewStoreError> applicable_renames(
+    ReviewStore& store, std::span<const std::string_view> tables) {
+  if (tables.empty()) return std::vector<DatumKeyRename>{};
+  auto select = store.db().prepare(
+      "SELECT old_key, new_key FROM temp.brelin_datum_key_renames AS r WHERE r.old_key <> r.new_key AND " +
+      held_by_any_table(tables, "old_key") + " AND NOT " + held_by_any_table(tables, "new_key") +
+      " ORDER BY position");
+  if (!select) return fail(std::move(select).error());
+  return review_rows::collect_rows<DatumKeyRename>(
+      *select, [](const SqliteStatement& row) -> Result<DatumKeyRename, ReviewStoreError> {
+        auto old_key = row.column_text(0);
+        if (!old_key) return fail(std::move(old_key).error());
+        auto new_key = row.column_text(1);
+        if (!new_key) return fail(std::move(new_key).error());
+        return DatumKeyRename{std::move(*old_key), std::move(*new_key)};
+      });
+}
+
+// Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
+// wins, as it would when the renames ran one after another. Returns the review events moved.
+Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
+                                                          std::span<const std::string_view> tables,
+                                                          std::span<const DatumKeyRename> applied) {
+  if (auto created = store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
+                                        "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL);"
+                                        "DELETE FROM temp.brelin_applied_key_renames;");
+      !created) {
+    return fail(std::move(created).error());
+  }
+  auto insert = store.db().prepare(
+      "INSERT OR IGNORE INTO temp.brelin_applied_key_renames (old_key, new_key) VALUES (?1, ?2)");
+  if (!insert) return fail(std::move(insert).error());
+  for (const DatumKeyRename& rename : applied) {
+    if (auto done = review_rows::rerun_statement(*insert, std::string_view(rename.old_key),
+                                                 std::string_view(rename.new_key));
+        !done) {
+      return fail(std::move(done).error());
+    }
+  }
+  std::uint64_t moved_events = 0;
+  for (std::string_view table : tables) {
+    const std::string name(table);
+    auto moved =
+        delete_rows(store, "UPDATE " + name +
+                               " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames "
+                               "AS a WHERE a.old_key = " +
+                               name +
+                               ".datum_key) WHERE datum_key IN "
+                               "(SELECT old_key FROM temp.brelin_applied_key_renames)");
+    if (!moved) return fail(std::move(moved).error());
+    if (table == "review_events") moved_events = *moved;
+  }
+  return moved_events;
+}
+
 }  // namespace
 
 std::uint64_t total_scrubbed_rows(const ScrubCounts& counts) {
@@ -218,7 +313,10 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
       if (!*row) break;
       auto key = statement->column_text(0);
       if (!key) return fail(std::move(key).error());
-      if (auto id = parse_card_id_key(*key)) ids.push_back(*id);
+      // A reverse key's id counts too: its history stays when the card is gone, and a new card taking the id
+      // would inherit it.
+      const std::string_view card_key = strip_reverse_suffix(*key).value_or(*key);
+      if (auto id = parse_card_id_key(card_key)) ids.push_back(*id);
     }
   }
   std::sort(ids.begin(), ids.end());
@@ -242,6 +340,33 @@ Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   return statement->step();
+}
+
+Result<DatumKeyRenames, ReviewStoreError> rename_referenced_datum_keys(
+    ReviewStore& store, std::span<const DatumKeyRename> candidates) {
+  if (candidates.empty()) return DatumKeyRenames{};
+  auto transaction = WriteTransaction::begin(store.db());
+  if (!transaction) return fail(std::move(transaction).error());
+  auto tables = existing_key_tables(store);
+  if (!tables) return fail(std::move(tables).error());
+  if (auto filled = fill_rename_candidates(store, candidates); !filled)
+    return fail(std::move(filled).error());
+  auto applied = applicable_renames(store, *tables);
+  if (!applied) return fail(std::move(applied).error());
+  DatumKeyRenames renames;
+  if (!applied->empty()) {
+    auto moved = move_renamed_rows(store, *tables, *applied);
+    if (!moved) return fail(std::move(moved).error());
+    renames.moved_events = *moved;
+  }
+  renames.applied = std::move(*applied);
+  if (auto dropped = store.db().execute("DROP TABLE IF EXISTS temp.brelin_datum_key_renames;"
+                                        "DROP TABLE IF EXISTS temp.brelin_applied_key_renames;");
+      !dropped) {
+    return fail(std::move(dropped).error());
+  }
+  if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
+  return renames;
 }
 
 Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store, std::string_view old_key,

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,7 +60,7 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 [[nodiscard]] Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store);
 
 // The card ids ("card:" and a decimal number, "+" allowed) that any key-bearing table names, ascending and
-// distinct. Reverse keys and content keys are passed over.
+// distinct, reverse keys ("card:{id}:reverse") included. Content keys are passed over.
 [[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(
     ReviewStore& store);
 
@@ -73,5 +75,27 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 [[nodiscard]] Result<std::uint64_t, ReviewStoreError> rename_datum_key(ReviewStore& store,
                                                                        std::string_view old_key,
                                                                        std::string_view new_key);
+
+// A move of one key's rows to another key.
+struct DatumKeyRename {
+  std::string old_key;
+  std::string new_key;
+
+  friend bool operator==(const DatumKeyRename&, const DatumKeyRename&) = default;
+};
+
+// What rename_referenced_datum_keys did: the renames it applied, in the order given, and the review events
+// moved.
+struct DatumKeyRenames {
+  std::vector<DatumKeyRename> applied;
+  std::uint64_t moved_events = 0;
+};
+
+// Of `candidates`, applies in order those whose old key some key-bearing table holds and whose new key none
+// holds, judged for all candidates before anything moves: with one query over every table, not a query per
+// candidate. Equal old and new keys are never applied. Every move is one write transaction: on failure
+// nothing moved. A candidate whose old key an earlier one already moved is listed but moves no row.
+[[nodiscard]] Result<DatumKeyRenames, ReviewStoreError> rename_referenced_datum_keys(
+    ReviewStore& store, std::span<const DatumKeyRename> candidates);
 
 }  // namespace brelin

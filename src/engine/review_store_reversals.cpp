@@ -83,11 +83,11 @@ Result<void, ReviewStoreError> set_card_reversals_for_keys(ReviewStore& store,
 
 Result<void, ReviewStoreError> record_bulk_reversal(ReviewStore& store,
                                                     std::span<const std::string> parent_keys,
-                                                    const ReviewClock& clock) {
+                                                    const Clock& clock) {
   if (parent_keys.empty()) return Ok{};
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
-  auto now = clock();
+  auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
   if (auto batch = review_rows::run_statement(
           store.db(), "INSERT INTO card_reversal_batches (created_at_unix_seconds) VALUES (?1)", *now);

@@ -44,7 +44,7 @@ using FirstSeenTimes = std::unordered_map<std::string, std::int64_t>;
 // empty list writes nothing, not even a batch.
 [[nodiscard]] Result<void, ReviewStoreError> record_bulk_reversal(
     ReviewStore& store, std::span<const std::string> parent_keys,
-    const ReviewClock& clock = current_unix_seconds);
+    const Clock& clock = system_wall_clock());
 
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_reversed_card_keys(ReviewStore& store);
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/text_key_index.h"
 #include "engine/review_store.h"
 #include "engine/review_store_rows.h"
 
@@ -83,22 +84,17 @@ Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::str
 }
 
 Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store, std::string_view datum_key,
-                                                        PromptGuess guess, RecallFeedback feedback) {
-  auto now = current_unix_seconds();
+                                                        PromptGuess guess, RecallFeedback feedback,
+                                                        const Clock& clock) {
+  auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
   return record_review(store, datum_key, guess, feedback, *now);
 }
 
-Result<std::int64_t, ReviewStoreError> unix_seconds_at(std::chrono::system_clock::time_point instant) {
-  const auto since_epoch = instant.time_since_epoch();
-  if (since_epoch < std::chrono::system_clock::duration::zero()) {
-    return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
-  }
-  return std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
-}
-
-Result<std::int64_t, ReviewStoreError> current_unix_seconds() {
-  return unix_seconds_at(std::chrono::system_clock::now());
+Result<std::int64_t, ReviewStoreError> current_unix_seconds(const Clock& clock) {
+  auto now = read_clock_unix_seconds(clock);
+  if (!now) return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
+  return now->unix_seconds;
 }
 
 Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement& row) {
@@ -140,6 +136,29 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
+}
+
+Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,
+                                                                std::span<const std::string_view> keys) {
+  const TextKeyIndex wanted(keys);
+  auto statement = store.db().prepare("SELECT " + std::string(kScheduleColumns) + " FROM card_schedules");
+  if (!statement) return fail(std::move(statement).error());
+  CardSchedulesByKey schedules;
+  schedules.reserve(wanted.size());
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return schedules;
+    auto key = statement->column_text_view(0);
+    if (!key) return fail(std::move(key).error());
+    if (!wanted.find(*key)) continue;
+    auto read = read_card_schedule_row(*statement);
+    if (!read) return fail(std::move(read).error());
+    auto decoded = decode_card_schedule_row(std::move(*read));
+    if (!decoded) return fail(std::move(decoded).error());
+    std::string stored_key = decoded->datum_key;
+    schedules.emplace(std::move(stored_key), std::move(*decoded));
+  }
 }
 
 Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,

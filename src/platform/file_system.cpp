@@ -9,6 +9,8 @@
 #include <memory>
 #include <system_error>
 
+#include "common/text.h"
+
 namespace brelin {
 
 FileHandle::~FileHandle() {
@@ -192,6 +194,14 @@ Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& p
   auto kind = fs.file_kind(path, FollowLinks::Yes);
   if (!kind) return fail(std::move(kind).error());
   return *kind != FileKind::Missing;
+}
+
+Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs, const std::filesystem::path& path) {
+  auto bytes = fs.read_whole_file(path);
+  if (!bytes) return Err{std::move(bytes).error()};
+  if (!is_valid_utf8(*bytes))
+    return Err{IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}};
+  return std::move(*bytes);
 }
 
 }  // namespace brelin

@@ -101,4 +101,9 @@ FileSystem& system_file_system();
 // True when something (following links) exists at the path; errors other than "not there" are returned.
 [[nodiscard]] Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path);
 
+// The whole content of a file that must be UTF-8 text. Errors: those of read_whole_file, and InvalidData
+// "stream did not contain valid UTF-8".
+[[nodiscard]] Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs,
+                                                                const std::filesystem::path& path);
+
 }  // namespace brelin

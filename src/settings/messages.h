@@ -180,6 +180,10 @@ std::string message_could_not_open_bug_report_page(Language language, std::strin
 std::string message_could_not_open_project_wiki(Language language, std::string_view url);
 std::string message_could_not_open_review_database(Language language, const std::filesystem::path& path,
                                                    std::string_view source);
+// The same failure after opening had already rewritten the deck file (header, new card ids).
+std::string message_could_not_open_review_database_after_deck_update(Language language,
+                                                                     const std::filesystem::path& path,
+                                                                     std::string_view source);
 std::string message_could_not_open_user_guide(Language language, const std::filesystem::path& path);
 std::string message_could_not_parse_deck_file(Language language, const std::filesystem::path& path,
                                               std::string_view source);

@@ -102,6 +102,17 @@ std::string message_could_not_open_review_database(Language language, const std:
                               path, source);
 }
 
+std::string message_could_not_open_review_database_after_deck_update(Language language,
+                                                                     const std::filesystem::path& path,
+                                                                     std::string_view source) {
+  return file_path_and_source(language,
+                              "Could not open review database {path}: {source}\n\nThe deck file was updated "
+                              "(header and card ids) before the review database failed. If the database is "
+                              "locked, close other Brelin windows or programs using it. If the database does "
+                              "not exist, Brelin normally creates it; check that the folder is writable.",
+                              path, source);
+}
+
 std::string message_could_not_open_user_guide(Language language, const std::filesystem::path& path) {
   return translate_message(language, "The user guide could not be opened:\n\n{path}",
                            {path_arg("path", path)});

@@ -33,6 +33,13 @@ std::string written(const Deck& deck) {
   return text ? std::move(*text) : std::string();
 }
 
+Deck deck_of(std::vector<Datum> datums, DeckHeader header = {}) {
+  Deck deck;
+  static_cast<DeckHeader&>(deck) = std::move(header);
+  deck.datums = std::move(datums);
+  return deck;
+}
+
 Datum card(std::string prompt, std::string response, std::optional<std::uint64_t> id = std::nullopt,
            bool non_reversible = false) {
   return Datum{.id = id,
@@ -203,15 +210,13 @@ TEST(DeckFile, WritesHeadersOnlyWhenNeeded) {
     std::string_view text;
   } cases[] = {
       {"empty", Deck{}, ""},
-      {"header without cards", Deck{.has_metadata_header = true}, "deck_version=2\n:::\n"},
-      {"plain cards", Deck{.datums = {card("Q", "A"), card("R", "B", 3)}},
-       "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
-      {"a non-reversible card", Deck{.datums = {card("Q", "A"), card("R", "B", std::nullopt, true)}},
+      {"header without cards", deck_of({}, {.has_metadata_header = true}), "deck_version=2\n:::\n"},
+      {"plain cards", deck_of({card("Q", "A"), card("R", "B", 3)}), "Q\n---\nA\n===\n\nR\n---\nB\n=3=\n"},
+      {"a non-reversible card", deck_of({card("Q", "A"), card("R", "B", std::nullopt, true)}),
        "deck_version=2\n:::\n\nQ\n---\nA\n===\n\nR\n---\nB\n=i=\n"},
       {"sorted metadata",
-       Deck{.datums = {card("Q", "A", 12, true)},
-            .metadata = {{"url", "u"}, {"a_b", "x=y"}, {"title", ""}},
-            .has_metadata_header = true},
+       deck_of({card("Q", "A", 12, true)},
+               {.metadata = {{"url", "u"}, {"a_b", "x=y"}, {"title", ""}}, .has_metadata_header = true}),
        "deck_version=2\na_b=x=y\ntitle=\nurl=u\n:::\n\nQ\n---\nA\n=12i=\n"},
   };
   for (const auto& row : cases) {
@@ -223,7 +228,7 @@ TEST(DeckFile, WritesHeadersOnlyWhenNeeded) {
 TEST(DeckFile, HeaderlessDeckWhoseFirstPromptLooksLikeTheVersionLineStillReadsBack) {
   for (std::string_view prompt :
        {"deck_version=2", "\n deck_version = 2\nmore", "deck_version=3", "deck_version"}) {
-    const Deck deck{.datums = {card(std::string(prompt), "A"), card("deck_version=2", "B")}};
+    const Deck deck = deck_of({card(std::string(prompt), "A"), card("deck_version=2", "B")});
     const std::string text = written(deck);
     const Deck back = parsed(text);
     EXPECT_EQ(back.metadata, deck.metadata) << text;
@@ -231,7 +236,7 @@ TEST(DeckFile, HeaderlessDeckWhoseFirstPromptLooksLikeTheVersionLineStillReadsBa
     EXPECT_EQ(back.datums[1], deck.datums[1]) << text;
     EXPECT_EQ(back.datums[0].prompt, std::string(prompt).substr(prompt.starts_with('\n') ? 1 : 0)) << text;
   }
-  EXPECT_EQ(written(Deck{.datums = {card("deck_version", "A")}}), "deck_version\n---\nA\n===\n");
+  EXPECT_EQ(written(deck_of({card("deck_version", "A")})), "deck_version\n---\nA\n===\n");
 }
 
 TEST(DeckFile, WriteRefusesReservedLinesInEitherSide) {
@@ -253,15 +258,15 @@ TEST(DeckFile, WriteRefusesReservedLinesInEitherSide) {
     ASSERT_FALSE(text) << row.message;
     EXPECT_EQ(deck_write_error_text(text.error()), row.message);
   }
-  const auto first = serialize_deck(Deck{.datums = {card("Q\n---", "A")}});
+  const auto first = serialize_deck(deck_of({card("Q\n---", "A")}));
   ASSERT_FALSE(first);
   EXPECT_EQ(first.error(), (DeckWriteError{0, DatumSide::Prompt, "---"}));
   EXPECT_EQ(deck_write_error_text(first.error()), "datum 0 prompt contains reserved separator line `---`");
 }
 
 TEST(DeckFile, LooseLinesThatAreNotReservedAreWrittenAndReadBack) {
-  const Deck deck{
-      .datums = {card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"), card("x\r---", "y\rz")}};
+  const Deck deck =
+      deck_of({card("---\rx", "A"), card(" ---", "=== \n=a=\n= 1=\n---x\n:::"), card("x\r---", "y\rz")});
   EXPECT_EQ(parsed(written(deck)).datums, deck.datums);
 }
 
@@ -296,11 +301,11 @@ TEST(DeckFile, RandomValidDecksSurviveARoundTrip) {
       Datum datum = std::move(*built);
       if (random() % 2) datum.id = next_id += 1 + random() % 1000;
       datum.non_reversible = random() % 4 == 0;
-      if (!serialize_deck(Deck{.datums = {datum}})) continue;  // holds a reserved line
+      if (!serialize_deck(deck_of({datum}))) continue;  // holds a reserved line
       // The reader drops blank lines around a side, so only sides without them can come back unchanged.
-      auto normalized = parse_deck(*serialize_deck(Deck{.datums = {datum}}));
+      auto normalized = parse_deck(*serialize_deck(deck_of({datum})));
       if (!normalized || normalized->datums.size() != 1) {
-        ADD_FAILURE() << "single card did not read back: " << *serialize_deck(Deck{.datums = {datum}});
+        ADD_FAILURE() << "single card did not read back: " << *serialize_deck(deck_of({datum}));
         continue;
       }
       deck.datums.push_back(normalized->datums.front());
@@ -460,7 +465,7 @@ TEST(DeckMetadataAccessors, VisibilityAndAudioGeneration) {
   } audio[] = {
       {"disabled", true}, {" DisAbled\t", true}, {"disable", false}, {"disabledx", false}, {"", false}};
   for (const auto& row : audio) {
-    Deck deck{.metadata = {{"audio_generation", std::string(row.stored)}}};
+    Deck deck = deck_of({}, {.metadata = {{"audio_generation", std::string(row.stored)}}});
     EXPECT_EQ(is_deck_audio_generation_disabled(deck), row.disabled) << row.stored;
   }
   Deck deck;

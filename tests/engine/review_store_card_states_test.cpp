@@ -63,9 +63,9 @@ TEST_F(CardStatesTest, AClockBeforeTheEpochFailsEveryEndingBeforeAnythingIsWritt
   const auto before = rows();
   const std::vector<std::string> keys = {"a"};
   const Result<void, ReviewStoreError> results[] = {
-      set_card_flagged(store_, "a", false, clock_before_epoch),
-      set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, false, clock_before_epoch),
-      clear_card_deferral(store_, "a", clock_before_epoch),
+      set_card_flagged(store_, "a", false, clock_before_epoch()),
+      set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, false, clock_before_epoch()),
+      clear_card_deferral(store_, "a", clock_before_epoch()),
   };
   for (const auto& result : results) {
     ASSERT_FALSE(result);

@@ -209,6 +209,8 @@ TEST_F(MaintenanceTest, SnapshotOfARelativeNameSqliteWouldReadSpeciallyLandsInTh
 TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
   answer("card:7");
   expect_ok(set_card_flagged(store_, "card:7:reverse", true));
+  expect_ok(set_card_suspended(store_, "card:21:reverse", true));
+  expect_ok(set_card_suspended(store_, "card:22:reverse:reverse", true));
   expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:+3", "card:", "Card:9"}, kT0));
   expect_ok(set_card_reversal(store_, "card:03", true));
   expect_ok(set_card_reversal(store_, "fnv1a64:0123456789abcdef", true));
@@ -217,7 +219,7 @@ TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
       "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:18446744073709551615'), "
       "('card:18446744073709551616')");
   EXPECT_EQ(expect_ok(collect_referenced_card_ids(store_)),
-            (std::vector<std::uint64_t>{3, 7, 18446744073709551615ULL}));
+            (std::vector<std::uint64_t>{3, 7, 21, 18446744073709551615ULL}));
 }
 
 TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
@@ -270,6 +272,53 @@ TEST_F(MaintenanceTest, RenameCarriesLegacyExclusionsAlong) {
       "INSERT INTO legacy_card_reversal_exclusions VALUES ('old')");
   EXPECT_EQ(expect_ok(rename_datum_key(store_, "old", "card:1")), 0u);
   EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"card:1"});
+}
+
+// The batch decides, with one query, exactly the pairs that asking key by key before any move would give.
+TEST_F(MaintenanceTest, BatchedRenamesApplyThePairsThatAskingKeyByKeyWouldApply) {
+  for (int i = 0; i < 3; ++i) answer("c1");
+  answer("c2");
+  answer("k2");  // the new key already has history: nothing moves
+  expect_ok(set_card_reversal(store_, "c4", true));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"c5", "c7"}, kT0));
+  answer("c1:reverse");
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('c7')");
+  const std::vector<DatumKeyRename> candidates = {{"c1", "k1"}, {"c2", "k2"}, {"c3", "k3"}, {"c4", "k4"},
+                                                  {"c1", "k6"}, {"c5", "c5"}, {"c7", "k7"}};
+
+  std::vector<DatumKeyRename> asked_one_by_one;
+  for (const DatumKeyRename& candidate : candidates) {
+    if (candidate.old_key != candidate.new_key &&
+        expect_ok(is_datum_key_referenced(store_, candidate.old_key)) &&
+        !expect_ok(is_datum_key_referenced(store_, candidate.new_key))) {
+      asked_one_by_one.push_back(candidate);
+    }
+  }
+
+  const DatumKeyRenames renames = expect_ok(rename_referenced_datum_keys(store_, candidates));
+  EXPECT_EQ(renames.applied, asked_one_by_one);
+  EXPECT_EQ(renames.applied,
+            (std::vector<DatumKeyRename>{{"c1", "k1"}, {"c4", "k4"}, {"c1", "k6"}, {"c7", "k7"}}));
+  EXPECT_EQ(renames.moved_events, 3u);
+  EXPECT_EQ(key_rows(), (Keys{"events:c1:reverse", "events:c2", "events:k1", "events:k1", "events:k1",
+                              "events:k2", "first_seen:c5", "first_seen:k7", "reversals:k4",
+                              "schedules:c1:reverse", "schedules:c2", "schedules:k1", "schedules:k2"}));
+  EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"k7"});
+  EXPECT_FALSE(store_.db().in_transaction());
+}
+
+TEST_F(MaintenanceTest, AFailedBatchOfRenamesMovesNothing) {
+  answer("c1");
+  // A legacy table of an unexpected shape fails the last move, after every other table moved.
+  raw_.exec("CREATE TABLE legacy_card_reversal_exclusions (other TEXT)");
+  auto renamed = rename_referenced_datum_keys(store_, std::vector<DatumKeyRename>{{"c1", "k1"}});
+  ASSERT_FALSE(renamed);
+  EXPECT_TRUE(renamed.error().is<ReviewStoreError::Sqlite>());
+  EXPECT_FALSE(store_.db().in_transaction());
+  EXPECT_EQ(key_rows(), (Keys{"events:c1", "schedules:c1"}));
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM sqlite_temp_master"), 0);
 }
 
 }  // namespace

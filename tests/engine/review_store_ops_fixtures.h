@@ -9,19 +9,16 @@
 #include "engine/review_store.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_fixtures.h"
+#include "platform/clock.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin::test {
 
 inline constexpr std::int64_t kT0 = 1700000000;
 
-inline ReviewClock fixed_clock(std::int64_t now) {
-  return [now]() -> Result<std::int64_t, ReviewStoreError> { return now; };
-}
+inline FixedClock fixed_clock(std::int64_t now) { return FixedClock(now); }
 
-inline Result<std::int64_t, ReviewStoreError> clock_before_epoch() {
-  return fail(ReviewStoreError::ReviewTimeBeforeEpoch{});
-}
+inline FixedClock clock_before_epoch() { return FixedClock(-1); }
 
 // A store on a fresh file, and a second, raw connection to the same file. Neither waits for the disk: the
 // tests never crash mid-write, and fsync per statement would make them slow.

@@ -60,8 +60,8 @@ TEST_F(ReversalsTest, UndoWalksBackThroughTheBatchesThatStillHaveRows) {
 }
 
 TEST_F(ReversalsTest, BulkReversalWritesNothingForAnEmptyListABadClockOrARefusedKey) {
-  expect_ok(record_bulk_reversal(store_, Keys{}, clock_before_epoch));
-  auto result = record_bulk_reversal(store_, Keys{"a"}, clock_before_epoch);
+  expect_ok(record_bulk_reversal(store_, Keys{}, clock_before_epoch()));
+  auto result = record_bulk_reversal(store_, Keys{"a"}, clock_before_epoch());
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().is<ReviewStoreError::ReviewTimeBeforeEpoch>());
   EXPECT_EQ(batch_rows(), 0);

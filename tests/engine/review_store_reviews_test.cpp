@@ -177,11 +177,9 @@ TEST_F(RecordReviewTest, RecordNowUsesTheCurrentSecond) {
 }
 
 TEST(ReviewClockTest, InstantsBeforeTheEpochAreRefusedAndFractionsDropped) {
-  using namespace std::chrono;
-  const auto epoch = system_clock::time_point{};
-  EXPECT_EQ(expect_ok(unix_seconds_at(epoch)), 0);
-  EXPECT_EQ(expect_ok(unix_seconds_at(epoch + milliseconds(1999))), 1);
-  auto before = unix_seconds_at(epoch - milliseconds(1));
+  EXPECT_EQ(expect_ok(current_unix_seconds(FixedClock(0))), 0);
+  EXPECT_EQ(expect_ok(current_unix_seconds(FixedClock(1, 999000000))), 1);
+  auto before = current_unix_seconds(FixedClock(-1, 999000000));
   ASSERT_FALSE(before);
   EXPECT_EQ(text_of(before.error()),
             "review time is before the Unix epoch: second time provided was later than self");
@@ -212,6 +210,28 @@ TEST_F(StoredScheduleTest, UpsertReplacesTheWholeRow) {
   expect_ok(upsert_card_schedule(store_, schedule));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")), schedule);
   EXPECT_EQ(RawDb(db_path()).count("SELECT COUNT(*) FROM card_schedules"), 1);
+}
+
+TEST_F(StoredScheduleTest, OneScanGivesWhatEachKeysOwnReadGivesAndPassesOtherRowsOver) {
+  const CardSchedule first = replayed("a", {{RecallFeedback::Good, kT0}});
+  const CardSchedule reverse = replayed("a:reverse", {{RecallFeedback::Again, kT0}});
+  use_unchecked_schedule_table();  // so that a bad row can be stored
+  expect_ok(upsert_card_schedule(store_, first));
+  expect_ok(upsert_card_schedule(store_, reverse));
+  RawDb(db_path()).exec(
+      "INSERT INTO card_schedules VALUES ('other', 'Review', 0, 1.0, 5.0, 0, 0, 0, 1, 0, 5, 3, 'fsrs6', NULL)");
+
+  const std::vector<std::string_view> keys = {"a", "a:reverse", "missing", "a"};
+  const CardSchedulesByKey schedules = expect_ok(load_card_schedules(store_, keys));
+  EXPECT_EQ(schedules, (CardSchedulesByKey{{"a", first}, {"a:reverse", reverse}}));
+  for (std::string_view key : keys) {
+    const auto single = expect_ok(load_card_schedule(store_, key));
+    EXPECT_EQ(single.has_value(), schedules.contains(std::string(key))) << key;
+  }
+  const std::vector<std::string_view> with_bad_row = {"other"};
+  const auto bad = load_card_schedules(store_, with_bad_row);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(text_of(bad.error()), "invalid stored memory state: Review");
 }
 
 TEST_F(StoredScheduleTest, StoredValuesOutsideTheirTypesOrWordsAreErrors) {

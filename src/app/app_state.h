@@ -1,0 +1,90 @@
+// The application state: the open deck, its review database, the settings values the deck operations read,
+// the card list's view and selection, the status texts, the running study session and the audio player.
+//
+// An AppState exists only as the result of `open_deck` (app/deck_opening.h). It lives on the GUI thread in
+// one AppStateCell; handlers borrow it exclusively to change it and shared to render it. `shown_items` and
+// the audio player are cells of their own, so that code holding only a shared borrow of the state can still
+// replace them. Never hold a borrow across a call that can run a modal loop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/study_session.h"
+#include "audio/review_audio_player.h"
+#include "common/shared_cell.h"
+#include "engine/deck_format.h"
+#include "engine/review_store.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/program_location.h"
+#include "settings/app_config.h"
+#include "settings/language.h"
+#include "settings/ready_card_filter.h"
+
+namespace brelin {
+
+// The services the deck operations reach the outside world through; tests put doubles in. The objects must
+// outlive every state that refers to them.
+struct AppServices {
+  const Clock* clock = &system_wall_clock();
+  FileSystem* fs = &system_file_system();
+  const ProgramLocation* program = &system_program_location();
+};
+
+struct AppState {
+  // ---- Deck and files ----
+  std::filesystem::path deck_path{};       // exactly as given to open_deck
+  std::filesystem::path review_db_path{};  // as given to open_deck
+  std::filesystem::path backup_dir{};      // "backups" beside the executable; not created by opening
+  std::vector<Datum> cards{};              // file order; every card has an id, no two share one
+  DeckHeader deck_metadata{};              // has_metadata_header is true after opening
+  // The open database; closes with the state. Mutable: a reader holding the state shared still runs its
+  // queries through the connection.
+  mutable ReviewStore review_store;
+
+  // ---- Settings and language ----
+  SettingsSection options{};
+  Language language = Language::English;
+
+  // ---- Card list and selection ----
+  std::optional<std::size_t> selected_item{};      // index into build_study_items when it was set
+  std::optional<std::string> selected_item_key{};  // the selection's item key, which survives rebuilds
+  // Study item indices in list order (row n shows item shown_items[n]); always replaced whole.
+  SharedCell<std::vector<std::size_t>> shown_items{"the shown card list", std::vector<std::size_t>{}};
+  std::string filter_text{};
+  ReadyCardFilter ready_card_filter = ReadyCardFilter::All;
+  ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;
+  SortDirection ready_card_sort_direction = SortDirection::Ascending;
+  bool list_refresh_in_progress = false;  // selection events of the list control are ignored meanwhile
+
+  // ---- Status and warnings ----
+  std::string status_text{};
+  std::vector<std::string> startup_warnings{};   // shown on the ready screen after the duplicate warning
+  std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
+  std::optional<std::uint64_t> due_count_baseline{};
+
+  // ---- Study and audio ----
+  std::optional<ReviewSession> session{};
+  SharedCell<ReviewAudioPlayer> review_audio{"the review audio player", std::in_place};
+
+  AppServices services{};
+};
+
+// The one shared cell of the application state, held by every window handler. A deck switch replaces the
+// value inside the same cell, so the bindings stay.
+using AppStateCell = std::shared_ptr<SharedCell<AppState>>;
+
+// A new cell holding `state`.
+AppStateCell make_app_state_cell(AppState state);
+
+// "Card modifications are only allowed before a cycle starts.", translated: the refusal of every card and
+// deck change while a study session runs.
+std::string card_modifications_refused_text(Language language);
+
+}  // namespace brelin

@@ -1,0 +1,107 @@
+// Key sets of the review database, card ids and the duplicate-prompt count.
+#include "app/card_keys.h"
+
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin {
+namespace {
+
+Result<DatumKeySet, std::string> as_text_result(Result<DatumKeySet, ReviewStoreError> keys) {
+  if (!keys) return fail(review_store_error_text(keys.error()));
+  return std::move(*keys);
+}
+
+DatumKeySet keys_of_items_in(const DatumKeySet& stored, std::span<const StudyItem> items) {
+  DatumKeySet keys;
+  for (const StudyItem& item : items) {
+    if (stored.contains(item.key)) keys.insert(item.key);
+  }
+  return keys;
+}
+
+Result<DatumKeySet, std::string> restrict_to_items(Result<DatumKeySet, std::string> stored,
+                                                   std::span<const StudyItem> items) {
+  if (!stored) return fail(std::move(stored).error());
+  return keys_of_items_in(*stored, items);
+}
+
+constexpr std::uint64_t kLargestCardId = std::numeric_limits<std::uint64_t>::max();
+
+}  // namespace
+
+Result<DatumKeySet, std::string> load_reversed_card_keys(const AppState& state) {
+  return as_text_result(list_reversed_card_keys(state.review_store));
+}
+
+Result<DatumKeySet, std::string> load_flagged_card_keys(const AppState& state) {
+  return as_text_result(list_flagged_card_keys(state.review_store));
+}
+
+Result<DatumKeySet, std::string> load_suspended_card_keys(const AppState& state) {
+  return as_text_result(list_suspended_card_keys(state.review_store));
+}
+
+Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state,
+                                                         std::int64_t at_unix_seconds) {
+  return as_text_result(list_deferred_card_keys(state.review_store, at_unix_seconds));
+}
+
+Result<DatumKeySet, std::string> suspended_study_item_indices(const AppState& state,
+                                                              std::span<const StudyItem> items) {
+  return restrict_to_items(load_suspended_card_keys(state), items);
+}
+
+Result<DatumKeySet, std::string> deferred_study_item_indices(const AppState& state,
+                                                             std::span<const StudyItem> items,
+                                                             std::int64_t at_unix_seconds) {
+  return restrict_to_items(load_deferred_card_keys(state, at_unix_seconds), items);
+}
+
+Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
+                                                            std::span<const StudyItem> items) {
+  return restrict_to_items(load_flagged_card_keys(state), items);
+}
+
+std::vector<StudyItem> build_deck_study_items(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  return build_study_items(state.cards, reversed ? *reversed : DatumKeySet{});
+}
+
+ReviewStoreError next_card_id_exhausted_error() {
+  return ReviewStoreError::ConsistencyCheckFailed{"card ID space is exhausted"};
+}
+
+Result<std::uint64_t, ReviewStoreError> allocate_next_card_id(const CardIdSet& known_ids,
+                                                              const DeckHeader& header) {
+  std::uint64_t past_known = 1;
+  if (!known_ids.empty()) {
+    if (*known_ids.rbegin() == kLargestCardId) return fail(next_card_id_exhausted_error());
+    past_known = *known_ids.rbegin() + 1;
+  }
+  const std::uint64_t from_header = get_deck_next_card_id(header).value_or(1);
+  const std::uint64_t id = std::max(past_known, from_header);
+  if (id == kLargestCardId) return fail(next_card_id_exhausted_error());
+  return id;
+}
+
+std::uint64_t count_duplicate_prompt_cards(std::span<const Datum> cards) {
+  std::vector<std::string> prompts;
+  prompts.reserve(cards.size());
+  std::unordered_map<std::string_view, std::uint64_t> counts;
+  counts.reserve(cards.size());
+  for (const Datum& card : cards) prompts.push_back(normalize_line_breaks(card.prompt));
+  for (const std::string& prompt : prompts) ++counts[prompt];
+  std::uint64_t duplicates = 0;
+  for (const std::string& prompt : prompts) {
+    if (counts[prompt] > 1) ++duplicates;
+  }
+  return duplicates;
+}
+
+}  // namespace brelin

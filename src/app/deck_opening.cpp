@@ -1,0 +1,291 @@
+// open_deck and its steps, in the order they run.
+#include "app/deck_opening.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/status_text.h"
+#include "backups/deck_backups.h"
+#include "backups/full_deck_backups.h"
+#include "engine/deck_paths.h"
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_check.h"
+#include "engine/review_store_maintenance.h"
+#include "engine/review_store_reversals.h"
+#include "engine/study_item.h"
+#include "platform/file_ops.h"
+#include "settings/messages.h"
+
+namespace brelin {
+namespace {
+
+// What the texts of a failing step need to know.
+struct OpeningContext {
+  const std::filesystem::path& deck_path;
+  const std::filesystem::path& review_db_path;
+  Language language;
+  // Set once the deck file has been rewritten: a later database failure must not claim it is unchanged.
+  bool deck_rewritten = false;
+};
+
+std::string database_error_text(const OpeningContext& context, const ReviewStoreError& error) {
+  const std::string source = review_store_error_text(error);
+  if (context.deck_rewritten) {
+    return message_could_not_open_review_database_after_deck_update(context.language, context.review_db_path,
+                                                                    source);
+  }
+  return message_could_not_open_review_database(context.language, context.review_db_path, source);
+}
+
+// Steps 2 and 3: the deck file's text, parsed.
+Result<Deck, std::string> read_deck_file(const OpeningContext& context, FileSystem& fs) {
+  auto text = read_whole_utf8_file(fs, context.deck_path);
+  if (!text)
+    return fail(message_could_not_read_deck_file(context.language, context.deck_path, text.error().text));
+  auto deck = parse_deck(*text);
+  if (!deck) {
+    return fail(message_could_not_parse_deck_file(context.language, context.deck_path,
+                                                  deck_parse_error_text(deck.error())));
+  }
+  return std::move(*deck);
+}
+
+bool every_card_has_an_id(std::span<const Datum> cards) {
+  return std::all_of(cards.begin(), cards.end(), [](const Datum& card) { return card.id.has_value(); });
+}
+
+bool deck_may_need_rewrite(const Deck& deck, const DatumKeySet& legacy) {
+  return !deck.has_metadata_header || !every_card_has_an_id(deck.datums) || !legacy.empty();
+}
+
+// Step 8: an id for every card without one, ascending in deck order, past every id the database remembers.
+// Returns whether a card got an id.
+Result<bool, ReviewStoreError> give_cards_ids(std::vector<Datum>& cards, DeckHeader& header,
+                                              ReviewStore& store) {
+  auto used = collect_review_store_card_ids(cards, store);
+  if (!used) return fail(std::move(used).error());
+  bool changed = false;
+  for (Datum& card : cards) {
+    if (card.id) continue;
+    auto id = allocate_next_card_id(*used, header);
+    if (!id) return fail(std::move(id).error());
+    used->insert(*id);
+    // allocate_next_card_id never hands out the largest id, so the next one exists.
+    raise_deck_next_card_id(header, *id + 1);
+    card.id = *id;
+    changed = true;
+  }
+  return changed;
+}
+
+// Step 9: cards named by a legacy exclusion (by card key or content key) become non-reversible. Returns
+// whether a card changed.
+bool apply_legacy_reversal_exclusions(std::vector<Datum>& cards, const DatumKeySet& legacy) {
+  bool changed = false;
+  for (Datum& card : cards) {
+    if (card.non_reversible) continue;
+    if (legacy.contains(datum_key_for(card)) || legacy.contains(content_datum_key(card))) {
+      card.non_reversible = true;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// Step 10: the deck file rewritten with the opened header and cards.
+Result<void, std::string> rewrite_deck_file(const OpeningContext& context, const DeckHeader& header,
+                                            std::span<const Datum> cards, FileSystem& fs) {
+  auto text = write_deck(header.metadata, header.has_metadata_header, cards);
+  if (!text) return fail(message_could_not_save_deck(context.language, deck_write_error_text(text.error())));
+  if (auto written = write_file_atomically(context.deck_path, *text, fs); !written) {
+    return fail(message_could_not_write_file(context.language, context.deck_path, written.error().text));
+  }
+  return Ok{};
+}
+
+std::vector<std::string> collect_non_reversible_card_keys(std::span<const Datum> cards) {
+  std::vector<std::string> keys;
+  for (const Datum& card : cards) {
+    if (card.non_reversible) keys.push_back(datum_key_for(card));
+  }
+  return keys;
+}
+
+DatumKeySet collect_deck_card_keys(std::span<const Datum> cards) {
+  DatumKeySet keys;
+  keys.reserve(cards.size());
+  for (const Datum& card : cards) keys.insert(datum_key_for(card));
+  return keys;
+}
+
+// Steps 11 to 17: the database brought in line with the opened deck.
+Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
+                                                          bool had_legacy_exclusions, const Clock& clock) {
+  if (auto moved = migrate_content_keys_to_card_ids(cards, store); !moved)
+    return fail(std::move(moved).error());
+  if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
+    if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
+  }
+  if (auto checked = check_review_store(store, cards); !checked) return checked;
+  // A clock before 1970 skips the purge and the first-seen records; its error is dropped.
+  if (const auto now = read_clock_unix_seconds(clock)) {
+    if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
+      return fail(std::move(purged).error());
+    }
+    if (auto seen = record_first_seen_batch(store, collect_deck_card_keys(cards), now->unix_seconds); !seen) {
+      return fail(std::move(seen).error());
+    }
+  }
+  if (had_legacy_exclusions) return drop_legacy_reversal_exclusions(store);
+  return Ok{};
+}
+
+// Step 18: the daily automatic full-deck backup; a failure is the warning it gives, not an error.
+std::optional<std::string> write_daily_backup(const OpeningContext& context,
+                                              const std::filesystem::path& backup_dir, ReviewStore& store,
+                                              const AppServices& services) {
+  const auto now = read_clock_unix_seconds(*services.clock);
+  std::string error;
+  if (!now) {
+    error = clock_error_text(now.error());
+  } else {
+    auto written = write_automatic_full_deck_backup(context.deck_path, context.review_db_path, store,
+                                                    backup_dir, now->unix_seconds, *services.fs);
+    if (written) return std::nullopt;
+    error = file_op_error_text(written.error());
+  }
+  return message_could_not_write_automatic_backup_warning(context.language, context.deck_path, backup_dir,
+                                                          error);
+}
+
+std::vector<std::size_t> every_index_below(std::size_t count) {
+  std::vector<std::size_t> indices(count);
+  std::iota(indices.begin(), indices.end(), std::size_t{0});
+  return indices;
+}
+
+// The opened deck ready to open: cards with ids, header written, database in line with the deck.
+struct OpenedFiles {
+  std::vector<Datum> cards;
+  DeckHeader header;
+  ReviewStore store;
+};
+
+// Steps 4 to 17.
+Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck deck,
+                                                  const std::filesystem::path& backup_dir,
+                                                  const SettingsSection& options,
+                                                  const AppServices& services) {
+  auto store = open_review_store(context.review_db_path);
+  if (!store) return fail(database_error_text(context, store.error()));
+  auto legacy = load_legacy_reversal_exclusions(*store);
+  if (!legacy) return fail(database_error_text(context, legacy.error()));
+
+  const bool may_need_rewrite = deck_may_need_rewrite(deck, *legacy);
+  std::vector<Datum> cards = std::move(deck.datums);
+  DeckHeader header = std::move(static_cast<DeckHeader&>(deck));
+  bool changed = false;
+  if (may_need_rewrite) {
+    if (auto backup =
+            back_up_deck_by_policy(context.deck_path, backup_dir, options.deck_backup_policy, *services.fs);
+        !backup) {
+      return fail(message_could_not_write_file(context.language, context.deck_path, backup.error().text));
+    }
+    changed = !header.has_metadata_header;
+    header.has_metadata_header = true;
+  }
+  auto given = give_cards_ids(cards, header, *store);
+  if (!given) return fail(database_error_text(context, given.error()));
+  changed = *given || changed;
+  changed = apply_legacy_reversal_exclusions(cards, *legacy) || changed;
+  if (changed) {
+    if (auto written = rewrite_deck_file(context, header, cards, *services.fs); !written) {
+      return fail(std::move(written).error());
+    }
+    context.deck_rewritten = true;
+  }
+  if (auto current = bring_review_store_current(cards, *store, !legacy->empty(), *services.clock); !current) {
+    return fail(database_error_text(context, current.error()));
+  }
+  return OpenedFiles{std::move(cards), std::move(header), std::move(*store)};
+}
+
+}  // namespace
+
+Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
+                                        std::filesystem::path review_db_path, Language language,
+                                        const SettingsSection& options, const AppServices& services) {
+  OpeningContext context{deck_path, review_db_path, language};
+  std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
+  auto deck = read_deck_file(context, *services.fs);
+  if (!deck) return fail(std::move(deck).error());
+  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services);
+  if (!opened) return fail(std::move(opened).error());
+
+  std::optional<std::string> backup_warning;
+  if (options.automatic_full_deck_backup_policy == AutomaticFullDeckBackupPolicy::Daily) {
+    backup_warning = write_daily_backup(context, backup_dir, opened->store, services);
+  }
+  std::string duplicate_warning;
+  if (const std::uint64_t duplicates = count_duplicate_prompt_cards(opened->cards); duplicates > 0) {
+    duplicate_warning = message_duplicate_prompt_warning(language, duplicates);
+  }
+
+  AppState state{.deck_path = deck_path,
+                 .review_db_path = std::move(review_db_path),
+                 .backup_dir = std::move(backup_dir),
+                 .cards = std::move(opened->cards),
+                 .deck_metadata = std::move(opened->header),
+                 .review_store = std::move(opened->store),
+                 .options = options,
+                 .language = language,
+                 .services = services};
+  if (!state.cards.empty()) {
+    state.selected_item = 0;
+    state.selected_item_key = datum_key_for(state.cards.front());
+  }
+  state.shown_items.replace(every_index_below(state.cards.size()));
+  state.status_text = join_status_texts(duplicate_warning, backup_warning);
+  if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
+  return state;
+}
+
+Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path, Language language,
+                                          const SettingsSection& options, const AppServices& services) {
+  return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
+}
+
+std::filesystem::path choose_startup_deck_path(std::filesystem::path default_path,
+                                               std::filesystem::path configured_path, FileSystem& fs) {
+  auto kind = fs.file_kind(configured_path, FollowLinks::Yes);
+  if (kind && *kind != FileKind::Missing) return configured_path;
+  return default_path;
+}
+
+Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
+                                                                  ReviewStore& store) {
+  auto referenced = collect_referenced_card_ids(store);
+  if (!referenced) return fail(std::move(referenced).error());
+  CardIdSet ids(referenced->begin(), referenced->end());
+  for (const Datum& card : cards) {
+    if (card.id) ids.insert(*card.id);
+  }
+  return ids;
+}
+
+Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::span<const Datum> cards,
+                                                                         ReviewStore& store) {
+  std::vector<DatumKeyRename> candidates;
+  for (const Datum& card : cards) {
+    if (!card.id) continue;  // its card key is its content key
+    candidates.push_back({content_datum_key(card), datum_key_for(card)});
+  }
+  auto renamed = rename_referenced_datum_keys(store, candidates);
+  if (!renamed) return fail(std::move(renamed).error());
+  return renamed->moved_events;
+}
+
+}  // namespace brelin

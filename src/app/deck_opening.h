@@ -1,0 +1,60 @@
+// Opening a deck: the only way to build an AppState, and the path rule of start-up.
+//
+// `open_deck` reads and parses the deck file, opens its review database and brings both to the current format
+// (a header, a card id for every card, history moved from content keys to card-id keys, legacy reversal
+// exclusions moved into the deck), checks the database against the deck, records first-seen times, writes
+// the daily automatic full-deck backup when that policy is on and collects the warnings to show. The deck
+// file is backed up by policy and rewritten at most once, only when it has to be.
+//
+// Threads: the GUI thread; it blocks while it migrates and backs up.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/card_keys.h"
+#include "common/result.h"
+#include "engine/deck_format.h"
+#include "engine/review_store.h"
+#include "settings/app_config.h"
+#include "settings/language.h"
+
+namespace brelin {
+
+// The opened deck, or the translated and complete text for an error box ("Could not read deck file ...",
+// "Could not parse deck file ...", "Could not open review database ...", "Could not write ...", "Could not
+// save deck: ..."). On failure nothing of the new deck remains: the database connection is closed; a deck
+// file already rewritten stays rewritten, and the error text then says so. The deck path and the database
+// path are kept as given. `services` are kept in the state.
+[[nodiscard]] Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
+                                                      std::filesystem::path review_db_path, Language language,
+                                                      const SettingsSection& options,
+                                                      const AppServices& services = {});
+
+// open_deck with the review database beside the deck (review_db_path_for_deck). For the deck switches: the
+// caller replaces the value of its cell only on success.
+[[nodiscard]] Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path,
+                                                        Language language, const SettingsSection& options,
+                                                        const AppServices& services = {});
+
+// The configured path when the file system reports something there (a folder counts too), else the default
+// path.
+std::filesystem::path choose_startup_deck_path(std::filesystem::path default_path,
+                                               std::filesystem::path configured_path,
+                                               FileSystem& fs = system_file_system());
+
+// Every card id the review database references (reverse keys included) together with the ids of `cards`.
+// Errors: those of the database.
+[[nodiscard]] Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
+                                                                                ReviewStore& store);
+
+// Moves the rows of each card's content key to its card-id key when the database holds the content key and
+// not the card key, judged for every card at once and moved in deck order in one transaction. Returns the
+// review events moved. Errors: those of the database (nothing moved).
+[[nodiscard]] Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(
+    std::span<const Datum> cards, ReviewStore& store);
+
+}  // namespace brelin

@@ -1,0 +1,56 @@
+#include "app/selection.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/card_keys.h"
+
+namespace brelin {
+namespace {
+
+// The index of the first item with `key`, when that item is shown.
+std::optional<std::size_t> shown_index_of_key(std::span<const StudyItem> items,
+                                              std::span<const std::size_t> order, const std::string& key) {
+  const auto item =
+      std::find_if(items.begin(), items.end(), [&](const StudyItem& it) { return it.key == key; });
+  if (item == items.end()) return std::nullopt;
+  const auto index = static_cast<std::size_t>(item - items.begin());
+  if (std::find(order.begin(), order.end(), index) == order.end()) return std::nullopt;
+  return index;
+}
+
+}  // namespace
+
+void select_study_item(AppState& state, std::size_t index) {
+  const std::vector<StudyItem> items = build_deck_study_items(state);
+  if (index >= items.size()) return;
+  state.selected_item = index;
+  state.selected_item_key = items[index].key;
+}
+
+Result<std::optional<StudyItem>, std::string> selected_study_item(const AppState& state) {
+  if (!state.selected_item_key) return std::optional<StudyItem>{};
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  std::vector<StudyItem> items = build_study_items(state.cards, *reversed);
+  const auto item = std::find_if(items.begin(), items.end(),
+                                 [&](const StudyItem& it) { return it.key == *state.selected_item_key; });
+  if (item == items.end()) return std::optional<StudyItem>{};
+  return std::optional<StudyItem>(std::move(*item));
+}
+
+void restore_ready_list_selection(AppState& state, std::span<const StudyItem> items,
+                                  std::vector<std::size_t> order) {
+  std::optional<std::size_t> choice;
+  if (state.selected_item_key) choice = shown_index_of_key(items, order, *state.selected_item_key);
+  if (!choice && !order.empty()) choice = order.front();
+  state.selected_item = choice;
+  if (choice && *choice < items.size()) {
+    state.selected_item_key = items[*choice].key;
+  } else {
+    state.selected_item_key.reset();
+  }
+  state.shown_items.replace(std::move(order));
+}
+
+}  // namespace brelin

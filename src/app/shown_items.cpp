@@ -1,0 +1,146 @@
+#include "app/shown_items.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "app/card_keys.h"
+#include "app/ready_filters.h"
+#include "app/ready_sort.h"
+#include "app/selection.h"
+#include "app/study_item_review_stats.h"
+
+namespace brelin {
+namespace {
+
+// The filters that read the attempt summaries; no sort order reads them, so the list of every other filter
+// is the same without them and spares the scan of every stored answer.
+constexpr std::array<ReadyCardFilter, 4> kFiltersReadingReviewStats{
+    ReadyCardFilter::ProblemCards, ReadyCardFilter::AsymmetryIssues, ReadyCardFilter::HighConfidenceFailures,
+    ReadyCardFilter::LowConfidenceSuccesses};
+
+bool filter_reads_review_stats(ReadyCardFilter filter) {
+  return std::find(kFiltersReadingReviewStats.begin(), kFiltersReadingReviewStats.end(), filter) !=
+         kFiltersReadingReviewStats.end();
+}
+
+// The clock's seconds; 0 before 1970, which makes every stored deferral count.
+std::int64_t now_or_zero(const Clock& clock) {
+  const auto now = read_clock_unix_seconds(clock);
+  return now ? now->unix_seconds : 0;
+}
+
+DatumKeySet non_reversible_card_keys(std::span<const Datum> cards) {
+  DatumKeySet keys;
+  for (const Datum& card : cards) {
+    if (card.non_reversible) keys.insert(datum_key_for(card));
+  }
+  return keys;
+}
+
+// What the filters and sort orders read for one list computation, loaded in a fixed order.
+Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
+                                                                std::span<const StudyItem> items) {
+  ReadyFilterInputs inputs;
+  auto schedules = load_study_item_schedules(state, items);
+  if (!schedules) return fail(std::move(schedules).error());
+  inputs.schedules = std::move(*schedules);
+  auto suspended = suspended_study_item_indices(state, items);
+  if (!suspended) return fail(std::move(suspended).error());
+  inputs.suspended_keys = std::move(*suspended);
+  auto flagged = flagged_study_item_indices(state, items);
+  if (!flagged) return fail(std::move(flagged).error());
+  inputs.flagged_keys = std::move(*flagged);
+  auto deferred = deferred_study_item_indices(state, items, now_or_zero(*state.services.clock));
+  if (!deferred) return fail(std::move(deferred).error());
+  inputs.deferred_keys = std::move(*deferred);
+  inputs.non_reversible_keys = non_reversible_card_keys(state.cards);
+  if (filter_reads_review_stats(state.ready_card_filter)) {
+    auto stats =
+        load_study_item_review_stats(state.review_store, items, state.options.calibration_recall_rule);
+    if (!stats) return fail(std::move(stats).error());
+    inputs.review_stats = std::move(*stats);
+  }
+  inputs.now = now_or_zero(*state.services.clock);
+  return inputs;
+}
+
+std::vector<std::size_t> sorted_list(const AppState& state, std::span<const StudyItem> items,
+                                     const ReadyFilterInputs& inputs) {
+  return sort_ready_indices(items, state.ready_card_filter, state.filter_text, state.ready_card_sort,
+                            state.ready_card_sort_direction, inputs);
+}
+
+std::vector<std::size_t> text_matches_in_item_order(std::span<const StudyItem> items, std::string_view text) {
+  std::vector<std::size_t> order;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (item_matches_text_filter(items[index], text)) order.push_back(index);
+  }
+  return order;
+}
+
+// The items of one computation and the list drawn from them.
+struct ReadyList {
+  std::vector<StudyItem> items;
+  std::vector<std::size_t> order;
+};
+
+ReadyList compute_ready_list(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  ReadyList list{build_study_items(state.cards, reversed ? *reversed : DatumKeySet{}), {}};
+  if (reversed) {
+    if (auto inputs = load_ready_filter_inputs(state, list.items)) {
+      list.order = sorted_list(state, list.items, *inputs);
+      return list;
+    }
+  }
+  list.order = text_matches_in_item_order(list.items, state.filter_text);
+  return list;
+}
+
+}  // namespace
+
+void refresh_shown_study_items(AppState& state) {
+  ReadyList list = compute_ready_list(state);
+  restore_ready_list_selection(state, list.items, std::move(list.order));
+}
+
+std::vector<std::size_t> compute_ready_list_order(const AppState& state) {
+  return compute_ready_list(state).order;
+}
+
+Result<std::vector<std::string>, std::string> compute_shown_study_items(const AppState& state,
+                                                                        std::span<const Datum> cards) {
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  const std::vector<StudyItem> items = build_study_items(cards, *reversed);
+  auto inputs = load_ready_filter_inputs(state, items);
+  if (!inputs) return fail(std::move(inputs).error());
+  std::vector<std::string> keys;
+  for (std::size_t index : sorted_list(state, items, *inputs)) {
+    if (index < items.size()) keys.push_back(items[index].key);
+  }
+  return keys;
+}
+
+Result<CardSchedulesByKey, std::string> load_study_item_schedules(const AppState& state,
+                                                                  std::span<const StudyItem> items) {
+  std::vector<std::string_view> keys;
+  keys.reserve(items.size());
+  for (const StudyItem& item : items) keys.push_back(item.key);
+  auto schedules = load_card_schedules(state.review_store, keys);
+  if (!schedules) return fail(review_store_error_text(schedules.error()));
+  return std::move(*schedules);
+}
+
+Result<bool, std::string> deck_has_reverse_study_items(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  // As build_study_items decides: a reversed card gets its reverse item unless it is non-reversible.
+  return std::any_of(state.cards.begin(), state.cards.end(), [&](const Datum& card) {
+    return !card.non_reversible && reversed->contains(datum_key_for(card));
+  });
+}
+
+}  // namespace brelin

@@ -1,0 +1,47 @@
+// The card list's shown study items: which items match the filter text and the card filter, in the chosen
+// sort order, recomputed from nothing after every change of the deck, a card's state, the filters or the
+// sort. Also the per-item look-ups the filters and sort orders need.
+//
+// Study items are never kept: each computation rebuilds them from the deck's cards and the reversed-card keys
+// and reads everything it needs from the review database again, so a change there shows on the next refresh
+// without any invalidation.
+//
+// Threads: the GUI thread, inside a borrow of the application state.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "common/result.h"
+#include "engine/scheduler.h"
+#include "engine/study_item.h"
+
+namespace brelin {
+
+// Recomputes `shown_items` and carries the selection over by its item key. Never fails: see
+// compute_ready_list_order.
+void refresh_shown_study_items(AppState& state);
+
+// The shown items in list order, as indices into the deck's study items. When something cannot be read, the
+// error is dropped and the result is every item matching the filter text, in item order (the forward items
+// alone when the reversed-card keys cannot be read); the next refresh tries again.
+std::vector<std::size_t> compute_ready_list_order(const AppState& state);
+
+// The item keys the card list would show, in order, for `cards` (the deck's own or a changed list about to be
+// stored); the reversed-card keys, card states and schedules still come from the open deck's database and the
+// non-reversible cards from its cards. Errors: the first failing step's text, no fallback.
+[[nodiscard]] Result<std::vector<std::string>, std::string> compute_shown_study_items(
+    const AppState& state, std::span<const Datum> cards);
+
+// The stored schedule of each item that has one, by item key (a reverse item's under its own key).
+// Errors: the store's text.
+[[nodiscard]] Result<CardSchedulesByKey, std::string> load_study_item_schedules(
+    const AppState& state, std::span<const StudyItem> items);
+
+// Whether the deck has at least one reverse study item. Errors: the text of the reversed-card query.
+[[nodiscard]] Result<bool, std::string> deck_has_reverse_study_items(const AppState& state);
+
+}  // namespace brelin

@@ -1,0 +1,36 @@
+// The system clock through clock_gettime.
+#include "platform/clock.h"
+
+#include <time.h>
+
+namespace brelin {
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  Result<ClockReading, ClockError> now() const override {
+    timespec spec{};
+    // CLOCK_REALTIME cannot fail on Linux with a valid pointer.
+    clock_gettime(CLOCK_REALTIME, &spec);
+    return clock_reading_at(spec.tv_sec, static_cast<std::uint32_t>(spec.tv_nsec));
+  }
+};
+
+}  // namespace
+
+std::string_view clock_error_text(const ClockError&) { return "second time provided was later than self"; }
+
+Result<ClockReading, ClockError> clock_reading_at(std::int64_t seconds, std::uint32_t nanoseconds) {
+  if (seconds < 0) return fail(ClockError{ClockError::Kind::BeforeUnixEpoch});
+  const std::uint64_t whole = static_cast<std::uint64_t>(seconds);
+  return ClockReading{seconds, whole * 1000000000u + nanoseconds};
+}
+
+const Clock& system_wall_clock() {
+  static const SystemClock clock;
+  return clock;
+}
+
+Result<ClockReading, ClockError> read_clock_unix_seconds(const Clock& clock) { return clock.now(); }
+
+}  // namespace brelin

@@ -1,0 +1,62 @@
+// Fixtures of the application-state tests: a program folder, a deck folder and a clock of their own, and
+// helpers to write deck files, open them and look into their review databases.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "app/deck_opening.h"
+#include "engine/review_store_fixtures.h"
+#include "platform/clock.h"
+#include "platform/program_location.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin::test {
+
+inline constexpr std::int64_t kOpenedAt = 1700000000;
+
+// The state of a successful opening; a failure ends the test with its text.
+inline AppState must_open(Result<AppState, std::string> opened) {
+  if (!opened) throw std::runtime_error("the deck did not open: " + opened.error());
+  return std::move(*opened);
+}
+
+class AppStateTest : public ::testing::Test {
+ protected:
+  std::filesystem::path deck_path() const { return dir_ / "decks" / "deck.brelin-deck"; }
+  std::filesystem::path db_path() const { return dir_ / "decks" / "deck.reviews.sqlite3"; }
+  std::filesystem::path backup_dir() const { return dir_ / "program" / "backups"; }
+
+  void write_deck(std::string_view text) {
+    std::filesystem::create_directories(deck_path().parent_path());
+    write_file_bytes(deck_path(), text);
+  }
+  std::string deck_text() const { return read_file_bytes(deck_path()); }
+
+  Result<AppState, std::string> open(const SettingsSection& options = {}) {
+    return open_deck(deck_path(), db_path(), Language::English, options, services_);
+  }
+  AppState opened(const SettingsSection& options = {}) { return must_open(open(options)); }
+
+  // Files in the backups folder; 0 when it does not exist.
+  std::size_t backup_file_count() const {
+    if (!std::filesystem::exists(backup_dir())) return 0;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(backup_dir()))
+      count += entry.is_regular_file();
+    return count;
+  }
+
+  TempDir dir_;
+  FixedClock clock_{kOpenedAt};
+  FixedProgramLocation program_{dir_ / "program" / "brelin"};
+  AppServices services_{&clock_, &system_file_system(), &program_};
+};
+
+}  // namespace brelin::test

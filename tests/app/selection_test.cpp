@@ -1,0 +1,96 @@
+// The selection of the card list: chosen by row, found again by key, carried across list rebuilds.
+#include "app/selection.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_fixtures.h"
+#include "app/card_keys.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr std::string_view kThreeCards =
+    "deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ3\n---\nA3\n=3=\n";
+
+class SelectionTest : public AppStateTest {
+ protected:
+  void SetUp() override {
+    write_deck(kThreeCards);
+    state_.emplace(opened());
+  }
+  AppState& state() { return *state_; }
+  std::vector<StudyItem> items() { return build_deck_study_items(state()); }
+  std::vector<std::size_t> shown() { return *state().shown_items.borrow(); }
+
+  std::optional<AppState> state_;
+};
+
+TEST_F(SelectionTest, ARowChoiceSetsBothFieldsAndAnIndexPastTheItemsChangesNothing) {
+  select_study_item(state(), 2);
+  EXPECT_EQ(state().selected_item, 2u);
+  EXPECT_EQ(state().selected_item_key, "card:3");
+  select_study_item(state(), 3);
+  EXPECT_EQ(state().selected_item, 2u);
+  EXPECT_EQ(state().selected_item_key, "card:3");
+}
+
+TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
+  const auto all = items();
+  select_study_item(state(), 1);
+  restore_ready_list_selection(state(), all, {2, 1, 0});
+  EXPECT_EQ(state().selected_item, 1u);
+  EXPECT_EQ(state().selected_item_key, "card:2");
+  EXPECT_EQ(shown(), (std::vector<std::size_t>{2, 1, 0}));
+
+  // Filtered out: the top row; clearing the filter does not bring the old selection back.
+  restore_ready_list_selection(state(), all, {2, 0});
+  EXPECT_EQ(state().selected_item_key, "card:3");
+  restore_ready_list_selection(state(), all, {0, 1, 2});
+  EXPECT_EQ(state().selected_item_key, "card:3");
+  EXPECT_EQ(state().selected_item, 2u);
+
+  restore_ready_list_selection(state(), all, {});
+  EXPECT_FALSE(state().selected_item);
+  EXPECT_FALSE(state().selected_item_key);
+  EXPECT_TRUE(shown().empty());
+
+  restore_ready_list_selection(state(), all, {1, 2});  // no selection and rows: the top row
+  EXPECT_EQ(state().selected_item_key, "card:2");
+}
+
+TEST_F(SelectionTest, AReverseItemStaysSelectedWhileItsCardIsReversed) {
+  expect_ok(set_card_reversal(state().review_store, "card:1", true));
+  const auto reversed = items();
+  ASSERT_EQ(reversed[1].key, "card:1:reverse");
+  select_study_item(state(), 1);
+  restore_ready_list_selection(state(), reversed, {0, 1, 2, 3});
+  EXPECT_EQ(state().selected_item_key, "card:1:reverse");
+  const auto selected = selected_study_item(state());
+  ASSERT_TRUE(selected && *selected);
+  EXPECT_EQ((*selected)->datum.prompt, "A1");
+
+  expect_ok(set_card_reversal(state().review_store, "card:1", false));
+  const auto forward = items();
+  EXPECT_EQ(*selected_study_item(state()), std::nullopt);  // the key names no item any more
+  restore_ready_list_selection(state(), forward, {2, 1, 0});
+  EXPECT_EQ(state().selected_item_key, "card:3");
+}
+
+TEST_F(SelectionTest, NothingSelectedAsksNoDatabaseAndAFailingQueryIsReported) {
+  expect_ok(state().review_store.db().execute("DROP TABLE card_reversals"));
+  state().selected_item_key.reset();
+  const auto nothing = selected_study_item(state());
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(*nothing);
+
+  state().selected_item_key = "card:1";
+  const auto failed = selected_study_item(state());
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "review database error: no such table: card_reversals");
+  select_study_item(state(), 2);  // the forward items serve when the reversals cannot be read
+  EXPECT_EQ(state().selected_item_key, "card:3");
+}
+
+}  // namespace
+}  // namespace brelin::test
