@@ -9,10 +9,10 @@ namespace {
 class SystemClock final : public Clock {
  public:
   Result<ClockReading, ClockError> now() const override {
-    timespec spec{};
+    timespec reading{};
     // CLOCK_REALTIME cannot fail on Linux with a valid pointer.
-    clock_gettime(CLOCK_REALTIME, &spec);
-    return clock_reading_at(spec.tv_sec, static_cast<std::uint32_t>(spec.tv_nsec));
+    clock_gettime(CLOCK_REALTIME, &reading);
+    return clock_reading_at(reading.tv_sec, static_cast<std::uint32_t>(reading.tv_nsec));
   }
 };
 
