@@ -7,27 +7,29 @@
 
 namespace brelin::bench {
 
-std::vector<ReviewEvent> generated_review_events() {
+std::string numbered_card_key(int card) { return "card:" + std::to_string(card); }
+
+std::vector<ReviewEvent> generated_review_events(const CardKeyNaming& key_of_card) {
   std::vector<ReviewEvent> events;
   events.reserve(kLargeDeckEvents);
   for (int i = 0; i < kLargeDeckEvents; ++i) {
     // The busy card gets the first 1,000 answers, the other cards share the rest.
     const int card = i < kBusyCardEvents ? 0 : 1 + (i % (kLargeDeckCards - 1));
     const auto grade = static_cast<RecallFeedback>(1 + (i * 7 % 13) % 4);
-    events.push_back({0, "card:" + std::to_string(card), kFirstAnswerAt + std::int64_t{i} * 60,
-                      PromptGuess::ProbablyKnow, grade});
+    events.push_back(
+        {0, key_of_card(card), kFirstAnswerAt + std::int64_t{i} * 60, PromptGuess::ProbablyKnow, grade});
   }
   return events;
 }
 
-LargeReviewDatabase::LargeReviewDatabase() {
+LargeReviewDatabase::LargeReviewDatabase(const CardKeyNaming& key_of_card) {
   std::string pattern = (std::filesystem::temp_directory_path() / "brelin-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
   path_ = folder_ / "bench.reviews.sqlite3";
 
   ReviewStore store = must(open_review_store(path_));
-  std::vector<ReviewEvent> events = generated_review_events();
+  std::vector<ReviewEvent> events = generated_review_events(key_of_card);
   auto transaction = must(WriteTransaction::begin(store.db()));
   auto insert = must(store.db().prepare(
       "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "

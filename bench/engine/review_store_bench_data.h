@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -25,13 +27,18 @@ T must(Result<T, ReviewStoreError> result) {
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
+// The key of card `card` (0 to 49,999) in the database: "card:{card}" unless a benchmark names its cards
+// otherwise.
+using CardKeyNaming = std::function<std::string(int card)>;
+std::string numbered_card_key(int card);
+
 // The answers of the large database, in insertion order.
-std::vector<ReviewEvent> generated_review_events();
+std::vector<ReviewEvent> generated_review_events(const CardKeyNaming& key_of_card = numbered_card_key);
 
 // The database, written on first use into a private temporary folder that goes with the object.
 class LargeReviewDatabase {
  public:
-  LargeReviewDatabase();
+  explicit LargeReviewDatabase(const CardKeyNaming& key_of_card = numbered_card_key);
   ~LargeReviewDatabase();
   LargeReviewDatabase(const LargeReviewDatabase&) = delete;
   LargeReviewDatabase& operator=(const LargeReviewDatabase&) = delete;

@@ -278,10 +278,15 @@ Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<cons
 
 Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::span<const Datum> cards,
                                                                          ReviewStore& store) {
+  // Content keys stay in the database only until their history has moved, so most openings find none and
+  // the per-card judgement is skipped.
+  auto stored = list_referenced_keys_with_prefix(store, kContentKeyPrefix);
+  if (!stored) return fail(std::move(stored).error());
   std::vector<DatumKeyRename> candidates;
   for (const Datum& card : cards) {
     if (!card.id) continue;  // its card key is its content key
-    candidates.push_back({content_datum_key(card), datum_key_for(card)});
+    std::string content = content_datum_key(card);
+    if (stored->contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
   }
   auto renamed = rename_referenced_datum_keys(store, candidates);
   if (!renamed) return fail(std::move(renamed).error());

@@ -14,15 +14,30 @@
 namespace brelin {
 namespace {
 
-// The filters that read the attempt summaries; no sort order reads them, so the list of every other filter
-// is the same without them and spares the scan of every stored answer.
+// The two largest reads of a list computation are skipped when the view does not use them; the list is the
+// same without them. The attempt summaries (a scan of every stored answer) are read only by the four
+// statistical filters; the stored schedules by the due, new, not-due and statistical filters and by the
+// sort orders on review times and estimated recall.
 constexpr std::array<ReadyCardFilter, 4> kFiltersReadingReviewStats{
     ReadyCardFilter::ProblemCards, ReadyCardFilter::AsymmetryIssues, ReadyCardFilter::HighConfidenceFailures,
     ReadyCardFilter::LowConfidenceSuccesses};
+constexpr std::array<ReadyCardFilter, 3> kFiltersReadingOnlySchedules{
+    ReadyCardFilter::Due, ReadyCardFilter::New, ReadyCardFilter::NotDue};
+constexpr std::array<ReadyCardSort, 3> kSortsReadingSchedules{
+    ReadyCardSort::NextScheduledReview, ReadyCardSort::LastReviewed, ReadyCardSort::EstimatedRecall};
 
-bool filter_reads_review_stats(ReadyCardFilter filter) {
-  return std::find(kFiltersReadingReviewStats.begin(), kFiltersReadingReviewStats.end(), filter) !=
-         kFiltersReadingReviewStats.end();
+template <class T, std::size_t N>
+bool is_one_of(const std::array<T, N>& values, T value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool view_reads_review_stats(const AppState& state) {
+  return is_one_of(kFiltersReadingReviewStats, state.ready_card_filter);
+}
+
+bool view_reads_schedules(const AppState& state) {
+  return view_reads_review_stats(state) || is_one_of(kFiltersReadingOnlySchedules, state.ready_card_filter) ||
+         is_one_of(kSortsReadingSchedules, state.ready_card_sort);
 }
 
 // The clock's seconds; 0 before 1970, which makes every stored deferral count.
@@ -43,7 +58,9 @@ DatumKeySet non_reversible_card_keys(std::span<const Datum> cards) {
 Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
                                                                 std::span<const StudyItem> items) {
   ReadyFilterInputs inputs;
-  auto schedules = load_study_item_schedules(state, items);
+  auto schedules = view_reads_schedules(state)
+                       ? load_study_item_schedules(state, items)
+                       : Result<CardSchedulesByKey, std::string>(CardSchedulesByKey{});
   if (!schedules) return fail(std::move(schedules).error());
   inputs.schedules = std::move(*schedules);
   auto suspended = suspended_study_item_indices(state, items);
@@ -56,7 +73,7 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   if (!deferred) return fail(std::move(deferred).error());
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state.cards);
-  if (filter_reads_review_stats(state.ready_card_filter)) {
+  if (view_reads_review_stats(state)) {
     auto stats =
         load_study_item_review_stats(state.review_store, items, state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/review_store_rows.h"
+#include "engine/review_store_schema.h"
 
 namespace brelin {
 namespace {
@@ -221,6 +222,22 @@ Result<std::vector<DatumKeyRename>, ReviewStoreError> applicable_renames(
       });
 }
 
+// Moving most answers to other keys rewrites nearly every entry of the key index of `review_events` in
+// random order, which costs many times what building the index anew costs. When the renames cover more than
+// an eighth of the keys that have a schedule (every key with answers has one), the index is dropped (true)
+// and the caller builds it again inside the same transaction, so the schema ends as it began. The schedules
+// are counted instead of the answers that move, which would take a look-up per answer.
+Result<bool, ReviewStoreError> drop_event_key_index_for_a_large_move(ReviewStore& store,
+                                                                     std::size_t rename_count) {
+  auto keys_with_answers = count_rows(store, "SELECT COUNT(*) FROM card_schedules");
+  if (!keys_with_answers) return fail(std::move(keys_with_answers).error());
+  if (std::uint64_t{rename_count} * 8 <= *keys_with_answers) return false;
+  if (auto dropped = store.db().execute("DROP INDEX IF EXISTS review_events_datum_time"); !dropped) {
+    return fail(std::move(dropped).error());
+  }
+  return true;
+}
+
 // Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
 // wins, as it would when the renames ran one after another. Returns the review events moved.
 Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
@@ -242,6 +259,8 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
       return fail(std::move(done).error());
     }
   }
+  auto index_dropped = drop_event_key_index_for_a_large_move(store, applied.size());
+  if (!index_dropped) return fail(std::move(index_dropped).error());
   std::uint64_t moved_events = 0;
   for (std::string_view table : tables) {
     const std::string name(table);
@@ -254,6 +273,11 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
                                "(SELECT old_key FROM temp.brelin_applied_key_renames)");
     if (!moved) return fail(std::move(moved).error());
     if (table == "review_events") moved_events = *moved;
+  }
+  if (*index_dropped) {
+    if (auto rebuilt = store.db().execute(std::string(review_schema::kReviewEventsIndex)); !rebuilt) {
+      return fail(std::move(rebuilt).error());
+    }
   }
   return moved_events;
 }
@@ -305,7 +329,8 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
   if (!tables) return fail(std::move(tables).error());
   std::vector<std::uint64_t> ids;
   for (std::string_view table : *tables) {
-    auto statement = store.db().prepare("SELECT datum_key FROM " + std::string(table));
+    // DISTINCT walks the key index of the answers instead of reading every answer's key.
+    auto statement = store.db().prepare("SELECT DISTINCT datum_key FROM " + std::string(table));
     if (!statement) return fail(std::move(statement).error());
     while (true) {
       auto row = statement->step();
@@ -322,6 +347,35 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
+}
+
+Result<DatumKeySet, ReviewStoreError> list_referenced_keys_with_prefix(ReviewStore& store,
+                                                                       std::string_view prefix) {
+  auto tables = existing_key_tables(store);
+  if (!tables) return fail(std::move(tables).error());
+  // The keys with the prefix are those from the prefix itself up to, not including, the first text past all
+  // of them: the prefix with its last byte raised (bytes of 0xFF dropped first). Texts compare byte for byte.
+  std::string past_prefix(prefix);
+  while (!past_prefix.empty() && static_cast<unsigned char>(past_prefix.back()) == 0xFF)
+    past_prefix.pop_back();
+  if (!past_prefix.empty()) past_prefix.back() = static_cast<char>(past_prefix.back() + 1);
+  const std::string upper_bound = past_prefix.empty() ? "" : " AND datum_key < ?2";
+  DatumKeySet keys;
+  for (std::string_view table : *tables) {
+    auto statement = store.db().prepare("SELECT DISTINCT datum_key FROM " + std::string(table) +
+                                        " WHERE datum_key >= ?1" + upper_bound);
+    if (!statement) return fail(std::move(statement).error());
+    if (auto bound = statement->bind(1, prefix); !bound) return fail(std::move(bound).error());
+    if (!past_prefix.empty()) {
+      if (auto bound = statement->bind(2, std::string_view(past_prefix)); !bound) {
+        return fail(std::move(bound).error());
+      }
+    }
+    auto found = review_rows::collect_key_set(*statement);
+    if (!found) return fail(std::move(found).error());
+    keys.merge(*found);
+  }
+  return keys;
 }
 
 Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::string_view datum_key) {

@@ -64,6 +64,11 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 [[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(
     ReviewStore& store);
 
+// Every distinct key beginning with `prefix` that any key-bearing table holds, read through the tables' key
+// indexes (a range per table), so it costs next to nothing when no such key is stored.
+[[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_referenced_keys_with_prefix(ReviewStore& store,
+                                                                                     std::string_view prefix);
+
 // Whether any key-bearing table holds a row of exactly this key.
 [[nodiscard]] Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store,
                                                                      std::string_view datum_key);

@@ -139,7 +139,7 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
 }
 
 Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,
-                                                                std::span<const std::string_view> keys) {
+                                                                 std::span<const std::string_view> keys) {
   const TextKeyIndex wanted(keys);
   auto statement = store.db().prepare("SELECT " + std::string(kScheduleColumns) + " FROM card_schedules");
   if (!statement) return fail(std::move(statement).error());

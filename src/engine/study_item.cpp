@@ -14,7 +14,6 @@ namespace brelin {
 namespace {
 
 constexpr std::string_view kCardIdPrefix = "card:";
-constexpr std::string_view kContentPrefix = "fnv1a64:";
 constexpr std::string_view kReverseSuffix = ":reverse";
 
 constexpr std::uint64_t kFnvOffsetBasis = 14695981039346656037ULL;
@@ -64,8 +63,8 @@ std::string content_datum_key(const Datum& datum) {
   hash = fnv1a64(hash, std::string_view("\0", 1));
   hash = fnv1a64(hash, datum.response);
   std::string key;
-  key.reserve(kContentPrefix.size() + 16);
-  key.append(kContentPrefix);
+  key.reserve(kContentKeyPrefix.size() + 16);
+  key.append(kContentKeyPrefix);
   append_hex16(key, hash);
   return key;
 }

@@ -24,6 +24,9 @@ using DatumKeySet = std::unordered_set<std::string>;
 // "card:{id}" for a card with an id, else content_datum_key.
 std::string datum_key_for(const Datum& datum);
 std::string card_id_datum_key(std::uint64_t id);
+// The beginning of every content key.
+inline constexpr std::string_view kContentKeyPrefix = "fnv1a64:";
+
 // "fnv1a64:" and 16 lower-case hex digits of the hash of prompt, byte 0, response; the id plays no part.
 std::string content_datum_key(const Datum& datum);
 // `key` followed by ":reverse".

@@ -61,11 +61,15 @@ TEST_F(ShownItemsTest, EachRefreshReadsTheDatabaseAgain) {
 
 TEST_F(ShownItemsTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
   expect_ok(state().review_store.db().execute("DROP TABLE card_schedules"));
-  view(ReadyCardFilter::Suspended, ReadyCardSort::PromptText, SortDirection::Descending, "a");
+  view(ReadyCardFilter::Due, ReadyCardSort::PromptText, SortDirection::Descending, "a");
   EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{0, 1, 2}));
   const auto keys = compute_shown_study_items(state(), state().cards);
   ASSERT_FALSE(keys);
   EXPECT_EQ(keys.error(), "review database error: no such table: card_schedules");
+
+  // A view that reads no schedule is listed in its own order all the same.
+  view(ReadyCardFilter::All, ReadyCardSort::DeckOrder, SortDirection::Descending, "a");
+  EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{2, 1, 0}));
 
   expect_ok(state().review_store.db().execute("DROP TABLE card_reversals"));
   state().filter_text = "gamma";

@@ -237,6 +237,19 @@ TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
   EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "Card:1")));
 }
 
+TEST_F(MaintenanceTest, KeysWithAPrefixAreListedFromEveryTable) {
+  answer("fnv1a64:a");
+  expect_ok(set_card_flagged(store_, "fnv1a64:b:reverse", true));
+  expect_ok(
+      record_first_seen_batch(store_, DatumKeySet{"fnv1a64:c", "fnv1a63:x", "fnv1a64;", "card:1"}, kT0));
+  raw_.exec(
+      "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+      "INSERT INTO legacy_card_reversal_exclusions VALUES ('fnv1a64:d'), ('FNV1A64:e')");
+  EXPECT_EQ(expect_ok(list_referenced_keys_with_prefix(store_, "fnv1a64:")),
+            (DatumKeySet{"fnv1a64:a", "fnv1a64:b:reverse", "fnv1a64:c", "fnv1a64:d"}));
+  EXPECT_TRUE(expect_ok(list_referenced_keys_with_prefix(store_, "none:")).empty());
+}
+
 TEST_F(MaintenanceTest, RenameMovesEveryRowOfTheKeyButNotItsReverseKey) {
   const std::string old_key = "fnv1a64:0123456789abcdef";
   for (int i = 0; i < 4; ++i) answer(old_key);
@@ -307,6 +320,10 @@ TEST_F(MaintenanceTest, BatchedRenamesApplyThePairsThatAskingKeyByKeyWouldApply)
                               "schedules:c1:reverse", "schedules:c2", "schedules:k1", "schedules:k2"}));
   EXPECT_EQ(raw_.column("SELECT datum_key FROM legacy_card_reversal_exclusions"), Keys{"k7"});
   EXPECT_FALSE(store_.db().in_transaction());
+  // Half the answers moved, so the key index was built anew; it is there as before.
+  EXPECT_EQ(
+      raw_.definition("review_events_datum_time"),
+      "CREATE INDEX review_events_datum_time ON review_events (datum_key, reviewed_at_unix_seconds, id)");
 }
 
 TEST_F(MaintenanceTest, AFailedBatchOfRenamesMovesNothing) {
