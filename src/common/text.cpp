@@ -172,4 +172,15 @@ std::string join_texts(std::span<const std::string> texts, std::string_view sepa
   return joined;
 }
 
+std::u32string to_code_points(std::string_view text) {
+  std::u32string code_points;
+  code_points.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar decoded = decode_utf8_at(text, offset);
+    code_points.push_back(decoded.code_point);
+    offset += decoded.length;
+  }
+  return code_points;
+}
+
 }  // namespace brelin
