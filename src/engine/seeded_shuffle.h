@@ -32,4 +32,8 @@ void seeded_shuffle(std::span<T> elements, std::uint64_t seed) {
 // that stood at position perm[i].
 std::vector<std::size_t> shuffle_indices(std::size_t n, std::uint64_t seed);
 
+// shuffle_indices(n, seed)[position] (position < n), found without building the permutation: the swaps are
+// traced back from `position`, each draw computed from its step number. O(n) time, no memory.
+std::size_t shuffle_source_index(std::size_t n, std::uint64_t seed, std::size_t position);
+
 }  // namespace brelin

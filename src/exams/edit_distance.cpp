@@ -1,45 +1,25 @@
 #include "exams/edit_distance.h"
 
 #include <algorithm>
-#include <numeric>
 
+#include "common/ascii_text.h"
 #include "common/text.h"
 #include "exams/levenshtein.h"
 
 namespace brelin {
-namespace {
 
-constexpr std::size_t kWordBits = 64;
-
-// The classic table, two rows of b.size() + 1 entries.
-std::size_t table_distance(std::u32string_view a, std::u32string_view b) {
-  std::vector<std::size_t> above(b.size() + 1);
-  std::vector<std::size_t> row(b.size() + 1);
-  std::iota(above.begin(), above.end(), std::size_t{0});
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t diagonal = above[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-      row[j] = std::min({row[j - 1] + 1, above[j] + 1, diagonal});
-    }
-    std::swap(above, row);
+void append_folded_for_edit_distance(std::string_view text, std::u32string& out) {
+  if (is_ascii(text)) {
+    for (const char c : text) out.push_back(static_cast<char32_t>(ascii_lower(c)));
+    return;
   }
-  return above[b.size()];
+  out += to_code_points(to_unicode_lower(text));
 }
 
-}  // namespace
-
-std::u32string fold_for_edit_distance(std::string_view text) { return to_code_points(to_unicode_lower(text)); }
-
-std::size_t levenshtein_distance(std::u32string_view a, std::u32string_view b) {
-  if (a.empty()) return b.size();
-  if (b.empty()) return a.size();
-  return table_distance(a, b);
-}
-
-double normalized_edit_distance(std::size_t distance, std::size_t length_a, std::size_t length_b) {
-  const std::size_t longer = std::max<std::size_t>({length_a, length_b, 1});
-  return static_cast<double>(distance) / static_cast<double>(longer);
+std::u32string fold_for_edit_distance(std::string_view text) {
+  std::u32string folded;
+  append_folded_for_edit_distance(text, folded);
+  return folded;
 }
 
 double edit_distance(std::string_view a, std::string_view b) {
@@ -52,7 +32,7 @@ double edit_distance(std::string_view a, std::string_view b) {
 }
 
 LevenshteinPattern::LevenshteinPattern(std::u32string pattern) : pattern_(std::move(pattern)) {
-  if (pattern_.size() > kWordBits) return;
+  if (pattern_.size() > kBitParallelLimit) return;
   for (std::size_t i = 0; i < pattern_.size(); ++i) {
     const char32_t c = pattern_[i];
     const std::uint64_t bit = std::uint64_t{1} << i;
@@ -76,35 +56,11 @@ std::uint64_t LevenshteinPattern::match_mask(char32_t c) const {
   return found != other_masks_.end() && found->first == c ? found->second : 0;
 }
 
-// Bit-parallel distance (Hyyrö's form of Myers' algorithm): bit i of Pv/Mv says whether the table's
-// column grows or shrinks by one at pattern row i; the score follows the last row.
 std::size_t LevenshteinPattern::distance_to(std::u32string_view text) const {
-  const std::size_t m = pattern_.size();
-  if (m == 0) return text.size();
-  if (text.empty()) return m;
-  if (m > kWordBits) return table_distance(pattern_, text);
-  const std::uint64_t last_row = std::uint64_t{1} << (m - 1);
-  std::uint64_t vertical_plus = ~std::uint64_t{0};
-  std::uint64_t vertical_minus = 0;
-  std::size_t score = m;
-  for (const char32_t c : text) {
-    const std::uint64_t equal = match_mask(c);
-    const std::uint64_t x_vertical = equal | vertical_minus;
-    const std::uint64_t x_horizontal = (((equal & vertical_plus) + vertical_plus) ^ vertical_plus) | equal;
-    std::uint64_t horizontal_plus = vertical_minus | ~(x_horizontal | vertical_plus);
-    std::uint64_t horizontal_minus = vertical_plus & x_horizontal;
-    if (horizontal_plus & last_row) {
-      ++score;
-    } else if (horizontal_minus & last_row) {
-      --score;
-    }
-    // The table's top row is 0, 1, 2, ...: every column starts one higher than the last.
-    horizontal_plus = (horizontal_plus << 1) | 1;
-    horizontal_minus <<= 1;
-    vertical_plus = horizontal_minus | ~(x_vertical | horizontal_plus);
-    vertical_minus = horizontal_plus & x_vertical;
-  }
-  return score;
+  if (pattern_.empty()) return text.size();
+  if (text.empty()) return pattern_.size();
+  if (pattern_.size() > kBitParallelLimit) return table_levenshtein(std::u32string_view(pattern_), text);
+  return bit_parallel_levenshtein(pattern_.size(), text, [this](char32_t c) { return match_mask(c); });
 }
 
 }  // namespace brelin

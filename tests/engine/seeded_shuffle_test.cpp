@@ -49,5 +49,16 @@ TEST(SeededShuffle, PutsAtEachPositionTheElementThePermutationNames) {
   }
 }
 
+TEST(ShuffleSourceIndex, NamesThePermutationsEntryAtEveryPosition) {
+  for (std::size_t n = 0; n < 40; ++n) {
+    for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{0xFEEDFACECAFEBEEF}}) {
+      const Perm perm = shuffle_indices(n, seed);
+      for (std::size_t position = 0; position < n; ++position) {
+        ASSERT_EQ(shuffle_source_index(n, seed, position), perm[position]) << n << " " << seed << " " << position;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brelin::test
