@@ -51,6 +51,8 @@ inline std::size_t levenshtein_distance(std::u32string_view a, std::u32string_vi
 // or shrinks by one from pattern row i to row i + 1.
 class BitParallelColumn {
  public:
+  friend class BlockedColumn;
+
   explicit BitParallelColumn(std::size_t pattern_length)
       : rows_(pattern_length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << pattern_length) - 1) {}
 
@@ -113,8 +115,35 @@ std::array<std::size_t, Lanes> bit_parallel_levenshtein_lanes(std::size_t patter
 
 inline constexpr std::size_t kBitParallelLimit = 64;
 
-// One folded text compared with many: bit-parallel while it has at most 64 code points, the table above
-// that. The results equal levenshtein_distance.
+// The words of one column for a pattern longer than one word, 64 pattern rows per word; each word passes
+// the horizontal step of its last row on to the word below (Hyyrö's blocked form).
+class BlockedColumn {
+ public:
+  explicit BlockedColumn(std::size_t pattern_length);
+
+  static std::size_t blocks_for(std::size_t pattern_length) { return (pattern_length + 63) / 64; }
+
+  // One more text symbol; `equal` holds one match word per block.
+  void step(const std::uint64_t* equal);
+
+  std::size_t distance(std::size_t text_length) const;
+
+ private:
+  std::uint64_t last_block_rows_;
+  std::vector<std::uint64_t> vertical_plus_;
+  std::vector<std::uint64_t> vertical_minus_;
+};
+
+// `match_words(s)` points at the blocks_for(pattern_length) match words of symbol s.
+template <class Symbol, class MatchWords>
+std::size_t blocked_levenshtein(std::size_t pattern_length, std::basic_string_view<Symbol> text,
+                                const MatchWords& match_words) {
+  BlockedColumn column(pattern_length);
+  for (const Symbol symbol : text) column.step(match_words(symbol));
+  return column.distance(text.size());
+}
+
+// One folded text compared with many. The results equal levenshtein_distance.
 class LevenshteinPattern {
  public:
   explicit LevenshteinPattern(std::u32string pattern);
@@ -123,12 +152,14 @@ class LevenshteinPattern {
   std::size_t size() const { return pattern_.size(); }
 
  private:
-  std::uint64_t match_mask(char32_t c) const;
+  const std::uint64_t* match_words(char32_t c) const;
 
   std::u32string pattern_;
-  std::array<std::uint64_t, 128> ascii_masks_{};
-  // Non-ASCII code points of the pattern with their masks, sorted by code point.
-  std::vector<std::pair<char32_t, std::uint64_t>> other_masks_;
+  std::size_t blocks_;
+  // Slot 0 matches nothing; ASCII code points find their slot in the table, others in the sorted list.
+  std::array<std::uint32_t, 128> ascii_slots_{};
+  std::vector<std::pair<char32_t, std::uint32_t>> other_slots_;
+  std::vector<std::uint64_t> words_;
 };
 
 }  // namespace brelin

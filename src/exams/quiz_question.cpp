@@ -50,7 +50,7 @@ QuizItemView view_of(const QuizItem& item) {
 }  // namespace
 
 QuizChoicePool::QuizChoicePool(std::span<const QuizItemView> eligible, QuizItemDirection direction)
-    : eligible_(eligible), entry_of_response_(&response_arena_), match_masks_(kAsciiSymbols) {
+    : eligible_(eligible), entry_of_response_(&response_arena_) {
   entry_of_response_.reserve(eligible.size());
   std::vector<DistinctResponse> distinct;
   std::u32string folded_non_ascii;
@@ -68,7 +68,7 @@ QuizChoicePool::QuizChoicePool(std::span<const QuizItemView> eligible, QuizItemD
     }
   }
   lay_out_by_length(distinct, folded_non_ascii);
-  match_masks_.resize(kAsciiSymbols + symbol_of_code_point_.size());
+  alphabet_size_ = kAsciiSymbols + symbol_of_code_point_.size();
 }
 
 // Places the entries and their symbols by text length (a counting sort that keeps eligible order within
@@ -135,31 +135,49 @@ QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
 }
 
 // Measures the edit count from the right response to every response of the pool (the right one included,
-// at 0). Texts of one length lie side by side and are measured four at a time.
+// at 0). Texts of one length lie side by side; with a right response of one word they are measured four at
+// a time.
 void QuizChoicePool::measure_edits(std::basic_string_view<std::uint32_t> right) {
-  constexpr std::size_t kLanes = 4;
   edits_.resize(entries_.size());
-  if (right.empty() || right.size() > kBitParallelLimit) {
-    for (std::size_t e = 0; e < entries_.size(); ++e) edits_[e] = table_levenshtein(right, symbols(entries_[e]));
+  if (right.empty()) {
+    for (std::size_t e = 0; e < entries_.size(); ++e) edits_[e] = entries_[e].symbols_length;
     return;
   }
-  for (std::size_t i = 0; i < right.size(); ++i) match_masks_[right[i]] |= std::uint64_t{1} << i;
-  const auto mask_of = [this](std::uint32_t symbol) { return match_masks_[symbol]; };
+  const std::size_t blocks = BlockedColumn::blocks_for(right.size());
+  match_masks_.assign(alphabet_size_ * blocks, 0);
+  for (std::size_t i = 0; i < right.size(); ++i) match_masks_[right[i] * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
   for (const LengthGroup& group : length_groups_) {
     const std::uint32_t* texts = symbols_.data() + group.symbols_offset;
     const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
     std::size_t e = group.first_entry;
-    for (; group.length > 0 && e + kLanes <= group.end_entry; e += kLanes) {
-      const std::array<const std::uint32_t*, kLanes> lanes{text_of(e), text_of(e + 1), text_of(e + 2), text_of(e + 3)};
-      const auto distances = bit_parallel_levenshtein_lanes<kLanes>(right.size(), lanes, group.length, mask_of);
-      std::copy(distances.begin(), distances.end(), edits_.begin() + static_cast<std::ptrdiff_t>(e));
-    }
-    for (; e < group.end_entry; ++e) {
-      const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
-      edits_[e] = text.empty() ? right.size() : bit_parallel_levenshtein(right.size(), text, mask_of);
+    if (group.length == 0) {
+      for (; e < group.end_entry; ++e) edits_[e] = right.size();
+    } else if (blocks > 1) {
+      const auto words_of = [&](std::uint32_t symbol) { return match_masks_.data() + symbol * blocks; };
+      for (; e < group.end_entry; ++e) {
+        edits_[e] = blocked_levenshtein(right.size(), std::basic_string_view<std::uint32_t>(text_of(e), group.length), words_of);
+      }
+    } else {
+      measure_one_word_group(right.size(), group);
     }
   }
-  for (const std::uint32_t symbol : right) match_masks_[symbol] = 0;
+}
+
+void QuizChoicePool::measure_one_word_group(std::size_t right_length, const LengthGroup& group) {
+  constexpr std::size_t kLanes = 4;
+  const auto mask_of = [this](std::uint32_t symbol) { return match_masks_[symbol]; };
+  const std::uint32_t* texts = symbols_.data() + group.symbols_offset;
+  const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
+  std::size_t e = group.first_entry;
+  for (; e + kLanes <= group.end_entry; e += kLanes) {
+    const std::array<const std::uint32_t*, kLanes> lanes{text_of(e), text_of(e + 1), text_of(e + 2), text_of(e + 3)};
+    const auto distances = bit_parallel_levenshtein_lanes<kLanes>(right_length, lanes, group.length, mask_of);
+    std::copy(distances.begin(), distances.end(), edits_.begin() + static_cast<std::ptrdiff_t>(e));
+  }
+  for (; e < group.end_entry; ++e) {
+    const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
+    edits_[e] = bit_parallel_levenshtein(right_length, text, mask_of);
+  }
 }
 
 // The distinct distances of the candidates (every response but the right one) with how many candidates

@@ -47,9 +47,9 @@ std::u32string random_text(std::mt19937_64& random, std::size_t length) {
   return text;
 }
 
-TEST(LevenshteinPattern, AgreesWithTheTwoRowTableAcrossTheWordSize) {
+TEST(LevenshteinPattern, AgreesWithTheTwoRowTableForOneAndSeveralWords) {
   std::mt19937_64 random(20240526);
-  std::uniform_int_distribution<std::size_t> length(0, 80);
+  std::uniform_int_distribution<std::size_t> length(0, 200);
   for (int round = 0; round < 3000; ++round) {
     const std::u32string pattern = random_text(random, length(random));
     const std::u32string text = random_text(random, length(random));
@@ -59,14 +59,17 @@ TEST(LevenshteinPattern, AgreesWithTheTwoRowTableAcrossTheWordSize) {
   }
 }
 
-TEST(LevenshteinPattern, ExactAtSixtyFourCodePoints) {
-  const std::u32string a(64, U'a');
-  std::u32string b = a;
-  b[0] = U'b';
-  b[63] = U'b';
-  EXPECT_EQ(LevenshteinPattern(a).distance_to(b), 2u);
-  EXPECT_EQ(LevenshteinPattern(a).distance_to(a + U"a"), 1u);
-  EXPECT_EQ(LevenshteinPattern(a).distance_to(U"a"), 63u);
+TEST(LevenshteinPattern, ExactAtTheWordBoundaries) {
+  for (const std::size_t length : {63, 64, 65, 128, 129}) {
+    const std::u32string a(length, U'a');
+    std::u32string b = a;
+    b.front() = U'b';
+    b.back() = U'b';
+    EXPECT_EQ(LevenshteinPattern(a).distance_to(b), 2u) << length;
+    EXPECT_EQ(LevenshteinPattern(a).distance_to(a + U"a"), 1u) << length;
+    EXPECT_EQ(LevenshteinPattern(a).distance_to(U"a"), length - 1) << length;
+    EXPECT_EQ(LevenshteinPattern(U"a").distance_to(a), length - 1) << length;
+  }
 }
 
 }  // namespace

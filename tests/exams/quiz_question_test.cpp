@@ -104,6 +104,20 @@ TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilder) {
   }
 }
 
+TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilderOnLongResponses) {
+  std::mt19937_64 random(82110);
+  std::uniform_int_distribution<std::size_t> words(1, 40);
+  std::vector<QuizItem> eligible;
+  for (std::size_t i = 0; i < 40; ++i) {
+    std::string response;
+    for (std::size_t w = words(random); w > 0; --w) response += (w % 3 == 0 ? "Lorem " : "ipsum\xC3\xA9 ");
+    eligible.push_back(quiz_item(i, response + std::to_string(i % 9)));
+  }
+  for (std::size_t index = 0; index < eligible.size(); ++index) {
+    ASSERT_EQ(build_quiz_question(eligible, index, 77), reference_question(eligible, index, 77)) << index;
+  }
+}
+
 TEST(BuildQuizQuestion, FourDistinctResponsesShowAllFourWithTheRightOneMarked) {
   const std::vector<QuizItem> eligible = standard_items({"red", "green", "blue", "yellow"});
   for (std::size_t index = 0; index < eligible.size(); ++index) {
