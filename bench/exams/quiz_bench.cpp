@@ -20,8 +20,24 @@ constexpr std::uint64_t kSeed = 0x2026052610340600;
 // A made-up word or phrase of 1 to 3 words, one in eight with a Spanish letter, so the texts look like
 // vocabulary answers and some need the full Unicode lower-casing.
 std::string made_up_answer(std::mt19937_64& random, std::size_t index) {
-  static const char* const kSyllables[] = {"ca", "sa", "me", "lo", "ri", "tu", "pe", "na", "do", "gi",
-                                           "Ra", "bo", "fe", "xu", "\xC3\xB1" "a", "\xC3\xA9", "ci\xC3\xB3"};
+  static const char* const kSyllables[] = {"ca",
+                                           "sa",
+                                           "me",
+                                           "lo",
+                                           "ri",
+                                           "tu",
+                                           "pe",
+                                           "na",
+                                           "do",
+                                           "gi",
+                                           "Ra",
+                                           "bo",
+                                           "fe",
+                                           "xu",
+                                           "\xC3\xB1"
+                                           "a",
+                                           "\xC3\xA9",
+                                           "ci\xC3\xB3"};
   std::uniform_int_distribution<std::size_t> words(1, 3);
   std::uniform_int_distribution<std::size_t> syllables(2, 4);
   std::uniform_int_distribution<std::size_t> plain(0, 13);
@@ -30,7 +46,8 @@ std::string made_up_answer(std::mt19937_64& random, std::size_t index) {
   std::string answer;
   for (std::size_t w = words(random); w > 0; --w) {
     if (!answer.empty()) answer.push_back(' ');
-    for (std::size_t s = syllables(random); s > 0; --s) answer += kSyllables[accented ? any(random) : plain(random)];
+    for (std::size_t s = syllables(random); s > 0; --s)
+      answer += kSyllables[accented ? any(random) : plain(random)];
   }
   return answer + " " + std::to_string(index % 997);
 }
@@ -41,7 +58,8 @@ std::vector<StudyItem> large_deck_items() {
   std::vector<Datum> datums;
   DatumKeySet reversed;
   for (std::size_t i = 0; i < kCards; ++i) {
-    datums.push_back({.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = made_up_answer(random, i)});
+    datums.push_back(
+        {.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = made_up_answer(random, i)});
     if (i % 10 == 0) reversed.insert(card_id_datum_key(i + 1));
   }
   return build_study_items(datums, reversed);
@@ -57,7 +75,8 @@ std::vector<std::size_t> every_index(std::size_t count) {
 void BM_BuildQuizSession50k(benchmark::State& state) {
   const std::vector<StudyItem> items = large_deck_items();
   const std::vector<std::size_t> sessionable = every_index(items.size());
-  const QuizSetup setup{static_cast<std::uint64_t>(state.range(0)), StudyDirection::Both, ExamSizeMode::Count};
+  const QuizSetup setup{static_cast<std::uint64_t>(state.range(0)), StudyDirection::Both,
+                        ExamSizeMode::Count};
   std::uint64_t seed = kSeed;
   for (auto _ : state) {
     auto built = build_quiz_session(items, sessionable, setup, seed++, 1'800'000'000);

@@ -75,7 +75,8 @@ LevenshteinPattern::LevenshteinPattern(std::u32string pattern)
     if (c < ascii_slots_.size()) {
       slot = ascii_slots_[c];
     } else {
-      const auto found = std::find_if(other_slots_.begin(), other_slots_.end(), [c](const auto& e) { return e.first == c; });
+      const auto found =
+          std::find_if(other_slots_.begin(), other_slots_.end(), [c](const auto& e) { return e.first == c; });
       if (found != other_slots_.end()) slot = found->second;
     }
     if (slot == 0) {
@@ -97,7 +98,8 @@ const std::uint64_t* LevenshteinPattern::match_words(char32_t c) const {
   if (c < ascii_slots_.size()) {
     slot = ascii_slots_[c];
   } else {
-    const auto found = std::lower_bound(other_slots_.begin(), other_slots_.end(), std::pair<char32_t, std::uint32_t>{c, 0});
+    const auto found =
+        std::lower_bound(other_slots_.begin(), other_slots_.end(), std::pair<char32_t, std::uint32_t>{c, 0});
     if (found != other_slots_.end() && found->first == c) slot = found->second;
   }
   return words_.data() + slot * blocks_;

@@ -4,7 +4,8 @@
 
 namespace brelin {
 
-ExamQuestion new_exam_question(std::string_view item_key, std::string_view prompt, std::string_view response) {
+ExamQuestion new_exam_question(std::string_view item_key, std::string_view prompt,
+                               std::string_view response) {
   return {std::string(item_key), std::string(prompt), std::string(response)};
 }
 

@@ -99,10 +99,12 @@ std::size_t bit_parallel_levenshtein(std::size_t pattern_length, std::basic_stri
 template <std::size_t Lanes, class Symbol, class MatchMask>
 std::array<std::size_t, Lanes> bit_parallel_levenshtein_lanes(std::size_t pattern_length,
                                                               const std::array<const Symbol*, Lanes>& texts,
-                                                              std::size_t text_length, const MatchMask& match_mask) {
+                                                              std::size_t text_length,
+                                                              const MatchMask& match_mask) {
   auto columns = [&]<std::size_t... Lane>(std::index_sequence<Lane...>) {
     return std::array<BitParallelColumn, Lanes>{((void)Lane, BitParallelColumn(pattern_length))...};
-  }(std::make_index_sequence<Lanes>());
+  }
+  (std::make_index_sequence<Lanes>());
   for (std::size_t i = 0; i < text_length; ++i) {
     // Unrolled, so that every column stays in registers.
 #pragma GCC unroll 8

@@ -5,10 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
-#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -73,8 +73,8 @@ class QuizChoicePool {
   void measure_edits(std::basic_string_view<std::uint32_t> right);
   void measure_one_word_group(std::size_t right_length, const LengthGroup& group);
   void count_distance_classes(std::size_t right_entry, std::size_t right_length);
-  std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks, std::size_t right_entry,
-                                              std::size_t right_length);
+  std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks,
+                                              std::size_t right_entry, std::size_t right_length);
   bool bytes_before(std::size_t a, std::size_t b) const;
   QuizChoice choice_of(std::size_t entry) const;
 

@@ -74,8 +74,8 @@ std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, st
   return first_directions;
 }
 
-QuizBuild questions_in_order(const KeptItems& eligible, std::span<const std::size_t> order, std::uint64_t seed,
-                             std::int64_t started_at) {
+QuizBuild questions_in_order(const KeptItems& eligible, std::span<const std::size_t> order,
+                             std::uint64_t seed, std::int64_t started_at) {
   std::array<std::optional<QuizChoicePool>, 2> pools;
   QuizBuild build{{{}, started_at}, {}};
   for (const std::size_t index : order) {
@@ -102,8 +102,8 @@ std::string quiz_build_error_text(Language language, const QuizBuildError& error
 std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> items, std::size_t index) {
   if (index >= items.size()) return std::nullopt;
   const StudyItem& item = items[index];
-  return QuizItem{item.key,           study_item_card_key(item), item.datum.prompt,
-                  item.datum.response, index,                     direction_of(item)};
+  return QuizItem{item.key, study_item_card_key(item), item.datum.prompt, item.datum.response,
+                  index,    direction_of(item)};
 }
 
 Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> items,
@@ -118,8 +118,8 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
   if (most < kMinimumChoices) return fail(QuizBuildError{QuizBuildError::Kind::TooFewAnswerChoices, most});
   if (std::min(distinct[0], distinct[1]) < kMinimumChoices) {
     // Only one direction has enough answers; the other takes no part.
-    const QuizItemDirection kept = distinct[0] >= kMinimumChoices ? QuizItemDirection::Standard
-                                                                  : QuizItemDirection::Reverse;
+    const QuizItemDirection kept =
+        distinct[0] >= kMinimumChoices ? QuizItemDirection::Standard : QuizItemDirection::Reverse;
     KeptItems one_direction;
     for (std::size_t i = 0; i < eligible.views.size(); ++i) {
       if (eligible.views[i].direction != kept) continue;

@@ -31,13 +31,14 @@ constexpr std::array<ReportKindTexts, 4> kReportKinds{{
 
 const ReportKindTexts& texts_of(ReportKind kind) { return kReportKinds[static_cast<std::size_t>(kind)]; }
 
-using SessionReportTemplate = std::string (*)(Language, std::string_view deck_path, std::string_view review_db_path,
-                                              std::string_view started_at, std::string_view finished_at,
-                                              std::string_view summary);
+using SessionReportTemplate = std::string (*)(Language, std::string_view deck_path,
+                                              std::string_view review_db_path, std::string_view started_at,
+                                              std::string_view finished_at, std::string_view summary);
 
 ReportFile new_report(ReportKind kind, const std::filesystem::path& deck_path, std::int64_t stamp_time,
                       std::string text, const ProgramLocation& location) {
-  return {app_relative_path("reports", location), report_deck_slug(deck_path) + std::string(texts_of(kind).name_suffix),
+  return {app_relative_path("reports", location),
+          report_deck_slug(deck_path) + std::string(texts_of(kind).name_suffix),
           format_utc_file_stamp(stamp_time), std::move(text)};
 }
 
@@ -45,8 +46,9 @@ ReportFile session_report(ReportKind kind, SessionReportTemplate text_template, 
                           const std::filesystem::path& deck_path, const std::filesystem::path& review_db_path,
                           std::int64_t started_at, std::int64_t finished_at, std::string_view summary,
                           const ProgramLocation& location) {
-  std::string text = text_template(language, absolute_path_text(deck_path), absolute_path_text(review_db_path),
-                                   format_utc_timestamp(started_at), format_utc_timestamp(finished_at), summary);
+  std::string text =
+      text_template(language, absolute_path_text(deck_path), absolute_path_text(review_db_path),
+                    format_utc_timestamp(started_at), format_utc_timestamp(finished_at), summary);
   return new_report(kind, deck_path, finished_at, std::move(text), location);
 }
 
@@ -72,16 +74,18 @@ std::string report_deck_slug(const std::filesystem::path& deck_path) {
 
 ReportFile build_exam_report(Language language, const std::filesystem::path& deck_path,
                              const std::filesystem::path& review_db_path, std::int64_t started_at,
-                             std::int64_t finished_at, std::string_view summary, const ProgramLocation& location) {
-  return session_report(ReportKind::Exam, message_exam_report, language, deck_path, review_db_path, started_at,
-                        finished_at, summary, location);
+                             std::int64_t finished_at, std::string_view summary,
+                             const ProgramLocation& location) {
+  return session_report(ReportKind::Exam, message_exam_report, language, deck_path, review_db_path,
+                        started_at, finished_at, summary, location);
 }
 
 ReportFile build_quiz_report(Language language, const std::filesystem::path& deck_path,
                              const std::filesystem::path& review_db_path, std::int64_t started_at,
-                             std::int64_t finished_at, std::string_view summary, const ProgramLocation& location) {
-  return session_report(ReportKind::Quiz, message_quiz_report, language, deck_path, review_db_path, started_at,
-                        finished_at, summary, location);
+                             std::int64_t finished_at, std::string_view summary,
+                             const ProgramLocation& location) {
+  return session_report(ReportKind::Quiz, message_quiz_report, language, deck_path, review_db_path,
+                        started_at, finished_at, summary, location);
 }
 
 ReportFile build_study_session_report(Language language, const std::filesystem::path& deck_path,
@@ -104,11 +108,13 @@ ReportFile build_learning_dashboard_report(Language language, const std::filesys
 
 Result<std::filesystem::path, ReportFileError> choose_report_file_path(const std::filesystem::path& folder,
                                                                        std::string_view name_stem,
-                                                                       std::string_view stamp, FileSystem& fs) {
+                                                                       std::string_view stamp,
+                                                                       FileSystem& fs) {
   auto created = fs.create_folders(folder);
   if (!created) {
-    return fail(ReportFileError{numbered_report_path(folder, name_stem, stamp, 1),
-                                io_error_with_context("could not create directory", folder, created.error())});
+    return fail(
+        ReportFileError{numbered_report_path(folder, name_stem, stamp, 1),
+                        io_error_with_context("could not create directory", folder, created.error())});
   }
   for (int number = 1; number <= kLastReportNumber; ++number) {
     std::filesystem::path candidate = numbered_report_path(folder, name_stem, stamp, number);
@@ -125,7 +131,8 @@ Result<std::filesystem::path, ReportFileError> choose_report_file_path(const std
   return fail(ReportFileError{std::move(last), std::move(cause)});
 }
 
-Result<std::filesystem::path, ReportFileError> save_new_report_file(const ReportFile& report, FileSystem& fs) {
+Result<std::filesystem::path, ReportFileError> save_new_report_file(const ReportFile& report,
+                                                                    FileSystem& fs) {
   auto path = choose_report_file_path(report.folder, report.name_stem, report.stamp, fs);
   if (!path) return fail(std::move(path).error());
   auto written = write_file_atomically(*path, report.text, fs);

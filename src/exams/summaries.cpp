@@ -29,7 +29,8 @@ ExamSummary summarize_exam(std::uint64_t total_questions, std::span<const Graded
   };
   const std::uint64_t submitted = answers.size();
   const std::uint64_t counted_correct = count_of([](const GradedExamAnswer& a) { return a.counted_correct; });
-  const std::uint64_t exact = count_of([](const GradedExamAnswer& a) { return exam_answer_matches_exactly(a.answer); });
+  const std::uint64_t exact =
+      count_of([](const GradedExamAnswer& a) { return exam_answer_matches_exactly(a.answer); });
   const std::uint64_t accepted_non_exact = saturating_difference(counted_correct, exact);
   const std::uint64_t correct = exact + accepted_non_exact;
 
@@ -51,7 +52,8 @@ ExamSummary summarize_exam(std::uint64_t total_questions, std::span<const Graded
 QuizSummary summarize_quiz(std::uint64_t total_questions, std::span<const QuizAnswer> answers,
                            std::int64_t started_at, std::int64_t finished_at) {
   const std::uint64_t submitted = answers.size();
-  const auto correct = static_cast<std::uint64_t>(std::count_if(answers.begin(), answers.end(), is_correct_quiz_answer));
+  const auto correct =
+      static_cast<std::uint64_t>(std::count_if(answers.begin(), answers.end(), is_correct_quiz_answer));
 
   QuizSummary summary;
   summary.total_questions = total_questions;

@@ -118,7 +118,8 @@ std::string message_exam_summary(Language language, const ExamSummary& summary) 
       summary.time_limit_minutes
           ? translate_message(
                 language, "\nTime limit: {time_limit}\nTime expired: {timed_out}",
-                {text_arg("time_limit", at_least_a_second(language, saturating_mul_u64(*summary.time_limit_minutes, 60))),
+                {text_arg("time_limit",
+                          at_least_a_second(language, saturating_mul_u64(*summary.time_limit_minutes, 60))),
                  text_arg("timed_out", timed_out)})
           : std::string();
   return translate_message(
@@ -140,7 +141,8 @@ std::string message_exam_summary(Language language, const ExamSummary& summary) 
        count_arg("accepted_non_exact", summary.accepted_non_exact),
        count_arg("incorrect_answers", summary.incorrect_answers),
        text_arg("elapsed", at_least_a_second(language, summary.elapsed_seconds)),
-       text_arg("time_per_question", time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
+       text_arg("time_per_question",
+                time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
        text_arg("ended_early", yes_no(language, summary.ended_early)),
        text_arg("time_limit_line", time_limit_line)});
 }
@@ -161,7 +163,8 @@ std::string message_quiz_summary(Language language, const QuizSummary& summary) 
        count_arg("correct_percentage", summary.correct_percentage),
        count_arg("incorrect_answers", summary.incorrect_answers),
        text_arg("elapsed", at_least_a_second(language, summary.elapsed_seconds)),
-       text_arg("time_per_question", time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
+       text_arg("time_per_question",
+                time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
        text_arg("ended_early", yes_no(language, summary.ended_early))});
 }
 

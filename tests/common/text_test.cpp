@@ -59,7 +59,9 @@ TEST(Utf8, ValidityLossyFormAndLowerCase) {
 
 TEST(Utf8, CodePointsCountInvalidBytesOneEach) {
   EXPECT_EQ(to_code_points("a\xC3\xA9\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x1F600}));
-  EXPECT_EQ(to_code_points("\xFF" "b"), (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(to_code_points("\xFF"
+                           "b"),
+            (std::u32string{0xFFFD, U'b'}));
   EXPECT_EQ(to_code_points(""), std::u32string{});
 }
 

@@ -54,7 +54,8 @@ TEST(ShuffleSourceIndex, NamesThePermutationsEntryAtEveryPosition) {
     for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{0xFEEDFACECAFEBEEF}}) {
       const Perm perm = shuffle_indices(n, seed);
       for (std::size_t position = 0; position < n; ++position) {
-        ASSERT_EQ(shuffle_source_index(n, seed, position), perm[position]) << n << " " << seed << " " << position;
+        ASSERT_EQ(shuffle_source_index(n, seed, position), perm[position])
+            << n << " " << seed << " " << position;
       }
     }
   }

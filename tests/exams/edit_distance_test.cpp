@@ -24,12 +24,20 @@ TEST(EditDistance, IgnoresCaseAndCountsCodePoints) {
       {"empty and three letters", "", "abc", 1.0},
       {"three letters and empty", "abc", "", 1.0},
       {"six and seven letters three edits apart", "kitten", "sitting", 3.0 / 7.0},
-      {"final sigma lower-cases to its final form", "\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82", 0.0},
-      {"a medial sigma at the end is one edit", "\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83", 1.0 / 3.0},
+      {"final sigma lower-cases to its final form", "\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x82",
+       0.0},
+      {"a medial sigma at the end is one edit", "\xCE\xA3\xCE\x91\xCE\xA3", "\xCF\x83\xCE\xB1\xCF\x83",
+       1.0 / 3.0},
       {"an accented letter is one code point", "\xC3\xA9t\xC3\xA9", "ete", 2.0 / 3.0},
-      {"an emoji is one code point", "\xF0\x9F\x98\x80" "a", "a", 1.0 / 2.0},
+      {"an emoji is one code point",
+       "\xF0\x9F\x98\x80"
+       "a",
+       "a", 1.0 / 2.0},
       {"capital I with dot lower-cases to two code points", "\xC4\xB0", "i", 1.0 / 2.0},
-      {"German sharp s is not folded to ss", "stra\xC3\x9F" "e", "STRASSE", 2.0 / 7.0},
+      {"German sharp s is not folded to ss",
+       "stra\xC3\x9F"
+       "e",
+       "STRASSE", 2.0 / 7.0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(edit_distance(c.a, c.b), c.expected) << c.name;

@@ -31,7 +31,8 @@ TEST(ExamAnswerMatchesExactly, IgnoresOnlyOuterWhiteSpaceAndLineBreakForms) {
       {"blank against blank", " ", "\n", true},
       {"no Unicode normalisation", "e\xCC\x81", "\xC3\xA9", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(exam_answer_matches_exactly(answer(c.given, c.expected)), c.exact) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(exam_answer_matches_exactly(answer(c.given, c.expected)), c.exact) << c.name;
 }
 
 TEST(NormalizeExamAnswer, TrimsThenUnifiesLineBreaks) {
@@ -57,7 +58,8 @@ TEST(CollectInexactExamAnswers, GradesEveryAnswerInOrderAndCopiesTheInexactOnes)
 
 TEST(NewExamAnswer, KeepsTheTypedTextUntouched) {
   const ExamQuestion question = new_exam_question("card:9:reverse", "perro", "dog");
-  EXPECT_EQ(new_exam_answer(question, "  Dog\r\n"), (ExamAnswer{"card:9:reverse", "perro", "dog", "  Dog\r\n"}));
+  EXPECT_EQ(new_exam_answer(question, "  Dog\r\n"),
+            (ExamAnswer{"card:9:reverse", "perro", "dog", "  Dog\r\n"}));
 }
 
 }  // namespace

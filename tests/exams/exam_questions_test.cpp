@@ -33,8 +33,8 @@ TEST(SelectionSize, TakesTheCeilingOfAPercentageOrTheCountWithinTheAvailableItem
       {"count 0 counts as 1", 7, ExamSizeMode::Count, 0, 1},
       {"count within the items", 12, ExamSizeMode::Count, 3, 3},
       {"nothing available", 0, ExamSizeMode::Count, 3, 0},
-      {"no overflow for the largest list", std::numeric_limits<std::size_t>::max(), ExamSizeMode::Percentage, 100,
-       std::numeric_limits<std::size_t>::max()},
+      {"no overflow for the largest list", std::numeric_limits<std::size_t>::max(), ExamSizeMode::Percentage,
+       100, std::numeric_limits<std::size_t>::max()},
   };
   for (const Case& c : cases) EXPECT_EQ(selection_size(c.available, c.mode, c.value), c.expected) << c.name;
 }
@@ -55,7 +55,7 @@ ExamSetup count_setup(std::uint64_t count, StudyDirection direction) {
 }
 
 TEST(DrawExamQuestions, ShufflesTheKeptItemsWithTheSeedAndTakesTheFirst) {
-  const std::vector<StudyItem> items = reversed_deck();  // 8 items
+  const std::vector<StudyItem> items = reversed_deck();             // 8 items
   const std::vector<std::size_t> sessionable{0, 1, 2, 4, 5, 6, 7};  // item 3 (two, reversed) is suspended
   const std::uint64_t seed = 0x0123456789ABCDEF;
   const ExamDraw draw = draw_exam_questions(items, sessionable, count_setup(4, StudyDirection::Both), seed);
@@ -73,7 +73,8 @@ TEST(DrawExamQuestions, ShufflesTheKeptItemsWithTheSeedAndTakesTheFirst) {
 TEST(DrawExamQuestions, KeepsOnlyTheDirectionAskedWithTheSidesAsAsked) {
   const std::vector<StudyItem> items = reversed_deck();
   const std::vector<std::size_t> sessionable = all_indices(items.size());
-  const ExamDraw reverse = draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::ReverseOnly), 5);
+  const ExamDraw reverse =
+      draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::ReverseOnly), 5);
   ASSERT_EQ(reverse.questions.size(), 3u);
   for (const ExamQuestion& question : reverse.questions) {
     EXPECT_TRUE(question.item_key.ends_with(":reverse")) << question.item_key;
@@ -81,16 +82,19 @@ TEST(DrawExamQuestions, KeepsOnlyTheDirectionAskedWithTheSidesAsAsked) {
   const ExamQuestion uno = new_exam_question("card:1:reverse", "uno", "one");
   EXPECT_NE(std::find(reverse.questions.begin(), reverse.questions.end(), uno), reverse.questions.end());
 
-  const ExamDraw standard = draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::StandardOnly), 5);
+  const ExamDraw standard =
+      draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::StandardOnly), 5);
   EXPECT_EQ(standard.questions.size(), 5u);
-  EXPECT_EQ(draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::Both), 5).questions.size(), 8u);
+  EXPECT_EQ(
+      draw_exam_questions(items, sessionable, count_setup(99, StudyDirection::Both), 5).questions.size(), 8u);
 }
 
 TEST(DrawExamQuestions, NothingLeftInTheDirectionDrawsNothing) {
   const std::vector<StudyItem> items = reversed_deck();
   // Every reverse item (1, 3, 6) is suspended or deferred; an index past the list is skipped.
   const std::vector<std::size_t> sessionable{0, 2, 4, 5, 7, 99};
-  const ExamDraw draw = draw_exam_questions(items, sessionable, count_setup(3, StudyDirection::ReverseOnly), 1);
+  const ExamDraw draw =
+      draw_exam_questions(items, sessionable, count_setup(3, StudyDirection::ReverseOnly), 1);
   EXPECT_TRUE(draw.questions.empty());
   EXPECT_TRUE(draw.item_indices.empty());
   EXPECT_TRUE(draw_exam_questions({}, {}, count_setup(3, StudyDirection::Both), 1).questions.empty());

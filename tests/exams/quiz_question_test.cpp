@@ -17,10 +17,15 @@
 namespace brelin::test {
 namespace {
 
-QuizItem quiz_item(std::size_t index, std::string response, QuizItemDirection direction = QuizItemDirection::Standard) {
+QuizItem quiz_item(std::size_t index, std::string response,
+                   QuizItemDirection direction = QuizItemDirection::Standard) {
   const std::string key = "card:" + std::to_string(index + 1);
   const bool reverse = direction == QuizItemDirection::Reverse;
-  return {reverse ? key + ":reverse" : key, key, "prompt " + std::to_string(index), std::move(response), index,
+  return {reverse ? key + ":reverse" : key,
+          key,
+          "prompt " + std::to_string(index),
+          std::move(response),
+          index,
           direction};
 }
 
@@ -79,9 +84,26 @@ std::optional<QuizQuestion> reference_question(const std::vector<QuizItem>& elig
 // Responses from a small vocabulary with case variants and repeats, so that equal distances, shared
 // responses and both directions all occur.
 std::vector<QuizItem> random_eligible(std::mt19937_64& random, std::size_t count) {
-  static const std::vector<std::string> kWords{"casa", "Casa", "cosa", "caso", "masa", "mesa", "perro", "pera",
-                                               "gato", "Gato", "gata", "\xC3\xA1rbol", "arbol", "sol", "Sol",
-                                               "luna", "lunes", "mar", "\xCE\xA3\xCE\xB1", "x"};
+  static const std::vector<std::string> kWords{"casa",
+                                               "Casa",
+                                               "cosa",
+                                               "caso",
+                                               "masa",
+                                               "mesa",
+                                               "perro",
+                                               "pera",
+                                               "gato",
+                                               "Gato",
+                                               "gata",
+                                               "\xC3\xA1rbol",
+                                               "arbol",
+                                               "sol",
+                                               "Sol",
+                                               "luna",
+                                               "lunes",
+                                               "mar",
+                                               "\xCE\xA3\xCE\xB1",
+                                               "x"};
   std::uniform_int_distribution<std::size_t> word(0, kWords.size() - 1);
   std::bernoulli_distribution reverse(0.3);
   std::vector<QuizItem> items;
@@ -126,7 +148,8 @@ TEST(BuildQuizQuestion, FourDistinctResponsesShowAllFourWithTheRightOneMarked) {
     std::multiset<std::string> shown;
     for (const QuizChoice& choice : question->choices) shown.insert(choice.response);
     EXPECT_EQ(shown, (std::multiset<std::string>{"blue", "green", "red", "yellow"}));
-    EXPECT_EQ(question->choices[question->correct_index], (QuizChoice{eligible[index].item_key, eligible[index].response}));
+    EXPECT_EQ(question->choices[question->correct_index],
+              (QuizChoice{eligible[index].item_key, eligible[index].response}));
     EXPECT_EQ(question->prompt, eligible[index].prompt);
   }
 }

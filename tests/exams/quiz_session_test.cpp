@@ -16,7 +16,8 @@ QuizSetup count_setup(std::uint64_t count, StudyDirection direction = StudyDirec
   return {count, direction, ExamSizeMode::Count};
 }
 
-std::vector<CardSides> cards_with_responses(const std::vector<std::string>& responses, bool reversed = false) {
+std::vector<CardSides> cards_with_responses(const std::vector<std::string>& responses,
+                                            bool reversed = false) {
   std::vector<CardSides> cards;
   for (std::size_t i = 0; i < responses.size(); ++i) {
     cards.push_back({"prompt " + std::to_string(i), responses[i], reversed});
@@ -36,7 +37,8 @@ Result<QuizBuild, QuizBuildError> build(const std::vector<StudyItem>& items, con
 }
 
 TEST(BuildQuizSession, RefusesDecksWithoutFourDistinctResponsesInOneDirection) {
-  const std::vector<StudyItem> three = study_items_of(cards_with_responses({"a", "b", "c", "a", "b", "c", "a"}));
+  const std::vector<StudyItem> three =
+      study_items_of(cards_with_responses({"a", "b", "c", "a", "b", "c", "a"}));
   const QuizBuildError too_few_three{QuizBuildError::Kind::TooFewAnswerChoices, 3};
   const auto refused = build(three, count_setup(5));
   ASSERT_FALSE(refused);

@@ -21,7 +21,8 @@ constexpr std::int64_t kStartedAt = kFinishedAt - 246;
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -63,7 +64,8 @@ TEST_F(ReportFiles, ExamReportFramesTheSummaryAndNamesTheFileByDeckKindAndMinute
   EXPECT_EQ(report.folder, reports);
   EXPECT_EQ(report.name_stem, "Espa\xC3\xB1ol-exam");
   EXPECT_EQ(report.stamp, "2026-05-26-10-34");
-  EXPECT_EQ(report.text, "Exam report\n\nDeck: " + deck.string() + "\nReview database: " + review_db.string() +
+  EXPECT_EQ(report.text, "Exam report\n\nDeck: " + deck.string() +
+                             "\nReview database: " + review_db.string() +
                              "\nStarted: 2026-05-26 10:30:00 UTC\nFinished: 2026-05-26 10:34:06 UTC\n\nExam "
                              "summary\n\nbody");
 }
@@ -83,7 +85,8 @@ TEST_F(ReportFiles, EachKindHasItsStemTemplateAndStampTime) {
        build_study_session_report(Language::English, deck, review_db, 1767225500, 1767225599, "s", program),
        "Espa\xC3\xB1ol", "2025-12-31-23-59", "Study session report"},
       {"learning dashboard",
-       build_learning_dashboard_report(Language::Spanish, deck, review_db, "## Summary", kFinishedAt, program),
+       build_learning_dashboard_report(Language::Spanish, deck, review_db, "## Summary", kFinishedAt,
+                                       program),
        "Espa\xC3\xB1ol-learning-dashboard", "2026-05-26-10-34", "Informe del panel de aprendizaje"},
   };
   for (const Case& c : cases) {
@@ -161,12 +164,14 @@ TEST_F(ReportFiles, FailuresNameTheReportPathAndLeaveNoFileBehind) {
 
 TEST_F(ReportFiles, StatusTextsNameTheKindAndThePath) {
   const std::filesystem::path path = reports / "x.txt";
-  EXPECT_EQ(report_saved_text(Language::English, ReportKind::Exam, path), "Saved exam report: " + path.string());
+  EXPECT_EQ(report_saved_text(Language::English, ReportKind::Exam, path),
+            "Saved exam report: " + path.string());
   EXPECT_EQ(report_saved_text(Language::English, ReportKind::StudySession, path),
             "Saved study session report: " + path.string());
   const ReportFileError error{path, {IoErrorKind::StorageFull, "disk full"}};
   const std::string tail =
-      ": disk full\n\nThe report was not saved. Check write permission, available disk space, and whether another "
+      ": disk full\n\nThe report was not saved. Check write permission, available disk space, and whether "
+      "another "
       "program is locking the reports directory.";
   EXPECT_EQ(report_not_saved_text(Language::English, ReportKind::Quiz, error),
             "Could not save quiz report to " + path.string() + tail);

@@ -26,12 +26,16 @@ TEST(SummarizeExam, CountsSharesOfTheSubmittedAnswers) {
   const auto wrong = graded("c", "C", false);
   const Case cases[] = {
       {"3 of 3, 2 correct", 3, {right, right, wrong}, {3, 3, 2, 66, 2, 0, 1, 30, {}, false, false}},
-      {"4 of 10 submitted", 10, {right, accepted, wrong, wrong}, {10, 4, 2, 50, 1, 1, 2, 30, {}, true, false}},
+      {"4 of 10 submitted",
+       10,
+       {right, accepted, wrong, wrong},
+       {10, 4, 2, 50, 1, 1, 2, 30, {}, true, false}},
       {"exact exam accepts nothing else", 2, {right, wrong}, {2, 2, 1, 50, 1, 0, 1, 30, {}, false, false}},
       {"no answer", 5, {}, {5, 0, 0, 0, 0, 0, 0, 30, {}, true, false}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(summarize_exam(c.total_questions, c.answers, 1000, 1030, std::nullopt, false), c.expected) << c.name;
+    EXPECT_EQ(summarize_exam(c.total_questions, c.answers, 1000, 1030, std::nullopt, false), c.expected)
+        << c.name;
   }
 }
 

@@ -153,8 +153,7 @@ TEST(ExamAndQuizSummaries, TimesAreAtLeastOneSecondAndZeroWithoutAnswers) {
   };
   const Case cases[] = {
       {"answered within the first second", 3, 0, "Total time: 1 second\nTime per question: 1 second"},
-      {"per question truncated", 9, 100,
-       "Total time: 1 minute, 40 seconds\nTime per question: 11 seconds"},
+      {"per question truncated", 9, 100, "Total time: 1 minute, 40 seconds\nTime per question: 11 seconds"},
       {"more answers than seconds", 5, 3, "Total time: 3 seconds\nTime per question: 1 second"},
       {"no answer", 0, 40, "Total time: 40 seconds\nTime per question: 0 seconds"},
   };
@@ -174,7 +173,8 @@ TEST(ExamAndQuizSummaries, HugeTimeLimitSaturatesInsteadOfWrapping) {
   ExamSummary exam;
   exam.time_limit_minutes = std::numeric_limits<std::uint64_t>::max() / 60 + 1;
   const std::string text = message_exam_summary(Language::English, exam);
-  const std::string longest = format_duration_exact(Language::English, std::numeric_limits<std::uint64_t>::max());
+  const std::string longest =
+      format_duration_exact(Language::English, std::numeric_limits<std::uint64_t>::max());
   EXPECT_NE(text.find("\nTime limit: " + longest + "\n"), std::string::npos) << text;
 }
 
