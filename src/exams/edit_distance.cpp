@@ -109,8 +109,8 @@ std::size_t LevenshteinPattern::distance_to(std::u32string_view text) const {
   if (pattern_.empty()) return text.size();
   if (text.empty()) return pattern_.size();
   const auto words = [this](char32_t c) { return match_words(c); };
-  if (blocks_ > 1) return blocked_levenshtein(pattern_.size(), text, words);
-  return bit_parallel_levenshtein(pattern_.size(), text, [&](char32_t c) { return *words(c); });
+  if (blocks_ > 1) return column_distance(BlockedColumn(pattern_.size()), text, words);
+  return column_distance(BitParallelColumn(pattern_.size()), text, [&](char32_t c) { return *words(c); });
 }
 
 }  // namespace brelin

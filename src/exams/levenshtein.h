@@ -86,12 +86,11 @@ class BitParallelColumn {
   std::uint64_t vertical_minus_ = 0;
 };
 
-// `match_mask(s)` has bit i set where the pattern's symbol i equals s.
-template <class Symbol, class MatchMask>
-std::size_t bit_parallel_levenshtein(std::size_t pattern_length, std::basic_string_view<Symbol> text,
-                                     const MatchMask& match_mask) {
-  BitParallelColumn column(pattern_length);
-  for (const Symbol symbol : text) column.step(match_mask(symbol));
+// Runs a column (BitParallelColumn or BlockedColumn) over the text: `match(s)` gives what the column's
+// step takes for symbol s, its match word or its match words.
+template <class Column, class Symbol, class Match>
+std::size_t column_distance(Column column, std::basic_string_view<Symbol> text, const Match& match) {
+  for (const Symbol symbol : text) column.step(match(symbol));
   return column.distance(text.size());
 }
 
@@ -135,15 +134,6 @@ class BlockedColumn {
   std::vector<std::uint64_t> vertical_plus_;
   std::vector<std::uint64_t> vertical_minus_;
 };
-
-// `match_words(s)` points at the blocks_for(pattern_length) match words of symbol s.
-template <class Symbol, class MatchWords>
-std::size_t blocked_levenshtein(std::size_t pattern_length, std::basic_string_view<Symbol> text,
-                                const MatchWords& match_words) {
-  BlockedColumn column(pattern_length);
-  for (const Symbol symbol : text) column.step(match_words(symbol));
-  return column.distance(text.size());
-}
 
 // One folded text compared with many. The results equal levenshtein_distance.
 class LevenshteinPattern {

@@ -154,8 +154,8 @@ void QuizChoicePool::measure_edits(std::basic_string_view<std::uint32_t> right) 
     } else if (blocks > 1) {
       const auto words_of = [&](std::uint32_t symbol) { return match_masks_.data() + symbol * blocks; };
       for (; e < group.end_entry; ++e) {
-        edits_[e] = blocked_levenshtein(
-            right.size(), std::basic_string_view<std::uint32_t>(text_of(e), group.length), words_of);
+        const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
+        edits_[e] = column_distance(BlockedColumn(right.size()), text, words_of);
       }
     } else {
       measure_one_word_group(right.size(), group);
@@ -177,7 +177,7 @@ void QuizChoicePool::measure_one_word_group(std::size_t right_length, const Leng
   }
   for (; e < group.end_entry; ++e) {
     const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
-    edits_[e] = bit_parallel_levenshtein(right_length, text, mask_of);
+    edits_[e] = column_distance(BitParallelColumn(right_length), text, mask_of);
   }
 }
 
