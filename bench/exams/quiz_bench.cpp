@@ -52,14 +52,25 @@ std::string made_up_answer(std::mt19937_64& random, std::size_t index) {
   return answer + " " + std::to_string(index % 997);
 }
 
+// A made-up sentence of 8 to 14 answers, 60 to 160 characters: longer than one machine word of rows.
+std::string made_up_sentence(std::mt19937_64& random, std::size_t index) {
+  std::uniform_int_distribution<std::size_t> words(8, 14);
+  std::string sentence;
+  for (std::size_t w = words(random); w > 0; --w) sentence += made_up_answer(random, index) + " ";
+  return sentence;
+}
+
+enum class Answers { Words, Sentences };
+
 // 50,000 cards with an id each, every tenth one reversed.
-std::vector<StudyItem> large_deck_items() {
+std::vector<StudyItem> large_deck_items(Answers answers) {
   std::mt19937_64 random(kSeed);
   std::vector<Datum> datums;
   DatumKeySet reversed;
   for (std::size_t i = 0; i < kCards; ++i) {
-    datums.push_back(
-        {.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = made_up_answer(random, i)});
+    std::string response =
+        answers == Answers::Words ? made_up_answer(random, i) : made_up_sentence(random, i);
+    datums.push_back({.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = std::move(response)});
     if (i % 10 == 0) reversed.insert(card_id_datum_key(i + 1));
   }
   return build_study_items(datums, reversed);
@@ -72,8 +83,8 @@ std::vector<std::size_t> every_index(std::size_t count) {
 }
 
 // The Start Quiz dialog offers at most 20 questions by default.
-void BM_BuildQuizSession50k(benchmark::State& state) {
-  const std::vector<StudyItem> items = large_deck_items();
+void build_quiz_sessions(benchmark::State& state, Answers answers) {
+  const std::vector<StudyItem> items = large_deck_items(answers);
   const std::vector<std::size_t> sessionable = every_index(items.size());
   const QuizSetup setup{static_cast<std::uint64_t>(state.range(0)), StudyDirection::Both,
                         ExamSizeMode::Count};
@@ -85,7 +96,14 @@ void BM_BuildQuizSession50k(benchmark::State& state) {
   }
   state.counters["items"] = static_cast<double>(items.size());
 }
+
+void BM_BuildQuizSession50k(benchmark::State& state) { build_quiz_sessions(state, Answers::Words); }
 BENCHMARK(BM_BuildQuizSession50k)->Arg(1)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_BuildQuizSession50kSentences(benchmark::State& state) {
+  build_quiz_sessions(state, Answers::Sentences);
+}
+BENCHMARK(BM_BuildQuizSession50kSentences)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // One question whose wrong choices are ranked among 50,000 other distinct responses.
 void BM_BuildQuizQuestion50kCandidates(benchmark::State& state) {

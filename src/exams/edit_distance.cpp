@@ -31,44 +31,8 @@ double edit_distance(std::string_view a, std::string_view b) {
   return normalized_edit_distance(distance, folded_a.size(), folded_b.size());
 }
 
-BlockedColumn::BlockedColumn(std::size_t pattern_length)
-    : last_block_rows_(~std::uint64_t{0} >> (63 - (pattern_length - 1) % 64)),
-      vertical_plus_(blocks_for(pattern_length), ~std::uint64_t{0}),
-      vertical_minus_(blocks_for(pattern_length), 0) {}
-
-void BlockedColumn::step(const std::uint64_t* equal) {
-  constexpr std::uint64_t kLastRow = std::uint64_t{1} << 63;
-  // The table's top row is 0, 1, 2, ...: the top word starts every column one higher.
-  int step_in = 1;
-  for (std::size_t b = 0; b < vertical_plus_.size(); ++b) {
-    const std::uint64_t plus = vertical_plus_[b];
-    const std::uint64_t minus = vertical_minus_[b];
-    const std::uint64_t x_vertical = equal[b] | minus;
-    const std::uint64_t matches = equal[b] | (step_in < 0 ? 1 : 0);
-    const std::uint64_t x_horizontal = (((matches & plus) + plus) ^ plus) | matches;
-    std::uint64_t horizontal_plus = minus | ~(x_horizontal | plus);
-    std::uint64_t horizontal_minus = plus & x_horizontal;
-    const int step_out = (horizontal_plus & kLastRow) != 0 ? 1 : (horizontal_minus & kLastRow) != 0 ? -1 : 0;
-    horizontal_plus = (horizontal_plus << 1) | (step_in > 0 ? 1 : 0);
-    horizontal_minus = (horizontal_minus << 1) | (step_in < 0 ? 1 : 0);
-    vertical_plus_[b] = horizontal_minus | ~(x_vertical | horizontal_plus);
-    vertical_minus_[b] = horizontal_plus & x_vertical;
-    step_in = step_out;
-  }
-}
-
-std::size_t BlockedColumn::distance(std::size_t text_length) const {
-  std::size_t distance = text_length;
-  for (std::size_t b = 0; b < vertical_plus_.size(); ++b) {
-    const std::uint64_t rows = b + 1 == vertical_plus_.size() ? last_block_rows_ : ~std::uint64_t{0};
-    distance += BitParallelColumn::count_ones(vertical_plus_[b] & rows);
-    distance -= BitParallelColumn::count_ones(vertical_minus_[b] & rows);
-  }
-  return distance;
-}
-
 LevenshteinPattern::LevenshteinPattern(std::u32string pattern)
-    : pattern_(std::move(pattern)), blocks_(BlockedColumn::blocks_for(pattern_.size())), words_(blocks_) {
+    : pattern_(std::move(pattern)), blocks_(blocks_for(pattern_.size())), words_(blocks_) {
   for (std::size_t i = 0; i < pattern_.size(); ++i) {
     const char32_t c = pattern_[i];
     std::uint32_t slot = 0;
@@ -109,8 +73,12 @@ std::size_t LevenshteinPattern::distance_to(std::u32string_view text) const {
   if (pattern_.empty()) return text.size();
   if (text.empty()) return pattern_.size();
   const auto words = [this](char32_t c) { return match_words(c); };
-  if (blocks_ > 1) return column_distance(BlockedColumn(pattern_.size()), text, words);
-  return column_distance(BitParallelColumn(pattern_.size()), text, [&](char32_t c) { return *words(c); });
+  std::size_t distance = 0;
+  const bool fitted = with_fitting_column(
+      pattern_.size(), [&](auto column) { distance = column_distance(column, text, words); });
+  if (fitted) return distance;
+  std::vector<std::uint64_t> scratch;
+  return wide_column_distance(pattern_.size(), text, words, scratch);
 }
 
 }  // namespace brelin

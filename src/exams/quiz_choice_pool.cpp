@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "common/ascii_text.h"
@@ -133,51 +134,47 @@ QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
 }
 
 // Measures the edit count from the right response to every response of the pool (the right one included,
-// at 0). Texts of one length lie side by side; with a right response of one word they are measured four at
-// a time.
+// at 0). Texts of one length lie side by side and are measured several at a time.
 void QuizChoicePool::measure_edits(std::basic_string_view<std::uint32_t> right) {
   edits_.resize(entries_.size());
   if (right.empty()) {
     for (std::size_t e = 0; e < entries_.size(); ++e) edits_[e] = entries_[e].symbols_length;
     return;
   }
-  const std::size_t blocks = BlockedColumn::blocks_for(right.size());
+  const std::size_t blocks = blocks_for(right.size());
   match_masks_.assign(alphabet_size_ * blocks, 0);
-  for (std::size_t i = 0; i < right.size(); ++i)
+  for (std::size_t i = 0; i < right.size(); ++i) {
     match_masks_[right[i] * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  const auto words_of = [&](std::uint32_t symbol) { return match_masks_.data() + symbol * blocks; };
+  const bool fitted = with_fitting_column(right.size(), [&](const auto& column) {
+    // One-word columns are cheap enough to keep four in registers, longer ones two.
+    constexpr std::size_t kLanes = std::is_same_v<std::decay_t<decltype(column)>, BitParallelColumn> ? 4 : 2;
+    for (const LengthGroup& group : length_groups_) measure_group<kLanes>(column, group, words_of);
+  });
+  if (fitted) return;
   for (const LengthGroup& group : length_groups_) {
-    const std::uint32_t* texts = symbols_.data() + group.symbols_offset;
-    const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
-    std::size_t e = group.first_entry;
-    if (group.length == 0) {
-      for (; e < group.end_entry; ++e) edits_[e] = right.size();
-    } else if (blocks > 1) {
-      const auto words_of = [&](std::uint32_t symbol) { return match_masks_.data() + symbol * blocks; };
-      for (; e < group.end_entry; ++e) {
-        const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
-        edits_[e] = column_distance(BlockedColumn(right.size()), text, words_of);
-      }
-    } else {
-      measure_one_word_group(right.size(), group);
+    for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
+      edits_[e] = wide_column_distance(right.size(), symbols(entries_[e]), words_of, column_scratch_);
     }
   }
 }
 
-void QuizChoicePool::measure_one_word_group(std::size_t right_length, const LengthGroup& group) {
-  constexpr std::size_t kLanes = 4;
-  const auto mask_of = [this](std::uint32_t symbol) { return match_masks_[symbol]; };
+template <std::size_t Lanes, class Column, class MatchWords>
+void QuizChoicePool::measure_group(const Column& start, const LengthGroup& group,
+                                   const MatchWords& match_words) {
   const std::uint32_t* texts = symbols_.data() + group.symbols_offset;
   const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
   std::size_t e = group.first_entry;
-  for (; e + kLanes <= group.end_entry; e += kLanes) {
-    const std::array<const std::uint32_t*, kLanes> lanes{text_of(e), text_of(e + 1), text_of(e + 2),
-                                                         text_of(e + 3)};
-    const auto distances = bit_parallel_levenshtein_lanes<kLanes>(right_length, lanes, group.length, mask_of);
+  for (; e + Lanes <= group.end_entry; e += Lanes) {
+    std::array<const std::uint32_t*, Lanes> lanes{};
+    for (std::size_t lane = 0; lane < Lanes; ++lane) lanes[lane] = text_of(e + lane);
+    const auto distances = column_distances<Lanes>(start, lanes, group.length, match_words);
     std::copy(distances.begin(), distances.end(), edits_.begin() + static_cast<std::ptrdiff_t>(e));
   }
   for (; e < group.end_entry; ++e) {
-    const std::basic_string_view<std::uint32_t> text(text_of(e), group.length);
-    edits_[e] = column_distance(BitParallelColumn(right_length), text, mask_of);
+    edits_[e] =
+        column_distance(start, std::basic_string_view<std::uint32_t>(text_of(e), group.length), match_words);
   }
 }
 

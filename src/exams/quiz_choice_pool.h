@@ -71,7 +71,8 @@ class QuizChoicePool {
   void write_symbols(std::u32string_view folded, std::size_t offset);
   std::basic_string_view<std::uint32_t> symbols(const Entry& entry) const;
   void measure_edits(std::basic_string_view<std::uint32_t> right);
-  void measure_one_word_group(std::size_t right_length, const LengthGroup& group);
+  template <std::size_t Lanes, class Column, class MatchWords>
+  void measure_group(const Column& start, const LengthGroup& group, const MatchWords& match_words);
   void count_distance_classes(std::size_t right_entry, std::size_t right_length);
   std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                               std::size_t right_entry, std::size_t right_length);
@@ -92,6 +93,7 @@ class QuizChoicePool {
   std::size_t alphabet_size_ = 0;
   // The right response's match words: one per 64 pattern rows for every symbol.
   std::vector<std::uint64_t> match_masks_;
+  std::vector<std::uint64_t> column_scratch_;
   // Scratch space of one question: edit counts by entry, the distance classes and one class's entries.
   std::vector<std::size_t> edits_;
   std::vector<std::size_t> class_counts_;
