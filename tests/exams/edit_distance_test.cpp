@@ -57,8 +57,8 @@ std::u32string random_text(std::mt19937_64& random, std::size_t length) {
 
 TEST(LevenshteinPattern, AgreesWithTheTwoRowTableForOneAndSeveralWords) {
   std::mt19937_64 random(20240526);
-  std::uniform_int_distribution<std::size_t> length(0, 200);
-  for (int round = 0; round < 3000; ++round) {
+  std::uniform_int_distribution<std::size_t> length(0, 320);
+  for (int round = 0; round < 2000; ++round) {
     const std::u32string pattern = random_text(random, length(random));
     const std::u32string text = random_text(random, length(random));
     const LevenshteinPattern prepared(pattern);
@@ -68,7 +68,7 @@ TEST(LevenshteinPattern, AgreesWithTheTwoRowTableForOneAndSeveralWords) {
 }
 
 TEST(LevenshteinPattern, ExactAtTheWordBoundaries) {
-  for (const std::size_t length : {63, 64, 65, 128, 129}) {
+  for (const std::size_t length : {63, 64, 65, 128, 129, 256, 257, 300}) {
     const std::u32string a(length, U'a');
     std::u32string b = a;
     b.front() = U'b';
