@@ -10,6 +10,7 @@
 
 #include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
+#include "test_support/folder_names.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin::test {
@@ -18,14 +19,6 @@ namespace {
 // 2026-05-26 10:34:06 UTC.
 constexpr std::int64_t kFinishedAt = 1779791646;
 constexpr std::int64_t kStartedAt = kFinishedAt - 246;
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(ReportDeckSlug, UsesTheStemWithUnsafeCharactersReplaced) {
   struct Case {
