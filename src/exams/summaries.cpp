@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "common/numbers.h"
+
 namespace brelin {
 namespace {
 
-// Seconds from start to finish; 0 when the clock went back. Exact across the whole 64-bit range.
+// Seconds from start to finish, held at the signed 64-bit limit; 0 when the clock went back.
 std::uint64_t seconds_between(std::int64_t started_at, std::int64_t finished_at) {
-  if (finished_at <= started_at) return 0;
-  return static_cast<std::uint64_t>(finished_at) - static_cast<std::uint64_t>(started_at);
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(saturating_sub_i64(finished_at, started_at), 0));
 }
 
 // count × 100 / total, truncated; 0 when there is nothing to share.

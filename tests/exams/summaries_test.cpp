@@ -50,7 +50,7 @@ TEST(SummarizeExam, ElapsedTimeNeverGoesBelowZeroNorOverflows) {
   constexpr auto highest = std::numeric_limits<std::int64_t>::max();
   EXPECT_EQ(summarize_exam(1, {}, 2000, 1000, std::nullopt, false).elapsed_seconds, 0u);
   EXPECT_EQ(summarize_exam(1, {}, lowest, highest, std::nullopt, false).elapsed_seconds,
-            std::numeric_limits<std::uint64_t>::max());
+            static_cast<std::uint64_t>(highest));
 }
 
 QuizAnswer quiz_answer(std::size_t selected, std::size_t correct) {
