@@ -122,12 +122,6 @@ std::basic_string_view<std::uint32_t> QuizChoicePool::symbols(const Entry& entry
   return std::basic_string_view<std::uint32_t>(symbols_).substr(entry.symbols_offset, entry.symbols_length);
 }
 
-bool QuizChoicePool::bytes_before(std::size_t a, std::size_t b) const {
-  if (entries_[a].byte_prefix != entries_[b].byte_prefix)
-    return entries_[a].byte_prefix < entries_[b].byte_prefix;
-  return eligible_[entries_[a].first_item].response < eligible_[entries_[b].first_item].response;
-}
-
 QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
   const QuizItemView& item = eligible_[entries_[entry].first_item];
   return {std::string(item.item_key), std::string(item.response)};
@@ -227,14 +221,17 @@ std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std
       const auto edits = static_cast<std::size_t>(std::llround(found->distance * longer));
       if (normalized_edit_distance(edits, right_length, group.length) != found->distance) continue;
       for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
-        if (edits_[e] == edits && e != right_entry) tied_.push_back(e);
+        if (edits_[e] == edits && e != right_entry) tied_.push_back({entries_[e].byte_prefix, e});
       }
     }
     assert(tied_.size() == found->count);
     const auto tied_nth = tied_.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer);
-    std::nth_element(tied_.begin(), tied_nth, tied_.end(),
-                     [this](std::size_t a, std::size_t b) { return bytes_before(a, b); });
-    entries[target] = *tied_nth;
+    std::nth_element(tied_.begin(), tied_nth, tied_.end(), [this](const Tied& a, const Tied& b) {
+      if (a.byte_prefix != b.byte_prefix) return a.byte_prefix < b.byte_prefix;
+      return eligible_[entries_[a.entry].first_item].response <
+             eligible_[entries_[b.entry].first_item].response;
+    });
+    entries[target] = tied_nth->entry;
   }
   return entries;
 }

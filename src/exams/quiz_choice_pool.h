@@ -52,6 +52,11 @@ class QuizChoicePool {
     std::size_t symbols_offset;
     std::size_t length;
   };
+  // A candidate at the distance of a wanted rank, with what orders it among the others there.
+  struct Tied {
+    std::uint64_t byte_prefix;
+    std::size_t entry;
+  };
   // Every candidate at one distance.
   struct DistanceClass {
     double distance;
@@ -76,7 +81,6 @@ class QuizChoicePool {
   void count_distance_classes(std::size_t right_entry, std::size_t right_length);
   std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                               std::size_t right_entry, std::size_t right_length);
-  bool bytes_before(std::size_t a, std::size_t b) const;
   QuizChoice choice_of(std::size_t entry) const;
 
   std::span<const QuizItemView> eligible_;
@@ -98,7 +102,7 @@ class QuizChoicePool {
   std::vector<std::size_t> edits_;
   std::vector<std::size_t> class_counts_;
   std::vector<DistanceClass> classes_;
-  std::vector<std::size_t> tied_;
+  std::vector<Tied> tied_;
 };
 
 }  // namespace brelin
