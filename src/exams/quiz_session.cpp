@@ -118,15 +118,9 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
   if (most < kMinimumChoices) return fail(QuizBuildError{QuizBuildError::Kind::TooFewAnswerChoices, most});
   if (std::min(distinct[0], distinct[1]) < kMinimumChoices) {
     // Only one direction has enough answers; the other takes no part.
-    const QuizItemDirection kept =
-        distinct[0] >= kMinimumChoices ? QuizItemDirection::Standard : QuizItemDirection::Reverse;
-    KeptItems one_direction;
-    for (std::size_t i = 0; i < eligible.views.size(); ++i) {
-      if (eligible.views[i].direction != kept) continue;
-      one_direction.views.push_back(eligible.views[i]);
-      one_direction.item_indices.push_back(eligible.item_indices[i]);
-    }
-    eligible = std::move(one_direction);
+    const StudyDirection enough =
+        distinct[0] >= kMinimumChoices ? StudyDirection::StandardOnly : StudyDirection::ReverseOnly;
+    eligible = items_in_direction(items, sessionable, enough);
   }
 
   const std::size_t wanted = selection_size(eligible.views.size(), setup.size_mode, setup.size_value);
