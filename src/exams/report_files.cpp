@@ -5,7 +5,7 @@
 
 #include "common/file_name_safe.h"
 #include "common/text.h"
-#include "platform/canonical_path.h"
+#include "platform/absolute_path.h"
 #include "settings/messages.h"
 #include "settings/time_format.h"
 
