@@ -14,6 +14,14 @@ constexpr bool is_ascii_hex_digit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// True when every byte is below 0x80.
+inline bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // The text with A-Z mapped to a-z.
 inline std::string ascii_lowercase(std::string_view text) {
   std::string lower(text);

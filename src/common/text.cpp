@@ -4,8 +4,6 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
-
 #include "common/ascii_text.h"
 
 namespace brelin {
@@ -152,9 +150,7 @@ std::string to_valid_utf8_lossy(std::string_view text) {
 
 std::string to_unicode_lower(std::string_view text) {
   // Lists lower-case every card's text on each refresh; plain ASCII needs no case tables.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    return ascii_lowercase(text);
-  }
+  if (is_ascii(text)) return ascii_lowercase(text);
   icu::UnicodeString unicode =
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode.toLower(icu::Locale::getRoot());
@@ -170,6 +166,17 @@ std::string join_texts(std::span<const std::string> texts, std::string_view sepa
     joined.append(texts[i]);
   }
   return joined;
+}
+
+std::u32string to_code_points(std::string_view text) {
+  std::u32string code_points;
+  code_points.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar decoded = decode_utf8_at(text, offset);
+    code_points.push_back(decoded.code_point);
+    offset += decoded.length;
+  }
+  return code_points;
 }
 
 }  // namespace brelin

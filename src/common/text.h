@@ -55,4 +55,7 @@ std::string to_unicode_lower(std::string_view text);
 // The texts in order with `separator` between each two; no texts give the empty text.
 std::string join_texts(std::span<const std::string> texts, std::string_view separator);
 
+// The code points of the text, each invalid byte as U+FFFD.
+std::u32string to_code_points(std::string_view text);
+
 }  // namespace brelin

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/numbers.h"
+#include "engine/seeded_shuffle.h"
 
 namespace brelin {
 namespace {
@@ -16,19 +17,6 @@ std::uint64_t derived_seed(std::uint64_t seed, std::uint64_t number) {
 
 std::uint64_t group_seed(std::uint64_t seed, Group group) {
   return derived_seed(seed, static_cast<std::uint64_t>(group));
-}
-
-// Fisher-Yates from the back, drawing from SplitMix64 states.
-template <class T>
-void seeded_shuffle(std::span<T> entries, std::uint64_t seed) {
-  const std::uint64_t n = entries.size();
-  if (n <= 1) return;
-  std::uint64_t state = seed ^ (n << 32);
-  for (std::uint64_t i = n - 1; i >= 1; --i) {
-    state += kSplitMix64Gamma;
-    const std::uint64_t j = splitmix64_mix(state) % (i + 1);
-    std::swap(entries[i], entries[j]);
-  }
 }
 
 template <class T, class DueOf>

@@ -1,4 +1,6 @@
 // Summaries of study passes, exams and quizzes, and the headers of the report files.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "common/numbers.h"
@@ -63,6 +65,18 @@ std::string count_lines(Language language, const SessionSummary& summary) {
        text_arg("time_per_question", per_answer), text_arg("time_per_unique_card", per_unique)});
 }
 
+// An exact duration of at least one second, as the exam and quiz summaries show their times.
+std::string at_least_a_second(Language language, std::uint64_t seconds) {
+  return format_duration_exact(language, std::max<std::uint64_t>(seconds, 1));
+}
+
+// The time per question: `elapsed` / `answers` (truncated) but at least one second, and "0 seconds"
+// without answers.
+std::string time_per_answer(Language language, std::uint64_t elapsed, std::uint64_t answers) {
+  if (answers == 0) return format_duration_exact_or_zero(language, 0);
+  return at_least_a_second(language, elapsed / answers);
+}
+
 std::string yes_no(Language language, bool value) {
   return std::string(translated(language, value ? "Yes" : "No"));
 }
@@ -101,9 +115,12 @@ std::string study_session_summary_text(Language language, const SessionSummary& 
 std::string message_exam_summary(Language language, const ExamSummary& summary) {
   const std::string timed_out = yes_no(language, summary.timed_out);
   const std::string time_limit_line =
-      summary.time_limit
-          ? translate_message(language, "\nTime limit: {time_limit}\nTime expired: {timed_out}",
-                              {text_arg("time_limit", *summary.time_limit), text_arg("timed_out", timed_out)})
+      summary.time_limit_minutes
+          ? translate_message(
+                language, "\nTime limit: {time_limit}\nTime expired: {timed_out}",
+                {text_arg("time_limit",
+                          at_least_a_second(language, saturating_mul_u64(*summary.time_limit_minutes, 60))),
+                 text_arg("timed_out", timed_out)})
           : std::string();
   return translate_message(
       language,
@@ -122,8 +139,10 @@ std::string message_exam_summary(Language language, const ExamSummary& summary) 
        count_arg("correct_percentage", summary.correct_percentage),
        count_arg("exact_matches", summary.exact_matches),
        count_arg("accepted_non_exact", summary.accepted_non_exact),
-       count_arg("incorrect_answers", summary.incorrect_answers), text_arg("elapsed", summary.elapsed),
-       text_arg("time_per_question", summary.time_per_question),
+       count_arg("incorrect_answers", summary.incorrect_answers),
+       text_arg("elapsed", at_least_a_second(language, summary.elapsed_seconds)),
+       text_arg("time_per_question",
+                time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
        text_arg("ended_early", yes_no(language, summary.ended_early)),
        text_arg("time_limit_line", time_limit_line)});
 }
@@ -142,8 +161,10 @@ std::string message_quiz_summary(Language language, const QuizSummary& summary) 
        count_arg("submitted_answers", summary.submitted_answers),
        count_arg("correct_answers", summary.correct_answers),
        count_arg("correct_percentage", summary.correct_percentage),
-       count_arg("incorrect_answers", summary.incorrect_answers), text_arg("elapsed", summary.elapsed),
-       text_arg("time_per_question", summary.time_per_question),
+       count_arg("incorrect_answers", summary.incorrect_answers),
+       text_arg("elapsed", at_least_a_second(language, summary.elapsed_seconds)),
+       text_arg("time_per_question",
+                time_per_answer(language, summary.elapsed_seconds, summary.submitted_answers)),
        text_arg("ended_early", yes_no(language, summary.ended_early))});
 }
 

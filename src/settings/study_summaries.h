@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace brelin {
 
@@ -31,28 +30,31 @@ struct ExamSummary {
   std::uint64_t total_questions = 0;
   std::uint64_t submitted_answers = 0;
   std::uint64_t correct_answers = 0;
-  std::uint64_t correct_percentage = 0;  // whole number
+  // Of the submitted answers, truncated; 0 without answers.
+  std::uint64_t correct_percentage = 0;
   std::uint64_t exact_matches = 0;
   std::uint64_t accepted_non_exact = 0;
   std::uint64_t incorrect_answers = 0;
-  // Duration texts, already formed with format_duration_exact.
-  std::string elapsed;
-  std::string time_per_question;
+  std::uint64_t elapsed_seconds = 0;
   // Present only for a timed exam.
-  std::optional<std::string> time_limit;
+  std::optional<std::uint64_t> time_limit_minutes;
   bool ended_early = false;
   bool timed_out = false;
+
+  friend bool operator==(const ExamSummary&, const ExamSummary&) = default;
 };
 
 struct QuizSummary {
   std::uint64_t total_questions = 0;
   std::uint64_t submitted_answers = 0;
   std::uint64_t correct_answers = 0;
-  std::uint64_t correct_percentage = 0;  // whole number
+  // Of the submitted answers, truncated; 0 without answers.
+  std::uint64_t correct_percentage = 0;
   std::uint64_t incorrect_answers = 0;
-  std::string elapsed;
-  std::string time_per_question;
+  std::uint64_t elapsed_seconds = 0;
   bool ended_early = false;
+
+  friend bool operator==(const QuizSummary&, const QuizSummary&) = default;
 };
 
 }  // namespace brelin

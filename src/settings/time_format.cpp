@@ -56,6 +56,35 @@ constexpr CivilDate civil_from_days(std::int64_t days) {
   return {year, month, day};
 }
 
+// An instant broken into its UTC calendar date, hour and minute, and the second left over.
+struct UtcMinute {
+  CivilDate date;
+  std::int64_t hour;
+  std::int64_t minute;
+  std::int64_t second;
+};
+
+UtcMinute utc_minute_of(std::int64_t unix_seconds) {
+  const std::int64_t days = floor_div(unix_seconds, kSecondsPerDay);
+  // Taken from the remainder, not from days * 86400, which overflows near the lowest instant.
+  std::int64_t second_of_day = unix_seconds % kSecondsPerDay;
+  if (second_of_day < 0) second_of_day += kSecondsPerDay;
+  return {civil_from_days(days), second_of_day / 3600, second_of_day % 3600 / 60, second_of_day % 60};
+}
+
+// The year zero-padded to four digits (five with a minus sign), then `rest_format` filled with the
+// month, day, hour and minute.
+std::string format_utc_minute(const UtcMinute& minute, const char* rest_format) {
+  // Room for the widest 64-bit year.
+  std::array<char, 64> buffer{};
+  const char* year_format = minute.date.year < 0 ? "%05" PRId64 : "%04" PRId64;
+  std::snprintf(buffer.data(), buffer.size(), year_format, minute.date.year);
+  std::string text(buffer.data());
+  std::snprintf(buffer.data(), buffer.size(), rest_format, minute.date.month, minute.date.day, minute.hour,
+                minute.minute);
+  return text + buffer.data();
+}
+
 DurationUnit rounded_unit_for(std::int64_t seconds) {
   if (seconds < 3600) return DurationUnit::Minute;
   if (seconds < 86400) return DurationUnit::Hour;
@@ -75,24 +104,14 @@ std::string count_with_word(Language language, std::uint64_t count, DurationUnit
 }  // namespace
 
 std::string format_utc_timestamp(std::int64_t unix_seconds) {
-  const std::int64_t days = floor_div(unix_seconds, kSecondsPerDay);
-  // Taken from the remainder, not from days * 86400, which overflows near the lowest instant.
-  std::int64_t second_of_day = unix_seconds % kSecondsPerDay;
-  if (second_of_day < 0) second_of_day += kSecondsPerDay;
-  const CivilDate date = civil_from_days(days);
-  const std::int64_t hour = second_of_day / 3600;
-  const std::int64_t minute = second_of_day % 3600 / 60;
-  const std::int64_t second = second_of_day % 60;
-  // Room for the widest 64-bit year.
-  std::array<char, 64> buffer{};
-  const char* year_format = date.year < 0 ? "%05" PRId64 : "%04" PRId64;
-  std::string text;
-  std::snprintf(buffer.data(), buffer.size(), year_format, date.year);
-  text.append(buffer.data());
-  std::snprintf(buffer.data(), buffer.size(), "-%02u-%02u %02" PRId64 ":%02" PRId64 ":%02" PRId64 " UTC",
-                date.month, date.day, hour, minute, second);
-  text.append(buffer.data());
-  return text;
+  const UtcMinute minute = utc_minute_of(unix_seconds);
+  std::array<char, 16> seconds{};
+  std::snprintf(seconds.data(), seconds.size(), ":%02" PRId64 " UTC", minute.second);
+  return format_utc_minute(minute, "-%02u-%02u %02" PRId64 ":%02" PRId64) + seconds.data();
+}
+
+std::string format_utc_file_stamp(std::int64_t unix_seconds) {
+  return format_utc_minute(utc_minute_of(unix_seconds), "-%02u-%02u-%02" PRId64 "-%02" PRId64);
 }
 
 std::string format_duration_units(Language language, std::int64_t seconds) {

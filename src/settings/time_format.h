@@ -24,6 +24,9 @@ enum class DurationUnit : std::uint8_t {
 // before 1970 included). Never fails.
 std::string format_utc_timestamp(std::int64_t unix_seconds);
 
+// Unix seconds as "YYYY-MM-DD-hh-mm" in UTC, the time stamp of report file names (no seconds). Never fails.
+std::string format_utc_file_stamp(std::int64_t unix_seconds);
+
 // One rounded-up count of the unit that suits the size: minutes below an hour, hours below a day, days below
 // a week, weeks below 8 weeks, months below 360 days, years beyond. Values below 2 count as one second, so 0
 // and negative values give "1 minute".

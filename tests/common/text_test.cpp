@@ -53,6 +53,16 @@ TEST(Utf8, ValidityLossyFormAndLowerCase) {
             "a\xEF\xBF\xBD"
             "b");
   EXPECT_EQ(to_unicode_lower("\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCF\x82");  // final sigma
+  EXPECT_EQ(to_unicode_lower("MiXeD 42 [Z]"), "mixed 42 [z]");
+  EXPECT_EQ(to_unicode_lower("\xC4\xB0"), "i\xCC\x87");  // capital I with dot: two code points
+}
+
+TEST(Utf8, CodePointsCountInvalidBytesOneEach) {
+  EXPECT_EQ(to_code_points("a\xC3\xA9\xF0\x9F\x98\x80"), (std::u32string{U'a', 0xE9, 0x1F600}));
+  EXPECT_EQ(to_code_points("\xFF"
+                           "b"),
+            (std::u32string{0xFFFD, U'b'}));
+  EXPECT_EQ(to_code_points(""), std::u32string{});
 }
 
 TEST(Result, CarriesAValueOrAnError) {

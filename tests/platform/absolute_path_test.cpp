@@ -11,25 +11,13 @@
 namespace brelin::test {
 namespace {
 
-// Runs the test inside a folder and returns to the previous one afterwards.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~InFolder() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 TEST(AbsolutePathText, ExistingFilesResolveMissingOnesJoinTheCurrentFolder) {
   TempDir dir;
   std::filesystem::create_directory(dir / "reports");
   write_file_bytes(dir / "reports" / "a.txt", "x");
   std::filesystem::create_directory_symlink(dir / "reports", dir / "link");
   const std::string canonical_dir = std::filesystem::canonical(dir.path()).native();
-  InFolder inside(dir.path());
+  CurrentFolderGuard inside(dir.path());
 
   EXPECT_EQ(absolute_path_text("link/../reports/a.txt"), canonical_dir + "/reports/a.txt");
   EXPECT_EQ(absolute_path_text("link/a.txt"), canonical_dir + "/reports/a.txt");

@@ -17,25 +17,13 @@
 namespace brelin {
 namespace {
 
+using test::CurrentFolderGuard;
 using test::FailingFileSystem;
 using test::FsCall;
 using test::names_in;
 using test::read_file_bytes;
 using test::TempDir;
 using test::write_file_bytes;
-
-// Moves the process into a folder for one test and back again.
-class CurrentFolderGuard {
- public:
-  explicit CurrentFolderGuard(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~CurrentFolderGuard() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
 
 std::string first_temporary_name(const std::string& target_name) {
   return "." + target_name + "." + std::to_string(current_process_id()) + ".0.tmp";

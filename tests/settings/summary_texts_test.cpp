@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "settings/messages.h"
 #include "settings/study_summaries.h"
+#include "settings/time_format.h"
 
 namespace brelin {
 namespace {
@@ -101,24 +104,23 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
   exam.exact_matches = 6;
   exam.accepted_non_exact = 1;
   exam.incorrect_answers = 2;
-  exam.elapsed = "5 minutes";
-  exam.time_per_question = "30 seconds";
+  exam.elapsed_seconds = 270;
   const std::string head =
       "Exam summary\n\nQuestions selected: 10\nAnswers submitted: 9\nCorrect answers: 7 (70%)\nExact "
       "matches: "
-      "6\nAccepted non-exact answers: 1\nIncorrect answers: 2\nTotal time: 5 minutes\nTime per question: 30 "
-      "seconds\nEnded early: ";
+      "6\nAccepted non-exact answers: 1\nIncorrect answers: 2\nTotal time: 4 minutes, 30 seconds\nTime per "
+      "question: 30 seconds\nEnded early: ";
   const std::string tail = "\n\nThis exam did not change review history or scheduling.";
   EXPECT_EQ(message_exam_summary(Language::English, exam), head + "No" + tail);
 
-  exam.time_limit = "10 minutes";
+  exam.time_limit_minutes = 10;
   exam.timed_out = true;
   exam.ended_early = true;
   EXPECT_EQ(message_exam_summary(Language::English, exam),
             head + "Yes\nTime limit: 10 minutes\nTime expired: Yes" + tail);
   EXPECT_NE(message_exam_summary(Language::Galician, exam)
                 .find("Rematado antes de tempo: Si\nLímite de tempo: 10 "
-                      "minutes\nTempo esgotado: Si"),
+                      "minutos\nTempo esgotado: Si"),
             std::string::npos);
 
   QuizSummary quiz;
@@ -127,14 +129,53 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
   quiz.correct_answers = 1;
   quiz.correct_percentage = 25;
   quiz.incorrect_answers = 3;
-  quiz.elapsed = "1 minute";
-  quiz.time_per_question = "15 seconds";
+  quiz.elapsed_seconds = 60;
   EXPECT_EQ(
       message_quiz_summary(Language::Spanish, quiz),
       "Resumen del cuestionario\n\nPreguntas seleccionadas: 4\nRespuestas enviadas: 4\nRespuestas correctas: "
       "1 "
-      "(25%)\nRespuestas incorrectas: 3\nTiempo total: 1 minute\nTiempo por pregunta: 15 seconds\nTerminado "
+      "(25%)\nRespuestas incorrectas: 3\nTiempo total: 1 minuto\nTiempo por pregunta: 15 segundos\nTerminado "
       "antes de tiempo: No\n\nEste cuestionario no ha cambiado el historial de repasos ni la programación.");
+}
+
+// The "Total time" and "Time per question" lines of a summary text.
+std::string time_lines_of(const std::string& text) {
+  const auto start = text.find("Total time: ");
+  return text.substr(start, text.find("\nEnded early") - start);
+}
+
+TEST(ExamAndQuizSummaries, TimesAreAtLeastOneSecondAndZeroWithoutAnswers) {
+  struct Case {
+    const char* name;
+    std::uint64_t answers;
+    std::uint64_t elapsed_seconds;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"answered within the first second", 3, 0, "Total time: 1 second\nTime per question: 1 second"},
+      {"per question truncated", 9, 100, "Total time: 1 minute, 40 seconds\nTime per question: 11 seconds"},
+      {"more answers than seconds", 5, 3, "Total time: 3 seconds\nTime per question: 1 second"},
+      {"no answer", 0, 40, "Total time: 40 seconds\nTime per question: 0 seconds"},
+  };
+  for (const Case& c : cases) {
+    ExamSummary exam;
+    exam.submitted_answers = c.answers;
+    exam.elapsed_seconds = c.elapsed_seconds;
+    EXPECT_EQ(time_lines_of(message_exam_summary(Language::English, exam)), c.expected) << c.name;
+    QuizSummary quiz;
+    quiz.submitted_answers = c.answers;
+    quiz.elapsed_seconds = c.elapsed_seconds;
+    EXPECT_EQ(time_lines_of(message_quiz_summary(Language::English, quiz)), c.expected) << c.name;
+  }
+}
+
+TEST(ExamAndQuizSummaries, HugeTimeLimitSaturatesInsteadOfWrapping) {
+  ExamSummary exam;
+  exam.time_limit_minutes = std::numeric_limits<std::uint64_t>::max() / 60 + 1;
+  const std::string text = message_exam_summary(Language::English, exam);
+  const std::string longest =
+      format_duration_exact(Language::English, std::numeric_limits<std::uint64_t>::max());
+  EXPECT_NE(text.find("\nTime limit: " + longest + "\n"), std::string::npos) << text;
 }
 
 TEST(ReportHeaders, FramesTheBody) {

@@ -38,6 +38,13 @@ TEST(FormatUtcTimestamp, ConvertsAcrossDayMonthYearAndEpochBoundaries) {
   }
 }
 
+TEST(FormatUtcFileStamp, IsTheUtcMinuteJoinedByHyphens) {
+  EXPECT_EQ(format_utc_file_stamp(1779791646), "2026-05-26-10-34");
+  EXPECT_EQ(format_utc_file_stamp(1767225599), "2025-12-31-23-59");
+  EXPECT_EQ(format_utc_file_stamp(-60), "1969-12-31-23-59");
+  EXPECT_FALSE(format_utc_file_stamp(std::numeric_limits<std::int64_t>::min()).empty());
+}
+
 TEST(FormatUtcTimestamp, HandlesTheExtremesWithoutOverflow) {
   EXPECT_FALSE(format_utc_timestamp(std::numeric_limits<std::int64_t>::max()).empty());
   EXPECT_FALSE(format_utc_timestamp(std::numeric_limits<std::int64_t>::min()).empty());

@@ -22,6 +22,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Makes `folder` the process's current folder until the guard goes away, for tests of relative paths.
+class CurrentFolderGuard {
+ public:
+  explicit CurrentFolderGuard(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~CurrentFolderGuard() { std::filesystem::current_path(previous_); }
+  CurrentFolderGuard(const CurrentFolderGuard&) = delete;
+  CurrentFolderGuard& operator=(const CurrentFolderGuard&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 // Whole-file helpers for fixtures; they fail the running test on an I/O error.
 std::string read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);

@@ -1,0 +1,74 @@
+// The quiz's question set: which active study items a quiz asks, in which order, and the question of each.
+//
+// A quiz never changes review history or scheduling. The session code lists the sessionable study items
+// and hands them here with the clock's nanoseconds as the seed; one seed and one deck always give the same
+// quiz. Pure functions; any thread may call them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "engine/study_item.h"
+#include "exams/quiz_question.h"
+#include "exams/study_selection.h"
+#include "settings/language.h"
+
+namespace brelin {
+
+// What the Start Quiz dialog returns.
+struct QuizSetup {
+  // At least 1; at most 100 in Percentage mode.
+  std::uint64_t size_value = 1;
+  StudyDirection study_direction = StudyDirection::Both;
+  ExamSizeMode size_mode = ExamSizeMode::Count;
+
+  friend bool operator==(const QuizSetup&, const QuizSetup&) = default;
+};
+
+// The running quiz's questions in asking order and its start (Unix seconds).
+struct QuizSession {
+  std::vector<QuizQuestion> questions;
+  std::int64_t started_at = 0;
+};
+
+// A built quiz and its session queue: the study-item index of each question, in the same order.
+struct QuizBuild {
+  QuizSession session;
+  std::vector<std::size_t> queue;
+};
+
+struct QuizBuildError {
+  enum class Kind {
+    // No active study item, or no question could be built.
+    NoQuizCards,
+    // Neither direction offers four distinct responses; `distinct_answer_choices` is the larger count.
+    TooFewAnswerChoices,
+  };
+  Kind kind = Kind::NoQuizCards;
+  std::uint64_t distinct_answer_choices = 0;
+
+  friend bool operator==(const QuizBuildError&, const QuizBuildError&) = default;
+};
+
+// "No cards are available to start a study session." or "Quiz mode needs at least 4 distinct answer
+// choices in one study direction; this deck has {distinct_answer_choices}.", in `language`.
+std::string quiz_build_error_text(Language language, const QuizBuildError& error);
+
+// The quiz item of `items[index]`, or nothing when the index lies outside the list.
+std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> items, std::size_t index);
+
+// Builds the quiz from the sessionable items (indices into `items`, ascending) of the setup's direction.
+// A direction with fewer than four distinct responses takes no part. Each card is asked in one direction
+// before any card is asked in its second. Reads nothing else and writes nothing.
+// Errors: NoQuizCards, TooFewAnswerChoices.
+[[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> items,
+                                                                   std::span<const std::size_t> sessionable,
+                                                                   const QuizSetup& setup, std::uint64_t seed,
+                                                                   std::int64_t started_at);
+
+}  // namespace brelin

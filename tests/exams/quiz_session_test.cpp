@@ -1,0 +1,146 @@
+#include "exams/quiz_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exams/exam_fixtures.h"
+
+namespace brelin::test {
+namespace {
+
+QuizSetup count_setup(std::uint64_t count, StudyDirection direction = StudyDirection::Both) {
+  return {count, direction, ExamSizeMode::Count};
+}
+
+std::vector<CardSides> cards_with_responses(const std::vector<std::string>& responses,
+                                            bool reversed = false) {
+  std::vector<CardSides> cards;
+  for (std::size_t i = 0; i < responses.size(); ++i) {
+    cards.push_back({"prompt " + std::to_string(i), responses[i], reversed});
+  }
+  return cards;
+}
+
+std::vector<std::string> numbered(const std::string& stem, std::size_t count) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < count; ++i) texts.push_back(stem + " " + std::to_string(i));
+  return texts;
+}
+
+Result<QuizBuild, QuizBuildError> build(const std::vector<StudyItem>& items, const QuizSetup& setup,
+                                        std::uint64_t seed = 42) {
+  return build_quiz_session(items, all_indices(items.size()), setup, seed, 1'700'000'000);
+}
+
+TEST(BuildQuizSession, RefusesDecksWithoutFourDistinctResponsesInOneDirection) {
+  const std::vector<StudyItem> three =
+      study_items_of(cards_with_responses({"a", "b", "c", "a", "b", "c", "a"}));
+  const QuizBuildError too_few_three{QuizBuildError::Kind::TooFewAnswerChoices, 3};
+  const auto refused = build(three, count_setup(5));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), too_few_three);
+
+  const std::vector<StudyItem> standard = study_items_of(cards_with_responses(numbered("r", 6)));
+  const auto reverse_only = build(standard, count_setup(5, StudyDirection::ReverseOnly));
+  ASSERT_FALSE(reverse_only);
+  EXPECT_EQ(reverse_only.error(), (QuizBuildError{QuizBuildError::Kind::TooFewAnswerChoices, 0}));
+
+  const auto nothing = build_quiz_session(standard, {}, count_setup(5), 1, 0);
+  ASSERT_FALSE(nothing);
+  EXPECT_EQ(nothing.error().kind, QuizBuildError::Kind::NoQuizCards);
+}
+
+TEST(BuildQuizSession, ErrorTextsNameTheCount) {
+  EXPECT_EQ(quiz_build_error_text(Language::English, {QuizBuildError::Kind::TooFewAnswerChoices, 3}),
+            "Quiz mode needs at least 4 distinct answer choices in one study direction; this deck has 3.");
+  EXPECT_EQ(quiz_build_error_text(Language::English, {QuizBuildError::Kind::NoQuizCards, 0}),
+            "No cards are available to start a study session.");
+  EXPECT_EQ(quiz_build_error_text(Language::Spanish, {QuizBuildError::Kind::NoQuizCards, 0}),
+            "No hay cartas disponibles para iniciar una sesión de estudio.");
+}
+
+TEST(BuildQuizSession, ADirectionWithFewerThanFourResponsesTakesNoPart) {
+  // Ten distinct standard responses; the reverse items' responses are the prompts, only two distinct.
+  std::vector<CardSides> cards = cards_with_responses(numbered("answer", 10), true);
+  for (std::size_t i = 0; i < cards.size(); ++i) cards[i].prompt = i % 2 == 0 ? "even" : "odd";
+  const auto built = build(study_items_of(cards), count_setup(50));
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->session.questions.size(), 10u);
+  for (const QuizQuestion& question : built->session.questions) {
+    EXPECT_FALSE(question.item_key.ends_with(":reverse")) << question.item_key;
+  }
+}
+
+TEST(BuildQuizSession, SizeFollowsTheModeAndTheEligibleItems) {
+  const std::vector<StudyItem> twelve = study_items_of(cards_with_responses(numbered("r", 12)));
+  struct Case {
+    const char* name;
+    QuizSetup setup;
+    std::size_t expected;
+  };
+  const Case cases[] = {
+      {"number above the items", count_setup(50), 12},
+      {"1 percent", {1, StudyDirection::Both, ExamSizeMode::Percentage}, 1},
+      {"34 percent (4.08)", {34, StudyDirection::Both, ExamSizeMode::Percentage}, 5},
+  };
+  for (const Case& c : cases) {
+    const auto built = build(twelve, c.setup);
+    ASSERT_TRUE(built) << c.name;
+    EXPECT_EQ(built->session.questions.size(), c.expected) << c.name;
+    EXPECT_EQ(built->queue.size(), c.expected) << c.name;
+  }
+}
+
+TEST(BuildQuizSession, AsksEveryCardOnceBeforeAnySecondDirection) {
+  const std::vector<StudyItem> items = study_items_of(cards_with_responses(numbered("answer", 5), true));
+  for (std::uint64_t seed = 0; seed < 20; ++seed) {
+    const auto built = build(items, count_setup(7), seed);
+    ASSERT_TRUE(built);
+    const std::vector<QuizQuestion>& questions = built->session.questions;
+    ASSERT_EQ(questions.size(), 7u);
+    std::set<std::string> first_five;
+    for (std::size_t i = 0; i < 5; ++i) first_five.insert(questions[i].base_key);
+    EXPECT_EQ(first_five.size(), 5u) << seed;
+    for (std::size_t i = 5; i < 7; ++i) {
+      EXPECT_TRUE(first_five.contains(questions[i].base_key)) << seed;
+      for (std::size_t j = 0; j < 5; ++j) EXPECT_NE(questions[i].item_key, questions[j].item_key) << seed;
+    }
+  }
+}
+
+TEST(BuildQuizSession, TheQueueNamesEachQuestionsStudyItemAndTheSeedFixesEverything) {
+  std::vector<CardSides> cards = cards_with_responses(numbered("answer", 9), true);
+  const std::vector<StudyItem> items = study_items_of(cards);
+  // Item 4 is suspended.
+  std::vector<std::size_t> sessionable = all_indices(items.size());
+  sessionable.erase(sessionable.begin() + 4);
+  const auto built = build_quiz_session(items, sessionable, count_setup(12), 9, 1234);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->session.started_at, 1234);
+  ASSERT_EQ(built->queue.size(), built->session.questions.size());
+  for (std::size_t i = 0; i < built->queue.size(); ++i) {
+    EXPECT_NE(built->queue[i], 4u);
+    EXPECT_EQ(items[built->queue[i]].key, built->session.questions[i].item_key);
+    EXPECT_EQ(items[built->queue[i]].datum.prompt, built->session.questions[i].prompt);
+  }
+  const auto again = build_quiz_session(items, sessionable, count_setup(12), 9, 1234);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->session.questions, built->session.questions);
+  EXPECT_EQ(again->queue, built->queue);
+}
+
+TEST(QuizItemFromStudyItem, StripsTheReverseSuffixForTheCardKey) {
+  const std::vector<StudyItem> items = study_items_of({{"dog", "perro", true}});
+  EXPECT_EQ(quiz_item_from_study_item(items, 1),
+            (QuizItem{"card:1:reverse", "card:1", "perro", "dog", 1, QuizItemDirection::Reverse}));
+  EXPECT_EQ(quiz_item_from_study_item(items, 0),
+            (QuizItem{"card:1", "card:1", "dog", "perro", 0, QuizItemDirection::Standard}));
+  EXPECT_FALSE(quiz_item_from_study_item(items, 2));
+}
+
+}  // namespace
+}  // namespace brelin::test
