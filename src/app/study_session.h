@@ -17,6 +17,7 @@
 #include "common/result.h"
 #include "engine/deck_format.h"
 #include "engine/study_item.h"
+#include "settings/study_summaries.h"
 
 namespace brelin {
 
@@ -31,15 +32,6 @@ enum class SessionKind : std::uint8_t {
 
 // The pending guess of a session whose current card waits for its confidence guess.
 inline constexpr std::uint8_t kNoGuessYet = 5;
-
-// One recorded answer of the session.
-struct SessionLogEntry {
-  std::int64_t review_event_id = 0;
-  std::uint64_t position = 0;  // 1-based position in the queue of the answered card
-  bool was_repeat = false;     // answered before in this session, or beyond the seen flags
-
-  friend bool operator==(const SessionLogEntry&, const SessionLogEntry&) = default;
-};
 
 // Invariants: `queue` is not empty and `cursor` is below its length; `answers` equals the length of `log`
 // and the sums of `grade_counts` and of `guess_counts`; `unique_items` is at most `answers`.
