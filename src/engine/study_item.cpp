@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <unordered_set>
 
 #include "common/numbers.h"
 #include "common/text.h"
@@ -44,6 +45,28 @@ Datum reversed_datum(const Datum& card) {
   }
   return std::move(*reversed);
 }
+
+// Which cards of a deck have a reverse item, answered from card ids where it can: comparing numbers spares
+// forming every card's key text.
+class ReversedCards {
+ public:
+  explicit ReversedCards(const DatumKeySet& reversed_keys) : keys_(reversed_keys) {
+    for (const std::string& key : reversed_keys) {
+      // Only the one spelling datum_key_for gives ("card:7", not "card:07") names a card by id.
+      if (const auto id = parse_card_id_key(key); id && card_id_datum_key(*id) == key) ids_.insert(*id);
+    }
+  }
+
+  bool has_reverse(const Datum& card) const {
+    if (card.non_reversible || keys_.empty()) return false;
+    if (card.id) return ids_.contains(*card.id);
+    return keys_.contains(content_datum_key(card));
+  }
+
+ private:
+  const DatumKeySet& keys_;
+  std::unordered_set<std::uint64_t> ids_;
+};
 
 }  // namespace
 
@@ -108,6 +131,27 @@ std::vector<StudyItem> build_study_items(std::span<const Datum> datums, const Da
     }
   }
   return items;
+}
+
+std::optional<StudyItem> study_item_at(std::span<const Datum> datums, const DatumKeySet& reversed_keys,
+                                       std::size_t position) {
+  const ReversedCards reversed(reversed_keys);
+  std::size_t first_item = 0;  // position of the current card's forward item
+  for (std::size_t index = 0; index < datums.size() && first_item <= position; ++index) {
+    const Datum& card = datums[index];
+    const bool has_reverse = reversed.has_reverse(card);
+    if (position == first_item) {
+      return StudyItem{.datum = card, .key = datum_key_for(card), .card_index = index, .is_reverse = false};
+    }
+    if (has_reverse && position == first_item + 1) {
+      return StudyItem{.datum = reversed_datum(card),
+                       .key = reverse_datum_key(datum_key_for(card)),
+                       .card_index = index,
+                       .is_reverse = true};
+    }
+    first_item += has_reverse ? 2 : 1;
+  }
+  return std::nullopt;
 }
 
 std::string normalize_line_breaks(std::string_view text) {

@@ -55,6 +55,11 @@ std::string study_item_card_key(const StudyItem& item);
 // `reversed_keys` and the card is not non-reversible. Keys of `reversed_keys` matching no card are ignored.
 std::vector<StudyItem> build_study_items(std::span<const Datum> datums, const DatumKeySet& reversed_keys);
 
+// The item that build_study_items(datums, reversed_keys) holds at `position`, found in one pass over the
+// cards without building the other items; none past the last item.
+std::optional<StudyItem> study_item_at(std::span<const Datum> datums, const DatumKeySet& reversed_keys,
+                                       std::size_t position);
+
 // CR LF and then every lone CR become LF; then leading and trailing Unicode white space is removed.
 std::string normalize_line_breaks(std::string_view text);
 

@@ -94,6 +94,21 @@ TEST(StudyItems, ReverseItemsFollowTheirCardWhenReversedAndReversible) {
   EXPECT_TRUE(build_study_items({}, reversed).empty());
 }
 
+TEST(StudyItems, OneItemIsFoundWhereTheWholeListHasIt) {
+  const std::vector<Datum> deck = {card("Q1", "A1", 1), card("Q2", "A2"), card("Q3", "A3", 3, true),
+                                   card("Q4", "A4", 4), card("Q7", "A7", 7)};
+  // "card:04" spells id 4 in a way no card key does, so card 4 stays without a reverse item.
+  const DatumKeySet reversed = {"card:1", datum_key_for(deck[1]), "card:3", "card:04", "card:7", "card:99"};
+  for (const DatumKeySet& keys : {reversed, DatumKeySet{}}) {
+    const std::vector<StudyItem> items = build_study_items(deck, keys);
+    for (std::size_t position = 0; position < items.size(); ++position) {
+      EXPECT_EQ(study_item_at(deck, keys, position), items[position]) << position;
+    }
+    EXPECT_FALSE(study_item_at(deck, keys, items.size()));
+  }
+  EXPECT_FALSE(study_item_at({}, reversed, 0));
+}
+
 TEST(NormalizeLineBreaks, UnifiesBreaksThenTrims) {
   const struct {
     std::string_view text;
