@@ -1,0 +1,98 @@
+#include "app/session_items.h"
+
+#include <utility>
+
+#include "app/card_keys.h"
+
+namespace brelin {
+namespace {
+
+// The clock's seconds; 0 before 1970, which makes every stored deferral count.
+std::int64_t seconds_or_zero(const Clock& clock) {
+  const auto now = read_clock_unix_seconds(clock);
+  return now ? now->unix_seconds : 0;
+}
+
+// The positions of `items`, ascending, whose key `keep` accepts.
+template <class Keep>
+std::vector<std::size_t> positions_where(std::span<const StudyItem> items, Keep keep) {
+  std::vector<std::size_t> positions;
+  positions.reserve(items.size());
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    if (keep(items[position].key)) positions.push_back(position);
+  }
+  return positions;
+}
+
+// The suspended and the deferred keys among the items, which every session leaves out.
+struct UnavailableKeys {
+  DatumKeySet suspended;
+  DatumKeySet deferred;
+
+  bool excludes(const std::string& key) const { return suspended.contains(key) || deferred.contains(key); }
+};
+
+Result<UnavailableKeys, std::string> load_unavailable_keys(const AppState& state,
+                                                           std::span<const StudyItem> items,
+                                                           std::int64_t at_unix_seconds) {
+  auto suspended = suspended_study_item_indices(state, items);
+  if (!suspended) return fail(std::move(suspended).error());
+  auto deferred = deferred_study_item_indices(state, items, at_unix_seconds);
+  if (!deferred) return fail(std::move(deferred).error());
+  return UnavailableKeys{std::move(*suspended), std::move(*deferred)};
+}
+
+// How many positions `list` gives for the deck's items at the clock's time.
+template <class List>
+Result<std::uint64_t, std::string> count_listed_now(const AppState& state, List list) {
+  const std::int64_t now = seconds_or_zero(*state.services.clock);
+  auto items = load_deck_study_items(state);
+  if (!items) return fail(std::move(items).error());
+  auto positions = list(state, *items, now);
+  if (!positions) return fail(std::move(positions).error());
+  return static_cast<std::uint64_t>(positions->size());
+}
+
+}  // namespace
+
+Result<std::vector<StudyItem>, std::string> load_deck_study_items(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  return build_study_items(state.cards, *reversed);
+}
+
+Result<std::vector<std::size_t>, std::string> list_sessionable_study_items(const AppState& state,
+                                                                           std::span<const StudyItem> items,
+                                                                           std::int64_t at_unix_seconds) {
+  auto unavailable = load_unavailable_keys(state, items, at_unix_seconds);
+  if (!unavailable) return fail(std::move(unavailable).error());
+  return positions_where(items, [&](const std::string& key) { return !unavailable->excludes(key); });
+}
+
+Result<std::uint64_t, std::string> list_active_study_items(const AppState& state) {
+  return count_listed_now(state, list_sessionable_study_items);
+}
+
+Result<std::vector<std::size_t>, std::string> list_flagged_available_items(const AppState& state,
+                                                                           std::span<const StudyItem> items,
+                                                                           std::int64_t at_unix_seconds) {
+  auto flagged = flagged_study_item_indices(state, items);
+  if (!flagged) return fail(std::move(flagged).error());
+  auto unavailable = load_unavailable_keys(state, items, at_unix_seconds);
+  if (!unavailable) return fail(std::move(unavailable).error());
+  return positions_where(
+      items, [&](const std::string& key) { return flagged->contains(key) && !unavailable->excludes(key); });
+}
+
+Result<std::uint64_t, std::string> list_flagged_study_items(const AppState& state) {
+  return count_listed_now(state, list_flagged_available_items);
+}
+
+Result<std::optional<StudyItem>, std::string> load_current_session_study_item(const AppState& state) {
+  if (!state.session) return std::optional<StudyItem>{};
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  return study_item_at(state.cards, *reversed, state.session->queue[state.session->cursor]);
+}
+
+}  // namespace brelin

@@ -1,0 +1,83 @@
+// The items sessions draw from: sessionable and flagged available items, their counts, and the fault-safe
+// look-up of the current card.
+#include "app/session_items.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/card_keys.h"
+#include "app/session_fixtures.h"
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin::test {
+namespace {
+
+using ::testing::HasSubstr;
+using Positions = std::vector<std::size_t>;
+
+class SessionItemsTest : public SessionTest {
+ protected:
+  // Items: card:1 (0), card:1:reverse (1), card:2 (2), card:3 (3). Card 1's reverse item is suspended on its
+  // own, card 2 is deferred for 100 seconds, and card 1, its reverse item and card 3 are flagged.
+  void SetUp() override {
+    AppState& deck = open_cards(3);
+    ReviewStore& store = deck.review_store;
+    expect_ok(set_card_reversal(store, "card:1", true));
+    expect_ok(set_card_suspended(store, "card:1:reverse", true, clock_));
+    expect_ok(defer_card_until(store, "card:2", kOpenedAt + 100));
+    for (std::string_view key : {"card:1", "card:1:reverse", "card:3"}) {
+      expect_ok(set_card_flagged(store, key, true, clock_));
+    }
+  }
+  std::vector<StudyItem> items() { return *load_deck_study_items(state()); }
+};
+
+TEST_F(SessionItemsTest, SuspensionsAndDeferralsAreReadPerItemKeyAtTheGivenTime) {
+  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kOpenedAt), (Positions{0, 3}));
+  // A deferral ending exactly at the time asked has ended.
+  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kOpenedAt + 100), (Positions{0, 2, 3}));
+  EXPECT_EQ(*list_flagged_available_items(state(), items(), kOpenedAt), (Positions{0, 3}));
+  EXPECT_EQ(*list_active_study_items(state()), 2u);
+  EXPECT_EQ(*list_flagged_study_items(state()), 2u);
+
+  clock_.set(kOpenedAt + 100);
+  EXPECT_EQ(*list_active_study_items(state()), 3u);
+  expect_ok(set_card_suspended(state().review_store, "card:3", true, clock_));
+  EXPECT_EQ(*list_flagged_study_items(state()), 1u);
+
+  // Before 1970 the counts are taken at time 0, where every stored deferral is still in force.
+  clock_.set(-1);
+  EXPECT_EQ(*list_active_study_items(state()), 1u);
+  EXPECT_EQ(*list_flagged_study_items(state()), 1u);
+}
+
+TEST_F(SessionItemsTest, AnUnreadableTableIsAnErrorOfEveryList) {
+  const std::vector<StudyItem> all = items();
+  break_table("card_states");
+  EXPECT_THAT(list_sessionable_study_items(state(), all, kOpenedAt).error(), HasSubstr("no such table"));
+  EXPECT_THAT(list_flagged_available_items(state(), all, kOpenedAt).error(), HasSubstr("no such table"));
+  EXPECT_THAT(list_active_study_items(state()).error(), HasSubstr("no such table: card_states"));
+  EXPECT_THAT(list_flagged_study_items(state()).error(), HasSubstr("no such table: card_states"));
+
+  break_table("card_reversals");
+  EXPECT_THAT(load_deck_study_items(state()).error(), HasSubstr("no such table: card_reversals"));
+  EXPECT_THAT(list_active_study_items(state()).error(), HasSubstr("no such table: card_reversals"));
+}
+
+TEST_F(SessionItemsTest, TheLookUpForWritesFailsWhereTheDisplayLookUpWouldNameAnotherCard) {
+  EXPECT_EQ(*load_current_session_study_item(state()), std::nullopt);
+  state().session = *new_session_queue({1, 9}, 4, SessionKind::SessionScheduled, kOpenedAt);
+  EXPECT_EQ((*load_current_session_study_item(state()))->key, "card:1:reverse");
+  state().session->cursor = 1;
+  EXPECT_EQ(*load_current_session_study_item(state()), std::nullopt);
+
+  state().session->cursor = 0;
+  break_table("card_reversals");
+  EXPECT_THAT(load_current_session_study_item(state()).error(), HasSubstr("no such table: card_reversals"));
+  // The display look-up falls back to the forward items, where position 1 is card 2.
+  EXPECT_EQ(current_session_study_item(state())->key, "card:2");
+}
+
+}  // namespace
+}  // namespace brelin::test
