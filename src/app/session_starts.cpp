@@ -1,0 +1,142 @@
+#include "app/session_starts.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/review_db_maintenance.h"
+#include "app/session_items.h"
+#include "app/session_start_steps.h"
+#include "app/shown_items.h"
+#include "app/status_text.h"
+#include "engine/seeded_shuffle.h"
+#include "engine/study_queue.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+using session_start::begin_session;
+using session_start::read_start_clock;
+using session_start::report_queue_failure;
+
+// The positions of a new session's queue and the number of study items they address.
+struct SessionQueue {
+  std::vector<std::size_t> positions;
+  std::size_t item_count = 0;
+};
+
+std::string no_cards_text(Language language) {
+  return translate_message(language, "No cards are available to start a study session.");
+}
+
+std::string no_flagged_cards_text(Language language) {
+  return translate_message(language, "No flagged cards are available to study.");
+}
+
+// The scheduler's queue over the sessionable items, as positions in the deck's study items.
+Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, const ClockReading& clock) {
+  auto items = load_deck_study_items(state);
+  if (!items) return fail(std::move(items).error());
+  auto schedules = load_study_item_schedules(state, *items);
+  if (!schedules) return fail(std::move(schedules).error());
+  auto sessionable = list_sessionable_study_items(state, *items, clock.unix_seconds);
+  if (!sessionable) return fail(std::move(sessionable).error());
+
+  std::vector<StudyItem> candidates;
+  candidates.reserve(sessionable->size());
+  for (const std::size_t position : *sessionable) candidates.push_back(std::move((*items)[position]));
+  const std::vector<StudyQueueEntry> entries =
+      build_study_queue(candidates, *schedules, clock.unix_seconds, clock.unix_nanoseconds,
+                        state.options.minimum_cards_per_session);
+
+  SessionQueue queue{{}, items->size()};
+  queue.positions.reserve(entries.size());
+  for (const StudyQueueEntry& entry : entries) queue.positions.push_back((*sessionable)[entry.item_index]);
+  return queue;
+}
+
+// Starts the session over a queue that holds at least one card, takes the review-database backup of a
+// session start and sets the status from `started` and the backup's warning.
+void begin_study_session(AppState& state, SessionQueue queue, SessionKind kind, std::int64_t started_at,
+                         const std::string& started) {
+  begin_session(state, std::move(queue.positions), queue.item_count, kind, started_at);
+  state.pending_warning = back_up_review_database_on_session_start(state);
+  state.status_text = join_status_texts(started, state.pending_warning);
+}
+
+// The shuffled queue of an unscheduled session over the positions that `list` gives.
+template <class List>
+Result<SessionQueue, std::string> build_unscheduled_queue(const AppState& state, const ClockReading& clock,
+                                                          List list) {
+  auto items = load_deck_study_items(state);
+  if (!items) return fail(std::move(items).error());
+  auto positions = list(state, *items, clock.unix_seconds);
+  if (!positions) return fail(std::move(positions).error());
+  seeded_shuffle(std::span<std::size_t>(*positions), clock.unix_nanoseconds);
+  return SessionQueue{std::move(*positions), items->size()};
+}
+
+}  // namespace
+
+void start_scheduled_review(AppState& state) {
+  const auto clock = read_start_clock(state, message_could_not_start_scheduled_session);
+  if (!clock) return;
+  if (state.cards.empty()) {
+    state.status_text = no_cards_text(state.language);
+    return;
+  }
+  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
+  auto queue = build_scheduled_queue(state, *clock);
+  if (!queue) return report_queue_failure(state, queue.error(), true);
+  if (queue->positions.empty()) {
+    drop_review_session(state.session);
+    state.status_text = message_no_cards_scheduled(state.language, state.options.minimum_cards_per_session);
+    return;
+  }
+  const std::string started = message_started_study_session(state.language, queue->positions.size());
+  begin_study_session(state, std::move(*queue), SessionKind::SessionScheduled, clock->unix_seconds, started);
+}
+
+void force_start_session(AppState& state) {
+  const auto clock = read_start_clock(state, message_could_not_start_scheduled_session);
+  if (!clock) return;
+  if (state.cards.empty()) {
+    state.status_text = no_cards_text(state.language);
+    return;
+  }
+  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
+  auto queue = build_unscheduled_queue(state, *clock, list_sessionable_study_items);
+  if (!queue) return report_queue_failure(state, queue.error(), false);
+  if (queue->positions.empty()) {
+    state.status_text = no_cards_text(state.language);
+    return;
+  }
+  const std::string started = message_force_started_study_session(state.language, queue->positions.size());
+  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
+                      started);
+}
+
+void start_flagged_review(AppState& state) {
+  const auto clock = read_start_clock(state, message_could_not_build_study_queue);
+  if (!clock) return;
+  if (state.cards.empty()) {
+    state.status_text = no_flagged_cards_text(state.language);
+    return;
+  }
+  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
+  auto queue = build_unscheduled_queue(state, *clock, list_flagged_available_items);
+  if (!queue) return report_queue_failure(state, queue.error(), false);
+  if (queue->positions.empty()) {
+    state.status_text = no_flagged_cards_text(state.language);
+    return;
+  }
+  const std::string started = message_started_flagged_study_session(state.language, queue->positions.size());
+  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
+                      started);
+}
+
+}  // namespace brelin
