@@ -27,10 +27,10 @@ void drop_review_session(std::optional<ReviewSession>& session) { session.reset(
 
 std::optional<StudyItem> current_session_study_item(const AppState& state) {
   if (!state.session) return std::nullopt;
-  const std::size_t index = state.session->queue[state.session->cursor];
-  std::vector<StudyItem> items = build_deck_study_items(state);
-  if (index >= items.size()) return std::nullopt;
-  return std::move(items[index]);
+  // Shown only: without the reversed-card keys the forward items stand in.
+  const auto reversed = load_reversed_card_keys(state);
+  return study_item_at(state.cards, reversed ? *reversed : DatumKeySet{},
+                       state.session->queue[state.session->cursor]);
 }
 
 std::optional<Datum> current_session_card_texts(const AppState& state) {
