@@ -1,0 +1,60 @@
+#include "large_deck_folder.h"
+
+#include <stdexcept>
+
+#include "app/deck_opening.h"
+#include "platform/file_ops.h"
+
+namespace brelin::bench {
+namespace {
+
+std::string deck_text(bool with_ids) {
+  std::string text = with_ids
+                         ? "deck_version=2\nnext_card_id=" + std::to_string(kLargeDeckCards + 1) + "\n:::\n"
+                         : std::string();
+  for (int card = 0; card < kLargeDeckCards; ++card) {
+    const Datum datum = large_deck_card_texts(card);
+    text += "\n" + datum.prompt + "\n---\n" + datum.response + "\n";
+    text += with_ids ? "=" + std::to_string(card + 1) + "=\n" : "===\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+Datum large_deck_card_texts(int card) {
+  return Datum{.prompt = "prompt " + std::to_string(card), .response = "response " + std::to_string(card)};
+}
+
+std::string large_deck_card_id_key(int card) {
+  return card_id_datum_key(static_cast<std::uint64_t>(card) + 1);
+}
+
+std::string large_deck_content_key(int card) { return content_datum_key(large_deck_card_texts(card)); }
+
+LargeDeckFolder::LargeDeckFolder(const LargeReviewDatabase& database, bool with_ids)
+    : database_(database), text_(deck_text(with_ids)), program_(database.folder() / "program" / "brelin") {
+  std::filesystem::create_directories(deck_path().parent_path());
+}
+
+void LargeDeckFolder::reset() const {
+  if (!write_file_atomically(deck_path(), text_)) throw std::runtime_error("could not write the deck");
+  std::filesystem::copy_file(database_.path(), db_path(), std::filesystem::copy_options::overwrite_existing);
+}
+
+AppState LargeDeckFolder::open(const SettingsSection& options) const {
+  auto opened = open_deck(deck_path(), db_path(), Language::English, options, services_);
+  if (!opened) throw std::runtime_error(opened.error());
+  return std::move(*opened);
+}
+
+const LargeDeckFolder& large_deck_with_ids() {
+  static const LargeReviewDatabase database(large_deck_card_id_key);
+  static const LargeDeckFolder folder(database, true);
+  // First-seen times recorded, as every later opening finds them.
+  static const bool opened_once = (folder.reset(), folder.open(), true);
+  (void)opened_once;
+  return folder;
+}
+
+}  // namespace brelin::bench

@@ -1,0 +1,50 @@
+// The large deck of the application benchmarks: 50,000 cards with ids 1 to 50,000 beside a copy of the large
+// review database (1,000,000 answers), every card with history, and a program folder beside them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "../engine/review_store_bench_data.h"
+#include "app/app_state.h"
+#include "platform/clock.h"
+#include "platform/program_location.h"
+#include "settings/app_config.h"
+
+namespace brelin::bench {
+
+// The clock of the large deck: just after its last answer.
+inline constexpr std::int64_t kLargeDeckNow = kFirstAnswerAt + std::int64_t{kLargeDeckEvents} * 60;
+
+Datum large_deck_card_texts(int card);
+// Card n has the id n + 1, so that every card of the deck has history.
+std::string large_deck_card_id_key(int card);
+std::string large_deck_content_key(int card);
+
+// A program folder beside a deck folder, with a copy of a large database made on first use.
+class LargeDeckFolder {
+ public:
+  LargeDeckFolder(const LargeReviewDatabase& database, bool with_ids);
+  LargeDeckFolder(const LargeDeckFolder&) = delete;
+  LargeDeckFolder& operator=(const LargeDeckFolder&) = delete;
+
+  std::filesystem::path deck_path() const { return database_.folder() / "decks" / "deck.brelin-deck"; }
+  std::filesystem::path db_path() const { return database_.folder() / "decks" / "deck.reviews.sqlite3"; }
+
+  // The deck file and the database as generated, before any opening changed them.
+  void reset() const;
+  // Opens the deck with the clock standing at kLargeDeckNow; a failure ends the run.
+  AppState open(const SettingsSection& options = {}) const;
+
+ private:
+  const LargeReviewDatabase& database_;
+  std::string text_;
+  FixedClock clock_{kLargeDeckNow};
+  FixedProgramLocation program_;
+  AppServices services_{&clock_, &system_file_system(), &program_};
+};
+
+// The deck with card ids, opened once already so that its first-seen times are recorded.
+const LargeDeckFolder& large_deck_with_ids();
+
+}  // namespace brelin::bench
