@@ -1,0 +1,105 @@
+// Study sessions on the large deck: 50,000 cards with 1,000,000 answers. Targets: start_scheduled_review
+// under 50 ms (without the review-database backup of a session start, which copies the whole database and is
+// measured on its own); one answer (record_feedback with its stored schedule, then the next card's texts)
+// under 5 ms. The other starts are measured alongside.
+#include <benchmark/benchmark.h>
+
+#include "app/exam_sessions.h"
+#include "app/session_answers.h"
+#include "app/session_starts.h"
+#include "engine/review_store_card_states.h"
+#include "large_deck_folder.h"
+
+namespace brelin {
+namespace {
+
+SettingsSection session_options(std::uint64_t minimum_cards, ReviewDbBackupPolicy backups) {
+  SettingsSection options;
+  options.minimum_cards_per_session = minimum_cards;
+  options.review_db_backup_policy = backups;
+  return options;
+}
+
+AppState opened_deck(std::uint64_t minimum_cards = 0,
+                     ReviewDbBackupPolicy backups = ReviewDbBackupPolicy::Off) {
+  return bench::large_deck_with_ids().open(session_options(minimum_cards, backups));
+}
+
+void expect_session(benchmark::State& state, const AppState& app) {
+  if (!app.session) state.SkipWithError(app.status_text.c_str());
+}
+
+void BM_StartScheduledReview(benchmark::State& state) {
+  AppState app = opened_deck(static_cast<std::uint64_t>(state.range(0)),
+                             static_cast<ReviewDbBackupPolicy>(state.range(1)));
+  for (auto _ : state) start_scheduled_review(app);
+  expect_session(state, app);
+  if (app.session) state.counters["queued"] = static_cast<double>(app.session->queue.size());
+}
+BENCHMARK(BM_StartScheduledReview)
+    ->ArgNames({"minimum", "backup"})
+    ->Args({0, 1})
+    ->Args({100, 1})
+    ->Args({50'000, 1})
+    ->Args({100, 0})  // with the retained review-database backup of a session start
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ForceStartSession(benchmark::State& state) {
+  AppState app = opened_deck();
+  for (auto _ : state) force_start_session(app);
+  expect_session(state, app);
+}
+BENCHMARK(BM_ForceStartSession)->Unit(benchmark::kMillisecond);
+
+void BM_StartFlaggedReview(benchmark::State& state) {
+  AppState app = opened_deck();
+  std::vector<std::string> flagged;
+  for (int card = 0; card < bench::kLargeDeckCards; card += 10)
+    flagged.push_back(bench::large_deck_card_id_key(card));
+  if (!set_indefinite_card_state_for_keys(app.review_store, flagged, kCardStateFlag, true)) {
+    state.SkipWithError("could not flag the cards");
+  }
+  for (auto _ : state) start_flagged_review(app);
+  expect_session(state, app);
+  (void)set_indefinite_card_state_for_keys(app.review_store, flagged, kCardStateFlag, false);
+}
+BENCHMARK(BM_StartFlaggedReview)->Unit(benchmark::kMillisecond);
+
+void BM_StartExamAndQuizSessions(benchmark::State& state) {
+  AppState app = opened_deck();
+  const bool quiz = state.range(0) == 1;
+  ExamSetup exam;
+  exam.size_value = 20;
+  QuizSetup setup;
+  setup.size_value = 20;
+  for (auto _ : state) {
+    if (quiz) {
+      benchmark::DoNotOptimize(start_quiz_session(app, setup));
+    } else {
+      benchmark::DoNotOptimize(start_exam_session(app, exam));
+    }
+  }
+  expect_session(state, app);
+}
+BENCHMARK(BM_StartExamAndQuizSessions)->ArgName("quiz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One answer as the review keys give it: the guess, the grade with its stored event and schedule, then the
+// texts of the card that has become current. The session runs over every card, so it never wraps.
+void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
+  bench::large_deck_with_ids().reset();
+  AppState app = opened_deck();
+  force_start_session(app);
+  for (auto _ : state) {
+    reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
+    if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
+    benchmark::DoNotOptimize(current_session_card_texts(app));
+  }
+  if (!app.session || app.session->answers != static_cast<std::uint64_t>(state.iterations()))
+    state.SkipWithError(app.status_text.c_str());
+  // Later runs start again from the deck as generated.
+  bench::large_deck_with_ids().reset();
+}
+BENCHMARK(BM_RecordFeedbackAndNextCard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace brelin
