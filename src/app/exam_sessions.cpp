@@ -21,18 +21,10 @@ struct DrawBasis {
   std::vector<std::size_t> sessionable;
 };
 
-void report_no_cards(AppState& state) {
-  state.status_text = translate_message(state.language, "No cards are available to start a study session.");
-}
-
 std::optional<DrawBasis> prepare_draw(AppState& state) {
-  const auto clock = session_start::read_start_clock(state, message_could_not_build_study_queue);
+  const auto clock =
+      session_start::begin_start(state, message_could_not_build_study_queue, session_start::no_cards_text);
   if (!clock) return std::nullopt;
-  if (state.cards.empty()) {
-    report_no_cards(state);
-    return std::nullopt;
-  }
-  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return std::nullopt;
   auto items = load_deck_study_items(state);
   if (!items) {
     session_start::report_queue_failure(state, items.error(), false);
@@ -64,7 +56,7 @@ std::optional<ExamRun> start_exam_session(AppState& state, const ExamSetup& setu
   ExamDraw draw = draw_exam_questions(basis->items, basis->sessionable, setup, basis->clock.unix_nanoseconds);
   if (draw.questions.empty()) {
     drop_review_session(state.session);
-    report_no_cards(state);
+    state.status_text = session_start::no_cards_text(state.language);
     return std::nullopt;
   }
   const std::int64_t now = basis->clock.unix_seconds;

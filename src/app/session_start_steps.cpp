@@ -4,23 +4,31 @@
 
 #include "app/review_db_maintenance.h"
 #include "settings/messages.h"
+#include "settings/translations.h"
 
 namespace brelin::session_start {
 
-std::optional<ClockReading> read_start_clock(AppState& state, ClockFailureText failure_text) {
+std::string no_cards_text(Language language) {
+  return translate_message(language, "No cards are available to start a study session.");
+}
+
+std::optional<ClockReading> begin_start(AppState& state, ClockFailureText clock_failure,
+                                        std::string (*no_cards)(Language)) {
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) {
-    state.status_text = failure_text(state.language, clock_error_text(clock.error()));
+    state.status_text = clock_failure(state.language, clock_error_text(clock.error()));
     return std::nullopt;
   }
   state.pending_warning.reset();
+  if (state.cards.empty()) {
+    state.status_text = no_cards(state.language);
+    return std::nullopt;
+  }
+  if (auto purged = purge_ended_card_states_of_deck(state, clock->unix_seconds); !purged) {
+    report_queue_failure(state, purged.error(), true);
+    return std::nullopt;
+  }
   return *clock;
-}
-
-bool purge_ended_card_states(AppState& state, std::int64_t now) {
-  auto purged = purge_ended_card_states_of_deck(state, now);
-  if (!purged) report_queue_failure(state, purged.error(), true);
-  return purged.has_value();
 }
 
 void report_queue_failure(AppState& state, std::string_view error, bool drop_session) {

@@ -18,13 +18,16 @@ namespace brelin::session_start {
 // Builds the status text of a clock that reads before 1970 from the clock's error text.
 using ClockFailureText = std::string (*)(Language, std::string_view);
 
-// Reads the clock and clears `pending_warning`. On failure only `status_text` changes (the text from
-// `failure_text`) and the result is none.
-std::optional<ClockReading> read_start_clock(AppState& state, ClockFailureText failure_text);
+// "No cards are available to start a study session.", translated.
+std::string no_cards_text(Language language);
 
-// Deletes the card states that have ended by `now`. On failure the running session is dropped, the status
-// says "Could not build the study queue: {error}" and the result is false.
-bool purge_ended_card_states(AppState& state, std::int64_t now);
+// The first steps of every start: reads the clock and clears `pending_warning`, refuses a deck without cards
+// and deletes the card states that have ended by the clock's seconds. On a failure the status says why (the
+// clock's text through `clock_failure`, `no_cards` for a deck without cards, "Could not build the study
+// queue: {error}" for a failing purge, which also drops the running session) and the result is none; only a
+// clock failure leaves `pending_warning` as it was.
+std::optional<ClockReading> begin_start(AppState& state, ClockFailureText clock_failure,
+                                        std::string (*no_cards)(Language));
 
 // "Could not build the study queue: {error}" as the status, dropping the running session when asked.
 void report_queue_failure(AppState& state, std::string_view error, bool drop_session);

@@ -19,8 +19,8 @@
 namespace brelin {
 namespace {
 
-using session_start::begin_session;
-using session_start::read_start_clock;
+using session_start::begin_start;
+using session_start::no_cards_text;
 using session_start::report_queue_failure;
 
 // The positions of a new session's queue and the number of study items they address.
@@ -29,9 +29,9 @@ struct SessionQueue {
   std::size_t item_count = 0;
 };
 
-std::string no_cards_text(Language language) {
-  return translate_message(language, "No cards are available to start a study session.");
-}
+// The item positions an unscheduled session asks, from the deck's items at a time.
+using ListItems = Result<std::vector<std::size_t>, std::string> (*)(const AppState&,
+                                                                    std::span<const StudyItem>, std::int64_t);
 
 std::string no_flagged_cards_text(Language language) {
   return translate_message(language, "No flagged cards are available to study.");
@@ -59,19 +59,9 @@ Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, c
   return queue;
 }
 
-// Starts the session over a queue that holds at least one card, takes the review-database backup of a
-// session start and sets the status from `started` and the backup's warning.
-void begin_study_session(AppState& state, SessionQueue queue, SessionKind kind, std::int64_t started_at,
-                         const std::string& started) {
-  begin_session(state, std::move(queue.positions), queue.item_count, kind, started_at);
-  state.pending_warning = back_up_review_database_on_session_start(state);
-  state.status_text = join_status_texts(started, state.pending_warning);
-}
-
 // The shuffled queue of an unscheduled session over the positions that `list` gives.
-template <class List>
 Result<SessionQueue, std::string> build_unscheduled_queue(const AppState& state, const ClockReading& clock,
-                                                          List list) {
+                                                          ListItems list) {
   auto items = load_deck_study_items(state);
   if (!items) return fail(std::move(items).error());
   auto positions = list(state, *items, clock.unix_seconds);
@@ -80,16 +70,43 @@ Result<SessionQueue, std::string> build_unscheduled_queue(const AppState& state,
   return SessionQueue{std::move(*positions), items->size()};
 }
 
+// Starts the session over a queue that holds at least one card, takes the review-database backup of a
+// session start and sets the status from `started` and the backup's warning.
+void begin_study_session(AppState& state, SessionQueue queue, SessionKind kind, std::int64_t started_at,
+                         const std::string& started) {
+  session_start::begin_session(state, std::move(queue.positions), queue.item_count, kind, started_at);
+  state.pending_warning = back_up_review_database_on_session_start(state);
+  state.status_text = join_status_texts(started, state.pending_warning);
+}
+
+// How the forced and the flagged start differ: their texts and the items they ask.
+struct UnscheduledStart {
+  session_start::ClockFailureText clock_failure;
+  std::string (*nothing_available)(Language);
+  ListItems list;
+  std::string (*started)(Language, std::uint64_t);
+};
+
+// A failure after the purge keeps the running session.
+void start_unscheduled_session(AppState& state, const UnscheduledStart& start) {
+  const auto clock = begin_start(state, start.clock_failure, start.nothing_available);
+  if (!clock) return;
+  auto queue = build_unscheduled_queue(state, *clock, start.list);
+  if (!queue) return report_queue_failure(state, queue.error(), false);
+  if (queue->positions.empty()) {
+    state.status_text = start.nothing_available(state.language);
+    return;
+  }
+  const std::string started = start.started(state.language, queue->positions.size());
+  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
+                      started);
+}
+
 }  // namespace
 
 void start_scheduled_review(AppState& state) {
-  const auto clock = read_start_clock(state, message_could_not_start_scheduled_session);
+  const auto clock = begin_start(state, message_could_not_start_scheduled_session, no_cards_text);
   if (!clock) return;
-  if (state.cards.empty()) {
-    state.status_text = no_cards_text(state.language);
-    return;
-  }
-  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
   auto queue = build_scheduled_queue(state, *clock);
   if (!queue) return report_queue_failure(state, queue.error(), true);
   if (queue->positions.empty()) {
@@ -102,41 +119,13 @@ void start_scheduled_review(AppState& state) {
 }
 
 void force_start_session(AppState& state) {
-  const auto clock = read_start_clock(state, message_could_not_start_scheduled_session);
-  if (!clock) return;
-  if (state.cards.empty()) {
-    state.status_text = no_cards_text(state.language);
-    return;
-  }
-  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
-  auto queue = build_unscheduled_queue(state, *clock, list_sessionable_study_items);
-  if (!queue) return report_queue_failure(state, queue.error(), false);
-  if (queue->positions.empty()) {
-    state.status_text = no_cards_text(state.language);
-    return;
-  }
-  const std::string started = message_force_started_study_session(state.language, queue->positions.size());
-  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
-                      started);
+  start_unscheduled_session(state, {message_could_not_start_scheduled_session, no_cards_text,
+                                    list_sessionable_study_items, message_force_started_study_session});
 }
 
 void start_flagged_review(AppState& state) {
-  const auto clock = read_start_clock(state, message_could_not_build_study_queue);
-  if (!clock) return;
-  if (state.cards.empty()) {
-    state.status_text = no_flagged_cards_text(state.language);
-    return;
-  }
-  if (!session_start::purge_ended_card_states(state, clock->unix_seconds)) return;
-  auto queue = build_unscheduled_queue(state, *clock, list_flagged_available_items);
-  if (!queue) return report_queue_failure(state, queue.error(), false);
-  if (queue->positions.empty()) {
-    state.status_text = no_flagged_cards_text(state.language);
-    return;
-  }
-  const std::string started = message_started_flagged_study_session(state.language, queue->positions.size());
-  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
-                      started);
+  start_unscheduled_session(state, {message_could_not_build_study_queue, no_flagged_cards_text,
+                                    list_flagged_available_items, message_started_flagged_study_session});
 }
 
 }  // namespace brelin
