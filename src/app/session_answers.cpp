@@ -83,11 +83,6 @@ std::uint64_t count_answer(ReviewSession& session, std::int64_t review_event_id,
   return position;
 }
 
-std::int64_t seconds_or_zero(const Clock& clock) {
-  const auto now = read_clock_unix_seconds(clock);
-  return now ? now->unix_seconds : 0;
-}
-
 // Ends the session whose last card was just deferred; a summary only when something was answered.
 std::optional<SessionSummary> end_after_last_deferral(AppState& state, std::int64_t now) {
   std::optional<SessionSummary> summary;
@@ -152,7 +147,7 @@ std::optional<std::string> record_study_session_summary(const AppState& state,
 }
 
 std::optional<SessionSummary> end_study_session_early(AppState& state) {
-  const std::int64_t now = seconds_or_zero(*state.services.clock);
+  const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
   if (!state.session) {
     state.status_text = translated(state.language, "No cards are available to study.");
     return std::nullopt;

@@ -7,12 +7,6 @@
 namespace brelin {
 namespace {
 
-// The clock's seconds; 0 before 1970, which makes every stored deferral count.
-std::int64_t seconds_or_zero(const Clock& clock) {
-  const auto now = read_clock_unix_seconds(clock);
-  return now ? now->unix_seconds : 0;
-}
-
 // The positions of `items`, ascending, whose key `keep` accepts.
 template <class Keep>
 std::vector<std::size_t> positions_where(std::span<const StudyItem> items, Keep keep) {
@@ -45,7 +39,7 @@ Result<UnavailableKeys, std::string> load_unavailable_keys(const AppState& state
 // How many positions `list` gives for the deck's items at the clock's time.
 template <class List>
 Result<std::uint64_t, std::string> count_listed_now(const AppState& state, List list) {
-  const std::int64_t now = seconds_or_zero(*state.services.clock);
+  const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
   auto items = load_deck_study_items(state);
   if (!items) return fail(std::move(items).error());
   auto positions = list(state, *items, now);

@@ -40,12 +40,6 @@ bool view_reads_schedules(const AppState& state) {
          is_one_of(kSortsReadingSchedules, state.ready_card_sort);
 }
 
-// The clock's seconds; 0 before 1970, which makes every stored deferral count.
-std::int64_t now_or_zero(const Clock& clock) {
-  const auto now = read_clock_unix_seconds(clock);
-  return now ? now->unix_seconds : 0;
-}
-
 DatumKeySet non_reversible_card_keys(std::span<const Datum> cards) {
   DatumKeySet keys;
   for (const Datum& card : cards) {
@@ -69,7 +63,7 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   auto flagged = flagged_study_item_indices(state, items);
   if (!flagged) return fail(std::move(flagged).error());
   inputs.flagged_keys = std::move(*flagged);
-  auto deferred = deferred_study_item_indices(state, items, now_or_zero(*state.services.clock));
+  auto deferred = deferred_study_item_indices(state, items, unix_seconds_or_zero(*state.services.clock));
   if (!deferred) return fail(std::move(deferred).error());
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state.cards);
@@ -79,7 +73,7 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = std::move(*stats);
   }
-  inputs.now = now_or_zero(*state.services.clock);
+  inputs.now = unix_seconds_or_zero(*state.services.clock);
   return inputs;
 }
 

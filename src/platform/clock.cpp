@@ -33,4 +33,9 @@ const Clock& system_wall_clock() {
 
 Result<ClockReading, ClockError> read_clock_unix_seconds(const Clock& clock) { return clock.now(); }
 
+std::int64_t unix_seconds_or_zero(const Clock& clock) {
+  const auto now = clock.now();
+  return now ? now->unix_seconds : 0;
+}
+
 }  // namespace brelin

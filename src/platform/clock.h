@@ -52,6 +52,10 @@ const Clock& system_wall_clock();
 [[nodiscard]] Result<ClockReading, ClockError> read_clock_unix_seconds(
     const Clock& clock = system_wall_clock());
 
+// The whole seconds of one reading; 0 for a clock before 1970, where the caller counts every stored time as
+// still to come.
+std::int64_t unix_seconds_or_zero(const Clock& clock = system_wall_clock());
+
 // A clock that stands still at a time the test sets (negative seconds stand before 1970). Not thread-safe.
 class FixedClock final : public Clock {
  public:

@@ -18,6 +18,8 @@ TEST(Clock, ReadingsAtAndAroundTheEpoch) {
   const auto before = read_clock_unix_seconds(FixedClock(-1, 999999999));
   ASSERT_FALSE(before);
   EXPECT_EQ(clock_error_text(before.error()), "second time provided was later than self");
+  EXPECT_EQ(unix_seconds_or_zero(FixedClock(-1, 999999999)), 0);
+  EXPECT_EQ(unix_seconds_or_zero(FixedClock(1700000000, 123456789)), 1700000000);
 }
 
 TEST(Clock, NanosecondsWrapPastTheirRange) {
