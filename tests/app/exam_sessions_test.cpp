@@ -85,6 +85,9 @@ TEST_F(ExamSessionTest, TheExamAsksTheDrawOfTheSessionableItemsAndHoldsItsSessio
 
 TEST_F(ExamSessionTest, AnExamWithoutAnswersOrWithTheClockSetBackStillHasItsSummary) {
   AppState& deck = open_cards(2);
+  // Sizes out of range: 0 % counts as 1 %, 250 % as 100 %, a count of 0 as 1.
+  EXPECT_EQ(start_exam_session(deck, exam_setup(ExamSizeMode::Percentage, 0))->questions.size(), 1u);
+  EXPECT_EQ(start_exam_session(deck, exam_setup(ExamSizeMode::Percentage, 250))->questions.size(), 2u);
   const auto run = start_exam_session(deck, exam_setup(ExamSizeMode::Count, 0));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->questions.size(), 1u);

@@ -68,8 +68,10 @@ TEST_F(SessionAnswerTest, AFullPassCountsEachAnswerAndStoresItsSummaryAsAPass) {
   // The session waits at its first card until the caller ends it.
   EXPECT_EQ(deck.session->cursor, 0u);
   EXPECT_EQ(deck.session->guess, kNoGuessYet);
+  deck.due_count_baseline = 4;
   end_study_session(deck);
   EXPECT_FALSE(deck.session);
+  EXPECT_EQ(deck.due_count_baseline, std::nullopt);
   EXPECT_EQ(deck.status_text, "Ready to start a new study session through 3 cards.");
 }
 
