@@ -209,6 +209,12 @@ Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path
   }
 }
 
+Result<FileHandle, IoError> duplicate_handle(const FileHandle& file) {
+  const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return last_os_error();
+  return FileHandle(fd);
+}
+
 Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path) {
   auto kind = fs.file_kind(path, FollowLinks::Yes);
   if (!kind) return fail(std::move(kind).error());

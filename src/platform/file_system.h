@@ -104,6 +104,9 @@ FileSystem& system_file_system();
 [[nodiscard]] Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path,
                                                              std::size_t max_bytes);
 
+// A second handle of the same open file, sharing its position (close-on-exec). Errors: the dup errno.
+[[nodiscard]] Result<FileHandle, IoError> duplicate_handle(const FileHandle& file);
+
 // True when something (following links) exists at the path; errors other than "not there" are returned.
 [[nodiscard]] Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path);
 
