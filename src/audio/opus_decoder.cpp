@@ -57,20 +57,34 @@ Result<DecodedAudio, AudioDecodeError> decode_stream(OggOpusFile* file) {
   return audio;
 }
 
-}  // namespace
-
-Result<DecodedAudio, AudioDecodeError> decode_opus_file(const std::filesystem::path& path) {
+// Opens the stream for reading front to back only: without seeking, opusfile never looks for the end of
+// the stream, so a truncated file still gives what it holds.
+Result<DecodedAudio, AudioDecodeError> decode_source(void* source, OpusFileCallbacks callbacks) {
+  if (source == nullptr) return Err{AudioDecodeError::CannotOpen};
+  callbacks.seek = nullptr;
+  callbacks.tell = nullptr;
   int error = 0;
-  OpusFilePtr file(op_open_file(path.c_str(), &error));
-  if (!file) return Err{open_error(error)};
+  OpusFilePtr file(op_open_callbacks(source, &callbacks, nullptr, 0, &error));
+  if (!file) {
+    // opusfile leaves a source it could not open to the caller.
+    if (callbacks.close != nullptr) callbacks.close(source);
+    return Err{open_error(error)};
+  }
   return decode_stream(file.get());
 }
 
+}  // namespace
+
+Result<DecodedAudio, AudioDecodeError> decode_opus_file(const std::filesystem::path& path) {
+  OpusFileCallbacks callbacks{};
+  void* source = op_fopen(&callbacks, path.c_str(), "rb");
+  return decode_source(source, callbacks);
+}
+
 Result<DecodedAudio, AudioDecodeError> decode_opus_bytes(std::string_view bytes) {
-  int error = 0;
-  OpusFilePtr file(op_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &error));
-  if (!file) return Err{open_error(error)};
-  return decode_stream(file.get());
+  OpusFileCallbacks callbacks{};
+  void* source = op_mem_stream_create(&callbacks, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  return decode_source(source, callbacks);
 }
 
 }  // namespace brelin
