@@ -14,7 +14,10 @@ namespace brelin::testing {
 class RecordingStream final : public OutputStream {
  public:
   RecordingStream(RecordingAudioOutput& owner, std::size_t index, std::shared_ptr<OutputStream> inner)
-      : owner_(owner), index_(index), inner_(std::move(inner)) {}
+      : owner_(owner), index_(index), inner_(std::move(inner)), open_streams_(owner.open_streams_) {
+    ++*open_streams_;
+  }
+  ~RecordingStream() override { --*open_streams_; }
 
   bool queue(std::span<const float> samples) override {
     owner_.update(index_, [&](RecordedStream& stream) {
@@ -37,7 +40,13 @@ class RecordingStream final : public OutputStream {
   RecordingAudioOutput& owner_;
   std::size_t index_;
   std::shared_ptr<OutputStream> inner_;
+  std::shared_ptr<std::atomic<int>> open_streams_;
 };
+
+RecordingAudioOutput::~RecordingAudioOutput() {
+  wait_until([&] { return *open_streams_ == 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
 
 std::shared_ptr<OutputStream> RecordingAudioOutput::open_stream(int channels, int sample_rate) {
   if (refuse_) return nullptr;
@@ -65,6 +74,13 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+void stop_and_wait(ReviewAudioPlayer& player) {
+  if (!player.active_playback) return;
+  const auto flags = player.active_playback->flags;
+  stop_review_audio(player);
+  EXPECT_TRUE(wait_until([&] { return flags->finished.load(); }));
 }
 
 std::vector<std::int16_t> sine_samples(double seconds, std::uint32_t sample_rate, int channels, double frequency) {

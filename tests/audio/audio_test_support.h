@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "audio/audio_output.h"
+#include "audio/review_audio_player.h"
 
 namespace brelin::testing {
 
@@ -29,6 +31,10 @@ struct RecordedStream {
 // it behaves as a machine without an output device.
 class RecordingAudioOutput final : public AudioOutput {
  public:
+  RecordingAudioOutput() = default;
+  // Waits for the streams still open and for a moment beyond, so that a playback thread that was told to
+  // stop is done with this output before it goes away.
+  ~RecordingAudioOutput() override;
   std::shared_ptr<OutputStream> open_stream(int channels, int sample_rate) override;
   std::vector<RecordedStream> streams() const;
   void refuse_streams(bool refuse) { refuse_ = refuse; }
@@ -39,12 +45,16 @@ class RecordingAudioOutput final : public AudioOutput {
 
   mutable std::mutex mutex_;
   std::vector<RecordedStream> streams_;
+  std::shared_ptr<std::atomic<int>> open_streams_ = std::make_shared<std::atomic<int>>(0);
   bool refuse_ = false;
 };
 
 // Polls `condition` until it holds or `timeout` passes; gives its last value.
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
+// Stops the player's playback and waits until its thread is done, so nothing outlives the test's output.
+void stop_and_wait(ReviewAudioPlayer& player);
 
 // A sine tone as 16-bit samples (interleaved, the same in every channel).
 std::vector<std::int16_t> sine_samples(double seconds, std::uint32_t sample_rate, int channels,
