@@ -5,7 +5,7 @@
 
 #include "audio/voice_output_lines.h"
 #include "backups/deck_bundle.h"
-#include "backups/file_ops.h"
+#include "platform/file_ops.h"
 #include "backups/full_deck_backups.h"
 #include "platform/canonical_path.h"
 #include "platform/child_process.h"

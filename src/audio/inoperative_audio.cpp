@@ -9,7 +9,7 @@
 
 #include "audio/card_audio_files.h"
 #include "audio/voice_protocol.h"
-#include "backups/file_ops.h"
+#include "platform/file_ops.h"
 #include "common/ascii_text.h"
 #include "common/numbers.h"
 #include "common/text.h"

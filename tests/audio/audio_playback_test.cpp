@@ -13,9 +13,9 @@ namespace brelin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::RecordingAudioOutput;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::RecordingAudioOutput;
+using test::TempDir;
+using test::write_file_bytes;
 
 class PlayAudioQueueTest : public ::testing::Test {
  protected:
@@ -30,8 +30,8 @@ class PlayAudioQueueTest : public ::testing::Test {
 };
 
 TEST_F(PlayAudioQueueTest, PlaysTheCueWavAndThenTheOpusFileAndSetsFinished) {
-  const auto cue = file("cue.wav", testing::wav_tone_bytes(0.05, 16000, 1));
-  const auto card = file("12.prompt.opus", testing::opus_tone_bytes(0.1, 48000, 2));
+  const auto cue = file("cue.wav", test::wav_tone_bytes(0.05, 16000, 1));
+  const auto card = file("12.prompt.opus", test::opus_tone_bytes(0.1, 48000, 2));
   play_audio_queue({cue, card}, flags_, output_);
   EXPECT_TRUE(flags_->finished);
   const auto streams = output_.streams();
@@ -47,10 +47,10 @@ TEST_F(PlayAudioQueueTest, PlaysTheCueWavAndThenTheOpusFileAndSetsFinished) {
 }
 
 TEST_F(PlayAudioQueueTest, AStopDuringTheCueEndsItAndTheCardFileNeverStarts) {
-  const auto cue = file("cue.wav", testing::wav_tone_bytes(3.0, 16000, 1));
-  const auto card = file("12.prompt.opus", testing::opus_tone_bytes(0.1, 48000, 1));
+  const auto cue = file("cue.wav", test::wav_tone_bytes(3.0, 16000, 1));
+  const auto card = file("12.prompt.opus", test::opus_tone_bytes(0.1, 48000, 1));
   std::thread playing(play_audio_queue, std::vector{cue, card}, flags_, std::ref(output_));
-  ASSERT_TRUE(testing::wait_until([&] { return !output_.streams().empty() && output_.streams()[0].started; }));
+  ASSERT_TRUE(test::wait_until([&] { return !output_.streams().empty() && output_.streams()[0].started; }));
   const auto asked = std::chrono::steady_clock::now();
   flags_->stop_requested = true;
   stop_current_sound();
@@ -67,8 +67,8 @@ TEST_F(PlayAudioQueueTest, FilesThatCannotBePlayedAreSkippedAndTheNextOnePlays) 
       file("garbage.opus", std::string(5000, 'g')),
       file("text.wav", "not a wave file"),
       dir_ / "missing.wav",
-      file("mixed.opus", testing::opus_tone_bytes(0.05, 48000, 1) + testing::opus_tone_bytes(0.05, 48000, 2)),
-      file("ok.wav", testing::wav_tone_bytes(0.02, 8000, 1)),
+      file("mixed.opus", test::opus_tone_bytes(0.05, 48000, 1) + test::opus_tone_bytes(0.05, 48000, 2)),
+      file("ok.wav", test::wav_tone_bytes(0.02, 8000, 1)),
   };
   play_audio_queue(paths, flags_, output_);
   EXPECT_TRUE(flags_->finished);
@@ -78,7 +78,7 @@ TEST_F(PlayAudioQueueTest, FilesThatCannotBePlayedAreSkippedAndTheNextOnePlays) 
 }
 
 TEST_F(PlayAudioQueueTest, TheExtensionAloneChoosesTheDecoder) {
-  const std::string opus = testing::opus_tone_bytes(0.05, 48000, 1);
+  const std::string opus = test::opus_tone_bytes(0.05, 48000, 1);
   play_audio_queue({file("upper.OPUS", opus), file("hidden.opus.wav", opus)}, flags_, output_);
   const auto streams = output_.streams();
   ASSERT_EQ(streams.size(), 1u);  // the second went to the WAV device, which cannot read Opus
@@ -87,8 +87,8 @@ TEST_F(PlayAudioQueueTest, TheExtensionAloneChoosesTheDecoder) {
 
 TEST_F(PlayAudioQueueTest, WithoutAnOutputDeviceEveryFileIsSkippedSilently) {
   output_.refuse_streams(true);
-  play_audio_queue({file("a.opus", testing::opus_tone_bytes(0.05, 48000, 1)),
-                    file("b.wav", testing::wav_tone_bytes(0.05, 8000, 1))},
+  play_audio_queue({file("a.opus", test::opus_tone_bytes(0.05, 48000, 1)),
+                    file("b.wav", test::wav_tone_bytes(0.05, 8000, 1))},
                    flags_, output_);
   EXPECT_TRUE(flags_->finished);
   EXPECT_TRUE(output_.streams().empty());
@@ -114,8 +114,8 @@ TEST(WavAlias, EachPlaybackTakesTheNextNumber) {
 TEST(PlaybackAtExit, TheProcessEndsCleanlyWhileAThreadStillPlays) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
-  write_file_bytes(dir / "long.wav", testing::wav_tone_bytes(5.0, 16000, 1));
-  write_file_bytes(dir / "long.opus", testing::opus_tone_bytes(2.0, 48000, 1));
+  write_file_bytes(dir / "long.wav", test::wav_tone_bytes(5.0, 16000, 1));
+  write_file_bytes(dir / "long.opus", test::opus_tone_bytes(2.0, 48000, 1));
   EXPECT_EXIT(exit_while_playing(dir.path()), ::testing::ExitedWithCode(0), "");
 }
 

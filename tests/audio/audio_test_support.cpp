@@ -9,7 +9,7 @@
 #include "audio/voice/opus_encoder.h"
 #include "audio/wav_format.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 class RecordingStream final : public OutputStream {
  public:
@@ -114,4 +114,4 @@ void install_voice_program(const std::filesystem::path& program, const std::file
   std::filesystem::create_symlink(program, folder / "voice");
 }
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -15,7 +15,7 @@
 #include "audio/audio_output.h"
 #include "audio/review_audio_player.h"
 
-namespace brelin::testing {
+namespace brelin::test {
 
 // One stream the player opened, and what it queued on it.
 struct RecordedStream {
@@ -71,4 +71,4 @@ std::filesystem::path real_voice_program();
 // Puts `program` into `folder` under the name "voice".
 void install_voice_program(const std::filesystem::path& program, const std::filesystem::path& folder);
 
-}  // namespace brelin::testing
+}  // namespace brelin::test

@@ -12,12 +12,12 @@ class ExamPageAudioTest : public ::testing::Test {
  protected:
   AudioRequest request(CardSide side) {
     const auto path = dir_ / (std::string(card_side_word(side)) + ".opus");
-    testing::write_file_bytes(path, testing::opus_tone_bytes(1.0, 48000, 1));
+    test::write_file_bytes(path, test::opus_tone_bytes(1.0, 48000, 1));
     return AudioRequest{path, 4, side, side, false};
   }
 
-  testing::TempDir dir_;
-  testing::RecordingAudioOutput output_;
+  test::TempDir dir_;
+  test::RecordingAudioOutput output_;
   FixedEnvironment environment_;
   AudioServices services_{&output_, &environment_};
 };
@@ -32,7 +32,7 @@ TEST_F(ExamPageAudioTest, AnswerPolicyWithOnlyAPromptFilePlaysNothingButTheKeyPl
   EXPECT_EQ(toggle_exam_audio(start.page_audio->player, Language::English, start.page_audio->available), std::nullopt);
   ASSERT_TRUE(start.page_audio->player.active_playback);
   EXPECT_EQ(start.page_audio->player.active_playback->items, std::vector{prompt});
-  testing::stop_and_wait(start.page_audio->player);
+  test::stop_and_wait(start.page_audio->player);
 }
 
 TEST_F(ExamPageAudioTest, PoliciesChooseWhatPlaysWhenThePageOpens) {
@@ -52,7 +52,7 @@ TEST_F(ExamPageAudioTest, PoliciesChooseWhatPlaysWhenThePageOpens) {
     EXPECT_EQ(start.page_audio->available, (std::vector{prompt, response}));
     const auto& active = start.page_audio->player.active_playback;
     EXPECT_EQ(active ? active->items : std::vector<AudioRequest>{}, c.playing) << static_cast<int>(c.policy);
-    testing::stop_and_wait(start.page_audio->player);
+    test::stop_and_wait(start.page_audio->player);
   }
 }
 

@@ -7,6 +7,7 @@
 //   sleep MS            wait MS milliseconds
 //   args FILE           write the arguments, one per line, to FILE
 //   touch FILE          create FILE (for "files written")
+//   close out|err       close standard output or standard error
 //   exit CODE           end with CODE
 //   kill                end by SIGKILL
 //   @ENGINE COMMAND     run COMMAND only when "--engine ENGINE" is on the command line
@@ -80,6 +81,7 @@ int run(const std::string& line, const std::vector<std::string>& args) {
     for (const auto& argument : args) file << argument << '\n';
   }
   if (command == "touch") std::ofstream(rest).put('x');
+  if (command == "close") ::close(rest == "err" ? 2 : 1);
   if (command == "exit") return std::stoi(rest);
   if (command == "kill") ::raise(SIGKILL);
   return -1;

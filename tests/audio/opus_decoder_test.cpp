@@ -13,7 +13,7 @@
 namespace brelin {
 namespace {
 
-using testing::opus_tone_bytes;
+using test::opus_tone_bytes;
 
 TEST(DecodeOpus, DecodesAt48KilohertzWhateverRateTheHeaderRecords) {
   struct Case {
@@ -33,8 +33,8 @@ TEST(DecodeOpus, DecodesAt48KilohertzWhateverRateTheHeaderRecords) {
 }
 
 TEST(DecodeOpus, ReadsAFileFromDisk) {
-  testing::TempDir dir;
-  testing::write_file_bytes(dir / "1.prompt.opus", opus_tone_bytes(0.5, 48000, 2));
+  test::TempDir dir;
+  test::write_file_bytes(dir / "1.prompt.opus", opus_tone_bytes(0.5, 48000, 2));
   auto audio = decode_opus_file(dir / "1.prompt.opus");
   ASSERT_TRUE(audio);
   EXPECT_EQ(audio->channels, 2);
@@ -60,7 +60,7 @@ TEST(DecodeOpus, DamagedAndHostileStreams) {
       {"cut in the middle", good.substr(0, good.size() / 2), true},
       {"cut in the last page", good.substr(0, good.size() - 10), true},
       {"bytes flipped in the second half", flipped, true},
-      {"WAV file", testing::wav_tone_bytes(0.1, 8000, 1), false},
+      {"WAV file", test::wav_tone_bytes(0.1, 8000, 1), false},
   };
   for (const Case& c : cases) {
     auto audio = decode_opus_bytes(c.bytes);

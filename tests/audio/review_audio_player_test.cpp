@@ -9,9 +9,9 @@
 namespace brelin {
 namespace {
 
-using testing::RecordingAudioOutput;
-using testing::TempDir;
-using testing::write_file_bytes;
+using test::RecordingAudioOutput;
+using test::TempDir;
+using test::write_file_bytes;
 
 TEST(FindCardSideAudioFile, CandidatesAndSides) {
   TempDir dir;
@@ -62,11 +62,11 @@ class ReviewAudioPlayerTest : public ::testing::Test {
     std::filesystem::create_directories(dir_ / "run");
     player_ = ReviewAudioPlayer(AudioServices{&output_, &environment_});
   }
-  ~ReviewAudioPlayerTest() override { testing::stop_and_wait(player_); }
+  ~ReviewAudioPlayerTest() override { test::stop_and_wait(player_); }
 
   AudioRequest request(std::uint64_t id, CardSide side, double seconds = 0.05) {
     const auto path = dir_ / (std::to_string(id) + "." + std::string(card_side_word(side)) + ".opus");
-    if (!std::filesystem::exists(path)) write_file_bytes(path, testing::opus_tone_bytes(seconds, 48000, 1));
+    if (!std::filesystem::exists(path)) write_file_bytes(path, test::opus_tone_bytes(seconds, 48000, 1));
     return AudioRequest{path, id, side, side, false};
   }
 
@@ -107,11 +107,11 @@ TEST_F(ReviewAudioPlayerTest, ToggleStopsWhatPlaysAndReplaysAFinishedPlayback) {
   EXPECT_EQ(toggle_audio_requests(player_, list), std::nullopt);
   EXPECT_FALSE(player_.active_playback);
   EXPECT_TRUE(first->stop_requested);
-  ASSERT_TRUE(testing::wait_until([&] { return first->finished.load(); }));
+  ASSERT_TRUE(test::wait_until([&] { return first->finished.load(); }));
 
   const std::vector<AudioRequest> short_list{request(2, CardSide::Prompt)};
   ASSERT_EQ(toggle_audio_requests(player_, short_list), std::nullopt);
-  ASSERT_TRUE(testing::wait_until([&] { return playback_finished(); }));
+  ASSERT_TRUE(test::wait_until([&] { return playback_finished(); }));
   const auto finished = player_.active_playback->flags;
   ASSERT_EQ(toggle_audio_requests(player_, short_list), std::nullopt);
   ASSERT_TRUE(player_.active_playback);
@@ -122,7 +122,7 @@ TEST_F(ReviewAudioPlayerTest, CardSideWithACuePlaysTheCueToneFirst) {
   const AudioRequest card = request(3, CardSide::Response);
   ASSERT_EQ(play_card_side_audio(player_, card, true), std::nullopt);
   EXPECT_EQ(player_.active_playback->items, std::vector{card});
-  ASSERT_TRUE(testing::wait_until([&] { return playback_finished(); }));
+  ASSERT_TRUE(test::wait_until([&] { return playback_finished(); }));
   const auto streams = output_.streams();
   ASSERT_EQ(streams.size(), 2u);
   EXPECT_EQ(streams[0].sample_rate, 16000);
@@ -153,7 +153,7 @@ TEST_F(ReviewAudioPlayerTest, QuizFeedbackQueuesTheAnswerCueBeforeTheChoices) {
   ASSERT_EQ(play_quiz_feedback_audio(player_, {}, QuizAnswerCue::Incorrect), std::nullopt);
   ASSERT_TRUE(player_.active_playback);
   EXPECT_TRUE(player_.active_playback->items.empty());
-  ASSERT_TRUE(testing::wait_until([&] { return playback_finished(); }));
+  ASSERT_TRUE(test::wait_until([&] { return playback_finished(); }));
   EXPECT_TRUE(std::filesystem::exists(dir_ / "run" / "brelin" / "brelin-quiz-incorrect-cue-v1.wav"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(ReviewScreenAudioTest, AutomaticPlaysEachShownSideOnce) {
   ASSERT_EQ(autoplay_review_audio(player_, screen(ReviewAudioPolicy::Automatic, prompt)), std::nullopt);
   ASSERT_TRUE(player_.active_playback);
   const auto prompt_flags = player_.active_playback->flags;
-  ASSERT_TRUE(testing::wait_until([&] { return output_.streams().size() == 2; }));  // cue, then the card file
+  ASSERT_TRUE(test::wait_until([&] { return output_.streams().size() == 2; }));  // cue, then the card file
 
   // The same screen again plays nothing new.
   EXPECT_EQ(autoplay_review_audio(player_, screen(ReviewAudioPolicy::Automatic, prompt)), std::nullopt);
@@ -224,7 +224,7 @@ TEST_F(ReviewScreenAudioTest, TheSessionToggleStopsThePlayingSideAndPlaysItWitho
   const AudioRequest prompt = request(1, CardSide::Prompt, 2.0);
   ASSERT_EQ(toggle_current_card_audio(player_, screen(ReviewAudioPolicy::Manual, prompt)), std::nullopt);
   ASSERT_TRUE(player_.active_playback);
-  ASSERT_TRUE(testing::wait_until([&] { return !output_.streams().empty(); }));
+  ASSERT_TRUE(test::wait_until([&] { return !output_.streams().empty(); }));
   EXPECT_EQ(output_.streams()[0].sample_rate, 48000);  // no cue first
   EXPECT_EQ(toggle_current_card_audio(player_, screen(ReviewAudioPolicy::Manual, prompt)), std::nullopt);
   EXPECT_FALSE(player_.active_playback);

@@ -1,7 +1,7 @@
 #include "audio/voice/audio_manifest.h"
 
 #include "audio/inoperative_audio.h"
-#include "backups/file_ops.h"
+#include "platform/file_ops.h"
 #include "common/text.h"
 
 namespace brelin::voice {

@@ -10,7 +10,7 @@
 #include "audio/voice/audio_manifest.h"
 #include "audio/voice/opus_encoder.h"
 #include "audio/wav_format.h"
-#include "backups/file_ops.h"
+#include "platform/file_ops.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
 
