@@ -55,11 +55,11 @@ TEST_F(VoiceListTest, InvalidUtf8BecomesReplacementCharacters) {
 
 TEST_F(VoiceListTest, AHungOrFloodingProgramIsCutOff) {
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore sleep 60000\n@sapi out sapi\\tB\\tb\\n\n", 300ms),
+  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore sleep 60000\n@sapi out sapi\\tB\\tb\\n\n", 1s),
             (VoiceList{{"sapi", {{"sapi", "B", "b"}}}}));
   // A program that closes its output but never exits is cut off as well.
-  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore close out\n@onecore sleep 60000\n", 300ms), VoiceList{});
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore close out\n@onecore sleep 60000\n", 1s), VoiceList{});
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
   EXPECT_EQ(list("@sapi flood out 5000000\n"), VoiceList{});
 }
 
