@@ -44,7 +44,8 @@ void play_request_to_first_sample(benchmark::State& state, bool opus, double sec
   ::setenv("SDL_AUDIODRIVER", "dummy", 0);
   test::TempDir dir;
   const auto path = dir / (opus ? "1.prompt.opus" : "1.prompt.wav");
-  test::write_file_bytes(path, opus ? test::opus_tone_bytes(seconds, 48000, 1) : test::wav_tone_bytes(seconds, 22050, 1));
+  test::write_file_bytes(
+      path, opus ? test::opus_tone_bytes(seconds, 48000, 1) : test::wav_tone_bytes(seconds, 22050, 1));
   const AudioRequest request{path, 1, CardSide::Prompt, CardSide::Prompt, false};
   test::RecordingAudioOutput output;
   FixedEnvironment environment;
@@ -59,12 +60,17 @@ void play_request_to_first_sample(benchmark::State& state, bool opus, double sec
         })) {
       throw std::runtime_error("nothing was queued");
     }
-    state.SetIterationTime(std::chrono::duration<double>(output.streams().back().first_queued - asked).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(output.streams().back().first_queued - asked).count());
     test::stop_and_wait(player);
   }
 }
-BENCHMARK_CAPTURE(play_request_to_first_sample, opus_3s, true, 3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(play_request_to_first_sample, wav_3s, false, 3.0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(play_request_to_first_sample, opus_3s, true, 3.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(play_request_to_first_sample, wav_3s, false, 3.0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void synthesize_tone(benchmark::State& state) {
   const ToneSpec& longest = notification_tone(NotificationTone::ExamTimeout);

@@ -5,17 +5,18 @@
 
 #include "audio/voice_output_lines.h"
 #include "backups/deck_bundle.h"
-#include "platform/file_ops.h"
 #include "backups/full_deck_backups.h"
 #include "platform/canonical_path.h"
 #include "platform/child_process.h"
+#include "platform/file_ops.h"
 
 namespace brelin {
 namespace {
 
 using Kind = AudioGenerationError::Kind;
 
-AudioGenerationError error_at(Kind kind, std::filesystem::path path, IoError cause = {IoErrorKind::Other, {}}) {
+AudioGenerationError error_at(Kind kind, std::filesystem::path path,
+                              IoError cause = {IoErrorKind::Other, {}}) {
   AudioGenerationError error;
   error.kind = kind;
   error.path = std::move(path);
@@ -68,8 +69,12 @@ void collect_voice_helper_stderr(FileHandle error_pipe, FileHandle report, FileS
 }
 
 struct ReaderState {
-  ReaderState(ChildProcess running, FileHandle report_file, Sender<AudioGenerationMessage> messages, FileSystem* file_system)
-      : child(std::move(running)), report(std::move(report_file)), sender(std::move(messages)), fs(file_system) {}
+  ReaderState(ChildProcess running, FileHandle report_file, Sender<AudioGenerationMessage> messages,
+              FileSystem* file_system)
+      : child(std::move(running)),
+        report(std::move(report_file)),
+        sender(std::move(messages)),
+        fs(file_system) {}
 
   ChildProcess child;
   FileHandle report;
@@ -97,10 +102,11 @@ void run_audio_generation(ReaderState& state) {
   }
 
   std::optional<AudioGenerationSummary> summary;
-  auto copied = copy_lines_to_report(state.child.output(), state.report, *state.fs, [&](std::string_view line) {
-    if (auto progress = parse_voice_progress_line(line)) state.sender.send(*progress);
-    if (auto found = parse_voice_summary_line(line)) summary = found;
-  });
+  auto copied =
+      copy_lines_to_report(state.child.output(), state.report, *state.fs, [&](std::string_view line) {
+        if (auto progress = parse_voice_progress_line(line)) state.sender.send(*progress);
+        if (auto found = parse_voice_summary_line(line)) summary = found;
+      });
   if (!copied) {
     // Neither the program nor its error collector is waited for; both end when the program does.
     collector.detach();
@@ -159,20 +165,19 @@ Result<std::filesystem::path, AudioGenerationError> program_directory(const Prog
   return folder;
 }
 
-Result<AudioGenerationJob, AudioGenerationError> prepare_audio_generation_job(const std::filesystem::path& deck_path,
-                                                                              std::int64_t now,
-                                                                              AudioGenerationFormat format,
-                                                                              const ProgramLocation& location,
-                                                                              FileSystem& fs) {
+Result<AudioGenerationJob, AudioGenerationError> prepare_audio_generation_job(
+    const std::filesystem::path& deck_path, std::int64_t now, AudioGenerationFormat format,
+    const ProgramLocation& location, FileSystem& fs) {
   auto folder = program_directory(location);
   if (!folder) return fail(std::move(folder).error());
   const std::string base = deck_file_slug(deck_path) + "-audio-generation-" + backup_time_stamp(now);
   const std::filesystem::path reports = app_relative_path("reports", location);
-  return AudioGenerationJob{*folder / "voice", deck_path, unique_numbered_file_name(reports, base, ".txt", fs),
-                            format};
+  return AudioGenerationJob{*folder / "voice", deck_path,
+                            unique_numbered_file_name(reports, base, ".txt", fs), format};
 }
 
-Result<AudioGenerationRun, AudioGenerationError> launch_voice_helper(const AudioGenerationJob& job, FileSystem& fs) {
+Result<AudioGenerationRun, AudioGenerationError> launch_voice_helper(const AudioGenerationJob& job,
+                                                                     FileSystem& fs) {
   auto exists = path_exists(fs, job.program_path);
   if (!exists) return Err{error_at(Kind::CheckProgram, job.program_path, std::move(exists).error())};
   if (!*exists) return Err{error_at(Kind::ProgramMissing, job.program_path, {IoErrorKind::NotFound, {}})};
@@ -185,8 +190,8 @@ Result<AudioGenerationRun, AudioGenerationError> launch_voice_helper(const Audio
   auto report = create_report(job.report_path, fs);
   if (!report) return Err{error_at(Kind::CreateReport, job.report_path, std::move(report).error())};
 
-  const std::array<std::string, 4> arguments{deck->string(), "--format",
-                                             std::string(audio_generation_format_word(job.format)), "--progress"};
+  const std::array<std::string, 4> arguments{
+      deck->string(), "--format", std::string(audio_generation_format_word(job.format)), "--progress"};
   auto child = spawn_child_process(job.program_path, arguments, ChildStreams{});
   if (!child) return Err{error_at(Kind::StartProgram, job.program_path, std::move(child).error())};
 

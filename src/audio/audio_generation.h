@@ -26,18 +26,18 @@ namespace brelin {
 
 struct AudioGenerationError {
   enum class Kind : std::uint8_t {
-    ExecutableUnknown,     // "could not determine the current executable"
-    NoProgramFolder,       // "current executable has no parent directory"
-    CheckProgram,          // "could not check voice helper {path}: {cause}"
-    ProgramMissing,        // "voice helper not found at {path}"
-    LocateDeck,            // "could not locate deck file {path}: {cause}"
-    CreateReportFolder,    // "could not create report directory {path}: {cause}"
-    CreateReport,          // "could not create audio generation report {path}: {cause}"
-    StartProgram,          // "could not start voice helper {path}: {cause}"
-    Stream,                // the cause's own text: a report write, a pipe read or the wait failed
-    InvalidUtf8,           // "stream did not contain valid UTF-8"
-    ErrorReaderPanicked,   // "voice helper stderr reader panicked"
-    Exited,                // voice_helper_exit_message
+    ExecutableUnknown,    // "could not determine the current executable"
+    NoProgramFolder,      // "current executable has no parent directory"
+    CheckProgram,         // "could not check voice helper {path}: {cause}"
+    ProgramMissing,       // "voice helper not found at {path}"
+    LocateDeck,           // "could not locate deck file {path}: {cause}"
+    CreateReportFolder,   // "could not create report directory {path}: {cause}"
+    CreateReport,         // "could not create audio generation report {path}: {cause}"
+    StartProgram,         // "could not start voice helper {path}: {cause}"
+    Stream,               // the cause's own text: a report write, a pipe read or the wait failed
+    InvalidUtf8,          // "stream did not contain valid UTF-8"
+    ErrorReaderPanicked,  // "voice helper stderr reader panicked"
+    Exited,               // voice_helper_exit_message
   };
   Kind kind{};
   std::filesystem::path path{};

@@ -61,7 +61,8 @@ bool is_opus_path(const std::filesystem::path& path) {
   return ascii_lowercase(extension) == ".opus";
 }
 
-bool play_wav(const std::filesystem::path& path, const std::atomic<bool>& stop_requested, AudioOutput& output) {
+bool play_wav(const std::filesystem::path& path, const std::atomic<bool>& stop_requested,
+              AudioOutput& output) {
   const std::string alias = next_wav_alias();
   WavDevice& device = wav_device();
   if (!device.open(path, alias, output)) return false;
@@ -95,7 +96,8 @@ bool play_wav(const std::filesystem::path& path, const std::atomic<bool>& stop_r
   return true;
 }
 
-bool play_opus(const std::filesystem::path& path, const std::atomic<bool>& stop_requested, AudioOutput& output) {
+bool play_opus(const std::filesystem::path& path, const std::atomic<bool>& stop_requested,
+               AudioOutput& output) {
   auto audio = decode_opus_file(path);
   if (!audio) return false;
   std::shared_ptr<OutputStream> stream = output.open_stream(audio->channels, audio->sample_rate);
@@ -132,7 +134,8 @@ void play_audio_queue(std::vector<std::filesystem::path> paths, std::shared_ptr<
 
 bool run_audio_playback(const std::filesystem::path& path, const std::atomic<bool>& stop_requested,
                         AudioOutput& output) {
-  return is_opus_path(path) ? play_opus(path, stop_requested, output) : play_wav(path, stop_requested, output);
+  return is_opus_path(path) ? play_opus(path, stop_requested, output)
+                            : play_wav(path, stop_requested, output);
 }
 
 void stop_current_sound() {

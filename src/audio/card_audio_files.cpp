@@ -3,13 +3,15 @@
 #include <array>
 #include <string>
 
-#include "platform/file_ops.h"
 #include "engine/study_item.h"
+#include "platform/file_ops.h"
 
 namespace brelin {
 namespace {
 
-CardSide other_side(CardSide side) { return side == CardSide::Prompt ? CardSide::Response : CardSide::Prompt; }
+CardSide other_side(CardSide side) {
+  return side == CardSide::Prompt ? CardSide::Response : CardSide::Prompt;
+}
 
 bool is_regular_file(FileSystem& fs, const std::filesystem::path& path) {
   auto kind = fs.file_kind(path, FollowLinks::Yes);

@@ -21,13 +21,13 @@ inline constexpr std::size_t kMaxDecodedSamples = 10 * 60 * 48000 * 2;
 
 // Why a file cannot be played. Never shown to the user: a file that fails is skipped.
 enum class AudioDecodeError : std::uint8_t {
-  CannotOpen,           // the file cannot be opened or read
-  NotAContainer,        // not an Ogg Opus stream, or not a RIFF/WAVE file
-  UnsupportedFormat,    // a layout or encoding the player does not take (channels, bits, rate, codec)
-  DamagedStream,        // a read error inside the stream
-  ChannelLayoutChanged, // the channel count changed part-way
-  NoAudio,              // nothing decodable
-  TooLong,              // more than kMaxDecodedSamples
+  CannotOpen,            // the file cannot be opened or read
+  NotAContainer,         // not an Ogg Opus stream, or not a RIFF/WAVE file
+  UnsupportedFormat,     // a layout or encoding the player does not take (channels, bits, rate, codec)
+  DamagedStream,         // a read error inside the stream
+  ChannelLayoutChanged,  // the channel count changed part-way
+  NoAudio,               // nothing decodable
+  TooLong,               // more than kMaxDecodedSamples
 };
 
 std::string_view audio_decode_error_text(AudioDecodeError error);

@@ -9,10 +9,10 @@
 
 #include "audio/card_audio_files.h"
 #include "audio/voice_protocol.h"
-#include "platform/file_ops.h"
 #include "common/ascii_text.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace brelin {
 namespace {
@@ -23,8 +23,8 @@ using Kind = InoperativeAudioError::Kind;
 struct CardAudioName {
   std::uint64_t card_id = 0;
   CardSide side{};
-  int format = 0;         // 0 opus, 1 wav
-  bool exact = false;     // the lower-case form the player looks up
+  int format = 0;      // 0 opus, 1 wav
+  bool exact = false;  // the lower-case form the player looks up
 };
 
 std::vector<std::string_view> split_at_dots(std::string_view name) {
@@ -65,8 +65,8 @@ struct FoundFile {
   CardAudioName audio;
 };
 
-Result<std::vector<FoundFile>, InoperativeAudioError> list_card_audio_files(const std::filesystem::path& folder,
-                                                                         FileSystem& fs) {
+Result<std::vector<FoundFile>, InoperativeAudioError> list_card_audio_files(
+    const std::filesystem::path& folder, FileSystem& fs) {
   std::vector<FoundFile> found;
   auto names = fs.list_folder(folder);
   if (!names) {
@@ -90,16 +90,15 @@ Result<std::string, InoperativeAudioError> read_manifest(const std::filesystem::
     return Err{InoperativeAudioError{Kind::ReadManifest, path, std::move(text).error()}};
   }
   if (!is_valid_utf8(*text)) {
-    return Err{InoperativeAudioError{Kind::ReadManifest, path,
-                                     {IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}}};
+    return Err{InoperativeAudioError{
+        Kind::ReadManifest, path, {IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}}};
   }
   return std::move(text).value();
 }
 
 // Drops the manifest lines of the deleted files; gives the number dropped.
-Result<std::uint64_t, InoperativeAudioError> drop_manifest_entries(const std::filesystem::path& folder,
-                                                                   const std::set<std::string, std::less<>>& deleted,
-                                                                   FileSystem& fs) {
+Result<std::uint64_t, InoperativeAudioError> drop_manifest_entries(
+    const std::filesystem::path& folder, const std::set<std::string, std::less<>>& deleted, FileSystem& fs) {
   if (deleted.empty()) return std::uint64_t{0};
   const std::filesystem::path path = folder / kAudioManifestName;
   auto text = read_manifest(path, fs);
@@ -116,7 +115,8 @@ Result<std::uint64_t, InoperativeAudioError> drop_manifest_entries(const std::fi
   }
   if (dropped == 0) return dropped;
   if (auto written = write_file_atomically(path, kept, fs); !written) {
-    return Err{InoperativeAudioError{Kind::WriteManifest, path, {written.error().kind, written.error().text}}};
+    return Err{
+        InoperativeAudioError{Kind::WriteManifest, path, {written.error().kind, written.error().text}}};
   }
   return dropped;
 }
@@ -137,9 +137,8 @@ std::string inoperative_audio_error_text(const InoperativeAudioError& error) {
   return error.cause.text;
 }
 
-Result<InoperativeAudioScan, InoperativeAudioError> scan_deck_audio_folder(const std::filesystem::path& deck_path,
-                                                                           std::span<const Datum> cards,
-                                                                           FileSystem& fs) {
+Result<InoperativeAudioScan, InoperativeAudioError> scan_deck_audio_folder(
+    const std::filesystem::path& deck_path, std::span<const Datum> cards, FileSystem& fs) {
   const std::optional<std::filesystem::path> folder = deck_audio_folder(deck_path);
   if (!folder) return Err{InoperativeAudioError{Kind::NoStem, deck_path, {IoErrorKind::InvalidInput, {}}}};
   std::unordered_set<std::uint64_t> card_ids;
@@ -167,16 +166,18 @@ Result<InoperativeAudioScan, InoperativeAudioError> scan_deck_audio_folder(const
     }
     if (reason) scan.files.push_back({*folder / file.name, file.name, *reason});
   }
-  std::sort(scan.files.begin(), scan.files.end(),
-            [](const InoperativeAudioFile& a, const InoperativeAudioFile& b) { return a.file_name < b.file_name; });
+  std::sort(
+      scan.files.begin(), scan.files.end(),
+      [](const InoperativeAudioFile& a, const InoperativeAudioFile& b) { return a.file_name < b.file_name; });
   return scan;
 }
 
-Result<InoperativeAudioRemoval, InoperativeAudioError> remove_inoperative_audio_files(const InoperativeAudioScan& scan,
-                                                                                      FileSystem& fs) {
+Result<InoperativeAudioRemoval, InoperativeAudioError> remove_inoperative_audio_files(
+    const InoperativeAudioScan& scan, FileSystem& fs) {
   InoperativeAudioRemoval removal;
   for (const InoperativeAudioFile& file : scan.files) {
-    (file.reason == InoperativeReason::RemovedCard ? removal.removed_card_files : removal.shadowed_format_files)++;
+    (file.reason == InoperativeReason::RemovedCard ? removal.removed_card_files
+                                                   : removal.shadowed_format_files)++;
   }
   std::set<std::string, std::less<>> deleted;
   std::optional<InoperativeAudioError> deletion_error;

@@ -66,7 +66,8 @@ inline constexpr std::string_view kAudioManifestName = "audio-manifest.tsv";
 // Lists the deck's audio folder without changing anything; a missing folder gives an empty scan.
 // Errors: NoStem, ListFolder (the folder cannot be listed or an entry examined).
 [[nodiscard]] Result<InoperativeAudioScan, InoperativeAudioError> scan_deck_audio_folder(
-    const std::filesystem::path& deck_path, std::span<const Datum> cards, FileSystem& fs = system_file_system());
+    const std::filesystem::path& deck_path, std::span<const Datum> cards,
+    FileSystem& fs = system_file_system());
 
 // Deletes the scan's files in order, then drops the lines of the deleted files from the manifest, which is
 // rewritten in one atomic replace (LF line ends) only when a line was dropped. When a deletion fails, the

@@ -51,7 +51,8 @@ Result<DecodedAudio, AudioDecodeError> decode_stream(OggOpusFile* file) {
     if (channels != audio.channels) return Err{AudioDecodeError::ChannelLayoutChanged};
     const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
     if (audio.samples.size() + count > kMaxDecodedSamples) return Err{AudioDecodeError::TooLong};
-    audio.samples.insert(audio.samples.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    audio.samples.insert(audio.samples.end(), buffer.begin(),
+                         buffer.begin() + static_cast<std::ptrdiff_t>(count));
   }
   if (audio.samples.empty()) return Err{AudioDecodeError::NoAudio};
   return audio;
@@ -83,7 +84,8 @@ Result<DecodedAudio, AudioDecodeError> decode_opus_file(const std::filesystem::p
 
 Result<DecodedAudio, AudioDecodeError> decode_opus_bytes(std::string_view bytes) {
   OpusFileCallbacks callbacks{};
-  void* source = op_mem_stream_create(&callbacks, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  void* source =
+      op_mem_stream_create(&callbacks, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return decode_source(source, callbacks);
 }
 

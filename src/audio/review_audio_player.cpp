@@ -95,7 +95,8 @@ void play_summary_cue(ReviewAudioPlayer& player) {
 FailurePath play_card_side_audio(ReviewAudioPlayer& player, const AudioRequest& request, bool with_cue) {
   stop_review_audio(player);
   if (with_cue) {
-    const AudioCue cue = request.requested_side == CardSide::Prompt ? AudioCue::PromptCue : AudioCue::ResponseCue;
+    const AudioCue cue =
+        request.requested_side == CardSide::Prompt ? AudioCue::PromptCue : AudioCue::ResponseCue;
     auto cue_path = ensure_audio_cue_file(cue, *player.services.environment);
     // The failure names the cue that could not be written, not the card file.
     if (!cue_path) return cue_path.error().path;
@@ -120,7 +121,8 @@ FailurePath play_quiz_feedback_audio(ReviewAudioPlayer& player, std::span<const 
   if (cue == QuizAnswerCue::None && requests.empty()) return std::nullopt;
   stop_review_audio(player);
   if (cue != QuizAnswerCue::None) {
-    (void)queue_cue(player, cue == QuizAnswerCue::Correct ? AudioCue::QuizCorrectCue : AudioCue::QuizIncorrectCue);
+    (void)queue_cue(player,
+                    cue == QuizAnswerCue::Correct ? AudioCue::QuizCorrectCue : AudioCue::QuizIncorrectCue);
   }
   player.queue.insert(player.queue.end(), requests.begin(), requests.end());
   return spawn_audio_thread(player);

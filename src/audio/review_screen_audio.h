@@ -16,7 +16,7 @@ namespace brelin {
 // What the main window shows, as far as its audio goes.
 struct ReviewScreenAudio {
   ReviewAudioPolicy policy = ReviewAudioPolicy::Off;
-  bool cues = false;              // the prompt and response cue tones play before card audio
+  bool cues = false;  // the prompt and response cue tones play before card audio
   bool session_running = false;
   bool has_current_item = false;  // the session has a card at its cursor
   // The audio file of the side shown now (the response once the answer is revealed), when a session runs

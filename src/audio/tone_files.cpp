@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "audio/wav_device.h"
-#include "audio/wav_format.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/private_folder.h"
@@ -17,12 +16,8 @@ namespace {
 // Decodes the file and starts it on a new stream; a detached thread keeps the stream open until it has
 // played out. False when nothing could be started.
 bool start_detached_sound(const std::filesystem::path& path, AudioOutput& output) {
-  auto bytes = read_file_at_most(path, kMaxWavFileBytes);
-  if (!bytes) return false;
-  auto audio = decode_wav_bytes(*bytes);
-  if (!audio) return false;
-  std::shared_ptr<OutputStream> stream = output.open_stream(audio->channels, audio->sample_rate);
-  if (!stream || !stream->queue(audio->samples)) return false;
+  std::shared_ptr<OutputStream> stream = open_wav_stream(path, output);
+  if (!stream) return false;
   stream->start();
   try {
     std::thread([stream] {
@@ -53,7 +48,8 @@ Result<std::filesystem::path, ToneFileError> ensure_tone_file(const ToneSpec& to
   return path;
 }
 
-Result<std::filesystem::path, ToneFileError> ensure_audio_cue_file(AudioCue cue, const Environment& environment) {
+Result<std::filesystem::path, ToneFileError> ensure_audio_cue_file(AudioCue cue,
+                                                                   const Environment& environment) {
   return ensure_tone_file(audio_cue_tone(cue), environment);
 }
 
@@ -64,8 +60,9 @@ void play_tone_file(const ToneSpec& tone, const BellFunction& bell, AudioService
 }
 
 void play_review_notification(bool more_reviews_due, const BellFunction& bell, AudioServices services) {
-  play_tone_file(notification_tone(more_reviews_due ? NotificationTone::MoreReviewsDue : NotificationTone::ReviewDue),
-                 bell, services);
+  play_tone_file(
+      notification_tone(more_reviews_due ? NotificationTone::MoreReviewsDue : NotificationTone::ReviewDue),
+      bell, services);
 }
 
 }  // namespace brelin

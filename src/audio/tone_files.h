@@ -32,8 +32,8 @@ std::string tone_file_error_text(const ToneFileError& error);
 // file cannot be written; the error's path is the tone's path.
 [[nodiscard]] Result<std::filesystem::path, ToneFileError> ensure_tone_file(const ToneSpec& tone,
                                                                             const Environment& environment);
-[[nodiscard]] Result<std::filesystem::path, ToneFileError> ensure_audio_cue_file(AudioCue cue,
-                                                                                 const Environment& environment);
+[[nodiscard]] Result<std::filesystem::path, ToneFileError> ensure_audio_cue_file(
+    AudioCue cue, const Environment& environment);
 
 // Sounds the system bell once. The GUI supplies it (wxBell); tests count the calls.
 using BellFunction = std::function<void()>;

@@ -10,7 +10,9 @@
 namespace brelin {
 namespace {
 
-constexpr ToneSegment tone(float frequency, std::uint32_t ms) { return {ToneSegmentKind::Tone, frequency, ms}; }
+constexpr ToneSegment tone(float frequency, std::uint32_t ms) {
+  return {ToneSegmentKind::Tone, frequency, ms};
+}
 constexpr ToneSegment silence(std::uint32_t ms) { return {ToneSegmentKind::Silence, 0.0f, ms}; }
 
 constexpr std::array kPromptCue{tone(523.25f, 200)};

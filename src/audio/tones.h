@@ -27,7 +27,13 @@ enum class AudioCue : std::uint8_t {
   QuizIncorrectCue = 4,
 };
 
-enum class NotificationTone : std::uint8_t { ReviewDue, MoreReviewsDue, ExamProgress, ExamTimeout, ExamFinished };
+enum class NotificationTone : std::uint8_t {
+  ReviewDue,
+  MoreReviewsDue,
+  ExamProgress,
+  ExamTimeout,
+  ExamFinished
+};
 
 // One row of the tone table: the file name (a version suffix in it, since a written file is never
 // rewritten), the segments, and how many bells stand in when the tone cannot be played (0 for cues).

@@ -17,7 +17,8 @@ std::optional<std::string> run_list_mode(const std::filesystem::path& program, s
                                          std::chrono::milliseconds time_limit) {
   const auto deadline = std::chrono::steady_clock::now() + time_limit;
   const std::array<std::string, 4> arguments{"--list-voices", "--engine", std::string(engine), "--machine"};
-  auto child = spawn_child_process(program, arguments, ChildStreams{.null_input = true, .capture_error = false});
+  auto child =
+      spawn_child_process(program, arguments, ChildStreams{.null_input = true, .capture_error = false});
   if (!child) return std::nullopt;
   auto output = read_pipe_to_end(child->output(), kMaxVoiceListOutput, deadline);
   if (!output || output->end != PipeReadEnd::Complete) {

@@ -26,7 +26,8 @@ AudioGenerationError invalid_utf8_error() {
 // unfinished UTF-8 character and a CR that an LF may follow.
 std::size_t writable_prefix(std::string_view held) {
   std::size_t start = held.size();
-  while (start > 0 && held.size() - start < 4 && (static_cast<unsigned char>(held[start - 1]) & 0xC0) == 0x80) {
+  while (start > 0 && held.size() - start < 4 &&
+         (static_cast<unsigned char>(held[start - 1]) & 0xC0) == 0x80) {
     --start;
   }
   std::size_t cut = held.size();
@@ -84,7 +85,8 @@ class LineCopier {
 
   Result<void, AudioGenerationError> write_checked(std::string_view bytes) {
     if (!is_valid_utf8(bytes)) return Err{invalid_utf8_error()};
-    if (auto written = write_all(fs_, report_, bytes); !written) return Err{stream_error(std::move(written).error())};
+    if (auto written = write_all(fs_, report_, bytes); !written)
+      return Err{stream_error(std::move(written).error())};
     return Ok{};
   }
 
@@ -97,8 +99,9 @@ class LineCopier {
 
 }  // namespace
 
-Result<void, AudioGenerationError> copy_lines_to_report(FileHandle& pipe, FileHandle& report, FileSystem& fs,
-                                                        const std::function<void(std::string_view)>& on_line) {
+Result<void, AudioGenerationError> copy_lines_to_report(
+    FileHandle& pipe, FileHandle& report, FileSystem& fs,
+    const std::function<void(std::string_view)>& on_line) {
   LineCopier copier(report, fs, on_line);
   std::array<char, 8192> buffer;
   for (;;) {

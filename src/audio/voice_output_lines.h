@@ -22,6 +22,7 @@ inline constexpr std::size_t kMaxHeldLine = 64 * 1024;
 // line that fitted in kMaxHeldLine to `on_line`. Errors: Stream (a read or report write failed),
 // InvalidUtf8 (a line that is not UTF-8 is not written).
 [[nodiscard]] Result<void, AudioGenerationError> copy_lines_to_report(
-    FileHandle& pipe, FileHandle& report, FileSystem& fs, const std::function<void(std::string_view)>& on_line);
+    FileHandle& pipe, FileHandle& report, FileSystem& fs,
+    const std::function<void(std::string_view)>& on_line);
 
 }  // namespace brelin

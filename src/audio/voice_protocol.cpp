@@ -21,9 +21,11 @@ std::optional<std::uint64_t> protocol_number(std::string_view text) {
 
 // The summary's counts in the order of the line.
 std::array<std::uint64_t*, 9> summary_fields(AudioGenerationSummary& summary) {
-  return {&summary.generated_cards,          &summary.generated_new_files,       &summary.regenerated_changed_files,
-          &summary.regenerated_untracked_files, &summary.overwritten_files,     &summary.preserved_existing_files,
-          &summary.skipped_unchanged,        &summary.skipped_missing_id,        &summary.skipped_empty_text};
+  return {&summary.generated_cards,           &summary.generated_new_files,
+          &summary.regenerated_changed_files, &summary.regenerated_untracked_files,
+          &summary.overwritten_files,         &summary.preserved_existing_files,
+          &summary.skipped_unchanged,         &summary.skipped_missing_id,
+          &summary.skipped_empty_text};
 }
 
 bool has_voice(const Deck& deck, std::string_view key) {
@@ -130,10 +132,18 @@ std::string unescape_tsv_field(std::string_view field) {
     }
     const char next = field[++i];
     switch (next) {
-      case '\\': out.push_back('\\'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
-      case 't': out.push_back('\t'); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
       default:
         out.push_back('\\');
         out.push_back(next);
@@ -147,11 +157,20 @@ std::string escape_tsv_field(std::string_view field) {
   out.reserve(field.size());
   for (char c : field) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out.push_back(c);
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
@@ -160,11 +179,13 @@ std::string escape_tsv_field(std::string_view field) {
 std::optional<VoiceListEntry> parse_voice_list_line(std::string_view line) {
   const std::vector<std::string_view> fields = split_tab_fields(line);
   if (fields.size() != 3) return std::nullopt;
-  return VoiceListEntry{unescape_tsv_field(fields[0]), unescape_tsv_field(fields[1]), unescape_tsv_field(fields[2])};
+  return VoiceListEntry{unescape_tsv_field(fields[0]), unescape_tsv_field(fields[1]),
+                        unescape_tsv_field(fields[2])};
 }
 
 std::string voice_list_line(const VoiceListEntry& entry) {
-  return escape_tsv_field(entry.engine) + "\t" + escape_tsv_field(entry.label) + "\t" + escape_tsv_field(entry.voice);
+  return escape_tsv_field(entry.engine) + "\t" + escape_tsv_field(entry.label) + "\t" +
+         escape_tsv_field(entry.voice);
 }
 
 }  // namespace brelin

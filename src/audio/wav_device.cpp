@@ -5,13 +5,19 @@
 
 namespace brelin {
 
-bool WavDevice::open(const std::filesystem::path& path, const std::string& alias, AudioOutput& output) {
+std::shared_ptr<OutputStream> open_wav_stream(const std::filesystem::path& path, AudioOutput& output) {
   auto bytes = read_file_at_most(path, kMaxWavFileBytes);
-  if (!bytes) return false;
+  if (!bytes) return nullptr;
   auto audio = decode_wav_bytes(*bytes);
-  if (!audio) return false;
+  if (!audio) return nullptr;
   std::shared_ptr<OutputStream> stream = output.open_stream(audio->channels, audio->sample_rate);
-  if (!stream || !stream->queue(audio->samples)) return false;
+  if (!stream || !stream->queue(audio->samples)) return nullptr;
+  return stream;
+}
+
+bool WavDevice::open(const std::filesystem::path& path, const std::string& alias, AudioOutput& output) {
+  std::shared_ptr<OutputStream> stream = open_wav_stream(path, output);
+  if (!stream) return false;
   std::lock_guard lock(mutex_);
   return streams_.emplace(alias, std::move(stream)).second;
 }

@@ -23,6 +23,10 @@ inline constexpr std::size_t kMaxWavFileBytes = std::size_t{256} << 20;
 
 enum class WavMode { Playing, Stopped };
 
+// Reads and decodes a WAV file and queues it on a new, paused stream; null when the file cannot be read or
+// decoded or no output opens.
+std::shared_ptr<OutputStream> open_wav_stream(const std::filesystem::path& path, AudioOutput& output);
+
 class WavDevice {
  public:
   // Reads and decodes the file, opens a stream for it and queues the samples. False when the file cannot

@@ -72,7 +72,8 @@ std::optional<std::uint16_t> extensible_encoding(std::string_view format) {
 
 Result<WavFormat, AudioDecodeError> read_format(std::string_view chunk) {
   if (chunk.size() < 16) return Err{AudioDecodeError::NotAContainer};
-  WavFormat format{u16_at(chunk, 0), u16_at(chunk, 2), u32_at(chunk, 4), u16_at(chunk, 12), u16_at(chunk, 14)};
+  WavFormat format{u16_at(chunk, 0), u16_at(chunk, 2), u32_at(chunk, 4), u16_at(chunk, 12),
+                   u16_at(chunk, 14)};
   if (format.encoding == kFormatExtensible) {
     auto encoding = extensible_encoding(chunk);
     if (!encoding) return Err{AudioDecodeError::UnsupportedFormat};
@@ -86,7 +87,8 @@ Result<WavFormat, AudioDecodeError> read_format(std::string_view chunk) {
   if (format.sample_rate < kMinSampleRate || format.sample_rate > kMaxSampleRate) {
     return Err{AudioDecodeError::UnsupportedFormat};
   }
-  if (format.block_align != format.channels * (format.bits / 8)) return Err{AudioDecodeError::UnsupportedFormat};
+  if (format.block_align != format.channels * (format.bits / 8))
+    return Err{AudioDecodeError::UnsupportedFormat};
   return format;
 }
 
@@ -97,7 +99,8 @@ float sample_at(std::string_view data, std::size_t offset, const WavFormat& form
     case 16:
       return static_cast<float>(static_cast<std::int16_t>(u16_at(data, offset))) / 32768.0f;
     case 24: {
-      const std::uint32_t raw = u8_at(data, offset) | (u8_at(data, offset + 1) << 8) | (u8_at(data, offset + 2) << 16);
+      const std::uint32_t raw =
+          u8_at(data, offset) | (u8_at(data, offset + 1) << 8) | (u8_at(data, offset + 2) << 16);
       const std::int32_t value = static_cast<std::int32_t>(raw << 8) >> 8;
       return static_cast<float>(value) / 8388608.0f;
     }
@@ -105,7 +108,8 @@ float sample_at(std::string_view data, std::size_t offset, const WavFormat& form
       break;
   }
   const std::uint32_t raw = u32_at(data, offset);
-  if (format.encoding == kFormatPcm) return static_cast<float>(static_cast<std::int32_t>(raw)) / 2147483648.0f;
+  if (format.encoding == kFormatPcm)
+    return static_cast<float>(static_cast<std::int32_t>(raw)) / 2147483648.0f;
   float value;
   std::memcpy(&value, &raw, sizeof value);
   return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f);
@@ -151,7 +155,8 @@ Result<DecodedAudio, AudioDecodeError> decode_wav_bytes(std::string_view bytes) 
   audio.sample_rate = static_cast<int>(format->sample_rate);
   audio.samples.resize(sample_count);
   const std::size_t width = format->bits / 8;
-  for (std::size_t i = 0; i < sample_count; ++i) audio.samples[i] = sample_at(*chunks.data, i * width, *format);
+  for (std::size_t i = 0; i < sample_count; ++i)
+    audio.samples[i] = sample_at(*chunks.data, i * width, *format);
   return audio;
 }
 

@@ -14,6 +14,7 @@ namespace brelin {
 std::optional<std::filesystem::path> resolve_canonical_path(const std::filesystem::path& path);
 
 // The same, with the reason when the path cannot be resolved (realpath's errno, such as NotFound).
-[[nodiscard]] Result<std::filesystem::path, IoError> canonical_path_or_error(const std::filesystem::path& path);
+[[nodiscard]] Result<std::filesystem::path, IoError> canonical_path_or_error(
+    const std::filesystem::path& path);
 
 }  // namespace brelin

@@ -53,7 +53,8 @@ class SpawnSetup {
     auto record = [&](int result) {
       if (failure == 0) failure = result;
     };
-    if (streams.null_input) record(::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0));
+    if (streams.null_input)
+      record(::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0));
     record(::posix_spawn_file_actions_adddup2(&actions_, output_fd, 1));
     if (error_fd >= 0) {
       record(::posix_spawn_file_actions_adddup2(&actions_, error_fd, 2));

@@ -25,8 +25,8 @@ namespace brelin {
 
 // Where the child's standard input and standard error go; standard output is always a pipe.
 struct ChildStreams {
-  bool null_input = false;        // standard input from /dev/null instead of this program's own
-  bool capture_error = true;      // standard error into a pipe, else to /dev/null
+  bool null_input = false;    // standard input from /dev/null instead of this program's own
+  bool capture_error = true;  // standard error into a pipe, else to /dev/null
 };
 
 class ChildProcess {

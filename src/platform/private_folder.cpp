@@ -68,7 +68,8 @@ Result<std::filesystem::path, IoError> ensure_private_user_folder(const Environm
   return folder;
 }
 
-Result<bool, IoError> write_file_without_replacing(const std::filesystem::path& path, std::string_view bytes) {
+Result<bool, IoError> write_file_without_replacing(const std::filesystem::path& path,
+                                                   std::string_view bytes) {
   FileHandle file;
   auto temporary = create_temporary(path, file);
   if (!temporary) return fail(std::move(temporary).error());

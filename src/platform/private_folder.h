@@ -18,7 +18,8 @@ std::filesystem::path private_user_folder_path(const Environment& environment);
 // symbolic link) owned by this user; a wider mode is narrowed to 0700. Errors: the errno of mkdir, lstat or
 // chmod, or PermissionDenied "private folder is not a folder owned by this user" for a folder that fails
 // the check. Any thread may call it.
-[[nodiscard]] Result<std::filesystem::path, IoError> ensure_private_user_folder(const Environment& environment);
+[[nodiscard]] Result<std::filesystem::path, IoError> ensure_private_user_folder(
+    const Environment& environment);
 
 // Writes `bytes` under `path` unless something already has that name: the bytes go to a new temporary
 // file beside it (created exclusively, never through a link, mode 0600), are flushed, and the file is

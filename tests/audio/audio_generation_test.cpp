@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "audio/audio_test_support.h"
-#include "test_support/failing_file_system.h"
 #include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -23,8 +23,8 @@ TEST(PrepareAudioGenerationJob, NamesTheProgramAndAFreeReport) {
   TempDir dir;
   const FixedProgramLocation location(dir / "brelin");
   // 21:35 UTC on 14 December 2026.
-  auto job = prepare_audio_generation_job("decks/Spanish verbs.brelin-deck", 1797284100, AudioGenerationFormat::Wav,
-                                          location);
+  auto job = prepare_audio_generation_job("decks/Spanish verbs.brelin-deck", 1797284100,
+                                          AudioGenerationFormat::Wav, location);
   ASSERT_TRUE(job);
   EXPECT_EQ(job->program_path, dir / "voice");
   EXPECT_EQ(job->deck_path, "decks/Spanish verbs.brelin-deck");
@@ -80,7 +80,8 @@ class AudioGenerationTest : public ::testing::Test {
     std::optional<AudioGenerationOutcome> outcome;
     while (auto message = run->messages.receive()) {
       if (auto* step = std::get_if<VoiceProgress>(&*message)) progress.push_back(*step);
-      if (auto* finished = std::get_if<AudioGenerationFinished>(&*message)) outcome = std::move(finished->outcome);
+      if (auto* finished = std::get_if<AudioGenerationFinished>(&*message))
+        outcome = std::move(finished->outcome);
     }
     run->reader.join();
     EXPECT_TRUE(outcome) << "no Finished message";
@@ -118,7 +119,8 @@ TEST_F(AudioGenerationTest, ProgressSummaryAndEveryLineInTheReport) {
   EXPECT_EQ(report.find('\r'), std::string::npos);
   // The deck goes by its resolved path, never a relative one an option could hide in.
   EXPECT_EQ(read_file_bytes(dir_ / "args.txt"),
-            std::filesystem::canonical(dir_ / "decks" / "deck.brelin-deck").string() + "\n--format\nwav\n--progress\n");
+            std::filesystem::canonical(dir_ / "decks" / "deck.brelin-deck").string() +
+                "\n--format\nwav\n--progress\n");
 }
 
 TEST_F(AudioGenerationTest, SuccessWithoutASummaryCountsNothing) {
@@ -140,7 +142,8 @@ TEST_F(AudioGenerationTest, FailuresOfTheVoiceProgram) {
        "voice helper exited with exit code: 2: error: voice not installed"},
       {"exit with blank standard error", "err \\n \\n\nexit 1\n", "voice helper exited with exit code: 1"},
       {"killed", "out brelin-progress-total\\t1\\n\nkill\n", "voice helper exited with exit code: 137"},
-      {"invalid UTF-8 on standard output", "out ok\\n\\xff\\xfe\\n\nexit 0\n", "stream did not contain valid UTF-8"},
+      {"invalid UTF-8 on standard output", "out ok\\n\\xff\\xfe\\n\nexit 0\n",
+       "stream did not contain valid UTF-8"},
       {"invalid UTF-8 on standard error", "err \\xc3\\n\nexit 0\n", "stream did not contain valid UTF-8"},
   };
   for (const Case& c : cases) {
@@ -170,23 +173,27 @@ TEST_F(AudioGenerationTest, LaunchFailures) {
   missing_deck.deck_path = dir_ / "decks" / "gone.brelin-deck";
   auto gone = launch_voice_helper(missing_deck);
   ASSERT_FALSE(gone);
-  EXPECT_EQ(audio_generation_error_text(gone.error()),
-            "could not locate deck file " + missing_deck.deck_path.string() + ": No such file or directory (os error 2)");
+  EXPECT_EQ(audio_generation_error_text(gone.error()), "could not locate deck file " +
+                                                           missing_deck.deck_path.string() +
+                                                           ": No such file or directory (os error 2)");
 
   test::FailingFileSystem fs;
-  fs.fail_at(test::FsCall::CreateNewFile, 1, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  fs.fail_at(test::FsCall::CreateNewFile, 1,
+             IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto unwritable = launch_voice_helper(job(), fs);
   ASSERT_FALSE(unwritable);
-  EXPECT_EQ(audio_generation_error_text(unwritable.error()),
-            "could not create audio generation report " + job().report_path.string() + ": Permission denied (os error 13)");
+  EXPECT_EQ(audio_generation_error_text(unwritable.error()), "could not create audio generation report " +
+                                                                 job().report_path.string() +
+                                                                 ": Permission denied (os error 13)");
 
   write_file_bytes(dir_ / "program" / "not-a-program", "text");
   AudioGenerationJob not_executable = job();
   not_executable.program_path = dir_ / "program" / "not-a-program";
   auto refused = launch_voice_helper(not_executable);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(audio_generation_error_text(refused.error())
-                  .starts_with("could not start voice helper " + not_executable.program_path.string() + ": "));
+  EXPECT_TRUE(
+      audio_generation_error_text(refused.error())
+          .starts_with("could not start voice helper " + not_executable.program_path.string() + ": "));
   EXPECT_EQ(read_file_bytes(job().report_path), "");  // created, and left empty
 }
 

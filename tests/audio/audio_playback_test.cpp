@@ -104,8 +104,9 @@ TEST(WavAlias, EachPlaybackTakesTheNextNumber) {
 // Starts a long playback and leaves the process while its thread still plays.
 [[noreturn]] void exit_while_playing(const std::filesystem::path& folder) {
   ReviewAudioPlayer player;
-  const std::vector<AudioRequest> requests{{folder / "long.opus", 1, CardSide::Prompt, CardSide::Prompt, false},
-                                           {folder / "long.wav", 1, CardSide::Prompt, CardSide::Prompt, false}};
+  const std::vector<AudioRequest> requests{
+      {folder / "long.opus", 1, CardSide::Prompt, CardSide::Prompt, false},
+      {folder / "long.wav", 1, CardSide::Prompt, CardSide::Prompt, false}};
   if (play_audio_requests(player, requests)) std::_Exit(3);
   std::this_thread::sleep_for(200ms);
   std::exit(0);

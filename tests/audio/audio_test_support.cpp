@@ -83,13 +83,15 @@ void stop_and_wait(ReviewAudioPlayer& player) {
   EXPECT_TRUE(wait_until([&] { return flags->finished.load(); }));
 }
 
-std::vector<std::int16_t> sine_samples(double seconds, std::uint32_t sample_rate, int channels, double frequency) {
+std::vector<std::int16_t> sine_samples(double seconds, std::uint32_t sample_rate, int channels,
+                                       double frequency) {
   const auto frames = static_cast<std::size_t>(seconds * sample_rate);
   std::vector<std::int16_t> samples;
   samples.reserve(frames * static_cast<std::size_t>(channels));
   for (std::size_t i = 0; i < frames; ++i) {
     const double value = std::sin(2 * std::numbers::pi * frequency * static_cast<double>(i) / sample_rate);
-    for (int channel = 0; channel < channels; ++channel) samples.push_back(static_cast<std::int16_t>(value * 12000));
+    for (int channel = 0; channel < channels; ++channel)
+      samples.push_back(static_cast<std::int16_t>(value * 12000));
   }
   return samples;
 }

@@ -29,7 +29,8 @@ TEST_F(ExamPageAudioTest, AnswerPolicyWithOnlyAPromptFilePlaysNothingButTheKeyPl
   ASSERT_TRUE(start.page_audio);
   EXPECT_FALSE(start.status_text);
   EXPECT_FALSE(start.page_audio->player.active_playback);
-  EXPECT_EQ(toggle_exam_audio(start.page_audio->player, Language::English, start.page_audio->available), std::nullopt);
+  EXPECT_EQ(toggle_exam_audio(start.page_audio->player, Language::English, start.page_audio->available),
+            std::nullopt);
   ASSERT_TRUE(start.page_audio->player.active_playback);
   EXPECT_EQ(start.page_audio->player.active_playback->items, std::vector{prompt});
   test::stop_and_wait(start.page_audio->player);

@@ -33,13 +33,17 @@ std::string unescape(const std::string& text) {
       continue;
     }
     const char next = text[++i];
-    if (next == 'n') out += '\n';
-    else if (next == 'r') out += '\r';
-    else if (next == 't') out += '\t';
+    if (next == 'n')
+      out += '\n';
+    else if (next == 'r')
+      out += '\r';
+    else if (next == 't')
+      out += '\t';
     else if (next == 'x' && i + 2 < text.size() + 1) {
       out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else out += next;
+    } else
+      out += next;
   }
   return out;
 }
@@ -71,8 +75,10 @@ int run(const std::string& line, const std::vector<std::string>& args) {
   if (command == "flood") {
     const std::size_t blank = rest.find(' ');
     const std::string chunk(65536, 'x');
-    for (long long left = std::stoll(rest.substr(blank + 1)); left > 0; left -= static_cast<long long>(chunk.size())) {
-      write_all(rest.substr(0, blank) == "err" ? 2 : 1, chunk.substr(0, static_cast<std::size_t>(std::min<long long>(left, 65536))));
+    for (long long left = std::stoll(rest.substr(blank + 1)); left > 0;
+         left -= static_cast<long long>(chunk.size())) {
+      write_all(rest.substr(0, blank) == "err" ? 2 : 1,
+                chunk.substr(0, static_cast<std::size_t>(std::min<long long>(left, 65536))));
     }
   }
   if (command == "sleep") std::this_thread::sleep_for(std::chrono::milliseconds(std::stoll(rest)));

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "test_support/failing_file_system.h"
 #include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -50,8 +50,9 @@ class InoperativeAudioTest : public ::testing::Test {
 using Found = std::vector<std::pair<std::string, InoperativeReason>>;
 
 TEST_F(InoperativeAudioTest, FindsRemovedCardsAndHiddenWavFilesOnly) {
-  add({"12.prompt.opus", "12.prompt.WAV", "12.response.wav", "9.prompt.opus", "10.prompt.opus", "12.Prompt.opus",
-       "12.prompt.mp3", "0.prompt.opus", "12.prompt.opus.bak", "notes.txt", "audio-manifest.tsv", "+13.response.wav"});
+  add({"12.prompt.opus", "12.prompt.WAV", "12.response.wav", "9.prompt.opus", "10.prompt.opus",
+       "12.Prompt.opus", "12.prompt.mp3", "0.prompt.opus", "12.prompt.opus.bak", "notes.txt",
+       "audio-manifest.tsv", "+13.response.wav"});
   std::filesystem::create_directories(folder() / "11.prompt.opus");
   std::filesystem::create_symlink(folder() / "9.prompt.opus", folder() / "99.prompt.opus");
   EXPECT_EQ(scanned(cards_with_ids({12})), (Found{{"+13.response.wav", InoperativeReason::RemovedCard},
@@ -83,7 +84,8 @@ TEST_F(InoperativeAudioTest, NoFolderAndNoStem) {
 
 TEST_F(InoperativeAudioTest, AFolderThatCannotBeListedFailsWithItsError) {
   FailingFileSystem fs;
-  fs.fail_at(FsCall::ListFolder, 1, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  fs.fail_at(FsCall::ListFolder, 1,
+             IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto scan = scan_deck_audio_folder(deck(), cards_with_ids({1}), fs);
   ASSERT_FALSE(scan);
   EXPECT_EQ(inoperative_audio_error_text(scan.error()), "Permission denied (os error 13)");
@@ -124,11 +126,13 @@ TEST_F(InoperativeAudioTest, AFailedDeletionStillDropsTheLinesOfTheFilesDeletedB
   auto scan = scan_deck_audio_folder(deck(), {});
   ASSERT_TRUE(scan);
   FailingFileSystem fs;
-  fs.fail_at(FsCall::RemoveFile, 2, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  fs.fail_at(FsCall::RemoveFile, 2,
+             IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
   auto removal = remove_inoperative_audio_files(*scan, fs);
   ASSERT_FALSE(removal);
-  EXPECT_EQ(inoperative_audio_error_text(removal.error()),
-            "could not delete " + (folder() / "2.prompt.opus").string() + ": Permission denied (os error 13)");
+  EXPECT_EQ(
+      inoperative_audio_error_text(removal.error()),
+      "could not delete " + (folder() / "2.prompt.opus").string() + ": Permission denied (os error 13)");
   EXPECT_FALSE(std::filesystem::exists(folder() / "1.prompt.opus"));
   EXPECT_TRUE(std::filesystem::exists(folder() / "2.prompt.opus"));
   EXPECT_EQ(read_file_bytes(folder() / "audio-manifest.tsv"), "2.prompt.opus\tb\n3.prompt.opus\tc\n");

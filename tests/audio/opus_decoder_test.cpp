@@ -46,7 +46,8 @@ TEST(DecodeOpus, DamagedAndHostileStreams) {
   // Six seconds span several Ogg pages, so a cut in the middle leaves whole pages before it.
   const std::string good = opus_tone_bytes(6.0, 48000, 1);
   std::string flipped = good;
-  for (std::size_t i = flipped.size() / 2; i < flipped.size(); i += 97) flipped[i] = static_cast<char>(~flipped[i]);
+  for (std::size_t i = flipped.size() / 2; i < flipped.size(); i += 97)
+    flipped[i] = static_cast<char>(~flipped[i]);
   struct Case {
     const char* name;
     std::string bytes;

@@ -18,16 +18,18 @@ class RealVoiceTest : public ::testing::Test {
   RealVoiceTest() {
     test::install_voice_program(test::real_voice_program(), dir_ / "program");
     std::filesystem::create_directories(deck().parent_path());
-    write_file_bytes(deck(),
-                     "deck_version=2\nprompt_voice=gmw/en\nprompt_voice_engine=onecore\n"
-                     "response_voice=roa/es\nresponse_voice_engine=sapi\n:::\n"
-                     "Good morning\n---\nBuenos días\n=1=\nThank you\n---\nGracias\n=2=\nThe cat\n---\nEl gato\n=3=\n");
+    write_file_bytes(
+        deck(),
+        "deck_version=2\nprompt_voice=gmw/en\nprompt_voice_engine=onecore\n"
+        "response_voice=roa/es\nresponse_voice_engine=sapi\n:::\n"
+        "Good morning\n---\nBuenos días\n=1=\nThank you\n---\nGracias\n=2=\nThe cat\n---\nEl gato\n=3=\n");
   }
 
   std::filesystem::path deck() const { return dir_ / "decks" / "Spanish.brelin-deck"; }
 
   AudioGenerationSummary generate(AudioGenerationFormat format) {
-    auto job = prepare_audio_generation_job(deck(), 0, format, FixedProgramLocation(dir_ / "program" / "brelin"));
+    auto job =
+        prepare_audio_generation_job(deck(), 0, format, FixedProgramLocation(dir_ / "program" / "brelin"));
     EXPECT_TRUE(job);
     auto run = launch_voice_helper(*job);
     EXPECT_OK(run);
@@ -35,7 +37,8 @@ class RealVoiceTest : public ::testing::Test {
     std::uint64_t last_step = 0;
     while (auto message = run->messages.receive()) {
       if (auto* progress = std::get_if<VoiceProgress>(&*message)) last_step = progress->current;
-      if (auto* finished = std::get_if<AudioGenerationFinished>(&*message)) outcome = std::move(finished->outcome);
+      if (auto* finished = std::get_if<AudioGenerationFinished>(&*message))
+        outcome = std::move(finished->outcome);
     }
     EXPECT_EQ(last_step, 6u);
     if (!outcome || !*outcome) {
@@ -51,7 +54,8 @@ class RealVoiceTest : public ::testing::Test {
     FixedEnvironment environment;
     ReviewAudioPlayer player(AudioServices{&output, &environment});
     EXPECT_EQ(play_audio_request(player, request), std::nullopt);
-    EXPECT_TRUE(test::wait_until([&] { return player.active_playback->flags->finished.load(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(test::wait_until([&] { return player.active_playback->flags->finished.load(); },
+                                 std::chrono::seconds(20)));
     const auto streams = output.streams();
     if (streams.size() != 1) return 0;
     EXPECT_EQ(streams[0].sample_rate, expected_rate);
@@ -86,7 +90,8 @@ TEST_F(RealVoiceTest, ChangingTheFormatConvertsTheFilesItWrote) {
   EXPECT_EQ(request->path.filename(), "1.response.wav");
   EXPECT_GT(played_samples(*request, 22050), 22050u / 4);
 
-  auto scan = scan_deck_audio_folder(deck(), std::vector<Datum>{Datum{1, "a", "b"}, Datum{2, "c", "d"}, Datum{3, "e", "f"}});
+  auto scan = scan_deck_audio_folder(
+      deck(), std::vector<Datum>{Datum{1, "a", "b"}, Datum{2, "c", "d"}, Datum{3, "e", "f"}});
   ASSERT_TRUE(scan);
   ASSERT_EQ(scan->files.size(), 1u);  // only the file that belongs to no card
   EXPECT_EQ(scan->files[0].file_name, "9.prompt.wav");

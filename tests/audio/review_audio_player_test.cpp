@@ -128,7 +128,8 @@ TEST_F(ReviewAudioPlayerTest, CardSideWithACuePlaysTheCueToneFirst) {
   EXPECT_EQ(streams[0].sample_rate, 16000);
   EXPECT_EQ(streams[0].queued_samples, 3680u);  // 100 ms, 30 ms silence, 100 ms
   EXPECT_EQ(streams[1].sample_rate, 48000);
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "run" / "brelin" / "brelin-review-response-cue-v2.wav"));
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(dir_ / "run" / "brelin" / "brelin-review-response-cue-v2.wav"));
 }
 
 TEST_F(ReviewAudioPlayerTest, ACueThatCannotBeWrittenNamesTheCueAndPlaysNothing) {
@@ -228,7 +229,8 @@ TEST_F(ReviewScreenAudioTest, TheSessionToggleStopsThePlayingSideAndPlaysItWitho
   EXPECT_EQ(output_.streams()[0].sample_rate, 48000);  // no cue first
   EXPECT_EQ(toggle_current_card_audio(player_, screen(ReviewAudioPolicy::Manual, prompt)), std::nullopt);
   EXPECT_FALSE(player_.active_playback);
-  EXPECT_EQ(toggle_current_card_audio(player_, screen(ReviewAudioPolicy::Manual, prompt, false)), std::nullopt);
+  EXPECT_EQ(toggle_current_card_audio(player_, screen(ReviewAudioPolicy::Manual, prompt, false)),
+            std::nullopt);
   EXPECT_FALSE(player_.active_playback);
 }
 

@@ -22,7 +22,8 @@ class ToneFilesTest : public ::testing::Test {
   std::filesystem::path folder() const { return dir_ / "run" / "brelin"; }
   int bells_for(NotificationTone tone) {
     int bells = 0;
-    play_tone_file(notification_tone(tone), [&] { ++bells; }, AudioServices{&output_, &environment_});
+    play_tone_file(
+        notification_tone(tone), [&] { ++bells; }, AudioServices{&output_, &environment_});
     return bells;
   }
 
@@ -91,10 +92,12 @@ TEST_F(ToneFilesTest, NotificationsPlayOnTheirOwnOrRingTheBellInstead) {
 
   output_.refuse_streams(true);
   int bells = 0;
-  play_review_notification(true, [&] { ++bells; }, AudioServices{&output_, &environment_});
+  play_review_notification(
+      true, [&] { ++bells; }, AudioServices{&output_, &environment_});
   EXPECT_EQ(bells, 2);
   bells = 0;
-  play_review_notification(false, [&] { ++bells; }, AudioServices{&output_, &environment_});
+  play_review_notification(
+      false, [&] { ++bells; }, AudioServices{&output_, &environment_});
   EXPECT_EQ(bells, 1);
 }
 

@@ -23,10 +23,11 @@ std::vector<std::int16_t> samples_of(const std::string& wav) {
 TEST(SynthesizeToneWav, PromptCueHasTheFixedHeaderAndAFadedTone) {
   const std::string wav = synthesize_tone_wav(audio_cue_tone(AudioCue::PromptCue).segments);
   ASSERT_EQ(wav.size(), 44u + 6400u);
-  const std::string header("RIFF\x24\x19\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\x3e\x00\x00"
-                           "\x00\x7d\x00\x00\x02\x00\x10\x00"
-                           "data\x00\x19\x00\x00",
-                           44);
+  const std::string header(
+      "RIFF\x24\x19\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x80\x3e\x00\x00"
+      "\x00\x7d\x00\x00\x02\x00\x10\x00"
+      "data\x00\x19\x00\x00",
+      44);
   EXPECT_EQ(wav.substr(0, 44), header);
   const auto samples = samples_of(wav);
   EXPECT_EQ(samples.front(), 0);
@@ -39,7 +40,8 @@ TEST(SynthesizeToneWav, PromptCueHasTheFixedHeaderAndAFadedTone) {
 }
 
 TEST(SynthesizeToneWav, SegmentLengthsAndSilence) {
-  const std::array segments{ToneSegment{ToneSegmentKind::Tone, 440.0f, 0}, ToneSegment{ToneSegmentKind::Silence, 0, 2},
+  const std::array segments{ToneSegment{ToneSegmentKind::Tone, 440.0f, 0},
+                            ToneSegment{ToneSegmentKind::Silence, 0, 2},
                             ToneSegment{ToneSegmentKind::Tone, 1000.0f, 1}};
   const auto samples = samples_of(synthesize_tone_wav(segments));
   ASSERT_EQ(samples.size(), 48u);  // 0 + 32 + 16
@@ -51,15 +53,16 @@ TEST(SynthesizeToneWav, SegmentLengthsAndSilence) {
 }
 
 TEST(SynthesizeToneWav, EveryToneReadsBackAsSixteenKilohertzMono) {
-  for (AudioCue cue : {AudioCue::PromptCue, AudioCue::ResponseCue, AudioCue::SummaryCue, AudioCue::QuizCorrectCue,
-                       AudioCue::QuizIncorrectCue}) {
+  for (AudioCue cue : {AudioCue::PromptCue, AudioCue::ResponseCue, AudioCue::SummaryCue,
+                       AudioCue::QuizCorrectCue, AudioCue::QuizIncorrectCue}) {
     auto audio = decode_wav_bytes(synthesize_tone_wav(audio_cue_tone(cue).segments));
     ASSERT_TRUE(audio);
     EXPECT_EQ(audio->sample_rate, 16000);
     EXPECT_EQ(audio->channels, 1);
   }
   // The exam time-out, the longest sequence: 490 ms, 7840 samples.
-  auto timeout = decode_wav_bytes(synthesize_tone_wav(notification_tone(NotificationTone::ExamTimeout).segments));
+  auto timeout =
+      decode_wav_bytes(synthesize_tone_wav(notification_tone(NotificationTone::ExamTimeout).segments));
   ASSERT_TRUE(timeout);
   EXPECT_EQ(timeout->samples.size(), 7840u);
 }

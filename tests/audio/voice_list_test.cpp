@@ -30,16 +30,17 @@ class VoiceListTest : public ::testing::Test {
 };
 
 TEST_F(VoiceListTest, EachEngineKeepsItsOwnWellFormedLines) {
-  const VoiceList voices = list(
-      "args " + (dir_ / "args.txt").string() + "\n"
-      "@onecore out onecore\\tEnglish [en]\\tgmw/en\\r\\n\n"
-      "@onecore out sapi\\tFrench\\troa/fr\\n\n"
-      "@onecore out onecore\\ttoo\\tmany\\tfields\\n\n"
-      "@onecore out ONECORE\\tUpper\\tx\\n\n"
-      "@onecore out onecore\\tTab\\\\there\\tv\\\\\n"
-      "@sapi out sapi\\tSpanish\\troa/es\n");
-  EXPECT_EQ(voices, (VoiceList{{"onecore", {{"onecore", "English [en]", "gmw/en"}, {"onecore", "Tab\there", "v\\"}}},
-                               {"sapi", {{"sapi", "Spanish", "roa/es"}}}}));
+  const VoiceList voices = list("args " + (dir_ / "args.txt").string() +
+                                "\n"
+                                "@onecore out onecore\\tEnglish [en]\\tgmw/en\\r\\n\n"
+                                "@onecore out sapi\\tFrench\\troa/fr\\n\n"
+                                "@onecore out onecore\\ttoo\\tmany\\tfields\\n\n"
+                                "@onecore out ONECORE\\tUpper\\tx\\n\n"
+                                "@onecore out onecore\\tTab\\\\there\\tv\\\\\n"
+                                "@sapi out sapi\\tSpanish\\troa/es\n");
+  EXPECT_EQ(voices,
+            (VoiceList{{"onecore", {{"onecore", "English [en]", "gmw/en"}, {"onecore", "Tab\there", "v\\"}}},
+                       {"sapi", {{"sapi", "Spanish", "roa/es"}}}}));
   EXPECT_EQ(test::read_file_bytes(dir_ / "args.txt"), "--list-voices\n--engine\nsapi\n--machine\n");
 }
 
@@ -50,7 +51,8 @@ TEST_F(VoiceListTest, AFailedRunListsNothingForItsEngine) {
 }
 
 TEST_F(VoiceListTest, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(list("@sapi out sapi\\tCaf\\xe9\\tv\\n\n"), (VoiceList{{"sapi", {{"sapi", "Caf\xEF\xBF\xBD", "v"}}}}));
+  EXPECT_EQ(list("@sapi out sapi\\tCaf\\xe9\\tv\\n\n"),
+            (VoiceList{{"sapi", {{"sapi", "Caf\xEF\xBF\xBD", "v"}}}}));
 }
 
 TEST_F(VoiceListTest, AHungOrFloodingProgramIsCutOff) {
@@ -58,7 +60,8 @@ TEST_F(VoiceListTest, AHungOrFloodingProgramIsCutOff) {
   EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore sleep 60000\n@sapi out sapi\\tB\\tb\\n\n", 1s),
             (VoiceList{{"sapi", {{"sapi", "B", "b"}}}}));
   // A program that closes its output but never exits is cut off as well.
-  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore close out\n@onecore sleep 60000\n", 1s), VoiceList{});
+  EXPECT_EQ(list("@onecore out onecore\\tA\\ta\\n\n@onecore close out\n@onecore sleep 60000\n", 1s),
+            VoiceList{});
   EXPECT_LT(std::chrono::steady_clock::now() - started, 8s);
   EXPECT_EQ(list("@sapi flood out 5000000\n"), VoiceList{});
 }

@@ -79,8 +79,10 @@ TEST(VoiceHelperExitMessage, CodesAndDetails) {
             "voice helper exited with exit code: 2: voice not installed");
   EXPECT_EQ(voice_helper_exit_message(1, " \t "), "voice helper exited with exit code: 1");
   EXPECT_EQ(voice_helper_exit_message(1, std::nullopt), "voice helper exited with exit code: 1");
-  EXPECT_EQ(voice_helper_exit_message(2147483648u, std::nullopt), "voice helper exited with exit code: 0x80000000");
-  EXPECT_EQ(voice_helper_exit_message(0xC0000005u, " crash "), "voice helper exited with exit code: 0xc0000005: crash");
+  EXPECT_EQ(voice_helper_exit_message(2147483648u, std::nullopt),
+            "voice helper exited with exit code: 0x80000000");
+  EXPECT_EQ(voice_helper_exit_message(0xC0000005u, " crash "),
+            "voice helper exited with exit code: 0xc0000005: crash");
 }
 
 TEST(VoiceErrorDetail, TrimsAndRemovesOnePrefix) {

@@ -75,7 +75,8 @@ TEST(DecodeWavBytes, ReadsBackWhatTheWriterWrote) {
   ASSERT_TRUE(audio);
   EXPECT_EQ(audio->channels, 2);
   EXPECT_EQ(audio->sample_rate, 22050);
-  EXPECT_EQ(audio->samples, (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -1.0f / 32768, 1.0f / 32768}));
+  EXPECT_EQ(audio->samples,
+            (std::vector<float>{0.0f, 0.5f, -1.0f, 32767.0f / 32768.0f, -1.0f / 32768, 1.0f / 32768}));
 }
 
 TEST(DecodeWavBytes, EveryTakenEncodingGivesTheSameHalfScaleSample) {
@@ -129,14 +130,18 @@ TEST(DecodeWavBytes, HostileFilesFailOrStayWithinTheFile) {
       {"data length past the end", wav_file({.declared_data = 1000}, four_frames), std::nullopt, 4},
       {"half a frame at the end", wav_file({}, four_frames + "\x01"), std::nullopt, 4},
       {"zero channels", wav_file({.channels = 0}, four_frames), AudioDecodeError::UnsupportedFormat},
-      {"three channels", wav_file({.channels = 3}, std::string(6, '\0')), AudioDecodeError::UnsupportedFormat},
+      {"three channels", wav_file({.channels = 3}, std::string(6, '\0')),
+       AudioDecodeError::UnsupportedFormat},
       {"rate zero", wav_file({.rate = 0}, four_frames), AudioDecodeError::UnsupportedFormat},
-      {"rate beyond any device", wav_file({.rate = 4000000}, four_frames), AudioDecodeError::UnsupportedFormat},
+      {"rate beyond any device", wav_file({.rate = 4000000}, four_frames),
+       AudioDecodeError::UnsupportedFormat},
       {"block size zero", wav_file({.block_align = 0}, four_frames), AudioDecodeError::UnsupportedFormat},
-      {"block size too small", wav_file({.block_align = 1}, four_frames), AudioDecodeError::UnsupportedFormat},
+      {"block size too small", wav_file({.block_align = 1}, four_frames),
+       AudioDecodeError::UnsupportedFormat},
       {"12-bit", wav_file({.bits = 12, .block_align = 2}, four_frames), AudioDecodeError::UnsupportedFormat},
       {"compressed", wav_file({.encoding = 2}, four_frames), AudioDecodeError::UnsupportedFormat},
-      {"64-bit float", wav_file({.encoding = 3, .bits = 64}, std::string(8, '\0')), AudioDecodeError::UnsupportedFormat},
+      {"64-bit float", wav_file({.encoding = 3, .bits = 64}, std::string(8, '\0')),
+       AudioDecodeError::UnsupportedFormat},
       {"extensible of another kind", wav_file({.extensible = true, .sub_format = 2}, four_frames),
        AudioDecodeError::UnsupportedFormat},
       {"no whole frame", wav_file({}, "\x01"), AudioDecodeError::NoAudio},

@@ -12,7 +12,9 @@ using namespace std::chrono_literals;
 
 const std::filesystem::path kShell = "/bin/sh";
 
-std::chrono::steady_clock::time_point in(std::chrono::milliseconds time) { return std::chrono::steady_clock::now() + time; }
+std::chrono::steady_clock::time_point in(std::chrono::milliseconds time) {
+  return std::chrono::steady_clock::now() + time;
+}
 
 TEST(SpawnChildProcess, ArgumentsArriveAsTheyAreWithoutAShell) {
   const std::array<std::string, 4> arguments{"-c", "printf '%s|' \"$@\"; printf 'err' >&2; exit 3", "sh",
@@ -33,7 +35,8 @@ TEST(SpawnChildProcess, ArgumentsArriveAsTheyAreWithoutAShell) {
 TEST(SpawnChildProcess, NullStreamsAndNoInheritedDescriptors) {
   // Standard input reads as empty; descriptors of this program above 2 do not reach the child.
   const std::array<std::string, 2> arguments{"-c", "cat; ls /proc/self/fd | wc -l; echo x >&2"};
-  auto child = spawn_child_process(kShell, arguments, ChildStreams{.null_input = true, .capture_error = false});
+  auto child =
+      spawn_child_process(kShell, arguments, ChildStreams{.null_input = true, .capture_error = false});
   ASSERT_TRUE(child);
   EXPECT_FALSE(child->error().is_open());
   auto output = read_pipe_to_end(child->output(), 1000, in(5s));

@@ -15,7 +15,8 @@ using test::write_file_bytes;
 TEST(PrivateUserFolderPath, XdgRuntimeDirWhenAbsoluteElseTmp) {
   const std::string fallback = "/tmp/brelin-" + std::to_string(::geteuid());
   EXPECT_EQ(private_user_folder_path(FixedEnvironment{}), fallback);
-  EXPECT_EQ(private_user_folder_path(FixedEnvironment({{"XDG_RUNTIME_DIR", std::string("relative")}})), fallback);
+  EXPECT_EQ(private_user_folder_path(FixedEnvironment({{"XDG_RUNTIME_DIR", std::string("relative")}})),
+            fallback);
   EXPECT_EQ(private_user_folder_path(FixedEnvironment({{"XDG_RUNTIME_DIR", std::string()}})), fallback);
   EXPECT_EQ(private_user_folder_path(FixedEnvironment({{"XDG_RUNTIME_DIR", std::string("/run/user/7")}})),
             "/run/user/7/brelin");

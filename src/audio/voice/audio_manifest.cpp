@@ -1,8 +1,8 @@
 #include "audio/voice/audio_manifest.h"
 
 #include "audio/inoperative_audio.h"
-#include "platform/file_ops.h"
 #include "common/text.h"
+#include "platform/file_ops.h"
 
 namespace brelin::voice {
 
@@ -12,9 +12,11 @@ Result<AudioManifest, std::string> AudioManifest::load(const std::filesystem::pa
   auto text = fs.read_whole_file(manifest.path_);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return manifest;
-    return Err{"could not read audio manifest " + path_display_text(manifest.path_) + ": " + text.error().text};
+    return Err{"could not read audio manifest " + path_display_text(manifest.path_) + ": " +
+               text.error().text};
   }
-  if (!is_valid_utf8(*text)) return Err{"audio manifest is not valid UTF-8: " + path_display_text(manifest.path_)};
+  if (!is_valid_utf8(*text))
+    return Err{"audio manifest is not valid UTF-8: " + path_display_text(manifest.path_)};
   for (std::string_view line : split_lf_lines(*text)) {
     const std::size_t tab = line.find('\t');
     const std::string_view name = line.substr(0, tab);

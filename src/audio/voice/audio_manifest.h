@@ -15,7 +15,8 @@ class AudioManifest {
  public:
   // Reads the manifest of `folder`; a missing one is empty. Errors: the read failure, or text that is not
   // UTF-8, as an English line.
-  [[nodiscard]] static Result<AudioManifest, std::string> load(const std::filesystem::path& folder, FileSystem& fs);
+  [[nodiscard]] static Result<AudioManifest, std::string> load(const std::filesystem::path& folder,
+                                                               FileSystem& fs);
 
   // What the manifest says of a file: the rest of its line after the first TAB; none when it has no line.
   const std::string* find(std::string_view file_name) const;

@@ -32,7 +32,8 @@ class EspeakSpeaker final : public Speaker {
       if (voice.name == nullptr || voice.identifier == nullptr) continue;
       // `languages` is a priority byte followed by the language code.
       std::string label = voice.name;
-      if (voice.languages != nullptr && voice.languages[0] != '\0') label += std::string(" [") + (voice.languages + 1) + "]";
+      if (voice.languages != nullptr && voice.languages[0] != '\0')
+        label += std::string(" [") + (voice.languages + 1) + "]";
       installed.push_back({std::move(label), voice.identifier});
     }
     return installed;

@@ -10,9 +10,9 @@
 #include "audio/voice/audio_manifest.h"
 #include "audio/voice/opus_encoder.h"
 #include "audio/wav_format.h"
-#include "platform/file_ops.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
+#include "platform/file_ops.h"
 
 namespace brelin::voice {
 namespace {
@@ -43,12 +43,13 @@ Result<Deck, std::string> read_deck(const std::filesystem::path& path, FileSyste
 }
 
 // The installed voice a side's metadata names.
-Result<std::string, std::string> side_voice(const Deck& deck, std::string_view voice_key, std::string_view engine_key,
-                                            Speaker& speaker) {
+Result<std::string, std::string> side_voice(const Deck& deck, std::string_view voice_key,
+                                            std::string_view engine_key, Speaker& speaker) {
   const std::optional<std::string_view> wanted = get_deck_metadata_value(deck, voice_key);
   if (!wanted || is_blank(*wanted) || !parse_voice_engine(get_deck_metadata_value(deck, engine_key))) {
-    return Err{std::string("audio generation requires prompt_voice, response_voice, prompt_voice_engine and "
-                           "response_voice_engine metadata")};
+    return Err{
+        std::string("audio generation requires prompt_voice, response_voice, prompt_voice_engine and "
+                    "response_voice_engine metadata")};
   }
   const std::string_view name = trim_white_space(*wanted);
   auto installed = find_installed_voice(speaker, name);
@@ -59,9 +60,13 @@ Result<std::string, std::string> side_voice(const Deck& deck, std::string_view v
 // Speaks a whole deck into its audio folder.
 class DeckVoicer {
  public:
-  DeckVoicer(std::filesystem::path folder, AudioManifest manifest, AudioGenerationFormat format, Speaker& speaker,
-             FileSystem& fs)
-      : folder_(std::move(folder)), manifest_(std::move(manifest)), format_(format), speaker_(speaker), fs_(fs) {}
+  DeckVoicer(std::filesystem::path folder, AudioManifest manifest, AudioGenerationFormat format,
+             Speaker& speaker, FileSystem& fs)
+      : folder_(std::move(folder)),
+        manifest_(std::move(manifest)),
+        format_(format),
+        speaker_(speaker),
+        fs_(fs) {}
 
   Result<AudioGenerationSummary, std::string> run(const Deck& deck, const std::array<std::string, 2>& voices,
                                                   const LineWriter& write_line) {
@@ -108,12 +113,14 @@ class DeckVoicer {
       return false;
     }
     const std::string name = file_name(id, side, format_);
-    const std::string other = file_name(id, side, format_ == AudioGenerationFormat::Opus ? AudioGenerationFormat::Wav
-                                                                                           : AudioGenerationFormat::Opus);
+    const std::string other = file_name(
+        id, side,
+        format_ == AudioGenerationFormat::Opus ? AudioGenerationFormat::Wav : AudioGenerationFormat::Opus);
     const std::string record = escape_tsv_field(voice) + "\t" + sha256_hex(text);
     const std::string* tracked = manifest_.find(name);
     auto kind = fs_.file_kind(folder_ / name, FollowLinks::No);
-    if (!kind) return Err{"could not examine " + path_display_text(folder_ / name) + ": " + kind.error().text};
+    if (!kind)
+      return Err{"could not examine " + path_display_text(folder_ / name) + ": " + kind.error().text};
     const bool exists = *kind != FileKind::Missing;
     if (tracked && *tracked == record && exists) {
       ++summary_.skipped_unchanged;
@@ -133,7 +140,8 @@ class DeckVoicer {
     }
     manifest_.set(name, record);
     if (converting) {
-      if (auto removed = fs_.remove_file(folder_ / other); !removed && removed.error().kind != IoErrorKind::NotFound) {
+      if (auto removed = fs_.remove_file(folder_ / other);
+          !removed && removed.error().kind != IoErrorKind::NotFound) {
         return Err{"could not delete " + path_display_text(folder_ / other) + ": " + removed.error().text};
       }
       manifest_.erase(other);
@@ -147,7 +155,8 @@ class DeckVoicer {
   }
 
   // False when the text speaks to no sound (nothing is written).
-  Result<bool, std::string> write_side(const std::string& name, const std::string& voice, const std::string& text) {
+  Result<bool, std::string> write_side(const std::string& name, const std::string& voice,
+                                       const std::string& text) {
     auto spoken = speaker_.speak(voice, text);
     if (!spoken) return Err{"could not speak " + name + " with voice " + voice};
     if (spoken->samples.empty()) return false;
@@ -159,7 +168,8 @@ class DeckVoicer {
       if (!encoded) return Err{"could not encode " + name + ": " + encoded.error()};
       bytes = std::move(encoded).value();
     }
-    if (auto stored = write_file_atomically(folder_ / name, bytes, fs_); !stored) return Err{stored.error().text};
+    if (auto stored = write_file_atomically(folder_ / name, bytes, fs_); !stored)
+      return Err{stored.error().text};
     return true;
   }
 
@@ -175,11 +185,14 @@ class DeckVoicer {
 }  // namespace
 
 Result<AudioGenerationSummary, std::string> generate_deck_audio(const std::filesystem::path& deck_path,
-                                                                AudioGenerationFormat format, Speaker& speaker,
-                                                                const LineWriter& write_line, FileSystem& fs) {
+                                                                AudioGenerationFormat format,
+                                                                Speaker& speaker,
+                                                                const LineWriter& write_line,
+                                                                FileSystem& fs) {
   auto deck = read_deck(deck_path, fs);
   if (!deck) return fail(std::move(deck).error());
-  if (is_deck_audio_generation_disabled(*deck)) return Err{std::string("audio generation is disabled for this deck")};
+  if (is_deck_audio_generation_disabled(*deck))
+    return Err{std::string("audio generation is disabled for this deck")};
   auto prompt_voice = side_voice(*deck, "prompt_voice", "prompt_voice_engine", speaker);
   if (!prompt_voice) return fail(std::move(prompt_voice).error());
   auto response_voice = side_voice(*deck, "response_voice", "response_voice_engine", speaker);

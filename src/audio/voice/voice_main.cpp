@@ -34,11 +34,13 @@ int report_error(std::string_view text, int exit_code) {
 
 int usage() {
   return report_error(
-      "usage: voice DECK --format opus|wav --progress | voice --list-voices --engine ENGINE --machine", kUsage);
+      "usage: voice DECK --format opus|wav --progress | voice --list-voices --engine ENGINE --machine",
+      kUsage);
 }
 
 int list_voices(std::string_view engine) {
-  if (!brelin::parse_voice_engine(engine)) return report_error("unknown voice engine: " + std::string(engine), kUsage);
+  if (!brelin::parse_voice_engine(engine))
+    return report_error("unknown voice engine: " + std::string(engine), kUsage);
   auto speaker = brelin::voice::start_espeak_speaker();
   if (!speaker) return report_error("could not start espeak-ng: " + speaker.error(), kFailure);
   for (const auto& voice : (*speaker)->voices()) {
