@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -17,8 +18,9 @@
 namespace brelin::voice {
 namespace {
 
-// Generated files between two saves of the manifest, so a crash loses little of the record.
-constexpr int kFilesPerManifestSave = 100;
+// The longest the manifest goes unsaved while files are written: a crash loses little of the record, and a
+// large deck does not rewrite the whole manifest after every file.
+constexpr auto kManifestSaveInterval = std::chrono::seconds(30);
 
 std::string sha256_hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
@@ -140,18 +142,27 @@ class DeckVoicer {
     }
     manifest_.set(name, record);
     if (converting) {
-      if (auto removed = fs_.remove_file(folder_ / other);
-          !removed && removed.error().kind != IoErrorKind::NotFound) {
-        return Err{"could not delete " + path_display_text(folder_ / other) + ": " + removed.error().text};
-      }
-      manifest_.erase(other);
+      if (auto removed = remove_converted(other); !removed) return fail(std::move(removed).error());
     }
     ++(regenerating ? summary_.regenerated_changed_files : summary_.generated_new_files);
-    if (++files_since_save_ >= kFilesPerManifestSave) {
-      files_since_save_ = 0;
-      if (auto saved = manifest_.save(fs_); !saved) return Err{std::move(saved).error()};
-    }
+    if (auto saved = save_now_and_then(); !saved) return fail(std::move(saved).error());
     return true;
+  }
+
+  // Removes the file of the other format that this program wrote for the side, and its record.
+  Result<void, std::string> remove_converted(const std::string& other) {
+    if (auto removed = fs_.remove_file(folder_ / other);
+        !removed && removed.error().kind != IoErrorKind::NotFound) {
+      return Err{"could not delete " + path_display_text(folder_ / other) + ": " + removed.error().text};
+    }
+    manifest_.erase(other);
+    return Ok{};
+  }
+
+  Result<void, std::string> save_now_and_then() {
+    if (std::chrono::steady_clock::now() - last_save_ < kManifestSaveInterval) return Ok{};
+    last_save_ = std::chrono::steady_clock::now();
+    return manifest_.save(fs_);
   }
 
   // False when the text speaks to no sound (nothing is written).
@@ -179,7 +190,7 @@ class DeckVoicer {
   Speaker& speaker_;
   FileSystem& fs_;
   AudioGenerationSummary summary_{};
-  int files_since_save_ = 0;
+  std::chrono::steady_clock::time_point last_save_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
