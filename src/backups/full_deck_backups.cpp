@@ -211,21 +211,25 @@ std::string default_export_with_history_file_name(const std::filesystem::path& d
   return deck_file_slug(deck) + "-with-study-history-" + backup_time_stamp(now) + ".zip";
 }
 
-std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
-                                              const std::filesystem::path& folder, std::int64_t now,
-                                              FileSystem& fs) {
-  const std::string base = deck_file_slug(deck) + "-" + backup_time_stamp(now);
+std::filesystem::path unique_numbered_file_name(const std::filesystem::path& folder, std::string_view base,
+                                                std::string_view extension, FileSystem& fs) {
   auto is_free = [&fs](const std::filesystem::path& candidate) {
     auto kind = fs.file_kind(candidate, FollowLinks::Yes);
     return !kind || *kind == FileKind::Missing;
   };
-  auto candidate = folder / (base + ".zip");
+  auto candidate = folder / (std::string(base) + std::string(extension));
   if (is_free(candidate)) return candidate;
   for (int number = 2; number <= kLastNumberedCandidate; ++number) {
-    candidate = folder / (base + "-" + std::to_string(number) + ".zip");
+    candidate = folder / (std::string(base) + "-" + std::to_string(number) + std::string(extension));
     if (is_free(candidate)) return candidate;
   }
-  return folder / (base + "-10000.zip");
+  return folder / (std::string(base) + "-10000" + std::string(extension));
+}
+
+std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
+                                              const std::filesystem::path& folder, std::int64_t now,
+                                              FileSystem& fs) {
+  return unique_numbered_file_name(folder, deck_file_slug(deck) + "-" + backup_time_stamp(now), ".zip", fs);
 }
 
 Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,

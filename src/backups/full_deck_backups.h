@@ -47,6 +47,12 @@ std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::
 std::string default_export_file_name(const std::filesystem::path& deck, std::int64_t now);
 std::string default_export_with_history_file_name(const std::filesystem::path& deck, std::int64_t now);
 
+// The first of "<base><extension>", "<base>-2<extension>" ... "<base>-9999<extension>" in `folder` whose
+// metadata cannot be read (taken to be free); "<base>-10000<extension>" untested when all are taken.
+std::filesystem::path unique_numbered_file_name(const std::filesystem::path& folder, std::string_view base,
+                                                std::string_view extension,
+                                                FileSystem& fs = system_file_system());
+
 // The first of "<slug>-<stamp>.zip", "<slug>-<stamp>-2.zip" ... "-9999.zip" in `folder` whose metadata cannot
 // be read (taken to be free); "<slug>-<stamp>-10000.zip" untested when all are taken.
 std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,

@@ -190,6 +190,31 @@ Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_vi
   return Ok{};
 }
 
+Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path, std::size_t max_bytes) {
+  auto file = open_file(path, O_RDONLY);
+  if (!file) return Err{file.error()};
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(file->fd(), buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    if (count == 0) return content;
+    if (content.size() + static_cast<std::size_t>(count) > max_bytes) {
+      return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
+    }
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+Result<FileHandle, IoError> duplicate_handle(const FileHandle& file) {
+  const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return last_os_error();
+  return FileHandle(fd);
+}
+
 Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path) {
   auto kind = fs.file_kind(path, FollowLinks::Yes);
   if (!kind) return fail(std::move(kind).error());

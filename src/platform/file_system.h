@@ -98,6 +98,15 @@ FileSystem& system_file_system();
 // write_zero_error().
 [[nodiscard]] Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_view bytes);
 
+// The whole content of a file that is at most `max_bytes` long, read without the FileSystem object (so a
+// thread that may outlive static objects can use it). Errors: the open or read errno, or InvalidData
+// "file is too large" for a longer file.
+[[nodiscard]] Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path,
+                                                             std::size_t max_bytes);
+
+// A second handle of the same open file, sharing its position (close-on-exec). Errors: the dup errno.
+[[nodiscard]] Result<FileHandle, IoError> duplicate_handle(const FileHandle& file);
+
 // True when something (following links) exists at the path; errors other than "not there" are returned.
 [[nodiscard]] Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& path);
 

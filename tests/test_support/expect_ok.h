@@ -26,6 +26,12 @@ std::string describe_error(const E& error) {
     return settings_error_text(error);
   } else if constexpr (requires { sync_error_text(error); }) {
     return sync_error_text(error);
+  } else if constexpr (requires { audio_generation_error_text(error); }) {
+    return audio_generation_error_text(error);
+  } else if constexpr (requires { inoperative_audio_error_text(error); }) {
+    return inoperative_audio_error_text(error);
+  } else if constexpr (requires { tone_file_error_text(error); }) {
+    return tone_file_error_text(error);
   } else if constexpr (requires { std::string(error_text(error)); }) {
     return std::string(error_text(error));
   } else if constexpr (std::is_convertible_v<const E&, std::string>) {

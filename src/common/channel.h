@@ -1,0 +1,135 @@
+// An unbounded channel between threads: any number of senders, one receiver.
+//
+// A mutex, a condition variable and a deque, with the senders counted so the receiver learns when the last
+// sender is gone. Sending to a channel whose receiver is gone fails quietly (send gives false). Senders may
+// be copied and used from any thread; the receiver belongs to one thread at a time.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+namespace brelin {
+
+namespace channel_detail {
+
+template <class T>
+struct State {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<T> values;
+  std::size_t senders = 1;
+  bool receiver_alive = true;
+};
+
+}  // namespace channel_detail
+
+template <class T>
+class Sender {
+ public:
+  explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+  Sender(const Sender& other) : state_(other.state_) {
+    if (state_) {
+      std::lock_guard lock(state_->mutex);
+      ++state_->senders;
+    }
+  }
+  Sender(Sender&& other) noexcept = default;
+  Sender& operator=(Sender other) noexcept {
+    std::swap(state_, other.state_);
+    return *this;
+  }
+  ~Sender() { release(); }
+
+  // Queues a value; false when the receiver is gone (the value is dropped).
+  bool send(T value) const {
+    {
+      std::lock_guard lock(state_->mutex);
+      if (!state_->receiver_alive) return false;
+      state_->values.push_back(std::move(value));
+    }
+    state_->ready.notify_one();
+    return true;
+  }
+
+ private:
+  void release() {
+    if (!state_) return;
+    bool last = false;
+    {
+      std::lock_guard lock(state_->mutex);
+      last = --state_->senders == 0;
+    }
+    if (last) state_->ready.notify_all();
+    state_.reset();
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
+};
+
+template <class T>
+class Receiver {
+ public:
+  explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+  Receiver(Receiver&&) noexcept = default;
+  Receiver& operator=(Receiver&&) noexcept = default;
+  Receiver(const Receiver&) = delete;
+  Receiver& operator=(const Receiver&) = delete;
+  ~Receiver() {
+    if (!state_) return;
+    std::lock_guard lock(state_->mutex);
+    state_->receiver_alive = false;
+    state_->values.clear();
+  }
+
+  // Waits for the next value; none once every sender is gone and nothing is left.
+  std::optional<T> receive() {
+    std::unique_lock lock(state_->mutex);
+    state_->ready.wait(lock, [&] { return !state_->values.empty() || state_->senders == 0; });
+    return take(lock);
+  }
+
+  // The next value if one is queued, without waiting.
+  std::optional<T> try_receive() {
+    std::unique_lock lock(state_->mutex);
+    return take(lock);
+  }
+
+  // Waits at most `timeout`; none when nothing came in time or every sender is gone.
+  template <class Rep, class Period>
+  std::optional<T> receive_for(std::chrono::duration<Rep, Period> timeout) {
+    std::unique_lock lock(state_->mutex);
+    state_->ready.wait_for(lock, timeout, [&] { return !state_->values.empty() || state_->senders == 0; });
+    return take(lock);
+  }
+
+  // True once every sender is gone (values may still be queued).
+  bool senders_gone() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->senders == 0;
+  }
+
+ private:
+  std::optional<T> take(std::unique_lock<std::mutex>&) {
+    if (state_->values.empty()) return std::nullopt;
+    T value = std::move(state_->values.front());
+    state_->values.pop_front();
+    return value;
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
+};
+
+// A new channel: its first sender and its receiver.
+template <class T>
+std::pair<Sender<T>, Receiver<T>> make_channel() {
+  auto state = std::make_shared<channel_detail::State<T>>();
+  return {Sender<T>(state), Receiver<T>(state)};
+}
+
+}  // namespace brelin

@@ -1,0 +1,94 @@
+#include "audio/opus_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio/audio_test_support.h"
+#include "audio/voice/opus_encoder.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin {
+namespace {
+
+using test::opus_tone_bytes;
+
+TEST(DecodeOpus, DecodesAt48KilohertzWhateverRateTheHeaderRecords) {
+  struct Case {
+    std::uint32_t rate;
+    int channels;
+  };
+  for (Case c : {Case{22050, 1}, Case{44100, 2}, Case{48000, 1}}) {
+    auto audio = decode_opus_bytes(opus_tone_bytes(1.0, c.rate, c.channels));
+    ASSERT_TRUE(audio) << c.rate << ": " << audio_decode_error_text(audio.error());
+    EXPECT_EQ(audio->sample_rate, 48000);
+    EXPECT_EQ(audio->channels, c.channels);
+    // The pre-skip is applied: one second comes back as one second.
+    EXPECT_NEAR(static_cast<double>(audio->samples.size()) / c.channels, 48000.0, 960.0) << c.rate;
+    const float peak = *std::max_element(audio->samples.begin(), audio->samples.end());
+    EXPECT_NEAR(peak, 12000.0f / 32768.0f, 0.05f) << c.rate;
+  }
+}
+
+TEST(DecodeOpus, ReadsAFileFromDisk) {
+  test::TempDir dir;
+  test::write_file_bytes(dir / "1.prompt.opus", opus_tone_bytes(0.5, 48000, 2));
+  auto audio = decode_opus_file(dir / "1.prompt.opus");
+  ASSERT_TRUE(audio);
+  EXPECT_EQ(audio->channels, 2);
+  auto missing = decode_opus_file(dir / "2.prompt.opus");
+  ASSERT_FALSE(missing);
+}
+
+TEST(DecodeOpus, DamagedAndHostileStreams) {
+  // Six seconds span several Ogg pages, so a cut in the middle leaves whole pages before it.
+  const std::string good = opus_tone_bytes(6.0, 48000, 1);
+  std::string flipped = good;
+  for (std::size_t i = flipped.size() / 2; i < flipped.size(); i += 97)
+    flipped[i] = static_cast<char>(~flipped[i]);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"not Ogg", std::string(4000, 'x'), false},
+      {"Ogg page header only", good.substr(0, 40), false},
+      {"cut after the headers", good.substr(0, 200), false},
+      {"cut in the middle", good.substr(0, good.size() / 2), true},
+      {"cut in the last page", good.substr(0, good.size() - 10), true},
+      {"bytes flipped in the second half", flipped, true},
+      {"WAV file", test::wav_tone_bytes(0.1, 8000, 1), false},
+  };
+  for (const Case& c : cases) {
+    auto audio = decode_opus_bytes(c.bytes);
+    EXPECT_EQ(audio.has_value(), c.decodes) << c.name;
+    if (!audio) continue;
+    EXPECT_FALSE(audio->samples.empty()) << c.name;
+    EXPECT_LE(audio->samples.size(), 6u * 48000u + 960u) << c.name;
+  }
+}
+
+TEST(DecodeOpus, ChannelCountChangingBetweenChainedLinksFails) {
+  // Two streams one after the other form a chain; the second switches from mono to stereo.
+  auto chained = decode_opus_bytes(opus_tone_bytes(0.2, 48000, 1) + opus_tone_bytes(0.2, 48000, 2));
+  ASSERT_FALSE(chained);
+  EXPECT_EQ(chained.error(), AudioDecodeError::ChannelLayoutChanged);
+  auto same = decode_opus_bytes(opus_tone_bytes(0.2, 48000, 2) + opus_tone_bytes(0.2, 48000, 2));
+  ASSERT_TRUE(same);
+  EXPECT_NEAR(static_cast<double>(same->samples.size()) / 2, 0.4 * 48000, 960.0);
+}
+
+TEST(DecodeOpus, StreamWithoutSoundIsNoAudio) {
+  auto silent = voice::encode_ogg_opus({}, 48000, 1);
+  ASSERT_TRUE(silent);
+  auto audio = decode_opus_bytes(*silent);
+  ASSERT_FALSE(audio);
+  EXPECT_EQ(audio.error(), AudioDecodeError::NoAudio);
+}
+
+}  // namespace
+}  // namespace brelin
