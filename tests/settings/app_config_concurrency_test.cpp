@@ -21,7 +21,7 @@ std::string numbered_uuid(int number) {
 }
 
 TEST(SettingsConcurrency, TwoWritersKeepEachOthersChanges) {
-  testing::TempDir dir;
+  TempDir dir;
   InMemoryCredentialStore credentials;
   const SettingsStorage storage(dir / "brelin.ini", credentials);
 
