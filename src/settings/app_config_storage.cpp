@@ -291,6 +291,7 @@ Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& st
 Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std::string_view sync_server_url,
                                             std::string owner_identity, SecretText bearer_token,
                                             Language language) {
+  const auto lock = lock_settings_file();
   auto before = load_settings(storage);
   if (!before) return fail(std::move(before).error());
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));

@@ -57,30 +57,30 @@ Result<SyncUploadReceipt, SyncError> read_upload_answer(SyncResponse response) {
   if (response.status == 403) return Err{SyncError::remote_refusal(UploadNotAllowed{})};
   if (response.status == 409) {
     auto text = sync_response_text(std::move(response));
-    if (!text) return Err{std::move(text.error())};
+    if (!text) return fail(std::move(text).error());
     auto conflict = parse_revision_conflict_body(*text);
-    if (!conflict) return Err{std::move(conflict.error())};
+    if (!conflict) return fail(std::move(conflict).error());
     return Err{SyncError::remote_refusal(std::move(*conflict))};
   }
   if (response.status != kUploadAccepted) return Err{sync_http_status_error(std::move(response))};
   auto text = sync_response_text(std::move(response));
-  if (!text) return Err{std::move(text.error())};
+  if (!text) return fail(std::move(text).error());
   return parse_sync_upload_receipt(*text);
 }
 
 Result<DownloadedDeckBundle, SyncError> read_download_answer(SyncResponse response) {
   auto revision = required_response_header(response.headers, "x-brelin-revision");
-  if (!revision) return Err{std::move(revision.error())};
+  if (!revision) return fail(std::move(revision).error());
   auto visibility_text = required_response_header(response.headers, "x-brelin-visibility");
-  if (!visibility_text) return Err{std::move(visibility_text.error())};
+  if (!visibility_text) return fail(std::move(visibility_text).error());
   auto visibility = parse_remote_visibility(std::move(*visibility_text));
-  if (!visibility) return Err{std::move(visibility.error())};
+  if (!visibility) return fail(std::move(visibility).error());
   auto hash = required_response_header(response.headers, "x-brelin-bundle-hash");
-  if (!hash) return Err{std::move(hash.error())};
+  if (!hash) return fail(std::move(hash).error());
   auto flag_text = required_response_header(response.headers, "x-brelin-includes-review-database");
-  if (!flag_text) return Err{std::move(flag_text.error())};
+  if (!flag_text) return fail(std::move(flag_text).error());
   auto includes_review_database = parse_bool_header("x-brelin-includes-review-database", *flag_text);
-  if (!includes_review_database) return Err{std::move(includes_review_database.error())};
+  if (!includes_review_database) return fail(std::move(includes_review_database).error());
   OptionalText device_name;
   if (auto found = response.headers.find("x-brelin-last-upload-device-name"); found != response.headers.end())
     device_name = found->second;
@@ -119,7 +119,7 @@ Result<SyncUploadReceipt, SyncError> upload_deck_bundle_request(const SyncReques
   const std::string_view body = upload_body(request, joined);
   auto response = send_sync_request(executor, config, "POST", bundle_path(request.deck_uuid, "/upload"),
                                     headers.list(), body, reporting_callback(reporter));
-  if (!response) return Err{std::move(response.error())};
+  if (!response) return fail(std::move(response).error());
   return read_upload_answer(std::move(*response));
 }
 
@@ -134,7 +134,7 @@ Result<DownloadedDeckBundle, SyncError> download_deck_bundle_request(const SyncR
   auto response = send_sync_request(executor, config, "GET",
                                     bundle_path(deck_uuid, "/download?kind=" + std::string(kind)),
                                     headers.list(), "", {}, reporting_callback(reporter));
-  if (!response) return Err{std::move(response.error())};
+  if (!response) return fail(std::move(response).error());
   if (response->status == 403 || response->status == 404)
     return Err{SyncError::download(response->status == 403)};
   if (response->status != kDownloadAccepted) return Err{sync_http_status_error(std::move(*response))};

@@ -33,7 +33,7 @@ Result<std::filesystem::path, std::string> write_downloaded_bundle(const SyncDow
                                                                    sync_job::TemporaryFiles& files) {
   FileSystem& fs = job.services.fs;
   auto path = sync_job::allocate_bundle_path(job.temp_folder, "download.zip", files, fs);
-  if (!path) return Err{std::move(path.error())};
+  if (!path) return fail(std::move(path).error());
   auto file = fs.create_new_file(*path);
   if (!file) return Err{write_error(*path, file.error())};
   auto written = write_all(fs, *file, bytes);
@@ -126,25 +126,25 @@ SyncJobResult<SyncDownloadOutcome> download_and_restore_sync_bundle(SyncDownload
                                                                     const SyncProgressSink& progress) {
   progress(SyncProgress{50, kSyncPhaseStarting});
   auto stored = load_deck_sync_state(job.settings, job.deck_uuid, job.sync_server_url, job.owner_identity);
-  if (!stored) return Err{std::move(stored.error())};
+  if (!stored) return fail(std::move(stored).error());
 
   progress(SyncProgress{kTransferStartPerMille, kSyncPhaseDownloading});
   auto downloaded = download_bundle(job, progress);
-  if (!downloaded) return Err{std::move(downloaded.error())};
+  if (!downloaded) return fail(std::move(downloaded).error());
   sync_job::TemporaryFiles files(job.services.fs);
   auto bundle = write_downloaded_bundle(job, std::exchange(downloaded->bundle.bytes, {}), files);
-  if (!bundle) return Err{std::move(bundle.error())};
+  if (!bundle) return fail(std::move(bundle).error());
 
   progress(SyncProgress{800, kSyncPhaseRestoring});
   auto plan = open_deck_bundle(*bundle, job.decks_folder, job.services.fs);
   if (!plan) return Err{std::move(plan.error().text)};
   auto matches = check_bundle_matches_request(job, *plan);
-  if (!matches) return Err{std::move(matches.error())};
+  if (!matches) return fail(std::move(matches).error());
   auto target = choose_restore_target(job, *plan);
-  if (!target) return Err{std::move(target.error())};
+  if (!target) return fail(std::move(target).error());
   auto restored = restore_bundle(job, *bundle, *plan, *target);
   files.remove_all();
-  if (!restored) return Err{std::move(restored.error())};
+  if (!restored) return fail(std::move(restored).error());
 
   report_saving_sync_state(progress);
   SyncDownloadOutcome outcome{job.deck_uuid,

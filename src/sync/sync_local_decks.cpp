@@ -44,7 +44,7 @@ Result<std::optional<std::filesystem::path>, FileOpError> find_in_decks_folder(
     }
     if (*kind != FileKind::Regular || !is_deck_file_name(name)) continue;
     auto uuid = read_local_deck_uuid(path, fs);
-    if (!uuid) return Err{std::move(uuid.error())};
+    if (!uuid) return fail(std::move(uuid).error());
     if (*uuid == deck_uuid) return std::optional(path);
   }
   return std::optional<std::filesystem::path>();
@@ -104,7 +104,7 @@ Result<std::filesystem::path, FileOpError> choose_synced_deck_path(const std::fi
     return Err{io_error_with_context("could not create decks directory", decks_folder, created.error())};
   for (const auto& candidate : synced_deck_candidates(decks_folder, deck_uuid, bundle.target_deck_path)) {
     auto plan = retarget_bundle_entries(bundle, candidate, fs);
-    if (!plan) return Err{std::move(plan.error())};
+    if (!plan) return fail(std::move(plan).error());
     if (plan->existing_targets.empty()) return candidate;
   }
   return Err{

@@ -18,7 +18,7 @@ Result<SyncBundle, std::string> write_upload_bundle(const SyncUploadJob& job,
   FileSystem& fs = job.services.fs;
   const std::string_view base_name = job.include_study_history ? "study-history.zip" : "content.zip";
   auto path = sync_job::allocate_bundle_path(job.temp_folder, base_name, files, fs);
-  if (!path) return Err{std::move(path.error())};
+  if (!path) return fail(std::move(path).error());
   if (job.include_study_history) {
     auto store = open_review_store(job.review_db_path);
     if (!store) {
@@ -63,7 +63,7 @@ Result<SyncUploadRequest, SyncBundleError> upload_request(const SyncUploadJob& j
 Result<SyncUploadReceipt, SyncError> send_upload(const SyncUploadJob& job, SyncUploadRequest request,
                                                  const SyncProgressSink& progress) {
   auto config = sync_job::client_config(job.sync_server_url, job.bearer_token);
-  if (!config) return Err{std::move(config.error())};
+  if (!config) return fail(std::move(config).error());
   TransferProgressReporter reporter{progress, kTransferStartPerMille, kSyncPhaseUploading};
   return upload_deck_bundle_request(job.services.executor, *config, std::move(request), std::move(reporter));
 }
@@ -90,12 +90,12 @@ void run_sync_upload_worker(SyncUploadJob job, SyncWorkerSender<SyncUploadOutcom
 SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job, const SyncProgressSink& progress) {
   progress(SyncProgress{50, kSyncPhaseStarting});
   auto stored = load_deck_sync_state(job.settings, job.deck_uuid, job.sync_server_url, job.owner_identity);
-  if (!stored) return Err{std::move(stored.error())};
+  if (!stored) return fail(std::move(stored).error());
 
   progress(SyncProgress{250, kSyncPhasePreparingBundle});
   sync_job::TemporaryFiles files(job.services.fs);
   auto bundle = write_upload_bundle(job, files);
-  if (!bundle) return Err{std::move(bundle.error())};
+  if (!bundle) return fail(std::move(bundle).error());
   std::optional<std::string> content_bundle_hash;
   if (!job.include_study_history) content_bundle_hash = bundle->bundle_hash;
   auto request = upload_request(job, std::move(*bundle), *stored);

@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FsCall;
-using http_answer;
-using ScriptedAnswer;
 
 // The bytes of one archive entry, from memory.
 class TextEntry final : public ZipEntryData {

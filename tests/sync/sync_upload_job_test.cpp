@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using FsCall;
 
 class SyncUploadJobTest : public SyncJobTest {
  protected:
