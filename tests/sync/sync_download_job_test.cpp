@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The bytes of one archive entry, from memory.
 class TextEntry final : public ZipEntryData {
  public:

@@ -12,7 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class SyncUploadJobTest : public SyncJobTest {
  protected:
   std::optional<DeckSyncState> stored_state() {
