@@ -121,26 +121,28 @@ void sync_progress_relay(SyncRelayContext<Outcome> context) {
   context.view->end();
 }
 
-// The body of a worker thread: runs the job and sends its result as the last message. A job that throws
-// (say, memory runs out for a large bundle) is a fault of the worker: it sends no result, its channel
-// closes, and the relay reports the missing result instead.
+// The body of a worker thread: `run(job, progress)` with the channel as the progress sink, then its result as
+// the channel's last message. A job that throws (say, memory runs out for a large bundle) is a fault of the
+// worker: it sends no result, its channel closes, and the relay reports the missing result instead.
 template <class Outcome, class Job>
-void run_sync_worker(Job job, SyncWorkerSender<Outcome> sender) {
+void run_sync_worker(Job job, SyncWorkerSender<Outcome> sender,
+                     SyncJobResult<Outcome> (*run)(Job, const SyncProgressSink&)) {
   try {
-    SyncJobResult<Outcome> result = job(sender);
+    SyncJobResult<Outcome> result = run(std::move(job), sync_progress_sink<Outcome>(sender));
     (void)sender.send(SyncFinished<Outcome>{std::move(result)});
   } catch (...) {
   }
 }
 
-// Starts `body(sender)` on a new worker thread with a new channel; gives the channel's receiving end and the
-// thread. `body` sends its result as the channel's last message. When the thread cannot be started, the
+// Starts `body(job, sender)` on a new worker thread with a new channel; gives the channel's receiving end and
+// the thread. `body` sends its result as the channel's last message. When the thread cannot be started, the
 // receiver already holds the failure "could not start the sync worker: {error}" and the thread is empty.
-template <class Outcome, class Body>
-std::pair<SyncWorkerReceiver<Outcome>, std::thread> spawn_sync_worker(Body body) {
+template <class Outcome, class Job>
+std::pair<SyncWorkerReceiver<Outcome>, std::thread> spawn_sync_worker(
+    Job job, void (*body)(Job, SyncWorkerSender<Outcome>)) {
   auto [sender, receiver] = make_channel<SyncWorkerMessage<Outcome>>();
   try {
-    std::thread worker(std::move(body), sender);
+    std::thread worker(body, std::move(job), sender);
     return {std::move(receiver), std::move(worker)};
   } catch (const std::system_error& error) {
     (void)sender.send(

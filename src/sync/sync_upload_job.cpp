@@ -73,18 +73,11 @@ std::string optional_text(const std::optional<std::string>& text) { return text.
 }  // namespace
 
 std::pair<SyncWorkerReceiver<SyncUploadOutcome>, std::thread> spawn_sync_upload_worker(SyncUploadJob job) {
-  return spawn_sync_worker<SyncUploadOutcome>(
-      [job = std::move(job)](SyncWorkerSender<SyncUploadOutcome> sender) mutable {
-        run_sync_upload_worker(std::move(job), std::move(sender));
-      });
+  return spawn_sync_worker<SyncUploadOutcome, SyncUploadJob>(std::move(job), run_sync_upload_worker);
 }
 
 void run_sync_upload_worker(SyncUploadJob job, SyncWorkerSender<SyncUploadOutcome> sender) {
-  run_sync_worker<SyncUploadOutcome>(
-      [&job](const SyncWorkerSender<SyncUploadOutcome>& channel) {
-        return run_sync_upload(std::move(job), sync_progress_sink<SyncUploadOutcome>(channel));
-      },
-      std::move(sender));
+  run_sync_worker<SyncUploadOutcome, SyncUploadJob>(std::move(job), std::move(sender), run_sync_upload);
 }
 
 SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job, const SyncProgressSink& progress) {

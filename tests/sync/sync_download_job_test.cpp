@@ -261,6 +261,7 @@ TEST_F(SyncDownloadJobTest, BadAnswersChangeNoLocalFile) {
     } else {
       EXPECT_EQ(failure_of(outcome), row.text) << row.name;
     }
+    EXPECT_EQ(failure_of(outcome).find(kToken), std::string::npos) << row.name;
     EXPECT_EQ(folder_contents(decks()), decks_before) << row.name;
     EXPECT_TRUE(folder_contents(temp_folder()).empty()) << row.name;
     EXPECT_FALSE(fs::exists(backups())) << row.name;
