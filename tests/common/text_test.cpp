@@ -58,7 +58,8 @@ TEST(Utf8, ValidityLossyFormAndLowerCase) {
 TEST(ShortenText, CutsAfterTheLimitInCharactersWithAnEllipsis) {
   EXPECT_EQ(shorten_text("abc", 3), "abc");
   EXPECT_EQ(shorten_text("abcd", 3), "abc\xE2\x80\xA6");
-  EXPECT_EQ(shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9\xE2\x80\xA6");  // never mid-character
+  EXPECT_EQ(shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9", 2),
+            "\xC3\xA9\xC3\xA9\xE2\x80\xA6");  // never mid-character
   EXPECT_EQ(shorten_text("", 0), "");
   const std::string long_error(600'000, 'x');
   const std::string shown = shorten_text(long_error);

@@ -149,7 +149,8 @@ TEST_F(SyncProgressDialogTest, ShowsEachPhaseAndTheGaugeThenReturnsTheResult) {
       {progress(300, kSyncPhaseUploading), Shown{"Uploading deck.", 300}},
       {progress(525, kSyncPhaseUploading), Shown{"Uploading deck.", 525}},
       {progress(900, kSyncPhaseSavingState), Shown{"Saving sync state.", 900}},
-      {SyncFinished<SyncUploadOutcome>{SyncUploadOutcome{"42", "r1", "sha256:x", {}, std::nullopt}}, std::nullopt},
+      {SyncFinished<SyncUploadOutcome>{SyncUploadOutcome{"42", "r1", "sha256:x", {}, std::nullopt}},
+       std::nullopt},
   });
   EXPECT_TRUE(missed_.empty()) << missed_.front();
   ASSERT_TRUE(result) << result.error();
