@@ -101,6 +101,8 @@ void BM_UploadJob(benchmark::State& state) {
     auto outcome = run_sync_upload(b.upload_job(), [](SyncProgress) {});
     if (!outcome) state.SkipWithError(outcome.error().c_str());
   }
+  if (const auto stored = b.api.bundles.find(kDeckUuid); stored != b.api.bundles.end())
+    state.counters["bundle_MB"] = static_cast<double>(stored->second.study_history->size()) / 1e6;
 }
 BENCHMARK(BM_UploadJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
