@@ -14,7 +14,9 @@
 #include "settings/credential_store.h"
 #include "sync/fake_sync_api.h"
 #include "sync/sync_download_job.h"
+#include "sync/sync_records.h"
 #include "sync/sync_upload_job.h"
+#include "test_support/temp_dir.h"
 
 // GCC 12 counts fields left to their defaults in designated initializers as missing.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -106,19 +108,31 @@ void BM_UploadJob(benchmark::State& state) {
 }
 BENCHMARK(BM_UploadJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// Writes the study-history bundle as the job does.
+void write_local_bundle(SyncBench& b, const fs::path& bundle) {
+  auto store = open_review_store(b.deck.review_db());
+  if (!store) throw std::runtime_error("could not open the review database");
+  must(write_deck_bundle_with_review_snapshot(b.deck.deck(), b.deck.review_db(), *store, bundle));
+}
+
+// curl sends the bundle to the same endpoint with the same headers, so the server does the same work. The
+// bundle's bytes depend only on the deck's content, so its hash is taken once, outside the timing.
 void BM_LocalBundleThenCurlSend(benchmark::State& state) {
   SyncBench& b = sync_bench();
   const fs::path bundle = b.deck.root() / "local-upload.zip";
-  b.api.overrides["POST /upload-sink"] = test::http_answer(201, "{}");
+  write_local_bundle(b, bundle);
+  const std::string bytes = test::read_file_bytes(bundle);
+  const std::string send =
+      b.curl("--output /dev/null -H 'X-Brelin-Visibility: private' -H 'X-Brelin-Study-History-Hash: " +
+             sync_bundle_hash(bytes) +
+             "' -H 'X-Brelin-Study-History-Length: " + std::to_string(bytes.size()) + "' --data-binary @'" +
+             bundle.string() + "' " + b.server.url() + "/api/v1/decks/" + kDeckUuid + "/upload");
   for (auto _ : state) {
     state.PauseTiming();
     b.reset();
     state.ResumeTiming();
-    auto store = open_review_store(b.deck.review_db());
-    if (!store) state.SkipWithError("could not open the review database");
-    must(write_deck_bundle_with_review_snapshot(b.deck.deck(), b.deck.review_db(), *store, bundle));
-    run_command(b.curl("--output /dev/null --data-binary @'" + bundle.string() + "' " + b.server.url() +
-                       "/upload-sink"));
+    write_local_bundle(b, bundle);
+    run_command(send);
   }
 }
 BENCHMARK(BM_LocalBundleThenCurlSend)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
