@@ -4,79 +4,22 @@
 // the restore checks the deck and opens the review database; the tools do neither.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "backups/deck_bundle.h"
-#include "review_store_bench_data.h"
+#include "large_deck_bench_data.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kAudioFiles = 2'000;
-constexpr std::size_t kAudioFileBytes = 100'000;
+using bench::must;
+using bench::run_command;
 
-template <class T>
-T must(Result<T, FileOpError> result) {
-  if (!result) throw std::runtime_error(result.error().text);
-  return std::move(*result);
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("command failed: " + command);
-}
-
-std::string deck_text() {
-  std::string text;
-  for (int card = 0; card < bench::kLargeDeckCards; ++card) {
-    text += "prompt " + std::to_string(card) + "\n---\nresponse " + std::to_string(card) +
-            "\n=" + std::to_string(card + 1) + "=\n";
-  }
-  return text;
-}
-
-// The deck folder, built once per run in a private temporary folder.
-class LargeDeck {
- public:
-  LargeDeck() {
-    std::string pattern = (fs::temp_directory_path() / "brelin-bundle-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-    fs::create_directories(root_ / "decks" / "deck" / "voices");
-    std::ofstream(deck()) << deck_text();
-    fs::copy_file(bench::large_review_database().path(), review_db());
-    std::mt19937_64 random(42);
-    std::string bytes(kAudioFileBytes, '\0');
-    for (int file = 0; file < kAudioFiles; ++file) {
-      for (auto& byte : bytes) byte = static_cast<char>(random());
-      auto name = std::to_string(file + 1) + (file % 2 == 0 ? ".prompt.opus" : ".response.opus");
-      std::ofstream(root_ / "decks" / "deck" / (file % 10 == 0 ? fs::path("voices") / name : fs::path(name)),
-                    std::ios::binary)
-          << bytes;
-    }
-  }
-  ~LargeDeck() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  fs::path deck() const { return root_ / "decks" / "deck.brelin-deck"; }
-  fs::path review_db() const { return root_ / "decks" / "deck.reviews.sqlite3"; }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
-
-const LargeDeck& large_deck() {
-  static const LargeDeck deck;
+const bench::LargeDeck& large_deck() {
+  static const bench::LargeDeck deck;
   return deck;
 }
 
@@ -97,8 +40,8 @@ void BM_ZipToolExport(benchmark::State& state) {
   const auto destination = (deck.root() / "tool.zip").string();
   for (auto _ : state) {
     fs::remove(destination);
-    run("cd '" + decks + "' && zip -q -1 -r '" + destination +
-        "' deck.brelin-deck deck.reviews.sqlite3 deck");
+    run_command("cd '" + decks + "' && zip -q -1 -r '" + destination +
+                "' deck.brelin-deck deck.reviews.sqlite3 deck");
   }
 }
 BENCHMARK(BM_ZipToolExport)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -124,13 +67,14 @@ void BM_UnzipToolRestore(benchmark::State& state) {
   const auto bundle = (deck.root() / "tool-source.zip").string();
   const auto decks = (deck.root() / "decks").string();
   fs::remove(bundle);
-  run("cd '" + decks + "' && zip -q -1 -r '" + bundle + "' deck.brelin-deck deck.reviews.sqlite3 deck");
+  run_command("cd '" + decks + "' && zip -q -1 -r '" + bundle +
+              "' deck.brelin-deck deck.reviews.sqlite3 deck");
   auto target = deck.root() / "unzipped";
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(target);
     state.ResumeTiming();
-    run("unzip -q -o '" + bundle + "' -d '" + target.string() + "'");
+    run_command("unzip -q -o '" + bundle + "' -d '" + target.string() + "'");
   }
 }
 BENCHMARK(BM_UnzipToolRestore)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -69,7 +69,7 @@ void collect_voice_helper_stderr(FileHandle error_pipe, FileHandle report, FileS
 }
 
 struct ReaderState {
-  ReaderState(ChildProcess running, FileHandle report_file, Sender<AudioGenerationMessage> messages,
+  ReaderState(ChildProcess running, FileHandle report_file, ChannelSender<AudioGenerationMessage> messages,
               FileSystem* file_system)
       : child(std::move(running)),
         report(std::move(report_file)),
@@ -78,7 +78,7 @@ struct ReaderState {
 
   ChildProcess child;
   FileHandle report;
-  Sender<AudioGenerationMessage> sender;
+  ChannelSender<AudioGenerationMessage> sender;
   FileSystem* fs;
 };
 

@@ -83,10 +83,10 @@ using AudioGenerationMessage = std::variant<VoiceProgress, AudioGenerationFinish
 // messages and one Finished as the thread's last act; the channel then has no sender left. Destroying the
 // run joins the thread when nobody did, which waits for the voice program to end.
 struct AudioGenerationRun {
-  Receiver<AudioGenerationMessage> messages;
+  ChannelReceiver<AudioGenerationMessage> messages;
   std::thread reader;
 
-  AudioGenerationRun(Receiver<AudioGenerationMessage> receiver, std::thread thread)
+  AudioGenerationRun(ChannelReceiver<AudioGenerationMessage> receiver, std::thread thread)
       : messages(std::move(receiver)), reader(std::move(thread)) {}
   AudioGenerationRun(AudioGenerationRun&&) = default;
   AudioGenerationRun& operator=(AudioGenerationRun&&) = delete;

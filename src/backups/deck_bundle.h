@@ -119,6 +119,7 @@ struct BundleRestorePlan {
   std::uint64_t audio_file_count = 0;
   std::uint64_t file_count = 0;
   bool includes_review_database = false;
+  std::optional<std::string> deck_uuid;  // the bundled deck's canonical deck UUID, none without a valid one
 };
 
 struct RestoreOutcome {

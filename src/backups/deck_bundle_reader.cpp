@@ -260,6 +260,7 @@ Result<BundleRestorePlan, FileOpError> open_deck_bundle(const std::filesystem::p
   plan.deck_file_name = names->deck_file_name;
   plan.target_deck_path = target_folder / plan.deck_file_name;
   plan.card_count = deck->datums.size();
+  plan.deck_uuid = get_deck_uuid(*deck);
   plan.entries = std::move(pass->entries);
   return plan;
 }

@@ -30,21 +30,21 @@ struct State {
 }  // namespace channel_detail
 
 template <class T>
-class Sender {
+class ChannelSender {
  public:
-  explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
-  Sender(const Sender& other) : state_(other.state_) {
+  explicit ChannelSender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+  ChannelSender(const ChannelSender& other) : state_(other.state_) {
     if (state_) {
       std::lock_guard lock(state_->mutex);
       ++state_->senders;
     }
   }
-  Sender(Sender&& other) noexcept = default;
-  Sender& operator=(Sender other) noexcept {
+  ChannelSender(ChannelSender&& other) noexcept = default;
+  ChannelSender& operator=(ChannelSender other) noexcept {
     std::swap(state_, other.state_);
     return *this;
   }
-  ~Sender() { release(); }
+  ~ChannelSender() { release(); }
 
   // Queues a value; false when the receiver is gone (the value is dropped).
   bool send(T value) const {
@@ -73,14 +73,14 @@ class Sender {
 };
 
 template <class T>
-class Receiver {
+class ChannelReceiver {
  public:
-  explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
-  Receiver(Receiver&&) noexcept = default;
-  Receiver& operator=(Receiver&&) noexcept = default;
-  Receiver(const Receiver&) = delete;
-  Receiver& operator=(const Receiver&) = delete;
-  ~Receiver() {
+  explicit ChannelReceiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+  ChannelReceiver(ChannelReceiver&&) noexcept = default;
+  ChannelReceiver& operator=(ChannelReceiver&&) noexcept = default;
+  ChannelReceiver(const ChannelReceiver&) = delete;
+  ChannelReceiver& operator=(const ChannelReceiver&) = delete;
+  ~ChannelReceiver() {
     if (!state_) return;
     std::lock_guard lock(state_->mutex);
     state_->receiver_alive = false;
@@ -127,9 +127,9 @@ class Receiver {
 
 // A new channel: its first sender and its receiver.
 template <class T>
-std::pair<Sender<T>, Receiver<T>> make_channel() {
+std::pair<ChannelSender<T>, ChannelReceiver<T>> make_channel() {
   auto state = std::make_shared<channel_detail::State<T>>();
-  return {Sender<T>(state), Receiver<T>(state)};
+  return {ChannelSender<T>(state), ChannelReceiver<T>(state)};
 }
 
 }  // namespace brelin

@@ -148,6 +148,15 @@ std::string to_valid_utf8_lossy(std::string_view text) {
   return out;
 }
 
+std::string shorten_text(std::string_view text, std::size_t limit) {
+  std::size_t offset = 0;
+  for (std::size_t count = 0; count < limit && offset < text.size(); ++count) {
+    offset += decode_utf8_at(text, offset).length;
+  }
+  if (offset >= text.size()) return std::string(text);
+  return std::string(text.substr(0, offset)) + "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
+}
+
 std::string to_unicode_lower(std::string_view text) {
   // Lists lower-case every card's text on each refresh; plain ASCII needs no case tables.
   if (is_ascii(text)) return ascii_lowercase(text);

@@ -49,6 +49,14 @@ bool is_valid_utf8(std::string_view text);
 // The text with every invalid byte sequence replaced by U+FFFD, for display.
 std::string to_valid_utf8_lossy(std::string_view text);
 
+// The longest text a message box shows, in characters; longer texts keep their whole form elsewhere
+// (reports, the clipboard).
+inline constexpr std::size_t kMessageBoxTextLimit = 2000;
+
+// The text cut after `limit` characters (code points; an invalid byte counts as one) with "…" appended, or
+// the whole text when it is not longer. Never cuts inside a character.
+std::string shorten_text(std::string_view text, std::size_t limit = kMessageBoxTextLimit);
+
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);
 

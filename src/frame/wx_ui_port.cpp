@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "common/text.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/report_dialogs.h"
@@ -26,8 +27,9 @@ namespace {
   std::abort();
 }
 
+// A server's error body can reach a box whole (up to 512 MiB); the box shows its start, the reports keep all.
 int show_message_dialog(wxWindow* parent, const std::string& title, const std::string& text, long style) {
-  wxMessageDialog dialog(parent, wx_text(text), wx_text(title), style);
+  wxMessageDialog dialog(parent, wx_text(shorten_text(text)), wx_text(title), style);
   return dialog.ShowModal();
 }
 

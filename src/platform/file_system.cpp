@@ -143,14 +143,23 @@ class PosixFileSystem final : public FileSystem {
   Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
     auto file = open_file(path, O_RDONLY);
     if (!file) return fail(std::move(file).error());
-    std::string content;
-    char buffer[65536];
+    // Read straight into the text, sized by the file's length: a bundle of hundreds of megabytes then costs
+    // one allocation and no copies. The file may still grow or shrink while it is read.
+    struct stat info {};
+    std::size_t expected = 0;
+    if (::fstat(file->fd(), &info) == 0 && info.st_size > 0)
+      expected = static_cast<std::size_t>(info.st_size);
+    std::string content(expected + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-      auto count = read_some(*file, buffer);
+      if (filled == content.size()) content.resize(content.size() * 2);
+      auto count = read_some(*file, std::span<char>(content.data() + filled, content.size() - filled));
       if (!count) return fail(std::move(count).error());
-      if (*count == 0) return content;
-      content.append(buffer, *count);
+      if (*count == 0) break;
+      filled += *count;
     }
+    content.resize(filled);
+    return content;
   }
 
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {

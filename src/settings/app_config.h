@@ -5,8 +5,9 @@
 // record as the comparison base, so an unchanged record is never written. The sync login token never lives
 // in the file; it is kept in the user's credential store, one per settings file and sync server URL.
 //
-// Threads: every function may run on any thread. The GUI thread and the sync workers both load and save
-// the file; each save replaces it whole and atomically, and no lock guards it.
+// Threads: every function may run on any thread. The GUI thread and the sync workers both change the file;
+// each save replaces it whole and atomically, and every operation that loads, changes and saves holds one
+// process-wide lock from its load to its save, so concurrent changes never undo each other.
 #pragma once
 
 #include <cstdint>
@@ -192,7 +193,9 @@ bool path_holds_line_break(const std::filesystem::path& path);
 // server is still written when the file is missing or has no sync_server_url line in [sync]. A new token
 // is put into the credential store before the file is written and a dropped one removed after it, so a
 // failure leaves both as they were. A save whose token did not change never touches the store, except that
-// a token left under a server the file newly names without a login is removed after the write.
+// a token left under a server the file newly names without a login is removed after the write. It takes no
+// lock: a caller that loads, changes and saves uses one of the operations below, which hold the settings
+// lock from load to save.
 // Errors (in `language`): CouldNotWrite with the file error or the store's refusal of a new token;
 // CouldNotRead when the unchanged-record check cannot read the file.
 [[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage,
@@ -201,7 +204,7 @@ bool path_holds_line_break(const std::filesystem::path& path);
 
 // ---- Operations that change one thing ------------------------------------------------------------
 // Each loads the file (its CouldNotRead error is returned unchanged, in English), changes a copy and
-// saves it with save_settings in `language`.
+// saves it with save_settings in `language`, holding the settings lock throughout.
 
 // Moves `path` to the front of `recent_decks` (dropping an equal entry) and keeps the first eight.
 void add_recent_deck(std::vector<std::filesystem::path>& recent_decks, const std::filesystem::path& path);

@@ -1,5 +1,6 @@
 // Loading and saving the settings file, the operations that change one setting, the start-up migration of
 // the legacy files and the choice of the interface language.
+#include <mutex>
 #include <utility>
 
 #include "common/single_line_text.h"
@@ -125,10 +126,20 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   return Ok{};
 }
 
+// Every read-modify-write of a settings file in this process holds this one lock from its load to its save.
+// Each save replaces the whole file, so without it a sync worker's change and the GUI thread's could
+// overwrite each other. One lock for every file: the program has one settings file, and a deadlock-free
+// single lock is simpler than a registry of paths.
+std::unique_lock<std::mutex> lock_settings_file() {
+  static std::mutex settings_file_mutex;
+  return std::unique_lock(settings_file_mutex);
+}
+
 // The frame of every single-change operation: load, change a copy, save against the loaded record.
 template <class Change>
 Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language,
                                             Change&& change) {
+  const auto lock = lock_settings_file();
   auto before = load_settings(storage);
   if (!before) return fail(std::move(before).error());
   AppConfig after = clone_app_config(*before);
@@ -280,6 +291,7 @@ Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& st
 Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std::string_view sync_server_url,
                                             std::string owner_identity, SecretText bearer_token,
                                             Language language) {
+  const auto lock = lock_settings_file();
   auto before = load_settings(storage);
   if (!before) return fail(std::move(before).error());
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
@@ -339,6 +351,7 @@ Result<void, SettingsError> forget_sync_deck_state(const SettingsStorage& storag
 Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& storage,
                                                     const std::filesystem::path& legacy_settings_path,
                                                     const std::filesystem::path& legacy_last_deck_path) {
+  const auto lock = lock_settings_file();
   const bool has_legacy_settings = legacy_file_exists(storage.fs, legacy_settings_path);
   const bool has_legacy_last_deck = legacy_file_exists(storage.fs, legacy_last_deck_path);
   if (!has_legacy_settings && !has_legacy_last_deck) return move_token_out_of_settings_file(storage);

@@ -165,4 +165,13 @@ Result<RemoteDeckWithHistory, SyncBundleError> remote_deck_with_study_history(
   return RemoteDeckWithHistory{std::move(deck), std::move(*history_hash), std::move(*device)};
 }
 
+std::string account_display_label(std::string_view identity) {
+  constexpr std::string_view kPrefix = "acct:";
+  if (!identity.starts_with(kPrefix)) return std::string(identity);
+  const std::string_view rest = identity.substr(kPrefix.size());
+  if (rest.empty() || rest.front() == '@' || rest.find('@') == std::string_view::npos)
+    return std::string(identity);
+  return "@" + std::string(rest);
+}
+
 }  // namespace brelin

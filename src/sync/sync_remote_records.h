@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -105,6 +106,10 @@ struct RemoteDeckDetails {
 
 // The title, else the deck name, else none.
 OptionalText remote_deck_display_name(const RemoteDeckDetails& details);
+
+// The handle shown for an owner identity: "acct:name@instance" becomes "@name@instance"; anything else (an
+// empty rest, a rest starting with "@" or holding no "@") is shown unchanged.
+std::string account_display_label(std::string_view identity);
 
 struct RemoteDeck {
   std::string deck_uuid;  // canonical

@@ -125,6 +125,7 @@ TEST_F(DeckBundleReaderTest, PlanCountsAndRestoresIntoAnEmptyFolder) {
   EXPECT_EQ(plan->file_count, 4u);
   EXPECT_EQ(plan->audio_file_count, 2u);
   EXPECT_TRUE(plan->includes_review_database);
+  EXPECT_EQ(plan->deck_uuid, std::nullopt);
   EXPECT_TRUE(plan->existing_targets.empty());
   ASSERT_EQ(plan->entries.size(), 5u);
   EXPECT_TRUE(plan->entries[3].is_directory);

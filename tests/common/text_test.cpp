@@ -65,6 +65,18 @@ TEST(Utf8, CodePointsCountInvalidBytesOneEach) {
   EXPECT_EQ(to_code_points(""), std::u32string{});
 }
 
+TEST(ShortenText, CutsAfterTheLimitInCharactersWithAnEllipsis) {
+  EXPECT_EQ(shorten_text("abc", 3), "abc");
+  EXPECT_EQ(shorten_text("abcd", 3), "abc\xE2\x80\xA6");
+  EXPECT_EQ(shorten_text("\xC3\xA9\xC3\xA9\xC3\xA9", 2),
+            "\xC3\xA9\xC3\xA9\xE2\x80\xA6");  // never mid-character
+  EXPECT_EQ(shorten_text("", 0), "");
+  const std::string long_error(600'000, 'x');
+  const std::string shown = shorten_text(long_error);
+  EXPECT_EQ(shown, std::string(kMessageBoxTextLimit, 'x') + "\xE2\x80\xA6");
+  EXPECT_EQ(shorten_text(std::string(kMessageBoxTextLimit, 'y')), std::string(kMessageBoxTextLimit, 'y'));
+}
+
 TEST(Result, CarriesAValueOrAnError) {
   Result<int, std::string> good = 4;
   Result<int, std::string> bad = Err{std::string("no")};

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include "common/text.h"
 #include "dialogs/modal_driver.h"
 #include "test_support/temp_dir.h"
 
@@ -66,6 +67,14 @@ TEST_F(WxUiPortTest, MessageBoxesHaveTheirStylesOnTheMainWindow) {
   EXPECT_EQ(info.style, 2052);
   EXPECT_EQ(error.title, "Could not add card");
   EXPECT_EQ(error.style, 516);
+}
+
+TEST_F(WxUiPortTest, MessageBoxesShowTheStartOfAVeryLongText) {
+  SeenBox error;
+  answer_box(wxID_OK, error);
+  show_error_message(port_, "Could Not Sync Deck", "sync server error: " + std::string(600'000, 'e'));
+  EXPECT_EQ(error.message,
+            "sync server error: " + std::string(kMessageBoxTextLimit - 19, 'e') + "\xE2\x80\xA6");
 }
 
 TEST_F(WxUiPortTest, QuestionsCountOnlyYesAsYes) {

@@ -70,6 +70,22 @@ TEST(SystemFileSystem, ListsNamesAndReadsBack) {
   EXPECT_TRUE(*path_exists(fs, dir / "sub"));
 }
 
+TEST(SystemFileSystem, ReadWholeFileWhateverItsAnnouncedSize) {
+  TempDir dir;
+  auto& fs = system_file_system();
+  std::string large(200'000, 'x');
+  large.back() = 'y';
+  write_file_bytes(dir / "large", large);
+  write_file_bytes(dir / "empty", "");
+  EXPECT_EQ(*fs.read_whole_file(dir / "large"), large);
+  EXPECT_EQ(*fs.read_whole_file(dir / "empty"), "");
+  // The kernel announces no size for its own files, which are read until they end all the same.
+  auto status = fs.read_whole_file("/proc/self/status");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->starts_with("Name:")) << *status;
+  EXPECT_EQ(fs.read_whole_file(dir / "missing").error().kind, IoErrorKind::NotFound);
+}
+
 TEST(SystemFileSystem, LastByte) {
   TempDir dir;
   auto& fs = system_file_system();

@@ -171,6 +171,12 @@ std::vector<ReceivedRequest> FakeSyncServer::requests() const {
   return requests_;
 }
 
+void FakeSyncServer::forget_requests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+  requests_.shrink_to_fit();
+}
+
 void FakeSyncServer::serve() {
   while (!stopping_) {
     pollfd waiting{listen_fd_, POLLIN, 0};

@@ -59,6 +59,8 @@ class FakeSyncServer {
   // "http://127.0.0.1:{port}" or "https://127.0.0.1:{port}".
   std::string url() const;
   std::vector<ReceivedRequest> requests() const;
+  // Drops the requests received so far (large bodies included).
+  void forget_requests();
 
  private:
   struct Tls;

@@ -45,4 +45,21 @@ std::vector<std::string> folder_listing(const std::filesystem::path& folder) {
   return names;
 }
 
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> contents;
+  std::error_code error;
+  if (!std::filesystem::exists(folder, error)) return contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().lexically_relative(folder).string();
+    if (entry.is_symlink()) {
+      contents[name] = "<link>";
+    } else if (entry.is_directory()) {
+      contents[name] = "<folder>";
+    } else {
+      contents[name] = read_file_bytes(entry.path());
+    }
+  }
+  return contents;
+}
+
 }  // namespace brelin::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,10 @@ std::string read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
 // Everything below `folder`, as sorted paths relative to it; empty when the folder does not exist.
 std::vector<std::string> folder_listing(const std::filesystem::path& folder);
+
+// Everything under a folder, for checking that a call changed nothing: each entry's path relative to the
+// folder, mapped to the file's bytes ("<folder>" for a folder, "<link>" for a symbolic link). Empty when the
+// folder does not exist.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& folder);
 
 }  // namespace brelin::test

@@ -1,0 +1,118 @@
+#include "dialogs/sync_progress_dialog.h"
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "settings/translations.h"
+#include "ui/post_to_gui.h"
+
+namespace brelin {
+
+namespace {
+
+constexpr int kGaugeRange = 1000;
+constexpr int kGaugeWidth = 420;
+constexpr int kBorder = 12;
+
+wxString translated(Language language, std::string_view english) {
+  return wxString::FromUTF8(std::string(lookup_translation(language_code(language), english)));
+}
+
+// The relay's view of the dialog: every update is queued onto the GUI thread and finds its control there,
+// or nothing when the control has gone.
+class QueuedProgressView final : public SyncProgressView {
+ public:
+  QueuedProgressView(wxDialog* dialog, wxStaticText* label, wxGauge* gauge)
+      : dialog_(dialog), label_(label), gauge_(gauge) {}
+
+  void show_progress(std::optional<std::string> text, std::uint32_t per_mille) override {
+    if (text) {
+      post_to_gui<wxStaticText>(
+          label_, [text = wxString::FromUTF8(*text)](wxStaticText& label) { label.SetLabel(text); });
+    }
+    post_to_gui<wxGauge>(gauge_,
+                         [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
+  }
+  void fill_gauge() override {
+    post_to_gui<wxGauge>(gauge_, [](wxGauge& gauge) { gauge.SetValue(kGaugeRange); });
+  }
+  void end() override {
+    post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
+      if (dialog.IsModal()) dialog.EndModal(wxID_OK);
+    });
+  }
+
+ private:
+  WeakWindow<wxDialog> dialog_;
+  WeakWindow<wxStaticText> label_;
+  WeakWindow<wxGauge> gauge_;
+};
+
+// Builds the dialog: caption only (no close box, no system menu), Escape and close requests ignored, the
+// label over the gauge.
+std::unique_ptr<QueuedProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
+  const wxString title = translated(language, "Deck Sync in Progress");
+  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION);
+  dialog.SetEscapeId(wxID_NONE);
+  // A window manager's close request would otherwise end the modal loop with the worker still running.
+  dialog.Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();
+  });
+  auto* label = new wxStaticText(&dialog, wxID_ANY, translated(language, "Preparing sync operation."));
+  auto* gauge = new wxGauge(&dialog, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(kGaugeWidth, -1),
+                            wxGA_PROGRESS | wxGA_SMOOTH);
+  gauge->SetName(title);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(label, 0, wxALL | wxEXPAND, kBorder);
+  sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
+  dialog.SetSizerAndFit(sizer);
+  dialog.CentreOnParent(wxBOTH);
+  return std::make_unique<QueuedProgressView>(&dialog, label, gauge);
+}
+
+template <class Outcome>
+SyncJobResult<Outcome> run_sync_progress(wxWindow* parent, Language language,
+                                         SyncWorkerReceiver<Outcome> worker_receiver, std::thread worker) {
+  wxDialog dialog;
+  std::shared_ptr<SyncProgressView> view = build_dialog(dialog, parent, language);
+  auto [result_sender, result_receiver] = make_channel<SyncJobResult<Outcome>>();
+  const std::string fallback = sync_missing_result_text(language);
+  auto context = std::make_shared<SyncRelayContext<Outcome>>(
+      SyncRelayContext<Outcome>{std::move(worker_receiver), std::move(worker), std::move(result_sender),
+                                fallback, std::move(view), language});
+  try {
+    std::thread([context] { sync_progress_relay<Outcome>(std::move(*context)); }).detach();
+  } catch (const std::system_error&) {
+    // No thread for the relay: relay here. The window stays frozen until the worker ends, but the updates
+    // and the end are queued all the same, and the modal loop below runs them.
+    sync_progress_relay<Outcome>(std::move(*context));
+  }
+  dialog.ShowModal();
+  if (auto result = result_receiver.try_receive()) return std::move(*result);
+  return Err{fallback};
+}
+
+}  // namespace
+
+SyncJobResult<SyncUploadOutcome> run_sync_upload_progress(
+    wxWindow* parent, Language language, SyncWorkerReceiver<SyncUploadOutcome> worker_receiver,
+    std::thread worker) {
+  return run_sync_progress<SyncUploadOutcome>(parent, language, std::move(worker_receiver),
+                                              std::move(worker));
+}
+
+SyncJobResult<SyncDownloadOutcome> run_sync_download_progress(
+    wxWindow* parent, Language language, SyncWorkerReceiver<SyncDownloadOutcome> worker_receiver,
+    std::thread worker) {
+  return run_sync_progress<SyncDownloadOutcome>(parent, language, std::move(worker_receiver),
+                                                std::move(worker));
+}
+
+}  // namespace brelin
