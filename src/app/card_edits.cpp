@@ -1,0 +1,189 @@
+#include "app/card_edits.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/card_keys.h"
+#include "app/card_reversal.h"
+#include "app/deck_header_save.h"
+#include "app/deck_opening.h"
+#include "app/selection.h"
+#include "app/shown_items.h"
+#include "app/study_session.h"
+#include "engine/review_store_reversals.h"
+#include "engine/study_item.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+std::string translated(const AppState& state, std::string_view text) {
+  return std::string(lookup_translation(language_code(state.language), text));
+}
+
+Result<void, std::string> check_card_list_rules(const AppState& state, std::span<const Datum> cards,
+                                                std::size_t index) {
+  if (auto unique = check_prompt_is_unique(state, cards, index); !unique) return unique;
+  return check_reversed_responses_unique(state, cards);
+}
+
+// The whole list with the card at the item's index given the edited texts; id and mark stay.
+Result<std::vector<Datum>, std::string> cards_with_edit(const AppState& state, const StudyItem& item,
+                                                        const Datum& edited) {
+  std::vector<Datum> cards = state.cards;
+  if (item.card_index >= cards.size()) return fail(translated(state, "No datum is available to record."));
+  cards[item.card_index].prompt = edited.prompt;
+  cards[item.card_index].response = edited.response;
+  if (!cards[item.card_index].id) cards[item.card_index].id = edited.id;
+  if (auto rules = check_card_list_rules(state, cards, item.card_index); !rules) return fail(std::move(rules).error());
+  return cards;
+}
+
+// Shown keys after `key`, nearest first, then those before it; every shown key when `key` is not shown.
+std::vector<std::string> removal_candidates(std::vector<std::string> shown, const std::string& key) {
+  const auto at = std::find(shown.begin(), shown.end(), key);
+  if (at == shown.end()) return shown;
+  std::vector<std::string> candidates(at + 1, shown.end());
+  for (auto before = std::make_reverse_iterator(at); before != shown.rend(); ++before) {
+    candidates.push_back(*before);
+  }
+  return candidates;
+}
+
+// Deletes the parent's reversal row; when choosing the next selection fails, the row comes back so the
+// failed command leaves the database as it was.
+Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& item,
+                                              std::vector<std::string> candidates) {
+  const std::string parent(strip_reverse_suffix(item.key).value_or(item.key));
+  std::erase(candidates, parent);
+  candidates.insert(candidates.begin(), parent);
+  if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
+    return fail(review_store_error_text(removed.error()));
+  }
+  auto chosen = choose_selection_after_removal(state, state.cards, candidates);
+  if (!chosen) {
+    if (auto restored = set_card_reversal(state.review_store, parent, true); !restored) {
+      return fail(chosen.error() + "\n\n" + review_store_error_text(restored.error()));
+    }
+    return fail(std::move(chosen).error());
+  }
+  state.status_text = translated(state, "Reverse card removed. The parent card remains.");
+  state.selected_item_key = std::move(*chosen);
+  refresh_shown_study_items(state);
+  return Ok{};
+}
+
+Result<void, std::string> remove_forward_card(AppState& state, const StudyItem& item,
+                                              std::span<const std::string> candidates) {
+  std::vector<Datum> cards = state.cards;
+  if (item.card_index >= cards.size()) return fail(translated(state, "There is no selected card to remove."));
+  cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(item.card_index));
+  auto chosen = choose_selection_after_removal(state, cards, candidates);
+  if (!chosen) return fail(std::move(chosen).error());
+  std::string status = cards.empty()
+                           ? translated(state, "Removed the last card. The deck is now empty.")
+                           : message_removed_card(state.language, item.card_index + 1, cards.size());
+  return save_card_list_change(state, std::move(cards), std::move(*chosen), std::move(status));
+}
+
+}  // namespace
+
+Result<void, std::string> check_prompt_is_unique(const AppState& state, std::span<const Datum> cards,
+                                                 std::size_t index) {
+  if (index >= cards.size()) return fail(translated(state, "No datum is available to record."));
+  const std::string prompt = normalize_line_breaks(cards[index].prompt);
+  for (std::size_t other = 0; other < cards.size(); ++other) {
+    if (other != index && normalize_line_breaks(cards[other].prompt) == prompt) {
+      return fail(translated(state, "A card with this prompt already exists."));
+    }
+  }
+  return Ok{};
+}
+
+Result<void, std::string> save_card_list_change(AppState& state, std::vector<Datum> cards,
+                                                std::optional<std::string> select_key, std::string status) {
+  DeckHeader header = state.deck_metadata;
+  if (auto raised = raise_next_card_id_past_used_ids(state, header, cards); !raised) return raised;
+  if (auto written = write_deck_file(state, header, cards); !written) return written;
+  state.deck_metadata = std::move(header);
+  state.cards = std::move(cards);
+  drop_review_session(state.session);
+  state.selected_item_key = std::move(select_key);
+  state.selected_item.reset();
+  refresh_shown_study_items(state);
+  state.status_text = std::move(status);
+  return Ok{};
+}
+
+Result<std::optional<std::string>, std::string> choose_selection_after_removal(
+    const AppState& state, std::span<const Datum> cards, std::span<const std::string> candidates) {
+  auto shown = compute_shown_study_items(state, cards);
+  if (!shown) return fail(std::move(shown).error());
+  for (const std::string& candidate : candidates) {
+    if (std::find(shown->begin(), shown->end(), candidate) != shown->end()) return std::optional{candidate};
+  }
+  if (shown->empty()) return std::optional<std::string>{};
+  return std::optional{shown->front()};
+}
+
+Result<void, std::string> add_card_to_deck(AppState& state, const Datum& card) {
+  if (state.session) return fail(card_modifications_refused_text(state.language));
+  auto known = collect_review_store_card_ids(state.cards, state.review_store);
+  if (!known) {
+    return fail(message_could_not_build_study_queue(state.language, review_store_error_text(known.error())));
+  }
+  auto id = allocate_next_card_id(*known, state.deck_metadata);
+  if (!id) return fail(review_store_error_text(id.error()));
+  std::vector<Datum> cards = state.cards;
+  Datum added = card;
+  added.id = *id;
+  cards.push_back(std::move(added));
+  if (auto rules = check_card_list_rules(state, cards, cards.size() - 1); !rules) return rules;
+  std::string status = message_card_added(state.language, cards.size());
+  return save_card_list_change(state, std::move(cards), card_id_datum_key(*id), std::move(status));
+}
+
+Result<void, std::string> save_card_editor_changes(AppState& state, const Datum& edited) {
+  if (state.session) return fail(card_modifications_refused_text(state.language));
+  auto item = selected_study_item(state);
+  if (!item) return fail(std::move(item).error());
+  if (!*item) return fail(translated(state, "There is no selected card to edit."));
+  auto cards = cards_with_edit(state, **item, edited);
+  if (!cards) return fail(std::move(cards).error());
+  std::string key = datum_key_for((*cards)[(*item)->card_index]);
+  if ((*item)->is_reverse) key = reverse_datum_key(key);
+  std::string status = message_card_saved(state.language, cards->size());
+  return save_card_list_change(state, std::move(*cards), std::move(key), std::move(status));
+}
+
+Result<void, std::string> edit_session_card(AppState& state, const Datum& edited) {
+  if (!state.session || state.session->guess >= kNoGuessYet) {
+    return fail(translated(state, "Prompt guess required before feedback."));
+  }
+  const std::optional<StudyItem> item = current_session_study_item(state);
+  if (!item) return fail(translated(state, "No datum is available to record."));
+  auto cards = cards_with_edit(state, *item, edited);
+  if (!cards) return fail(std::move(cards).error());
+  DeckHeader header = state.deck_metadata;
+  if (auto raised = raise_next_card_id_past_used_ids(state, header, *cards); !raised) return raised;
+  if (auto written = write_deck_file(state, header, *cards); !written) return written;
+  state.deck_metadata = std::move(header);
+  state.cards = std::move(*cards);
+  state.status_text = translated(state, "Card saved.");
+  return Ok{};
+}
+
+Result<void, std::string> remove_selected_card(AppState& state) {
+  if (state.session) return fail(card_modifications_refused_text(state.language));
+  auto item = selected_study_item(state);
+  if (!item) return fail(std::move(item).error());
+  if (!*item) return fail(translated(state, "There is no selected card to remove."));
+  auto shown = compute_shown_study_items(state, state.cards);
+  if (!shown) return fail(std::move(shown).error());
+  std::vector<std::string> candidates = removal_candidates(std::move(*shown), (*item)->key);
+  if ((*item)->is_reverse) return remove_reverse_card(state, **item, std::move(candidates));
+  return remove_forward_card(state, **item, candidates);
+}
+
+}  // namespace brelin

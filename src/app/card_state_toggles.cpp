@@ -1,0 +1,122 @@
+#include "app/card_state_toggles.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/card_edits.h"
+#include "app/card_keys.h"
+#include "app/card_reversal.h"
+#include "app/selection.h"
+#include "app/shown_items.h"
+#include "app/study_session.h"
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_reversals.h"
+#include "platform/clock.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+std::string translated(const AppState& state, std::string_view text) {
+  return std::string(lookup_translation(language_code(state.language), text));
+}
+
+Result<StudyItem, std::string> selected_item_to_change(const AppState& state) {
+  if (state.session) return fail(card_modifications_refused_text(state.language));
+  auto item = selected_study_item(state);
+  if (!item) return fail(std::move(item).error());
+  if (!*item) return fail(translated(state, "There is no selected card to edit."));
+  return std::move(**item);
+}
+
+Result<StudyItem, std::string> current_or_selected_item(const AppState& state) {
+  if (state.session) {
+    std::optional<StudyItem> current = current_session_study_item(state);
+    if (!current) return fail(translated(state, "There is no selected card to edit."));
+    return std::move(*current);
+  }
+  auto item = selected_study_item(state);
+  if (!item) return fail(std::move(item).error());
+  if (!*item) return fail(translated(state, "There is no selected card to edit."));
+  return std::move(**item);
+}
+
+}  // namespace
+
+Result<void, std::string> toggle_current_card_flag(AppState& state) {
+  auto item = current_or_selected_item(state);
+  if (!item) return fail(std::move(item).error());
+  auto flagged = load_flagged_card_keys(state);
+  if (!flagged) return fail(std::move(flagged).error());
+  const bool flag = !flagged->contains(item->key);
+  if (auto set = set_card_flagged(state.review_store, item->key, flag, *state.services.clock); !set) {
+    return fail(review_store_error_text(set.error()));
+  }
+  state.status_text = translated(state, flag ? "Card flagged." : "Card unflagged.");
+  if (!state.session) refresh_shown_study_items(state);
+  return Ok{};
+}
+
+Result<void, std::string> toggle_selected_card_suspension(AppState& state) {
+  auto item = selected_item_to_change(state);
+  if (!item) return fail(std::move(item).error());
+  auto suspended = load_suspended_card_keys(state);
+  if (!suspended) return fail(std::move(suspended).error());
+  const bool suspend = !suspended->contains(item->key);
+  if (auto set = set_card_suspended(state.review_store, item->key, suspend, *state.services.clock); !set) {
+    return fail(review_store_error_text(set.error()));
+  }
+  state.status_text = translated(state, suspend ? "Card suspended. It will not appear in review."
+                                                : "Card unsuspended. It can appear in review again.");
+  refresh_shown_study_items(state);
+  return Ok{};
+}
+
+Result<void, std::string> toggle_selected_card_deferral(AppState& state) {
+  auto item = selected_item_to_change(state);
+  if (!item) return fail(std::move(item).error());
+  auto now = read_clock_unix_seconds(*state.services.clock);
+  if (!now) return fail(std::string(clock_error_text(now.error())));
+  auto deferred = load_deferred_card_keys(state, now->unix_seconds);
+  if (!deferred) return fail(std::move(deferred).error());
+  const bool clear = deferred->contains(item->key);
+  auto written = clear ? clear_card_deferral(state.review_store, item->key, *state.services.clock)
+                       : defer_card_until(state.review_store, item->key, now->unix_seconds + kCardDeferralSeconds);
+  if (!written) return fail(review_store_error_text(written.error()));
+  state.status_text = translated(state, clear ? "Card deferral cleared." : "Card deferred until tomorrow.");
+  refresh_shown_study_items(state);
+  return Ok{};
+}
+
+Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& state) {
+  auto item = selected_item_to_change(state);
+  if (!item) return fail(std::move(item).error());
+  const std::string parent(strip_reverse_suffix(item->key).value_or(item->key));
+  if (item->card_index >= state.cards.size()) return fail(translated(state, "There is no selected card to edit."));
+  const bool mark = !non_reversible_card_keys(state).contains(parent);
+  bool had_reversal = false;
+  if (mark) {
+    auto reversed = load_reversed_card_keys(state);
+    if (!reversed) return fail(std::move(reversed).error());
+    had_reversal = reversed->contains(parent);
+  }
+  if (had_reversal) {
+    if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
+      return fail(review_store_error_text(removed.error()));
+    }
+  }
+  std::vector<Datum> cards = state.cards;
+  cards[item->card_index].non_reversible = mark;
+  std::string status = translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
+  auto saved = save_card_list_change(state, std::move(cards), parent, std::move(status));
+  if (!saved && had_reversal) {
+    // The deck kept the card reversible, so its reverse card must stay too.
+    if (auto restored = set_card_reversal(state.review_store, parent, true); !restored) {
+      return fail(saved.error() + "\n\n" + review_store_error_text(restored.error()));
+    }
+  }
+  return saved;
+}
+
+}  // namespace brelin
