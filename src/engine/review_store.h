@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
@@ -156,6 +157,14 @@ struct ReviewEvent {
 // Errors: Sqlite (a value that does not fit its type), InvalidPromptGuess, InvalidRecallFeedback.
 [[nodiscard]] Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(
     ReviewStore& store, std::string_view datum_key);
+
+// Answers by key, each list oldest first (time, then id).
+using ReviewHistoriesByKey = std::unordered_map<std::string, std::vector<ReviewEvent>>;
+
+// The histories of every key of `keys` that has answers, read in one pass over the table; other keys' rows
+// are skipped and their events' `datum_key` stays empty. Errors: Sqlite, and a row that does not fit.
+[[nodiscard]] Result<ReviewHistoriesByKey, ReviewStoreError> load_review_histories(
+    ReviewStore& store, std::span<const std::string_view> keys);
 
 // Reads the current row of a statement whose columns are id, datum_key, reviewed_at_unix_seconds,
 // prompt_guess, recall_feedback. The guess is checked before the grade.

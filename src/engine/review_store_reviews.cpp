@@ -138,6 +138,34 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
   return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
 }
 
+Result<ReviewHistoriesByKey, ReviewStoreError> load_review_histories(ReviewStore& store,
+                                                                    std::span<const std::string_view> keys) {
+  const TextKeyIndex wanted(keys);
+  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
+                                      " FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, id");
+  if (!statement) return fail(std::move(statement).error());
+  ReviewHistoriesByKey histories;
+  std::vector<ReviewEvent>* current = nullptr;
+  std::string current_key;
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return histories;
+    auto key = statement->column_text_view(1);
+    if (!key) return fail(std::move(key).error());
+    if (current == nullptr || *key != current_key) {
+      current_key.assign(*key);
+      current = wanted.find(*key) ? &histories[current_key] : nullptr;
+    }
+    if (current == nullptr) continue;
+    ReviewEvent event;
+    if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
+      return fail(std::move(read).error());
+    }
+    current->push_back(std::move(event));
+  }
+}
+
 Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,
                                                                  std::span<const std::string_view> keys) {
   const TextKeyIndex wanted(keys);

@@ -1,0 +1,84 @@
+#include "app/learning_dashboard_data.h"
+
+#include <optional>
+#include <utility>
+
+#include "app/card_keys.h"
+#include "app/shown_items.h"
+#include "engine/review_store_passes.h"
+#include "engine/review_store_reversals.h"
+#include "platform/clock.h"
+
+namespace brelin {
+namespace {
+
+std::optional<std::int64_t> clock_reading(const AppState& state) {
+  auto now = read_clock_unix_seconds(*state.services.clock);
+  if (!now) return std::nullopt;
+  return now->unix_seconds;
+}
+
+Result<void, std::string> load_first_seen(const AppState& state, std::optional<std::int64_t> now,
+                                          LearningDashboardInput& input) {
+  DatumKeySet card_keys;
+  for (const Datum& card : state.cards) card_keys.insert(datum_key_for(card));
+  if (now) {
+    if (auto recorded = record_first_seen_batch(state.review_store, card_keys, *now); !recorded) {
+      return fail(review_store_error_text(recorded.error()));
+    }
+  }
+  auto first_seen = load_first_seen_times(state.review_store, card_keys);
+  if (!first_seen) return fail(review_store_error_text(first_seen.error()));
+  input.first_seen_times = std::move(*first_seen);
+  return Ok{};
+}
+
+}  // namespace
+
+Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state) {
+  auto reversed = load_reversed_card_keys(state);
+  if (!reversed) return fail(std::move(reversed).error());
+  const std::vector<StudyItem> items = build_study_items(state.cards, *reversed);
+  GatheredLearningDashboard gathered;
+  LearningDashboardInput& input = gathered.input;
+  auto schedules = load_study_item_schedules(state, items);
+  if (!schedules) return fail(std::move(schedules).error());
+  input.schedules = std::move(*schedules);
+  auto suspended = load_suspended_card_keys(state);
+  if (!suspended) return fail(std::move(suspended).error());
+  input.suspended_keys = std::move(*suspended);
+  auto deferred = load_deferred_card_keys(state, clock_reading(state).value_or(0));
+  if (!deferred) return fail(std::move(deferred).error());
+  input.deferred_keys = std::move(*deferred);
+
+  std::vector<std::string_view> item_keys;
+  item_keys.reserve(items.size());
+  DatumKeySet key_set;
+  input.items.reserve(items.size());
+  for (const StudyItem& item : items) {
+    item_keys.push_back(item.key);
+    key_set.insert(item.key);
+    input.items.push_back(DashboardItem{item.key, item.is_reverse});
+  }
+  auto histories = load_review_histories(state.review_store, item_keys);
+  if (!histories) return fail(review_store_error_text(histories.error()));
+  input.histories = std::move(*histories);
+  auto passes = load_review_passes_touching_keys(state.review_store, key_set);
+  if (!passes) return fail(review_store_error_text(passes.error()));
+  input.review_passes = std::move(*passes);
+
+  const std::optional<std::int64_t> now = clock_reading(state);
+  gathered.now = now.value_or(0);
+  if (auto first_seen = load_first_seen(state, now, input); !first_seen) return fail(std::move(first_seen).error());
+  return gathered;
+}
+
+Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(const AppState& state) {
+  auto gathered = gather_learning_dashboard_input(state);
+  if (!gathered) return fail(std::move(gathered).error());
+  const LearningDashboardModel model =
+      build_learning_dashboard_model(gathered->input, state.options.calibration_recall_rule, gathered->now);
+  return render_learning_dashboard_text(state.language, model);
+}
+
+}  // namespace brelin

@@ -1,0 +1,30 @@
+// The learning dashboard of the open deck: its inputs gathered from the state and the review database in a
+// fixed order with few queries, then the model and its sections.
+//
+// Threads: the GUI thread, inside a borrow of the application state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "common/result.h"
+#include "exams/learning_dashboard_model.h"
+#include "exams/learning_dashboard_texts.h"
+
+namespace brelin {
+
+// The dashboard's input record and the time it was gathered at (0 when the clock reads before 1970). Records
+// a first-seen time for every card without one, unless the clock cannot be read (a time 0 would never be
+// corrected). Errors: the first failing load's text.
+struct GatheredLearningDashboard {
+  LearningDashboardInput input;
+  std::int64_t now = 0;
+};
+[[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state);
+
+// The dashboard's sections in the state's language: the input gathered, the model built and rendered.
+// Errors: those of gather_learning_dashboard_input.
+[[nodiscard]] Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(const AppState& state);
+
+}  // namespace brelin
