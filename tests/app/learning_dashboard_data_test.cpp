@@ -1,0 +1,75 @@
+// Gathering the learning dashboard: what the input holds, and first-seen rows written only with a clock that
+// can be read.
+#include "app/learning_dashboard_data.h"
+
+#include <gtest/gtest.h>
+
+#include "app/app_fixtures.h"
+#include "app/card_edits.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin::test {
+namespace {
+
+class LearningDashboardDataTest : public AppStateTest {
+ protected:
+  FirstSeenTimes first_seen(const AppState& state) {
+    return *load_first_seen_times(state.review_store, DatumKeySet{"card:1", "card:2", "card:3"});
+  }
+};
+
+TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAtTheDashboard) {
+  write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
+  AppState state = opened();
+  ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
+  ASSERT_OK(record_review(state.review_store, "card:1:reverse", PromptGuess::ProbablyKnow, RecallFeedback::Good,
+                          kOpenedAt - 10));
+  ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q3", "A3", false}));
+  clock_ = FixedClock(kOpenedAt + 100);
+
+  const auto gathered = gather_learning_dashboard_input(state);
+  ASSERT_OK(gathered);
+  EXPECT_EQ(gathered->now, kOpenedAt + 100);
+  EXPECT_EQ(gathered->input.items, (std::vector<DashboardItem>{
+                                       {"card:1", false}, {"card:1:reverse", true}, {"card:2", false},
+                                       {"card:3", false}}));
+  ASSERT_EQ(gathered->input.histories.size(), 1u);
+  EXPECT_EQ(gathered->input.histories.at("card:1:reverse").size(), 1u);
+  EXPECT_EQ(gathered->input.schedules.count("card:1:reverse"), 1u);
+  EXPECT_EQ(gathered->input.first_seen_times.at("card:1"), kOpenedAt);
+  EXPECT_EQ(gathered->input.first_seen_times.at("card:3"), kOpenedAt + 100);
+
+  const auto sections = gather_learning_dashboard(state);
+  ASSERT_OK(sections);
+  EXPECT_EQ(sections->size(), 8u);
+}
+
+TEST_F(LearningDashboardDataTest, AClockBefore1970WritesNoFirstSeenRow) {
+  write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n");
+  AppState state = opened();
+  ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q2", "A2", false}));
+  clock_ = FixedClock(-5);
+  const auto gathered = gather_learning_dashboard_input(state);
+  ASSERT_OK(gathered);
+  EXPECT_EQ(gathered->now, 0);
+  EXPECT_EQ(first_seen(state), (FirstSeenTimes{{"card:1", kOpenedAt}}));
+
+  clock_ = FixedClock(kOpenedAt + 5);  // the next dashboard with a good clock records the card
+  ASSERT_OK(gather_learning_dashboard_input(state));
+  EXPECT_EQ(first_seen(state).at("card:2"), kOpenedAt + 5);
+}
+
+TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
+  write_deck("");
+  AppState state = opened();
+  const auto gathered = gather_learning_dashboard_input(state);
+  ASSERT_OK(gathered);
+  EXPECT_TRUE(gathered->input.items.empty());
+  EXPECT_TRUE(gathered->input.histories.empty());
+  EXPECT_TRUE(gathered->input.review_passes.empty());
+  EXPECT_TRUE(gathered->input.first_seen_times.empty());
+  EXPECT_OK(gather_learning_dashboard(state));
+}
+
+}  // namespace
+}  // namespace brelin::test
