@@ -72,7 +72,8 @@ void BM_EditCard(benchmark::State& run) {
   int edits = 0;
   for (auto _ : run) {
     state.selected_item_key = "card:2";
-    check(run, save_card_editor_changes(state, Datum{{}, "prompt 2", "edited " + std::to_string(++edits), false}));
+    check(run,
+          save_card_editor_changes(state, Datum{{}, "prompt 2", "edited " + std::to_string(++edits), false}));
   }
 }
 BENCHMARK(BM_EditCard)->Unit(benchmark::kMillisecond);

@@ -20,10 +20,14 @@ bool target_value(BulkShownCardAction action) {
 
 std::string bulk_status(Language language, BulkShownCardAction action, std::uint64_t count) {
   switch (action) {
-    case BulkShownCardAction::Flag: return message_flagged_shown_cards(language, count);
-    case BulkShownCardAction::Unflag: return message_unflagged_shown_cards(language, count);
-    case BulkShownCardAction::Suspend: return message_suspended_shown_cards(language, count);
-    case BulkShownCardAction::Unsuspend: return message_unsuspended_shown_cards(language, count);
+    case BulkShownCardAction::Flag:
+      return message_flagged_shown_cards(language, count);
+    case BulkShownCardAction::Unflag:
+      return message_unflagged_shown_cards(language, count);
+    case BulkShownCardAction::Suspend:
+      return message_suspended_shown_cards(language, count);
+    case BulkShownCardAction::Unsuspend:
+      return message_unsuspended_shown_cards(language, count);
   }
   return {};
 }
@@ -43,7 +47,7 @@ Result<std::vector<std::string>, std::string> cards_changed_by_bulk_action(
 }
 
 Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppState& state,
-                                                                   BulkShownCardAction action) {
+                                                                     BulkShownCardAction action) {
   auto shown = compute_shown_study_items(state, state.cards);
   if (!shown) return fail(std::move(shown).error());
   auto changed = cards_changed_by_bulk_action(state, action, *shown);
@@ -51,7 +55,8 @@ Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppSt
   return BulkShownCardCounts{shown->size(), changed->size()};
 }
 
-Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& state, BulkShownCardAction action) {
+Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& state,
+                                                                    BulkShownCardAction action) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
   auto shown = compute_shown_study_items(state, state.cards);
   if (!shown) return fail(std::move(shown).error());

@@ -29,11 +29,12 @@ struct BulkShownCardCounts {
 
 // How many items the list shows and how many of them the action would change; ignores any session.
 // Errors: the texts of the shown list and of the state set.
-[[nodiscard]] Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppState& state,
-                                                                                 BulkShownCardAction action);
+[[nodiscard]] Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(
+    const AppState& state, BulkShownCardAction action);
 
-// Changes the shown items that need it and returns how many; with none, nothing (not even the status) changes.
-// Errors: the refusal during a session, the shown list's and the database's texts; no row changes then.
+// Changes the shown items that need it and returns how many; with none, nothing (not even the status)
+// changes. Errors: the refusal during a session, the shown list's and the database's texts; no row changes
+// then.
 [[nodiscard]] Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& state,
                                                                                   BulkShownCardAction action);
 

@@ -40,7 +40,8 @@ std::string feedback_label(Language language, RecallFeedback feedback) {
 
 std::string two_decimals(double value) {
   std::array<char, 400> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 2);
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 2);
   return std::string(digits.data(), written.ptr);
 }
 
@@ -71,20 +72,23 @@ bool in_learning_step(const CardSchedule& schedule) {
   return schedule.memory_state == MemoryState::Learning || schedule.memory_state == MemoryState::Relearning;
 }
 
-std::string availability_text(Language language, const std::optional<CardSchedule>& schedule, std::int64_t now) {
+std::string availability_text(Language language, const std::optional<CardSchedule>& schedule,
+                              std::int64_t now) {
   if (!schedule) return tr(language, "new card; available now");
   const std::int64_t due = schedule->due_at_unix_seconds;
   const std::string due_text = due == now ? message_time_now(language, format_utc_timestamp(now))
                                           : relative_time_text(language, due, now);
   const bool learning = in_learning_step(*schedule);
   if (due > now) {
-    return learning ? message_learning_step_scheduled_at(language, due_text) : message_scheduled_at(language, due_text);
+    return learning ? message_learning_step_scheduled_at(language, due_text)
+                    : message_scheduled_at(language, due_text);
   }
   return learning ? message_learning_step_available_now(language, due_text)
                   : message_available_now_scheduled_at(language, due_text);
 }
 
-std::string estimated_recall_text(Language language, const std::optional<CardSchedule>& schedule, std::int64_t now) {
+std::string estimated_recall_text(Language language, const std::optional<CardSchedule>& schedule,
+                                  std::int64_t now) {
   if (!schedule || !schedule->last_reviewed_at_unix_seconds) return tr(language, "Not available");
   double stability = schedule->stability_days;
   const double interval_days = static_cast<double>(schedule->interval_seconds) / kSecondsPerDay;
@@ -94,8 +98,9 @@ std::string estimated_recall_text(Language language, const std::optional<CardSch
   if (!(stability > 0)) return tr(language, "Not available");
   const double elapsed_days =
       static_cast<double>(saturating_sub_i64(now, *schedule->last_reviewed_at_unix_seconds)) / kSecondsPerDay;
-  const double recall =
-      elapsed_days <= 0 ? 100.0 : 100.0 * std::pow(1.0 + 0.9803464944134797 * elapsed_days / stability, -0.1542);
+  const double recall = elapsed_days <= 0
+                            ? 100.0
+                            : 100.0 * std::pow(1.0 + 0.9803464944134797 * elapsed_days / stability, -0.1542);
   return format_one_decimal(recall) + "%";
 }
 
@@ -103,8 +108,10 @@ std::string recent_recall_text(Language language, std::span<const ReviewEvent> e
   if (events.empty()) return tr(language, "None");
   const std::size_t considered = std::min(kRecentAnswers, events.size());
   const auto recent = events.last(considered);
-  const auto recalled = static_cast<std::uint64_t>(std::count_if(
-      recent.begin(), recent.end(), [](const ReviewEvent& e) { return e.recall_feedback != RecallFeedback::Again; }));
+  const auto recalled =
+      static_cast<std::uint64_t>(std::count_if(recent.begin(), recent.end(), [](const ReviewEvent& e) {
+        return e.recall_feedback != RecallFeedback::Again;
+      }));
   const double percent = static_cast<double>(recalled) / static_cast<double>(considered) * 100.0;
   return message_recent_recall_rate(language, recalled, considered, format_one_decimal(percent) + "%");
 }
@@ -146,9 +153,10 @@ void add_schedule_lines(ReportLines& lines, Language language, const std::option
   lines.add("Repetitions", std::to_string(schedule->repetitions));
   lines.add("Lapses", std::to_string(schedule->lapses));
   lines.add("Lapse summary", lapse_summary(language, schedule->lapses));
-  lines.add("Schedule last updated", schedule->last_reviewed_at_unix_seconds
-                                         ? relative_time_text(language, *schedule->last_reviewed_at_unix_seconds, now)
-                                         : tr(language, "None"));
+  lines.add("Schedule last updated",
+            schedule->last_reviewed_at_unix_seconds
+                ? relative_time_text(language, *schedule->last_reviewed_at_unix_seconds, now)
+                : tr(language, "None"));
   lines.add("Schedule last recall rating", schedule->last_recall_feedback
                                                ? feedback_label(language, *schedule->last_recall_feedback)
                                                : tr(language, "None"));
@@ -200,13 +208,15 @@ std::string relative_time_text(Language language, std::int64_t time, std::int64_
     const auto seconds = static_cast<std::uint64_t>(time) - static_cast<std::uint64_t>(now);
     return message_time_in_future(language, format_duration_exact(language, seconds), timestamp);
   }
-  const auto seconds = std::max<std::uint64_t>(1, static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time));
+  const auto seconds =
+      std::max<std::uint64_t>(1, static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(time));
   return message_time_ago(language, format_duration_exact(language, seconds), timestamp);
 }
 
 std::string card_details_text(Language language, std::string_view item_key, const StudyItem& item,
-                              std::span<const ReviewEvent> events, const std::optional<CardSchedule>& schedule,
-                              const CardDetailsFlags& flags, std::int64_t now) {
+                              std::span<const ReviewEvent> events,
+                              const std::optional<CardSchedule>& schedule, const CardDetailsFlags& flags,
+                              std::int64_t now) {
   ReportLines lines(language);
   lines.add("Prompt", item.datum.prompt);
   lines.add("Response", item.datum.response);
@@ -216,9 +226,13 @@ std::string card_details_text(Language language, std::string_view item_key, cons
   lines.blank();
   lines.add("Number of attempts", std::to_string(events.size()));
   const std::string none = tr(language, "None");
-  lines.add("Last attempt", events.empty() ? none : relative_time_text(language, events.back().reviewed_at_unix_seconds, now));
-  lines.add("Last confidence rating", events.empty() ? none : guess_label(language, events.back().prompt_guess));
-  lines.add("Last recall rating", events.empty() ? none : feedback_label(language, events.back().recall_feedback));
+  lines.add("Last attempt", events.empty()
+                                ? none
+                                : relative_time_text(language, events.back().reviewed_at_unix_seconds, now));
+  lines.add("Last confidence rating",
+            events.empty() ? none : guess_label(language, events.back().prompt_guess));
+  lines.add("Last recall rating",
+            events.empty() ? none : feedback_label(language, events.back().recall_feedback));
   lines.blank();
   lines.add("Availability", availability_text(language, schedule, now));
   lines.add("Estimated recall now", estimated_recall_text(language, schedule, now));

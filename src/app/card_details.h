@@ -37,11 +37,13 @@ std::string relative_time_text(Language language, std::int64_t time, std::int64_
 // The report, every line ending in LF. `events` are the item's answers oldest first; `schedule` its stored
 // schedule, if any. Never fails.
 std::string card_details_text(Language language, std::string_view item_key, const StudyItem& item,
-                              std::span<const ReviewEvent> events, const std::optional<CardSchedule>& schedule,
-                              const CardDetailsFlags& flags, std::int64_t now);
+                              std::span<const ReviewEvent> events,
+                              const std::optional<CardSchedule>& schedule, const CardDetailsFlags& flags,
+                              std::int64_t now);
 
 // The report of the selected study item; none without one (the database is then not read). Only reads.
 // Errors: the first failing load's text.
-[[nodiscard]] Result<std::optional<std::string>, std::string> selected_card_details_text(const AppState& state);
+[[nodiscard]] Result<std::optional<std::string>, std::string> selected_card_details_text(
+    const AppState& state);
 
 }  // namespace brelin

@@ -36,7 +36,8 @@ Result<std::vector<Datum>, std::string> cards_with_edit(const AppState& state, c
   cards[item.card_index].prompt = edited.prompt;
   cards[item.card_index].response = edited.response;
   if (!cards[item.card_index].id) cards[item.card_index].id = edited.id;
-  if (auto rules = check_card_list_rules(state, cards, item.card_index); !rules) return fail(std::move(rules).error());
+  if (auto rules = check_card_list_rules(state, cards, item.card_index); !rules)
+    return fail(std::move(rules).error());
   return cards;
 }
 

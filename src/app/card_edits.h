@@ -39,7 +39,8 @@ namespace brelin {
 
 // Success when the normalised prompt of `cards[index]` is no other card's. Errors: "No datum is available to
 // record." for an index past the list; "A card with this prompt already exists.".
-[[nodiscard]] Result<void, std::string> check_prompt_is_unique(const AppState& state, std::span<const Datum> cards,
+[[nodiscard]] Result<void, std::string> check_prompt_is_unique(const AppState& state,
+                                                               std::span<const Datum> cards,
                                                                std::size_t index);
 
 // Writes `cards` as the deck (next_card_id raised, backed up by policy, atomic replacement), then makes them

@@ -72,12 +72,14 @@ std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> car
   const std::string response = normalize_line_breaks(cards[index].response);
   std::uint64_t count = 0;
   for (const Datum& card : cards) {
-    if (reversed_keys.contains(datum_key_for(card)) && normalize_line_breaks(card.response) == response) ++count;
+    if (reversed_keys.contains(datum_key_for(card)) && normalize_line_breaks(card.response) == response)
+      ++count;
   }
   return count;
 }
 
-Result<void, std::string> check_reversed_responses_unique(const AppState& state, std::span<const Datum> cards) {
+Result<void, std::string> check_reversed_responses_unique(const AppState& state,
+                                                          std::span<const Datum> cards) {
   auto reversed = load_reversed_card_keys(state);
   if (!reversed) return fail(std::move(reversed).error());
   // One pass that counts, then one that finds a shared response: linear where a per-card count is quadratic.
@@ -117,7 +119,8 @@ Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& stat
   auto eligible = list_cards_eligible_for_reversal(state);
   if (!eligible) return fail(std::move(eligible).error());
   if (!eligible->empty()) {
-    if (auto backed_up = back_up_review_database_before_change(state); !backed_up) return fail(backed_up.error());
+    if (auto backed_up = back_up_review_database_before_change(state); !backed_up)
+      return fail(backed_up.error());
   }
   std::vector<std::string> keys;
   keys.reserve(eligible->size());
@@ -141,7 +144,8 @@ Result<std::uint64_t, std::string> undo_last_bulk_reversal_of_deck(AppState& sta
   auto count = count_last_bulk_reversal_of_deck(state);
   if (!count) return fail(std::move(count).error());
   if (*count == 0) return fail(translated(state, "There is no bulk reversal to undo."));
-  if (auto backed_up = back_up_review_database_before_change(state); !backed_up) return fail(backed_up.error());
+  if (auto backed_up = back_up_review_database_before_change(state); !backed_up)
+    return fail(backed_up.error());
   auto removed = undo_last_bulk_reversal(state.review_store);
   if (!removed) return fail(review_store_error_text(removed.error()));
   state.status_text = message_removed_bulk_reversal_cards(state.language, *removed);

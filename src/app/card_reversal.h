@@ -36,7 +36,8 @@ std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> car
 // non-reversible.", the same-response refusal, database texts.
 [[nodiscard]] Result<void, std::string> toggle_selected_card_reversal(AppState& state);
 
-// Indices, in deck order, of the cards a bulk reversal would turn around. Errors: the reversed-key query's text.
+// Indices, in deck order, of the cards a bulk reversal would turn around. Errors: the reversed-key query's
+// text.
 [[nodiscard]] Result<std::vector<std::size_t>, std::string> list_cards_eligible_for_reversal(
     const AppState& state);
 

@@ -81,8 +81,9 @@ Result<void, std::string> toggle_selected_card_deferral(AppState& state) {
   auto deferred = load_deferred_card_keys(state, now->unix_seconds);
   if (!deferred) return fail(std::move(deferred).error());
   const bool clear = deferred->contains(item->key);
-  auto written = clear ? clear_card_deferral(state.review_store, item->key, *state.services.clock)
-                       : defer_card_until(state.review_store, item->key, now->unix_seconds + kCardDeferralSeconds);
+  auto written =
+      clear ? clear_card_deferral(state.review_store, item->key, *state.services.clock)
+            : defer_card_until(state.review_store, item->key, now->unix_seconds + kCardDeferralSeconds);
   if (!written) return fail(review_store_error_text(written.error()));
   state.status_text = translated(state, clear ? "Card deferral cleared." : "Card deferred until tomorrow.");
   refresh_shown_study_items(state);
@@ -93,7 +94,8 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   auto item = selected_item_to_change(state);
   if (!item) return fail(std::move(item).error());
   const std::string parent(strip_reverse_suffix(item->key).value_or(item->key));
-  if (item->card_index >= state.cards.size()) return fail(translated(state, "There is no selected card to edit."));
+  if (item->card_index >= state.cards.size())
+    return fail(translated(state, "There is no selected card to edit."));
   const bool mark = !non_reversible_card_keys(state).contains(parent);
   bool had_reversal = false;
   if (mark) {
@@ -108,7 +110,8 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   }
   std::vector<Datum> cards = state.cards;
   cards[item->card_index].non_reversible = mark;
-  std::string status = translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
+  std::string status =
+      translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
   auto saved = save_card_list_change(state, std::move(cards), parent, std::move(status));
   if (!saved && had_reversal) {
     // The deck kept the card reversible, so its reverse card must stay too.

@@ -21,11 +21,12 @@ inline constexpr std::int64_t kCardDeferralSeconds = 86400;
 // rebuilt). Errors: "There is no selected card to edit.", the selection's and the database's texts.
 [[nodiscard]] Result<void, std::string> toggle_current_card_flag(AppState& state);
 
-// Suspends or unsuspends the selected item. Errors: the refusal during a session, no selection, database texts.
+// Suspends or unsuspends the selected item. Errors: the refusal during a session, no selection, database
+// texts.
 [[nodiscard]] Result<void, std::string> toggle_selected_card_suspension(AppState& state);
 
-// Defers the selected item for 24 hours, or ends a deferral still in force. Errors: as the suspension, and the
-// clock's text.
+// Defers the selected item for 24 hours, or ends a deferral still in force. Errors: as the suspension, and
+// the clock's text.
 [[nodiscard]] Result<void, std::string> toggle_selected_card_deferral(AppState& state);
 
 // Sets or clears the non-reversible mark of the selected item's card (from either direction) and selects the

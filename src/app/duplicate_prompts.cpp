@@ -23,12 +23,14 @@ std::vector<DuplicatePromptGroup> group_duplicate_prompt_cards(const AppState& s
     auto [at, inserted] = group_of.try_emplace(prompt, groups.size());
     if (inserted) groups.push_back(DuplicatePromptGroup{prompt, state.cards[index].prompt, {}});
     const Datum& card = state.cards[index];
-    groups[at->second].members.push_back(DuplicatePromptMember{datum_key_for(card), card.response, index + 1});
+    groups[at->second].members.push_back(
+        DuplicatePromptMember{datum_key_for(card), card.response, index + 1});
   }
   return groups;
 }
 
-Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& state, std::string_view normalized_prompt,
+Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& state,
+                                                                  std::string_view normalized_prompt,
                                                                   std::string_view keep_key) {
   const auto translated = [&](std::string_view text) {
     return std::string(lookup_translation(language_code(state.language), text));
@@ -52,7 +54,8 @@ Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& stat
   if (!keep_is_member) return fail(translated("There is no selected card to edit."));
   const std::uint64_t removed = state.cards.size() - kept_cards.size();
   std::string status = message_resolved_duplicate_prompts(state.language, removed);
-  if (auto saved = save_card_list_change(state, std::move(kept_cards), std::string(keep_key), std::move(status));
+  if (auto saved =
+          save_card_list_change(state, std::move(kept_cards), std::string(keep_key), std::move(status));
       !saved) {
     return fail(std::move(saved).error());
   }

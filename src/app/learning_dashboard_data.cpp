@@ -69,7 +69,8 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(c
 
   const std::optional<std::int64_t> now = clock_reading(state);
   gathered.now = now.value_or(0);
-  if (auto first_seen = load_first_seen(state, now, input); !first_seen) return fail(std::move(first_seen).error());
+  if (auto first_seen = load_first_seen(state, now, input); !first_seen)
+    return fail(std::move(first_seen).error());
   return gathered;
 }
 

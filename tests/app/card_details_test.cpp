@@ -90,11 +90,11 @@ TEST(CardDetailsText, AnAnsweredCardWithItsScheduleAndHistory) {
 
 TEST(CardDetailsText, MarksAvailabilityAndRecallAtTheirBoundaries) {
   const StudyItem reverse{Datum{std::nullopt, "A", "Q", false}, "card:9:reverse", 0, true};
-  const std::string all_marks = card_details_text(
-      Language::English, reverse.key, reverse, {}, std::nullopt,
-      CardDetailsFlags{true, true, true, true, true, true}, kNow);
+  const std::string all_marks = card_details_text(Language::English, reverse.key, reverse, {}, std::nullopt,
+                                                  CardDetailsFlags{true, true, true, true, true, true}, kNow);
   EXPECT_NE(all_marks.find("Card ID: card:9\n"), std::string::npos);
-  EXPECT_NE(all_marks.find("State: reverse, suspended, flagged, deferred, non-reversible\n"), std::string::npos);
+  EXPECT_NE(all_marks.find("State: reverse, suspended, flagged, deferred, non-reversible\n"),
+            std::string::npos);
 
   CardSchedule learning;
   learning.memory_state = MemoryState::Learning;

@@ -80,8 +80,7 @@ TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChang
     std::string error;
   } cases[] = {
       {"blanks around a prompt", card("  Q1 \n", "x"), "A card with this prompt already exists."},
-      {"a reserved separator line", card("before\n---\nafter", "x"),
-       "Could not save deck: "},
+      {"a reserved separator line", card("before\n---\nafter", "x"), "Could not save deck: "},
       {"a lone CR before a reserved line", card("before\r---\rafter", "x"), "Could not save deck: "},
   };
   for (const auto& row : cases) {

@@ -38,7 +38,8 @@ TEST_F(DuplicatePromptsTest, GroupsFollowTheirFirstCardAndCompareNormalisedPromp
 
 TEST_F(DuplicatePromptsTest, ResolvingKeepsTheChosenCardAndTheOrderOfAllOthers) {
   ASSERT_OK(set_card_flagged(state().review_store, "card:1", true));
-  EXPECT_EQ(resolve_duplicate_prompt_group(state(), "P", "card:2").error(), "There is no selected card to edit.");
+  EXPECT_EQ(resolve_duplicate_prompt_group(state(), "P", "card:2").error(),
+            "There is no selected card to edit.");
   EXPECT_EQ(*resolve_duplicate_prompt_group(state(), "P", "card:3"), 2u);
   EXPECT_EQ(state().status_text, "Resolved duplicate prompts. Removed 2 cards.");
   EXPECT_EQ(state().selected_item_key, "card:3");

@@ -22,17 +22,17 @@ TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAt
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
   AppState state = opened();
   ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
-  ASSERT_OK(record_review(state.review_store, "card:1:reverse", PromptGuess::ProbablyKnow, RecallFeedback::Good,
-                          kOpenedAt - 10));
+  ASSERT_OK(record_review(state.review_store, "card:1:reverse", PromptGuess::ProbablyKnow,
+                          RecallFeedback::Good, kOpenedAt - 10));
   ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q3", "A3", false}));
-  clock_ = FixedClock(kOpenedAt + 100);
+  clock_.set(kOpenedAt + 100);
 
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
   EXPECT_EQ(gathered->now, kOpenedAt + 100);
-  EXPECT_EQ(gathered->input.items, (std::vector<DashboardItem>{
-                                       {"card:1", false}, {"card:1:reverse", true}, {"card:2", false},
-                                       {"card:3", false}}));
+  EXPECT_EQ(gathered->input.items,
+            (std::vector<DashboardItem>{
+                {"card:1", false}, {"card:1:reverse", true}, {"card:2", false}, {"card:3", false}}));
   ASSERT_EQ(gathered->input.histories.size(), 1u);
   EXPECT_EQ(gathered->input.histories.at("card:1:reverse").size(), 1u);
   EXPECT_EQ(gathered->input.schedules.count("card:1:reverse"), 1u);
@@ -48,13 +48,13 @@ TEST_F(LearningDashboardDataTest, AClockBefore1970WritesNoFirstSeenRow) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n");
   AppState state = opened();
   ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q2", "A2", false}));
-  clock_ = FixedClock(-5);
+  clock_.set(-5);
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
   EXPECT_EQ(gathered->now, 0);
   EXPECT_EQ(first_seen(state), (FirstSeenTimes{{"card:1", kOpenedAt}}));
 
-  clock_ = FixedClock(kOpenedAt + 5);  // the next dashboard with a good clock records the card
+  clock_.set(kOpenedAt + 5);  // the next dashboard with a good clock records the card
   ASSERT_OK(gather_learning_dashboard_input(state));
   EXPECT_EQ(first_seen(state).at("card:2"), kOpenedAt + 5);
 }
