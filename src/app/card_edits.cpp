@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/card_operation_steps.h"
 #include "app/card_reversal.h"
 #include "app/deck_header_save.h"
 #include "app/deck_opening.h"
@@ -13,14 +14,11 @@
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 #include "settings/messages.h"
-#include "settings/translations.h"
 
 namespace brelin {
 namespace {
 
-std::string translated(const AppState& state, std::string_view text) {
-  return std::string(lookup_translation(language_code(state.language), text));
-}
+using card_steps::translated;
 
 Result<void, std::string> check_card_list_rules(const AppState& state, std::span<const Datum> cards,
                                                 std::size_t index) {
@@ -146,14 +144,12 @@ Result<void, std::string> add_card_to_deck(AppState& state, const Datum& card) {
 }
 
 Result<void, std::string> save_card_editor_changes(AppState& state, const Datum& edited) {
-  if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto item = selected_study_item(state);
+  auto item = card_steps::selected_item_to_change(state);
   if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to edit."));
-  auto cards = cards_with_edit(state, **item, edited);
+  auto cards = cards_with_edit(state, *item, edited);
   if (!cards) return fail(std::move(cards).error());
-  std::string key = datum_key_for((*cards)[(*item)->card_index]);
-  if ((*item)->is_reverse) key = reverse_datum_key(key);
+  std::string key = datum_key_for((*cards)[item->card_index]);
+  if (item->is_reverse) key = reverse_datum_key(key);
   std::string status = message_card_saved(state.language, cards->size());
   return save_card_list_change(state, std::move(*cards), std::move(key), std::move(status));
 }

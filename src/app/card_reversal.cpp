@@ -5,30 +5,21 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/card_operation_steps.h"
 #include "app/review_db_maintenance.h"
 #include "app/selection.h"
 #include "app/shown_items.h"
 #include "engine/review_store_reversals.h"
 #include "settings/messages.h"
-#include "settings/translations.h"
 
 namespace brelin {
 namespace {
 
-std::string translated(const AppState& state, std::string_view text) {
-  return std::string(lookup_translation(language_code(state.language), text));
-}
+using card_steps::selected_item_to_change;
+using card_steps::translated;
 
 std::string same_response_text(const AppState& state) {
   return translated(state, "This card cannot be reversed because another card has the same response.");
-}
-
-Result<StudyItem, std::string> selected_item_to_change(const AppState& state) {
-  if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to edit."));
-  return std::move(**item);
 }
 
 Result<void, std::string> set_reversal_and_refresh(AppState& state, const std::string& parent_key, bool add,

@@ -6,6 +6,7 @@
 
 #include "app/card_edits.h"
 #include "app/card_keys.h"
+#include "app/card_operation_steps.h"
 #include "app/card_reversal.h"
 #include "app/selection.h"
 #include "app/shown_items.h"
@@ -13,22 +14,12 @@
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
 #include "platform/clock.h"
-#include "settings/translations.h"
 
 namespace brelin {
 namespace {
 
-std::string translated(const AppState& state, std::string_view text) {
-  return std::string(lookup_translation(language_code(state.language), text));
-}
-
-Result<StudyItem, std::string> selected_item_to_change(const AppState& state) {
-  if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to edit."));
-  return std::move(**item);
-}
+using card_steps::selected_item_to_change;
+using card_steps::translated;
 
 Result<StudyItem, std::string> current_or_selected_item(const AppState& state) {
   if (state.session) {
