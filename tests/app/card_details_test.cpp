@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixtures.h"
+#include "app/card_operation_fixtures.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixtures.h"
+#include "app/card_operation_fixtures.h"
 #include "app/card_keys.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
@@ -21,14 +21,8 @@ Datum card(std::string prompt, std::string response) {
   return Datum{.id = std::nullopt, .prompt = std::move(prompt), .response = std::move(response)};
 }
 
-class CardEditsTest : public AppStateTest {
+class CardEditsTest : public CardOperationTest {
  protected:
-  AppState opened_deck(std::string_view text) {
-    write_deck(text);
-    SettingsSection settings;
-    settings.deck_backup_policy = DeckBackupPolicy::None;
-    return opened(settings);
-  }
   static std::vector<std::string> prompts(const AppState& state) {
     std::vector<std::string> out;
     for (const Datum& c : state.cards) out.push_back(c.prompt);

@@ -2,7 +2,7 @@
 // the status they leave, and failures that leave database, deck and state as they were.
 #include <gtest/gtest.h>
 
-#include "app/app_fixtures.h"
+#include "app/card_operation_fixtures.h"
 #include "app/bulk_shown_actions.h"
 #include "app/card_keys.h"
 #include "app/card_reversal.h"
@@ -19,14 +19,9 @@ constexpr std::string_view kFourCards =
     "deck_version=2\nnext_card_id=5\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ3\n---\n A1\r\n=3=\n\n"
     "Q4\n---\nA4\n=4i=\n";
 
-class CardTogglesTest : public AppStateTest {
+class CardTogglesTest : public CardOperationTest {
  protected:
-  void SetUp() override {
-    write_deck(kFourCards);
-    SettingsSection settings;
-    settings.deck_backup_policy = DeckBackupPolicy::None;
-    state_.emplace(opened(settings));
-  }
+  void SetUp() override { state_.emplace(opened_deck(kFourCards)); }
   AppState& state() { return *state_; }
   DatumKeySet reversed() { return *load_reversed_card_keys(state()); }
   DatumKeySet flagged() { return *load_flagged_card_keys(state()); }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_fixtures.h"
+#include "app/card_operation_fixtures.h"
 #include "app/card_keys.h"
 #include "engine/review_store_card_states.h"
 
@@ -14,14 +14,9 @@ constexpr std::string_view kDuplicates =
     "deck_version=2\n:::\n\nP\n---\nr1\n=1=\n\nOther\n---\nr2\n=2=\n\n P\r\n---\nr3\n=3=\n\np\n---\nr4\n=4=\n\n"
     "two  words\n---\nr5\n=5=\n\nOther\n---\nr6\n=6=\n\ntwo words\n---\nr7\n=7=\n\nP\n---\nr8\n=8=\n";
 
-class DuplicatePromptsTest : public AppStateTest {
+class DuplicatePromptsTest : public CardOperationTest {
  protected:
-  void SetUp() override {
-    write_deck(kDuplicates);
-    SettingsSection settings;
-    settings.deck_backup_policy = DeckBackupPolicy::None;
-    state_.emplace(opened(settings));
-  }
+  void SetUp() override { state_.emplace(opened_deck(kDuplicates)); }
   AppState& state() { return *state_; }
   std::optional<AppState> state_;
 };
