@@ -23,8 +23,12 @@ class CardTogglesTest : public CardOperationTest {
  protected:
   void SetUp() override { state_.emplace(opened_deck(kFourCards)); }
   AppState& state() { return *state_; }
-  DatumKeySet reversed() { return *load_reversed_card_keys(state()); }
-  DatumKeySet flagged() { return *load_flagged_card_keys(state()); }
+  DatumKeySet reversed() { return loaded(load_reversed_card_keys(state())); }
+  DatumKeySet flagged() { return loaded(load_flagged_card_keys(state())); }
+  static DatumKeySet loaded(Result<DatumKeySet, std::string> keys) {
+    EXPECT_OK(keys);
+    return keys ? std::move(*keys) : DatumKeySet{};
+  }
   Result<void, std::string> toggle_reversal_of(std::string key) {
     state().selected_item_key = std::move(key);
     return toggle_selected_card_reversal(state());
