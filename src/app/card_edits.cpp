@@ -40,9 +40,9 @@ Result<std::vector<Datum>, std::string> cards_with_edit(const AppState& state, c
 }
 
 // Shown keys after `key`, nearest first, then those before it; every shown key when `key` is not shown.
-std::vector<std::string> removal_candidates(std::vector<std::string> shown, const std::string& key) {
+std::vector<std::string> removal_candidates(std::span<const std::string> shown, const std::string& key) {
   const auto at = std::find(shown.begin(), shown.end(), key);
-  if (at == shown.end()) return shown;
+  if (at == shown.end()) return {shown.begin(), shown.end()};
   std::vector<std::string> candidates(at + 1, shown.end());
   for (auto before = std::make_reverse_iterator(at); before != shown.rend(); ++before) {
     candidates.push_back(*before);
@@ -50,25 +50,33 @@ std::vector<std::string> removal_candidates(std::vector<std::string> shown, cons
   return candidates;
 }
 
-// Deletes the parent's reversal row; when choosing the next selection fails, the row comes back so the
-// failed command leaves the database as it was.
+// The first candidate in `shown`, else the first shown key other than `removed`, else none.
+std::optional<std::string> first_still_shown(std::span<const std::string> shown,
+                                             std::span<const std::string> candidates,
+                                             const std::string& removed) {
+  for (const std::string& candidate : candidates) {
+    if (std::find(shown.begin(), shown.end(), candidate) != shown.end()) return candidate;
+  }
+  for (const std::string& key : shown) {
+    if (key != removed) return key;
+  }
+  return std::nullopt;
+}
+
+// The next selection is chosen from the list as shown before the reversal row goes, since the list afterwards
+// differs only by the removed item; so nothing can fail once the database has changed.
 Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& item,
+                                              std::span<const std::string> shown,
                                               std::vector<std::string> candidates) {
   const std::string parent(strip_reverse_suffix(item.key).value_or(item.key));
   std::erase(candidates, parent);
   candidates.insert(candidates.begin(), parent);
+  std::optional<std::string> chosen = first_still_shown(shown, candidates, item.key);
   if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
     return fail(review_store_error_text(removed.error()));
   }
-  auto chosen = choose_selection_after_removal(state, state.cards, candidates);
-  if (!chosen) {
-    if (auto restored = set_card_reversal(state.review_store, parent, true); !restored) {
-      return fail(chosen.error() + "\n\n" + review_store_error_text(restored.error()));
-    }
-    return fail(std::move(chosen).error());
-  }
   state.status_text = translated(state, "Reverse card removed. The parent card remains.");
-  state.selected_item_key = std::move(*chosen);
+  state.selected_item_key = std::move(chosen);
   refresh_shown_study_items(state);
   return Ok{};
 }
@@ -178,8 +186,8 @@ Result<void, std::string> remove_selected_card(AppState& state) {
   if (!*item) return fail(translated(state, "There is no selected card to remove."));
   auto shown = compute_shown_study_items(state, state.cards);
   if (!shown) return fail(std::move(shown).error());
-  std::vector<std::string> candidates = removal_candidates(std::move(*shown), (*item)->key);
-  if ((*item)->is_reverse) return remove_reverse_card(state, **item, std::move(candidates));
+  std::vector<std::string> candidates = removal_candidates(*shown, (*item)->key);
+  if ((*item)->is_reverse) return remove_reverse_card(state, **item, *shown, std::move(candidates));
   return remove_forward_card(state, **item, candidates);
 }
 

@@ -34,7 +34,7 @@ namespace brelin {
 
 // Removes the selected card, or for a reverse item only its reversal row. Errors: the refusal during a
 // session, "There is no selected card to remove.", the texts of the shown list, the database and the save.
-// A reverse removal whose selection step fails puts the reversal row back first.
+// The next selection is chosen before anything changes, so a failure leaves the database as it was.
 [[nodiscard]] Result<void, std::string> remove_selected_card(AppState& state);
 
 // Success when the normalised prompt of `cards[index]` is no other card's. Errors: "No datum is available to

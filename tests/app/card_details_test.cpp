@@ -122,6 +122,7 @@ class SelectedCardDetailsTest : public AppStateTest {};
 TEST_F(SelectedCardDetailsTest, TheReverseItemUsesItsOwnKeyForStatesAndTheCardsForTheMark) {
   write_deck("deck_version=2\n:::\n\nQ\n---\nA\n=1i=\n\nQ2\n---\nA2\n=2=\n");
   AppState state = opened();
+  state.selected_item_key.reset();
   EXPECT_FALSE(*selected_card_details_text(state));
 
   ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));

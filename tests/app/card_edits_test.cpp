@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/card_operation_fixtures.h"
 #include "app/card_keys.h"
+#include "app/card_operation_fixtures.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -75,7 +75,7 @@ TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChang
   } cases[] = {
       {"blanks around a prompt", card("  Q1 \n", "x"), "A card with this prompt already exists."},
       {"a reserved separator line", card("before\n---\nafter", "x"), "Could not save deck: "},
-      {"a lone CR before a reserved line", card("before\r---\rafter", "x"), "Could not save deck: "},
+      {"CR LF around a reserved line", card("before\r\n---\r\nafter", "x"), "Could not save deck: "},
   };
   for (const auto& row : cases) {
     const std::string before = deck_text();
@@ -88,6 +88,8 @@ TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChang
   }
   ASSERT_OK(add_card_to_deck(state, card("q1", "A9")));  // letter case counts
   ASSERT_OK(add_card_to_deck(state, card("Q1\r\nmore", "A10")));
+  ASSERT_OK(add_card_to_deck(state, card("lone\r---\rCR", "A11")));  // only LF ends a line in the deck file
+  EXPECT_NE(deck_text().find("lone\r---\rCR\n---\nA11\n"), std::string::npos);
 }
 
 TEST_F(CardEditsTest, AReversedCardsResponseMayNotRepeatOnAnotherReversedCard) {
@@ -181,15 +183,14 @@ TEST_F(CardEditsTest, RemovingAReverseCardDeletesOnlyItsRowAndSelectsItsParent) 
   EXPECT_TRUE(load_reversed_card_keys(state)->empty());
 }
 
-TEST_F(CardEditsTest, AFailedSelectionStepPutsTheReversalRowBack) {
+TEST_F(CardEditsTest, AReverseRemovalThatCannotComputeTheListKeepsTheReversalRow) {
   AppState state = opened_deck(kThreeCards);
   ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
-  // Once the row is gone, every later read of the schedules meets a value that is no number.
+  // A schedule whose due time is no number makes every computation of the list fail.
   RawDb(db_path()).exec(
-      "CREATE TRIGGER break_reads AFTER DELETE ON card_reversals BEGIN "
       "INSERT INTO card_schedules (datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, "
       "elapsed_days, scheduled_days, interval_seconds, repetitions, lapses) "
-      "VALUES ('card:1', 'new', 'never', 0, 0, 0, 0, 0, 0, 0); END");
+      "VALUES ('card:1', 'new', 'never', 0, 0, 0, 0, 0, 0, 0)");
   state.selected_item_key = "card:2:reverse";
   const auto failed = remove_selected_card(state);
   ASSERT_FALSE(failed);
