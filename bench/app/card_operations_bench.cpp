@@ -60,7 +60,7 @@ void check(benchmark::State& run, const auto& result) {
 
 void BM_AddCard(benchmark::State& run) {
   AppState& state = large_deck().state;
-  int added = 0;
+  static int added = 0;  // the benchmark runs this function more than once
   for (auto _ : run) {
     check(run, add_card_to_deck(state, Datum{{}, "added " + std::to_string(++added), "new response", false}));
   }
@@ -69,7 +69,7 @@ BENCHMARK(BM_AddCard)->Unit(benchmark::kMillisecond);
 
 void BM_EditCard(benchmark::State& run) {
   AppState& state = large_deck().state;
-  int edits = 0;
+  static int edits = 0;
   for (auto _ : run) {
     state.selected_item_key = "card:2";
     check(run,
