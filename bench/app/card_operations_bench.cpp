@@ -112,5 +112,16 @@ void BM_LearningDashboard(benchmark::State& run) {
 }
 BENCHMARK(BM_LearningDashboard)->Unit(benchmark::kMillisecond);
 
+// The gathering alone, to tell the queries from the model.
+void BM_GatherLearningDashboardInput(benchmark::State& run) {
+  AppState& state = large_deck().state;
+  for (auto _ : run) {
+    auto gathered = gather_learning_dashboard_input(state);
+    check(run, gathered);
+    benchmark::DoNotOptimize(gathered);
+  }
+}
+BENCHMARK(BM_GatherLearningDashboardInput)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace brelin
