@@ -139,31 +139,40 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
 }
 
 Result<ReviewHistoriesByKey, ReviewStoreError> load_review_histories(ReviewStore& store,
-                                                                    std::span<const std::string_view> keys) {
+                                                                     std::span<const std::string_view> keys) {
+  // A scan in id order reads the table front to back; walking the key index instead costs a table look-up
+  // per answer. Answers of one key mostly arrive in time order, so each list is sorted only when it is not.
   const TextKeyIndex wanted(keys);
   auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
-                                      " FROM review_events ORDER BY datum_key, reviewed_at_unix_seconds, id");
+                                      " FROM review_events ORDER BY id");
   if (!statement) return fail(std::move(statement).error());
-  ReviewHistoriesByKey histories;
-  std::vector<ReviewEvent>* current = nullptr;
-  std::string current_key;
+  std::vector<std::vector<ReviewEvent>> lists(wanted.size());
   while (true) {
     auto row = statement->step();
     if (!row) return fail(std::move(row).error());
-    if (!*row) return histories;
+    if (!*row) break;
     auto key = statement->column_text_view(1);
     if (!key) return fail(std::move(key).error());
-    if (current == nullptr || *key != current_key) {
-      current_key.assign(*key);
-      current = wanted.find(*key) ? &histories[current_key] : nullptr;
-    }
-    if (current == nullptr) continue;
+    const auto number = wanted.find(*key);
+    if (!number) continue;
     ReviewEvent event;
     if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
       return fail(std::move(read).error());
     }
-    current->push_back(std::move(event));
+    lists[*number].push_back(std::move(event));
   }
+  const auto earlier = [](const ReviewEvent& a, const ReviewEvent& b) {
+    return std::pair(a.reviewed_at_unix_seconds, a.id) < std::pair(b.reviewed_at_unix_seconds, b.id);
+  };
+  ReviewHistoriesByKey histories;
+  for (std::uint32_t number = 0; number < lists.size(); ++number) {
+    if (lists[number].empty()) continue;
+    if (!std::is_sorted(lists[number].begin(), lists[number].end(), earlier)) {
+      std::sort(lists[number].begin(), lists[number].end(), earlier);
+    }
+    histories.emplace(std::string(wanted.key(number)), std::move(lists[number]));
+  }
+  return histories;
 }
 
 Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,
