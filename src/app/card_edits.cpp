@@ -10,6 +10,7 @@
 #include "app/deck_opening.h"
 #include "app/selection.h"
 #include "app/shown_items.h"
+#include "app/session_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
@@ -166,9 +167,10 @@ Result<void, std::string> edit_session_card(AppState& state, const Datum& edited
   if (!state.session || state.session->guess >= kNoGuessYet) {
     return fail(translated(state, "Prompt guess required before feedback."));
   }
-  const std::optional<StudyItem> item = current_session_study_item(state);
-  if (!item) return fail(translated(state, "No datum is available to record."));
-  auto cards = cards_with_edit(state, *item, edited);
+  auto item = load_current_session_study_item(state);
+  if (!item) return fail(std::move(item).error());
+  if (!*item) return fail(translated(state, "No datum is available to record."));
+  auto cards = cards_with_edit(state, **item, edited);
   if (!cards) return fail(std::move(cards).error());
   DeckHeader header = state.deck_metadata;
   if (auto raised = raise_next_card_id_past_used_ids(state, header, *cards); !raised) return raised;

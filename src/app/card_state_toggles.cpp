@@ -10,6 +10,7 @@
 #include "app/card_reversal.h"
 #include "app/selection.h"
 #include "app/shown_items.h"
+#include "app/session_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -23,9 +24,11 @@ using card_steps::translated;
 
 Result<StudyItem, std::string> current_or_selected_item(const AppState& state) {
   if (state.session) {
-    std::optional<StudyItem> current = current_session_study_item(state);
-    if (!current) return fail(translated(state, "There is no selected card to edit."));
-    return std::move(*current);
+    // The flag is written under this key, so a failed read of the reverse keys must not guess one.
+    auto current = load_current_session_study_item(state);
+    if (!current) return fail(std::move(current).error());
+    if (!*current) return fail(translated(state, "There is no selected card to edit."));
+    return std::move(**current);
   }
   auto item = selected_study_item(state);
   if (!item) return fail(std::move(item).error());

@@ -30,9 +30,6 @@ struct DashboardItem {
   friend bool operator==(const DashboardItem&, const DashboardItem&) = default;
 };
 
-// Answers by item key, each list oldest first (review time, then id). Only the time, grade and guess of an
-// event are read, so its `datum_key` may be left empty.
-using ReviewHistoriesByKey = std::unordered_map<std::string, std::vector<ReviewEvent>>;
 
 // Everything the dashboard needs of an open deck and its review database.
 //
@@ -47,6 +44,7 @@ struct LearningDashboardInput {
   DatumKeySet suspended_keys;
   // Keys deferred at the moment of the call.
   DatumKeySet deferred_keys;
+  // Answers by item key, each list oldest first (review time, then id); only time, grade and guess are read.
   ReviewHistoriesByKey histories;
   // The stored passes that hold at least one answer of an item key.
   std::vector<ReviewPass> review_passes;

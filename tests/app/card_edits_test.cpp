@@ -186,7 +186,8 @@ TEST_F(CardEditsTest, RemovingAReverseCardDeletesOnlyItsRowAndSelectsItsParent) 
 TEST_F(CardEditsTest, AReverseRemovalThatCannotComputeTheListKeepsTheReversalRow) {
   AppState state = opened_deck(kThreeCards);
   ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
-  // A schedule whose due time is no number makes every computation of the list fail.
+  // A schedule whose due time is no number makes the list fail wherever it sorts by schedules.
+  state.ready_card_sort = ReadyCardSort::NextScheduledReview;
   RawDb(db_path()).exec(
       "INSERT INTO card_schedules (datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, "
       "elapsed_days, scheduled_days, interval_seconds, repetitions, lapses) "

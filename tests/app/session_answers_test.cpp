@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/card_edits.h"
+#include "app/card_state_toggles.h"
 #include "app/session_fixtures.h"
 #include "engine/review_store_reversals.h"
 
@@ -255,6 +257,26 @@ TEST_F(SessionAnswerTest, ARefusedDeferralChangesNothing) {
   EXPECT_EQ(defer_current_session_card(deck).error(), "No datum is available to record.");
   EXPECT_EQ(deck.session->queue, (Positions{7, 1}));
   EXPECT_EQ(deck.session->total_cards, 2u);
+}
+
+// Editing or flagging the session's card writes under the current card's key, so the same unreadable
+// reversed-card keys must stop them too, with the deck file and the flags untouched.
+TEST_F(SessionAnswerTest, UnreadableReversedKeysEditNothingAndFlagNothing) {
+  AppState& deck = session_over(2, {1, 2});
+  expect_ok(set_card_reversal(deck.review_store, "card:1", true));
+  deck.session->seen.resize(3);
+  reveal_response_with_guess(deck, PromptGuess::ProbablyKnow);
+  const std::string deck_before = deck_text();
+  break_table("card_reversals");
+
+  const auto edited = edit_session_card(deck, Datum{.id = 1, .prompt = "Q1 new", .response = "A1"});
+  ASSERT_FALSE(edited);
+  EXPECT_THAT(edited.error(), HasSubstr("no such table: card_reversals"));
+  const auto flagged = toggle_current_card_flag(deck);
+  ASSERT_FALSE(flagged);
+  EXPECT_THAT(flagged.error(), HasSubstr("no such table: card_reversals"));
+  EXPECT_EQ(deck_text(), deck_before);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 0);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ TEST_F(AudioGenerationTest, ProgressSummaryAndEveryLineInTheReport) {
   EXPECT_NE(report.find("brelin-progress-total\t3\n"), std::string::npos);
   EXPECT_NE(report.find("warming up\n"), std::string::npos);
   EXPECT_NE(report.find("brelin-progress-step\t2\t3\t\n"), std::string::npos);
-  EXPECT_TRUE(report.ends_with("no line end\n"));
+  // Standard error is copied by its own thread, so only each line's presence is fixed, not the order.
+  EXPECT_NE(report.find("no line end\n"), std::string::npos);
   EXPECT_EQ(report.find('\r'), std::string::npos);
   // The deck goes by its resolved path, never a relative one an option could hide in.
   EXPECT_EQ(read_file_bytes(dir_ / "args.txt"),
