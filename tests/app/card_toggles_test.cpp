@@ -143,6 +143,18 @@ TEST_F(CardTogglesTest, AFailedDeckSaveKeepsTheReverseCardOfAnUnmarkedCard) {
   EXPECT_EQ(state().status_text, status);
 }
 
+TEST_F(CardTogglesTest, AFailedDeckSaveKeepsABulkReversalUndoable) {
+  ASSERT_EQ(*make_eligible_cards_reversible(state()), 1u);
+  FailingFileSystem fs;
+  fs.fail_at(FsCall::Rename, 1, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  state().services.fs = &fs;
+  state().selected_item_key = "card:2";
+  ASSERT_FALSE(toggle_selected_card_reversal_exclusion(state()));
+  ASSERT_EQ(*count_last_bulk_reversal_of_deck(state()), 1u);
+  EXPECT_EQ(*undo_last_bulk_reversal_of_deck(state()), 1u);
+  EXPECT_TRUE(reversed().empty());
+}
+
 TEST_F(CardTogglesTest, BulkActionsChangeOnlyTheShownItemsThatNeedIt) {
   ASSERT_OK(toggle_reversal_of("card:1"));
   ASSERT_OK(set_card_flagged(state().review_store, "card:1", true));
