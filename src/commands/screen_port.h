@@ -14,30 +14,11 @@
 // restoring the frame (Quit, tray).
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
-namespace brelin {
+#include "ui/ready_focus.h"
 
-// The controls of the ready screen that can hold the keyboard focus; `Keep` leaves the focus where it is.
-// `CardList` falls back to the deck summary when the deck has no study items.
-enum class ReadyFocus : std::uint8_t {
-  Summary = 0,
-  CardList = 1,
-  TextFilter = 2,
-  FilterChoice = 3,
-  AddCard = 4,
-  EditCard = 5,
-  RemoveCard = 6,
-  Audio = 7,
-  Start = 8,
-  ForceStart = 9,
-  StudyFlagged = 10,
-  StartExam = 11,
-  StartQuiz = 12,
-  Quit = 13,
-  Keep = 14,
-};
+namespace brelin {
 
 class ScreenPort {
  public:
