@@ -112,20 +112,33 @@ enum class ScreenCallKind {
   Focus,
   UpdateCardMenuState,
   SetStatusBarText,
+  FocusedFlagButton,
+  FocusFlagButton,
+  FocusedFeedback,
+  FocusFeedback,
+  ApplyLabels,
+  BuildRecentDecks,
+  CloseFrame,
 };
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;  // RefreshAndFocus, Focus
-  std::string text{};                   // SetStatusBarText
+  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
+  std::string text{};                          // SetStatusBarText
+  FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
+  FeedbackFocus feedback{};                     // FocusFeedback
+  Language language = Language::English;        // ApplyLabels, BuildRecentDecks
+  std::filesystem::path path{};                 // BuildRecentDecks: the open deck
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
 
-// Records every call; focused_ready_control answers `focused`, which a test sets.
+// Records every call; the focus questions answer the fields below, which a test sets.
 class RecordingScreenPort final : public ScreenPort {
  public:
   ReadyFocus focused = ReadyFocus::Keep;
+  FlagRefocus focused_flag = FlagRefocus::Keep;
+  FeedbackFocus focused_feedback{};
 
   const std::vector<ScreenCall>& calls() const { return calls_; }
 
@@ -145,6 +158,27 @@ class RecordingScreenPort final : public ScreenPort {
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
   }
+  FlagRefocus focused_flag_button() override {
+    calls_.push_back({ScreenCallKind::FocusedFlagButton});
+    return focused_flag;
+  }
+  void focus_flag_button(FlagRefocus button) override {
+    calls_.push_back({.kind = ScreenCallKind::FocusFlagButton, .flag_button = button});
+  }
+  FeedbackFocus focused_feedback_control() override {
+    calls_.push_back({ScreenCallKind::FocusedFeedback});
+    return focused_feedback;
+  }
+  void focus_feedback_control(FeedbackFocus focus) override {
+    calls_.push_back({.kind = ScreenCallKind::FocusFeedback, .feedback = focus});
+  }
+  void apply_main_frame_labels(Language language) override {
+    calls_.push_back({.kind = ScreenCallKind::ApplyLabels, .language = language});
+  }
+  void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) override {
+    calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
+  }
+  void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
 
  private:
   std::vector<ScreenCall> calls_{};
