@@ -4,6 +4,7 @@
 
 #include "commands/card_commands.h"
 #include "commands/deck_files.h"
+#include "commands/duplicate_prompt_resolution.h"
 #include "commands/remove_inoperative_audio.h"
 
 namespace brelin {
@@ -72,6 +73,8 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return handle_remove_selected_card(cell, ui, screen);
     case K::About:
       return show_about_box(ui, cell->borrow()->language);
+    case K::ResolveDuplicatePrompts:
+      return resolve_duplicate_prompts_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:
       return remove_inoperative_audio_command(cell, ui, screen);
     case K::FlagAllShownCards:
@@ -103,7 +106,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::UserGuide:
     case K::ReportBug:
     case K::ProjectWiki:
-    case K::ResolveDuplicatePrompts:
     case K::MakeEligibleCardsReversible:
     case K::UndoLastBulkReversal:
     case K::ScrubReviewDatabase:
