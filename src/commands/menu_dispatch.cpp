@@ -7,6 +7,7 @@
 #include "commands/deck_maintenance.h"
 #include "commands/duplicate_prompt_resolution.h"
 #include "commands/remove_inoperative_audio.h"
+#include "commands/wipe_backup_directory.h"
 
 namespace brelin {
 namespace {
@@ -86,6 +87,8 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return make_eligible_cards_reversible_command(cell, ui, screen);
     case K::UndoLastBulkReversal:
       return undo_last_bulk_reversal_command(cell, ui, screen);
+    case K::WipeBackupDirectory:
+      return wipe_backup_directory_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:
       return remove_inoperative_audio_command(cell, ui, screen);
     case K::FlagAllShownCards:
@@ -117,7 +120,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::UserGuide:
     case K::ReportBug:
     case K::ProjectWiki:
-    case K::WipeBackupDirectory:
     case K::RestoreFromTray:
     case K::QuitFromTray:
       return;

@@ -90,17 +90,18 @@ TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
 
 TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
   open_cell(2);
-  for (int n = 0; n < 3; ++n) ui_.answer_yes_no(false);
+  for (int n = 0; n < 4; ++n) ui_.answer_yes_no(false);
   for (K kind : {K::ScrubReviewDatabase, K::ReclaimDatabaseSpace, K::MakeEligibleCardsReversible,
-                 K::UndoLastBulkReversal}) {
+                 K::UndoLastBulkReversal, K::WipeBackupDirectory}) {
     run({kind});
   }
-  ASSERT_EQ(ui_.calls().size(), 4u);
+  ASSERT_EQ(ui_.calls().size(), 5u);
   EXPECT_EQ(ui_.calls()[0].title, "Scrub Review Database");
   EXPECT_EQ(ui_.calls()[1].title, "Reclaim Database Space");
   EXPECT_EQ(ui_.calls()[2].title, "Make Cards Reversible");
   EXPECT_EQ(ui_.calls()[3],
             box(MessageStyle::Error, "Could not edit card", "There is no bulk reversal to undo."));
+  EXPECT_EQ(ui_.calls()[4].title, "Wipe Backup Directory");
 }
 
 TEST_F(FrameMenuTest, TheConfirmationsAreTrueOnlyForYes) {
