@@ -6,6 +6,7 @@
 #include "commands/deck_files.h"
 #include "commands/deck_maintenance.h"
 #include "commands/duplicate_prompt_resolution.h"
+#include "commands/learning_dashboard_command.h"
 #include "commands/remove_inoperative_audio.h"
 #include "commands/wipe_backup_directory.h"
 
@@ -87,6 +88,8 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return make_eligible_cards_reversible_command(cell, ui, screen);
     case K::UndoLastBulkReversal:
       return undo_last_bulk_reversal_command(cell, ui, screen);
+    case K::LearningDashboard:
+      return learning_dashboard_command(cell, ui, screen);
     case K::WipeBackupDirectory:
       return wipe_backup_directory_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:
@@ -111,7 +114,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::SyncInvalidateAllTokens:
     case K::SyncUpload:
     case K::SyncDownload:
-    case K::LearningDashboard:
     case K::GenerateAudio:
     case K::ExportDeckBundle:
     case K::ExportDeckBundleWithStudyHistory:

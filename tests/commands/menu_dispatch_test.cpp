@@ -80,7 +80,7 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
 
 TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
   open_cell(1);
-  for (K kind : {K::Options, K::SyncUpload, K::LearningDashboard, K::ExportDeckBundle, K::UserGuide,
+  for (K kind : {K::Options, K::SyncUpload, K::DeckProperties, K::ExportDeckBundle, K::UserGuide,
                  K::GenerateAudio, K::RestoreFromTray, K::QuitFromTray}) {
     run({kind});
   }
@@ -102,6 +102,13 @@ TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
   EXPECT_EQ(ui_.calls()[3],
             box(MessageStyle::Error, "Could not edit card", "There is no bulk reversal to undo."));
   EXPECT_EQ(ui_.calls()[4].title, "Wipe Backup Directory");
+}
+
+TEST_F(FrameMenuTest, TheLearningDashboardOpensItsReport) {
+  open_cell(1);
+  run({K::LearningDashboard});
+  ASSERT_EQ(ui_kinds(), std::vector{UiCallKind::TextReport});
+  EXPECT_EQ(ui_.calls()[0].title, "Learning Dashboard");
 }
 
 TEST_F(FrameMenuTest, TheConfirmationsAreTrueOnlyForYes) {
