@@ -8,36 +8,22 @@
 // Contract for every method: GUI thread only; called with no borrow of the application state held (the wx
 // side takes its own shared borrow to render); never fails, never opens a modal window.
 //
-// Minimal on purpose. What the later flows will add, one method each: apply_main_frame_labels (Options, new
-// language), update_sync_login_menu_items (sync log-in and log-out), build_recent_decks_menu (deck opened),
-// the feedback focus of a running pass (focused_feedback_control / focus_feedback_control), and closing or
-// restoring the frame (Quit, tray).
+// Minimal on purpose. What the later flows will add, one method each: update_sync_login_menu_items (sync
+// log-in and log-out) and restoring the frame from the tray.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
+
+#include "settings/language.h"
+#include "ui/ready_focus.h"
 
 namespace brelin {
 
-// The controls of the ready screen that can hold the keyboard focus; `Keep` leaves the focus where it is.
-// `CardList` falls back to the deck summary when the deck has no study items.
-enum class ReadyFocus : std::uint8_t {
-  Summary = 0,
-  CardList = 1,
-  TextFilter = 2,
-  FilterChoice = 3,
-  AddCard = 4,
-  EditCard = 5,
-  RemoveCard = 6,
-  Audio = 7,
-  Start = 8,
-  ForceStart = 9,
-  StudyFlagged = 10,
-  StartExam = 11,
-  StartQuiz = 12,
-  Quit = 13,
-  Keep = 14,
-};
+// Which flag button of a running pass gets the focus back after its flag was toggled; `Keep` leaves the
+// focus where the refresh put it.
+enum class FlagRefocus : std::uint8_t { GuessFlagButton = 0, FeedbackFlagButton = 1, Keep = 2 };
 
 class ScreenPort {
  public:
@@ -60,6 +46,25 @@ class ScreenPort {
 
   // Field 0 of the status bar (the exam and quiz progress texts); an empty text clears it.
   virtual void set_status_bar_text(std::string_view text) = 0;
+
+  // The flag button of the pass that has the focus: GuessFlagButton, FeedbackFlagButton, else Keep.
+  virtual FlagRefocus focused_flag_button() = 0;
+  // Gives the named flag button the focus; Keep does nothing.
+  virtual void focus_flag_button(FlagRefocus button) = 0;
+
+  // The control of the answer area that has the focus (kind None when none of them has it).
+  virtual FeedbackFocus focused_feedback_control() = 0;
+  // Gives that control the focus again; None does nothing.
+  virtual void focus_feedback_control(FeedbackFocus focus) = 0;
+
+  // Sets every menu and control label of the main frame in `language` (after the language changed).
+  virtual void apply_main_frame_labels(Language language) = 0;
+
+  // Rebuilds the recent-deck menu items from brelin.ini in `language`, leaving out `open_deck`.
+  virtual void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) = 0;
+
+  // Asks the main frame to close (not forced): its close handling runs and may refuse.
+  virtual void close_main_frame() = 0;
 
  protected:
   ScreenPort() = default;

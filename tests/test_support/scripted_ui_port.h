@@ -34,6 +34,7 @@ enum class UiCallKind {
   SessionSummary,
   CardEditor,
   CardBatch,
+  DuplicatePrompt,
 };
 
 // One modal call as the user would have seen it.
@@ -41,7 +42,8 @@ struct UiCall {
   UiCallKind kind = UiCallKind::Message;
   // The window's title (caption).
   std::string title{};
-  // The message, question, entry prompt, report text, summary text as shown, or the edited card's prompt.
+  // The message, question, entry prompt, report text, summary text as shown, the edited card's prompt, or
+  // the duplicate group's prompt.
   std::string text{};
   // Message boxes only.
   std::optional<MessageStyle> style{};
@@ -77,6 +79,10 @@ class ScriptedUiPort final : public UiPort {
   void answer_session_summary(SessionSummaryScript script = {}) { summaries_.push_back(script); }
   void answer_card_editor(std::optional<CardEditorResult> result) { editors_.push_back(std::move(result)); }
   void answer_card_batch(std::vector<BatchEntry> entries) { batches_.push_back(std::move(entries)); }
+  void answer_duplicate_prompt(DuplicatePromptChoice choice) { duplicates_.push_back(std::move(choice)); }
+
+  // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
+  void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
 
   const std::vector<UiCall>& calls() const { return calls_; }
   // The status lines the batch dialog and the summary's Save Report showed, in order.
@@ -91,8 +97,13 @@ class ScriptedUiPort final : public UiPort {
   bool show_session_summary(const SessionSummaryInput& input) override;
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
+  DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
 
  private:
+  // Records `call`, after checking that the watched cell is not borrowed.
+  void record(UiCall call);
+
+  AppStateCell watched_{};
   std::vector<UiCall> calls_{};
   std::vector<std::string> statuses_{};
   std::deque<bool> yes_no_{};
@@ -102,6 +113,7 @@ class ScriptedUiPort final : public UiPort {
   std::deque<SessionSummaryScript> summaries_{};
   std::deque<std::optional<CardEditorResult>> editors_{};
   std::deque<std::vector<BatchEntry>> batches_{};
+  std::deque<DuplicatePromptChoice> duplicates_{};
 };
 
 enum class ScreenCallKind {
@@ -112,20 +124,33 @@ enum class ScreenCallKind {
   Focus,
   UpdateCardMenuState,
   SetStatusBarText,
+  FocusedFlagButton,
+  FocusFlagButton,
+  FocusedFeedback,
+  FocusFeedback,
+  ApplyLabels,
+  BuildRecentDecks,
+  CloseFrame,
 };
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;  // RefreshAndFocus, Focus
-  std::string text{};                   // SetStatusBarText
+  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
+  std::string text{};                          // SetStatusBarText
+  FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
+  FeedbackFocus feedback{};                     // FocusFeedback
+  Language language = Language::English;        // ApplyLabels, BuildRecentDecks
+  std::filesystem::path path{};                 // BuildRecentDecks: the open deck
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
 
-// Records every call; focused_ready_control answers `focused`, which a test sets.
+// Records every call; the focus questions answer the fields below, which a test sets.
 class RecordingScreenPort final : public ScreenPort {
  public:
   ReadyFocus focused = ReadyFocus::Keep;
+  FlagRefocus focused_flag = FlagRefocus::Keep;
+  FeedbackFocus focused_feedback{};
 
   const std::vector<ScreenCall>& calls() const { return calls_; }
 
@@ -145,6 +170,27 @@ class RecordingScreenPort final : public ScreenPort {
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
   }
+  FlagRefocus focused_flag_button() override {
+    calls_.push_back({ScreenCallKind::FocusedFlagButton});
+    return focused_flag;
+  }
+  void focus_flag_button(FlagRefocus button) override {
+    calls_.push_back({.kind = ScreenCallKind::FocusFlagButton, .flag_button = button});
+  }
+  FeedbackFocus focused_feedback_control() override {
+    calls_.push_back({ScreenCallKind::FocusedFeedback});
+    return focused_feedback;
+  }
+  void focus_feedback_control(FeedbackFocus focus) override {
+    calls_.push_back({.kind = ScreenCallKind::FocusFeedback, .feedback = focus});
+  }
+  void apply_main_frame_labels(Language language) override {
+    calls_.push_back({.kind = ScreenCallKind::ApplyLabels, .language = language});
+  }
+  void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) override {
+    calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
+  }
+  void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
 
  private:
   std::vector<ScreenCall> calls_{};

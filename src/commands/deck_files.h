@@ -1,0 +1,51 @@
+// Opening another deck from the menu: choosing a deck file (an existing deck, or a new name that becomes an
+// empty deck after a question), the recent decks, and installing a newly opened deck as the application
+// state and as the start-up deck.
+//
+// Threads: the GUI thread, with no borrow of the application state held by the caller.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/app_state.h"
+#include "commands/screen_port.h"
+#include "commands/ui_port.h"
+#include "common/result.h"
+#include "settings/app_config.h"
+
+namespace brelin {
+
+// The "decks" folder beside the executable (the folder of the default deck "decks/deck.brelin-deck").
+std::filesystem::path default_decks_directory(const ProgramLocation& location = system_program_location());
+
+// Creates the deck's folder with all missing parents, writes an empty deck file in place and opens it with
+// the review database beside it. Errors: "Could not create deck file {path}: {source}..." when the folder
+// or the file cannot be made (a half-written file is removed), else open_deck's text. Blocks on the file
+// system.
+[[nodiscard]] Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& deck_path,
+                                                                 Language language,
+                                                                 const SettingsSection& options,
+                                                                 const AppServices& services = {});
+
+// Installs a newly opened deck: an error text shows "Could not open deck" and refreshes, the open deck
+// staying. Otherwise the new state takes over the card list's text filter, filter, sort and direction, has
+// no selection, recomputes its shown list and replaces the old state (whose database closes); then the
+// deck becomes the last open and first recent deck in `settings` ("Could Not Save Startup Deck" when that
+// fails, the deck staying open), the recent-deck menu is rebuilt and the screen refreshed after the change.
+void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                                   const SettingsStorage& settings, Language language,
+                                   Result<AppState, std::string> outcome);
+
+// "Open Deck": the chooser in the decks folder (the open deck's name suggested when it lies there); an
+// existing file is opened, a missing one is created empty after "Create Deck" says Yes.
+void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                       const SettingsStorage& settings);
+
+// The recent-deck item `slot` (0 to 7) of the list that leaves out the open deck; a slot past that list
+// (the menu was out of date) only rebuilds the menu. An unreadable brelin.ini shows "Could not open deck".
+void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                              const SettingsStorage& settings, std::uint8_t slot);
+
+}  // namespace brelin

@@ -1,0 +1,62 @@
+// The handlers of a study pass in the main window: starting a pass, the guess that reveals the response,
+// the grade, deferring the current card, ending the pass early and closing a finished pass with its summary.
+// The review keys reach them through dispatch_review_action.
+//
+// Every handler borrows the state only around the one session operation it calls and releases it before the
+// port opens a window; the operations write their own status texts, the handlers decide what the window
+// does next (refresh, a box, the summary, the focus).
+//
+// Threads: the GUI thread, with no borrow of the application state held by the caller.
+#pragma once
+
+#include "app/app_state.h"
+#include "app/review_keys.h"
+#include "commands/screen_port.h"
+#include "commands/ui_port.h"
+#include "engine/scheduler.h"
+#include "settings/study_summaries.h"
+
+namespace brelin {
+
+// Start a scheduled pass, a pass over every active card, or a pass over the flagged cards; then refresh and
+// show a warning the start left behind (show_pending_warning).
+void handle_start_scheduled(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void handle_force_start(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void handle_review_flagged_cards(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+
+// Takes the pending warning out of the state and, when there was one, shows it in the information box
+// "Warning", so each warning is shown once.
+void show_pending_warning(const AppStateCell& cell, UiPort& ui);
+
+// While the pass waits for a guess: reveals the response without a guess (0) and refreshes; true. Otherwise
+// nothing; false (the key goes on to the focused control).
+bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen);
+
+// The guess buttons 1 to 4 and the digit keys while the pass waits for a guess: reveals the response with
+// `guess`, then refreshes (also without a session, when the status says "Response shown.").
+void handle_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess);
+
+// Runs the action of a review key; false when it did nothing with the key, so that the key goes on to the
+// focused control (NoAction, a digit without a session or above 3, audio that did not play, a reveal or an
+// end that did not apply).
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action);
+
+// Records `grade` for the current card; the next card, or the summary after the last card. A refused answer
+// (no guess yet, the database failed) only refreshes: the status line says why.
+void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade);
+
+// Defers the current card until tomorrow. The pass goes on; or it ends with the summary; or, with no answer
+// given, with the box "No Cards Studied" and the focus on the deck summary. A failure shows "Could not edit
+// card" and refreshes.
+void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+
+// Stops the review audio and ends the pass early with its summary; true when a summary was shown. Without a
+// session: status "No cards are available to study.", a refresh, false.
+bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+
+// The end of a pass: the summary cue or silence, the summary dialog (its Save Report writes a study session
+// report), then on Continue the session ends, the ready screen is refreshed and the focus goes to the card
+// list; otherwise the main frame is asked to close and the session stays.
+void finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary);
+
+}  // namespace brelin
