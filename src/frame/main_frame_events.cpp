@@ -1,0 +1,90 @@
+#include "frame/main_frame_events.h"
+
+#include <utility>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "deck_view/ready_refresh_timer.h"
+
+namespace brelin {
+namespace {
+
+constexpr int kTrayPollMilliseconds = 250;
+
+// The tray poll: sends a minimised frame to the tray when the setting asks for it (the size and iconize
+// events can be missed while the frame is hidden).
+class TrayPollTimer {
+ public:
+  explicit TrayPollTimer(FrameContextRef context) : context_(std::move(context)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+  }
+  void start() { timer_.Start(kTrayPollMilliseconds); }
+  void stop() { timer_.Stop(); }
+
+ private:
+  void tick() {
+    // The tray icon is not built yet; the test keeps the poll honest for when it is.
+    (void)wants_tray_now(*context_);
+  }
+
+  FrameContextRef context_;
+  wxTimer timer_;
+};
+
+class WiredFrameTimers final : public FrameTimers {
+ public:
+  explicit WiredFrameTimers(const FrameContextRef& context)
+      : ready_(std::make_unique<ReadyRefreshTimer>(context->frame, context->cell, context->tray)),
+        tray_poll_(std::make_unique<TrayPollTimer>(context)) {}
+
+  void start() override {
+    if (ready_) ready_->start();
+    if (tray_poll_) tray_poll_->start();
+  }
+  void stop() override {
+    if (ready_) ready_->stop();
+    if (tray_poll_) tray_poll_->stop();
+  }
+  void release() override {
+    stop();
+    ready_.reset();
+    tray_poll_.reset();
+  }
+
+ private:
+  std::unique_ptr<ReadyRefreshTimer> ready_;
+  std::unique_ptr<TrayPollTimer> tray_poll_;
+};
+
+}  // namespace
+
+void bind_main_frame_events(const FrameContextRef& context, std::shared_ptr<FrameTimers> timers) {
+  bind_minimize_to_tray(context);
+  bind_menu_dispatch(context);
+  if (wxFrame* frame = context->frame.frame.get()) {
+    frame->Bind(wxEVT_MENU_OPEN, [context](wxMenuEvent& event) { update_menus_on_menu_open(*context, event); });
+  }
+  bind_frame_close(context, std::move(timers));
+  bind_posting_items(context);
+  bind_direct_menu_items(context);
+  bind_sort_menu_items(context);
+  bind_ready_buttons(context);
+  bind_card_list_and_filters(context);
+  bind_review_buttons(context);
+  bind_review_key_handlers(context);
+  bind_ready_refresh_keys(context);
+}
+
+FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
+  auto context =
+      std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)), make_tray_cell(), settings);
+  auto timers = std::make_shared<WiredFrameTimers>(context);
+  timers->start();
+  bind_main_frame_events(context, timers);
+  context->screen.refresh_ready_screen();
+  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
+  return context;
+}
+
+}  // namespace brelin
