@@ -9,7 +9,8 @@
 namespace brelin {
 namespace {
 
-void frame_close(FrameContext& context, FrameTimers& timers, wxCloseEvent& event) {
+void frame_close(FrameContext& context, wxCloseEvent& event) {
+  FrameTimers& timers = *context.timers;
   timers.stop();
   stop_review_audio(*context.cell->borrow());
   ReadyCardFilter filter{};
@@ -42,7 +43,7 @@ void frame_close(FrameContext& context, FrameTimers& timers, wxCloseEvent& event
 bool minimize_to_resident_tray(FrameContext&) { return false; }
 
 void minimize_to_tray_on_size(FrameContext& context, wxEvent& event) {
-  if (wants_tray_now(context) && minimize_to_resident_tray(context)) {
+  if (wants_tray_now(context.frame, context.cell, context.tray) && minimize_to_resident_tray(context)) {
     event.Skip(false);
     return;
   }
@@ -51,18 +52,17 @@ void minimize_to_tray_on_size(FrameContext& context, wxEvent& event) {
 
 }  // namespace
 
-bool wants_tray_now(const FrameContext& context) {
-  const bool minimize_to_tray = context.cell->borrow()->options.minimize_to_tray;
-  wxFrame* frame = context.frame.frame.get();
+bool wants_tray_now(const MainFrame& main_frame, const AppStateCell& cell, const TrayCell& tray) {
+  const bool minimize_to_tray = cell->borrow()->options.minimize_to_tray;
+  wxFrame* frame = main_frame.frame.get();
   const bool iconized = frame != nullptr && frame->IsIconized();
-  const bool icon_shown = context.tray->borrow()->icon_state == TrayIconState::IconShown;
+  const bool icon_shown = tray->borrow()->icon_state == TrayIconState::IconShown;
   return minimize_to_tray && iconized && !icon_shown;
 }
 
-void bind_frame_close(const FrameContextRef& context, std::shared_ptr<FrameTimers> timers) {
+void bind_frame_close(const FrameContextRef& context) {
   if (wxFrame* frame = context->frame.frame.get()) {
-    frame->Bind(wxEVT_CLOSE_WINDOW,
-                [context, timers](wxCloseEvent& event) { frame_close(*context, *timers, event); });
+    frame->Bind(wxEVT_CLOSE_WINDOW, [context](wxCloseEvent& event) { frame_close(*context, event); });
   }
 }
 

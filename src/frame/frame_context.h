@@ -16,6 +16,19 @@
 
 namespace brelin {
 
+// The two timers of a wired frame: the ready screen's refresh and the tray poll. Closing stops them, and
+// starts them again when the close is refused.
+class FrameTimers {
+ public:
+  virtual ~FrameTimers() = default;
+  virtual void start() = 0;
+  virtual void stop() = 0;
+  // Stops and deletes both; a closed frame keeps no timer.
+  virtual void release() = 0;
+  // Whether both exist and run.
+  virtual bool running() const = 0;
+};
+
 struct FrameContext {
   FrameContext(MainFrame main_frame, AppStateCell state, TrayCell tray_cell, SettingsStorage settings_storage)
       : frame(std::move(main_frame)),
@@ -31,6 +44,8 @@ struct FrameContext {
   SettingsStorage settings;
   WxUiPort ui;
   WxScreenPort screen;
+  // Set once by init_main_frame. The timers hold no reference back to the context.
+  std::unique_ptr<FrameTimers> timers;
 };
 
 using FrameContextRef = std::shared_ptr<FrameContext>;

@@ -50,20 +50,9 @@ void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent
 
 // ---- Closing and minimising ----
 
-// The two timers of a wired frame: the ready screen's refresh and the tray poll. Closing stops them, and
-// starts them again when the close is refused.
-class FrameTimers {
- public:
-  virtual ~FrameTimers() = default;
-  virtual void stop() = 0;
-  virtual void start() = 0;
-  // Stops and deletes both; a closed frame keeps no timer.
-  virtual void release() = 0;
-};
-
-void bind_frame_close(const FrameContextRef& context, std::shared_ptr<FrameTimers> timers);
+void bind_frame_close(const FrameContextRef& context);
 void bind_minimize_to_tray(const FrameContextRef& context);
 // Whether the frame should go to the tray now: the setting is on, the frame is minimised and no icon shows.
-bool wants_tray_now(const FrameContext& context);
+bool wants_tray_now(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray);
 
 }  // namespace brelin

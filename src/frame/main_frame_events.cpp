@@ -16,27 +16,31 @@ constexpr int kTrayPollMilliseconds = 250;
 // events can be missed while the frame is hidden).
 class TrayPollTimer {
  public:
-  explicit TrayPollTimer(FrameContextRef context) : context_(std::move(context)) {
+  TrayPollTimer(MainFrame frame, AppStateCell cell, TrayCell tray)
+      : frame_(std::move(frame)), cell_(std::move(cell)), tray_(std::move(tray)) {
     timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
   }
   void start() { timer_.Start(kTrayPollMilliseconds); }
   void stop() { timer_.Stop(); }
+  bool running() const { return timer_.IsRunning(); }
 
  private:
   void tick() {
-    // The tray icon is not built yet; the test keeps the poll honest for when it is.
-    (void)wants_tray_now(*context_);
+    // The tray icon is not built yet, so a frame that wants the tray stays minimised in the task bar.
+    (void)wants_tray_now(frame_, cell_, tray_);
   }
 
-  FrameContextRef context_;
+  MainFrame frame_;
+  AppStateCell cell_;
+  TrayCell tray_;
   wxTimer timer_;
 };
 
 class WiredFrameTimers final : public FrameTimers {
  public:
-  explicit WiredFrameTimers(const FrameContextRef& context)
-      : ready_(std::make_unique<ReadyRefreshTimer>(context->frame, context->cell, context->tray)),
-        tray_poll_(std::make_unique<TrayPollTimer>(context)) {}
+  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray)
+      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray)),
+        tray_poll_(std::make_unique<TrayPollTimer>(frame, cell, tray)) {}
 
   void start() override {
     if (ready_) ready_->start();
@@ -51,6 +55,9 @@ class WiredFrameTimers final : public FrameTimers {
     ready_.reset();
     tray_poll_.reset();
   }
+  bool running() const override {
+    return ready_ && tray_poll_ && ready_->running() && tray_poll_->running();
+  }
 
  private:
   std::unique_ptr<ReadyRefreshTimer> ready_;
@@ -59,13 +66,13 @@ class WiredFrameTimers final : public FrameTimers {
 
 }  // namespace
 
-void bind_main_frame_events(const FrameContextRef& context, std::shared_ptr<FrameTimers> timers) {
+void bind_main_frame_events(const FrameContextRef& context) {
   bind_minimize_to_tray(context);
   bind_menu_dispatch(context);
   if (wxFrame* frame = context->frame.frame.get()) {
     frame->Bind(wxEVT_MENU_OPEN, [context](wxMenuEvent& event) { update_menus_on_menu_open(*context, event); });
   }
-  bind_frame_close(context, std::move(timers));
+  bind_frame_close(context);
   bind_posting_items(context);
   bind_direct_menu_items(context);
   bind_sort_menu_items(context);
@@ -79,9 +86,9 @@ void bind_main_frame_events(const FrameContextRef& context, std::shared_ptr<Fram
 FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
   auto context =
       std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)), make_tray_cell(), settings);
-  auto timers = std::make_shared<WiredFrameTimers>(context);
-  timers->start();
-  bind_main_frame_events(context, timers);
+  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray);
+  context->timers->start();
+  bind_main_frame_events(context);
   context->screen.refresh_ready_screen();
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
   return context;

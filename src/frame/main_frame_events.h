@@ -16,8 +16,8 @@
 namespace brelin {
 
 // Binds every event of the frame, its menus and its controls to the handlers, in a fixed order. Handlers
-// share `context`; the close handler also holds `timers`.
-void bind_main_frame_events(const FrameContextRef& context, std::shared_ptr<FrameTimers> timers);
+// share `context`.
+void bind_main_frame_events(const FrameContextRef& context);
 
 // Wires the frame to `state` and returns the context its handlers share (tests drive the frame through it).
 // `settings` is brelin.ini beside the executable.
