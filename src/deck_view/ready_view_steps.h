@@ -1,0 +1,26 @@
+// Steps of the ready screen shared by its sources. Internal to src/deck_view.
+#pragma once
+
+#include "app/app_state.h"
+#include "app/ready_screen_texts.h"
+#include "ui/main_frame.h"
+
+namespace brelin::ready_view {
+
+// The ready view's controls: summary, card list, filters, sort marks, buttons, and the review controls reset.
+void render_ready_view(const MainFrame& frame, const AppState& state, const ReadyQueueResult& queue);
+
+// The guess or the response view of the running pass.
+void render_session_view(const MainFrame& frame, const AppState& state);
+
+// Sets a window's label from UTF-8 text.
+void set_label(wxWindow* window, const std::string& text);
+
+// Shows or hides, enables or disables a window; nothing for a window that is gone.
+void show(wxWindow* window, bool on);
+void enable(wxWindow* window, bool on);
+
+// Shows and enables, or hides and disables, a window.
+void show_enabled(wxWindow* window, bool on);
+
+}  // namespace brelin::ready_view
