@@ -9,7 +9,7 @@
 #include "frame/startup.h"
 #include "platform/file_ops.h"
 #include "settings/secret_service_store.h"
-#include "ui/main_frame_labels.h"
+#include "frame/main_frame_labels.h"
 #include "ui/main_window_xrc.h"
 #include "ui/post_to_gui.h"
 

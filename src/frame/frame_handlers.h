@@ -44,7 +44,6 @@ void bind_ready_buttons(const FrameContextRef& context);
 void bind_card_list_and_filters(const FrameContextRef& context);
 void bind_review_buttons(const FrameContextRef& context);
 void bind_review_key_handlers(const FrameContextRef& context);
-void bind_ready_refresh_keys(const FrameContextRef& context);
 void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event);
 void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent& event);
 

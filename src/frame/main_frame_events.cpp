@@ -36,10 +36,16 @@ class TrayPollTimer {
   wxTimer timer_;
 };
 
+ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
+  ReadyRefreshHooks hooks;
+  hooks.tray_icon_visible = [tray] { return tray->borrow()->icon_state == TrayIconState::IconShown; };
+  return hooks;
+}
+
 class WiredFrameTimers final : public FrameTimers {
  public:
   WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray)
-      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray)),
+      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray_hooks(tray))),
         tray_poll_(std::make_unique<TrayPollTimer>(frame, cell, tray)) {}
 
   void start() override {
@@ -56,7 +62,7 @@ class WiredFrameTimers final : public FrameTimers {
     tray_poll_.reset();
   }
   bool running() const override {
-    return ready_ && tray_poll_ && ready_->running() && tray_poll_->running();
+    return ready_ && tray_poll_ && ready_->is_running() && tray_poll_->running();
   }
 
  private:
@@ -80,7 +86,7 @@ void bind_main_frame_events(const FrameContextRef& context) {
   bind_card_list_and_filters(context);
   bind_review_buttons(context);
   bind_review_key_handlers(context);
-  bind_ready_refresh_keys(context);
+  bind_ready_refresh_keys(context->frame, context->cell);
 }
 
 FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {

@@ -14,8 +14,6 @@ namespace brelin {
 namespace {
 
 constexpr std::uint32_t kDeleteKey = 127;
-constexpr std::uint32_t kF5Key = WXK_F5;
-constexpr std::uint32_t kWindowsF5Key = 116;
 
 void ready_list_selection_changed(FrameContext& context, wxCommandEvent& event) {
   const int row = event.GetSelection();
@@ -80,24 +78,6 @@ void ready_filter_text_changed(FrameContext& context, wxCommandEvent& event) {
   context.screen.apply_ready_list_filter(true);
 }
 
-void refresh_ready_screen_on_f5_key(FrameContext& context, wxKeyEvent& event) {
-  const bool session_running = context.cell->borrow()->session.has_value();
-  const auto code = static_cast<std::uint32_t>(event.GetKeyCode());
-  if (!session_running && (code == kF5Key || code == kWindowsF5Key)) {
-    context.screen.refresh_ready_screen_manually();
-    event.Skip(false);
-    return;
-  }
-  event.Skip();
-}
-
-template <class Window>
-void bind_f5(const FrameContextRef& context, const WindowHandle<Window>& handle) {
-  if (Window* window = handle.get()) {
-    window->Bind(wxEVT_KEY_DOWN, [context](wxKeyEvent& event) { refresh_ready_screen_on_f5_key(*context, event); });
-  }
-}
-
 }  // namespace
 
 void bind_card_list_and_filters(const FrameContextRef& context) {
@@ -123,23 +103,6 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
   }
   if (wxListBox* list = f.list_ready_cards.get()) {
     list->Bind(wxEVT_KEY_DOWN, [context](wxKeyEvent& event) { ready_list_key_down(*context, event); });
-  }
-}
-
-void bind_ready_refresh_keys(const FrameContextRef& context) {
-  const MainFrame& f = context->frame;
-  bind_f5(context, f.frame);
-  bind_f5(context, f.panel_root);
-  bind_f5(context, f.panel_start_cycle);
-  bind_f5(context, f.text_cycle_summary);
-  bind_f5(context, f.list_ready_cards);
-  bind_f5(context, f.text_ready_card_filter);
-  bind_f5(context, f.choice_ready_card_filter);
-  for (const auto* button :
-       {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card, &f.button_ready_audio,
-        &f.button_start_cycle, &f.button_force_start_cycle, &f.button_review_flagged_cards, &f.button_start_exam,
-        &f.button_start_quiz, &f.button_start_quit}) {
-    bind_f5(context, *button);
   }
 }
 

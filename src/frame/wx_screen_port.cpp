@@ -6,17 +6,17 @@
 #include <wx/frame.h>
 #include <wx/window.h>
 
-#include "deck_view/card_context_menu.h"
+#include "deck_view/card_menu.h"
+#include "deck_view/ready_refresh_timer.h"
 #include "deck_view/ready_screen.h"
-#include "ui/feedback_focus.h"
-#include "ui/main_frame_labels.h"
-#include "ui/ready_focus_control.h"
+#include "frame/main_frame_labels.h"
+#include "ui/frame_focus.h"
 
 namespace brelin {
 
 WxScreenPort::WxScreenPort(MainFrame frame, AppStateCell cell) : frame_(std::move(frame)), cell_(std::move(cell)) {}
 
-void WxScreenPort::refresh_ready_screen() { brelin::refresh_ready_screen(frame_, cell_); }
+void WxScreenPort::refresh_ready_screen() { brelin::refresh_ready_screen(frame_, *cell_->borrow()); }
 
 void WxScreenPort::refresh_ready_screen_after_change() { brelin::refresh_ready_screen_after_change(frame_, cell_); }
 
@@ -68,7 +68,7 @@ void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
 }
 
-void WxScreenPort::update_ready_card_buttons() { brelin::update_ready_card_buttons(frame_, cell_); }
+void WxScreenPort::update_ready_card_buttons() { brelin::update_ready_card_buttons(frame_, *cell_->borrow()); }
 
 void WxScreenPort::apply_ready_list_filter(bool text_changed) {
   brelin::apply_ready_list_filter(frame_, cell_, text_changed);
@@ -78,6 +78,5 @@ void WxScreenPort::show_card_context_menu(std::optional<wxPoint> position) {
   brelin::show_card_context_menu(frame_, cell_, position);
 }
 
-void WxScreenPort::refresh_ready_screen_manually() { brelin::refresh_ready_screen_manually(frame_, cell_); }
 
 }  // namespace brelin

@@ -46,8 +46,6 @@ class WxScreenPort final : public ScreenPort {
   void apply_ready_list_filter(bool text_changed);
   // The card context menu at `position` in the card list, or at its default place.
   void show_card_context_menu(std::optional<wxPoint> position);
-  // F5: the ready screen recounted and redrawn.
-  void refresh_ready_screen_manually();
 
  private:
   MainFrame frame_;

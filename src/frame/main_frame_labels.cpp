@@ -1,8 +1,9 @@
-#include "ui/main_frame_labels.h"
+#include "frame/main_frame_labels.h"
 
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include "deck_view/card_list.h"
 #include "platform/file_ops.h"
 #include "settings/app_config.h"
 #include "settings/credential_store.h"
@@ -77,12 +78,6 @@ constexpr std::array<MenuLabel, 2> kSubmenuLabels = {{
     {"menu_recent_decks", "&Recent Decks"},
     {"menu_sync", "&Sync"},
 }};
-
-constexpr std::array<std::string_view, kReadyCardFilterCount> kFilterLabels = {
-    "All cards",          "Due cards",           "New cards",           "Not due cards",
-    "Suspended cards",    "Flagged cards",       "Deferred cards",      "Non-reversible cards",
-    "Reverse cards",      "Duplicated prompts",  "Duplicated responses", "Problem cards",
-    "Asymmetry issues",   "High-confidence failures", "Low-confidence successes"};
 
 constexpr std::string_view kRecentDeckHelp = "Open a recently used deck";
 
@@ -255,18 +250,6 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
   return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
 }
 
-std::vector<std::string> card_filter_choice_labels(Language language,
-                                                   const std::optional<std::array<std::uint64_t, 15>>& counts) {
-  std::vector<std::string> labels;
-  labels.reserve(kFilterLabels.size());
-  for (std::size_t i = 0; i < kFilterLabels.size(); ++i) {
-    std::string label = tr(language, kFilterLabels[i]);
-    if (counts) label += " (" + std::to_string((*counts)[i]) + ")";
-    labels.push_back(std::move(label));
-  }
-  return labels;
-}
-
 void apply_main_frame_labels(const MainFrame& frame, Language language) {
   wxFrame* window = frame.frame.get();
   if (window == nullptr) return;
@@ -286,20 +269,6 @@ void build_recent_decks_menu(const MainFrame& frame, Language language,
   const std::size_t position = recent_entry_position(file_menu);
   remove_recent_entry(file_menu, position);
   insert_recent_entry(file_menu, position, recent_deck_menu_labels(recent), language);
-}
-
-void update_card_filter_choice_labels(wxChoice& choice, Language language,
-                                      const std::optional<std::array<std::uint64_t, 15>>& counts) {
-  const auto labels = card_filter_choice_labels(language, counts);
-  bool same = choice.GetCount() == labels.size();
-  for (std::size_t i = 0; same && i < labels.size(); ++i) {
-    same = choice.GetString(i).utf8_string() == labels[i];
-  }
-  if (same) return;
-  const int selection = choice.GetSelection();
-  choice.Clear();
-  for (const std::string& label : labels) choice.Append(wx_text(label));
-  if (selection != wxNOT_FOUND) choice.SetSelection(selection);
 }
 
 }  // namespace brelin

@@ -1,9 +1,9 @@
 // The working texts of the main window in the interface language: frame title, menu titles, menu item and
 // submenu labels, the recent-decks entry of the File menu, the ready and review control labels and the items
-// of the card-filter choice.
+// of the card-filter choice (deck_view/card_list.h).
 //
 // apply_main_frame_labels runs at start-up and after a language change; build_recent_decks_menu also after
-// a deck opens; update_card_filter_choice_labels also when the ready screen recounts its filters.
+// a deck opens.
 // Threads: GUI thread only. Nothing here fails: items and windows that are gone are skipped.
 #pragma once
 
@@ -17,10 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include <wx/choice.h>
-
 #include "settings/language.h"
-#include "settings/ready_card_filter.h"
 #include "ui/main_frame.h"
 
 namespace brelin {
@@ -58,10 +55,6 @@ RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> 
 // "<slot + 1>. <path>" with ampersands doubled.
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path);
 
-// The card filter labels in value order: the label alone, or "label (count)" with counts; translated.
-std::vector<std::string> card_filter_choice_labels(Language language,
-                                                   const std::optional<std::array<std::uint64_t, 15>>& counts);
-
 // Sets every working text of the frame (title, menus, recent decks, controls, filter choice).
 void apply_main_frame_labels(const MainFrame& frame, Language language);
 
@@ -70,9 +63,5 @@ void apply_main_frame_labels(const MainFrame& frame, Language language);
 // entry.
 void build_recent_decks_menu(const MainFrame& frame, Language language,
                              const std::optional<std::filesystem::path>& current_deck);
-
-// Relabels the choice when its labels differ; keeps the selected position. Untouched when equal.
-void update_card_filter_choice_labels(wxChoice& choice, Language language,
-                                      const std::optional<std::array<std::uint64_t, 15>>& counts);
 
 }  // namespace brelin
