@@ -18,7 +18,7 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: duplicate prompt, options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
+// each: options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
 // quiz setup/question/summary, learning dashboard, and the progress dialogs of sync and audio generation.
 #pragma once
 
@@ -29,6 +29,7 @@
 
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
+#include "dialogs/duplicate_prompt.h"
 #include "dialogs/file_choosers.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/report_texts.h"
@@ -67,6 +68,10 @@ class UiPort {
 
   // The card batch dialog; cards are added through the input's callback while it is open.
   virtual CardBatchOutcome show_card_batch(const CardBatchInput& input) = 0;
+
+  // One group of cards sharing a prompt: keep one card, skip the group, or Cancel (also Escape and the close
+  // box) to stop resolving.
+  virtual DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) = 0;
 
  protected:
   UiPort() = default;

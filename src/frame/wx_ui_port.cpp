@@ -12,6 +12,7 @@
 #include "common/text.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
+#include "dialogs/duplicate_prompt_dialog.h"
 #include "dialogs/report_dialogs.h"
 #include "dialogs/wx_dialog_support.h"
 
@@ -123,6 +124,10 @@ std::optional<CardEditorResult> WxUiPort::show_card_editor(const CardEditorInput
 
 CardBatchOutcome WxUiPort::show_card_batch(const CardBatchInput& input) {
   return show_card_batch_dialog(parent(), input);
+}
+
+DuplicatePromptChoice WxUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
+  return show_duplicate_prompt_dialog(parent(), input);
 }
 
 }  // namespace brelin

@@ -50,6 +50,7 @@ class WxUiPort final : public UiPort {
   bool show_session_summary(const SessionSummaryInput& input) override;
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
+  DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
 
  private:
   class ModalBorrowCheck;

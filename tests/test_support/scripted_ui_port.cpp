@@ -27,6 +27,8 @@ const char* kind_name(UiCallKind kind) {
       return "card editor";
     case UiCallKind::CardBatch:
       return "card batch";
+    case UiCallKind::DuplicatePrompt:
+      return "duplicate prompt";
   }
   return "window";
 }
@@ -60,6 +62,7 @@ ScriptedUiPort::~ScriptedUiPort() {
   expect_used(summaries_, UiCallKind::SessionSummary);
   expect_used(editors_, UiCallKind::CardEditor);
   expect_used(batches_, UiCallKind::CardBatch);
+  expect_used(duplicates_, UiCallKind::DuplicatePrompt);
 }
 
 void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
@@ -127,6 +130,18 @@ CardBatchOutcome ScriptedUiPort::show_card_batch(const CardBatchInput& input) {
     }
   }
   return batch.outcome();
+}
+
+DuplicatePromptChoice ScriptedUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
+  const DuplicatePromptTexts texts = duplicate_prompt_texts(input);
+  calls_.push_back({UiCallKind::DuplicatePrompt, texts.title, input.group.prompt});
+  DuplicatePromptChoice choice = take_answer(duplicates_, calls_.back(), DuplicatePromptChoice{});
+  if (choice.kind == DuplicatePromptChoice::Kind::Keep) {
+    bool listed = false;
+    for (const DuplicatePromptMember& member : input.group.members) listed |= member.datum_key == choice.key;
+    if (!listed) ADD_FAILURE() << "the dialog offers only the group's cards; scripted: " << choice.key;
+  }
+  return choice;
 }
 
 }  // namespace brelin::test

@@ -34,6 +34,7 @@ enum class UiCallKind {
   SessionSummary,
   CardEditor,
   CardBatch,
+  DuplicatePrompt,
 };
 
 // One modal call as the user would have seen it.
@@ -41,7 +42,8 @@ struct UiCall {
   UiCallKind kind = UiCallKind::Message;
   // The window's title (caption).
   std::string title{};
-  // The message, question, entry prompt, report text, summary text as shown, or the edited card's prompt.
+  // The message, question, entry prompt, report text, summary text as shown, the edited card's prompt, or
+  // the duplicate group's prompt.
   std::string text{};
   // Message boxes only.
   std::optional<MessageStyle> style{};
@@ -77,6 +79,7 @@ class ScriptedUiPort final : public UiPort {
   void answer_session_summary(SessionSummaryScript script = {}) { summaries_.push_back(script); }
   void answer_card_editor(std::optional<CardEditorResult> result) { editors_.push_back(std::move(result)); }
   void answer_card_batch(std::vector<BatchEntry> entries) { batches_.push_back(std::move(entries)); }
+  void answer_duplicate_prompt(DuplicatePromptChoice choice) { duplicates_.push_back(std::move(choice)); }
 
   const std::vector<UiCall>& calls() const { return calls_; }
   // The status lines the batch dialog and the summary's Save Report showed, in order.
@@ -91,6 +94,7 @@ class ScriptedUiPort final : public UiPort {
   bool show_session_summary(const SessionSummaryInput& input) override;
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
+  DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
 
  private:
   std::vector<UiCall> calls_{};
@@ -102,6 +106,7 @@ class ScriptedUiPort final : public UiPort {
   std::deque<SessionSummaryScript> summaries_{};
   std::deque<std::optional<CardEditorResult>> editors_{};
   std::deque<std::vector<BatchEntry>> batches_{};
+  std::deque<DuplicatePromptChoice> duplicates_{};
 };
 
 enum class ScreenCallKind {

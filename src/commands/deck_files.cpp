@@ -1,0 +1,135 @@
+#include "commands/deck_files.h"
+
+#include <utility>
+
+#include "app/deck_opening.h"
+#include "app/shown_items.h"
+#include "engine/deck_format.h"
+#include "engine/deck_paths.h"
+#include "platform/file_ops.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+// What a deck switch copies from the open deck under one shared borrow.
+struct OpenDeckValues {
+  Language language = Language::English;
+  SettingsSection options{};
+  std::filesystem::path deck_path{};
+  AppServices services{};
+};
+
+OpenDeckValues copy_open_deck_values(const AppStateCell& cell) {
+  auto state = cell->borrow();
+  return {state->language, state->options, state->deck_path, state->services};
+}
+
+// The chooser's start folder: created when missing; empty when it neither exists nor can be made.
+std::filesystem::path chooser_start_folder(const std::filesystem::path& folder, FileSystem& fs) {
+  if (fs.create_folders(folder)) return folder;
+  auto kind = fs.file_kind(folder, FollowLinks::Yes);
+  if (kind && *kind == FileKind::Folder) return folder;
+  return {};
+}
+
+// The open deck's file name when it lies in the start folder, so that the chooser suggests it.
+std::string suggested_deck_file_name(const std::filesystem::path& open_deck,
+                                     const std::filesystem::path& start_folder) {
+  if (start_folder.empty() || open_deck.parent_path() != start_folder) return {};
+  return path_file_name_text_or(open_deck, "");
+}
+
+// The card list's view of the deck that is being replaced, handed on to the new one.
+void take_over_list_view(const AppStateCell& cell, AppState& opened) {
+  {
+    auto current = cell->borrow();
+    opened.filter_text = current->filter_text;
+    opened.ready_card_filter = current->ready_card_filter;
+    opened.ready_card_sort = current->ready_card_sort;
+    opened.ready_card_sort_direction = current->ready_card_sort_direction;
+  }
+  opened.selected_item.reset();
+  opened.selected_item_key.reset();
+  refresh_shown_study_items(opened);
+}
+
+}  // namespace
+
+std::filesystem::path default_decks_directory(const ProgramLocation& location) {
+  return folder_or_current(app_relative_path("decks/deck.brelin-deck", location));
+}
+
+Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& deck_path, Language language,
+                                                   const SettingsSection& options,
+                                                   const AppServices& services) {
+  auto text = serialize_deck(Deck{});
+  if (!text) {
+    return fail(message_could_not_create_deck_file(language, deck_path, deck_write_error_text(text.error())));
+  }
+  auto written = write_file_in_place(deck_path, *text, *services.fs);
+  if (!written) {
+    return fail(
+        message_could_not_create_deck_file(language, deck_path, file_op_error_text(written.error())));
+  }
+  return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
+}
+
+void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                                   const SettingsStorage& settings, Language language,
+                                   Result<AppState, std::string> outcome) {
+  if (!outcome) {
+    show_error_message(ui, translate_message(language, "Could not open deck"), std::move(outcome).error());
+    return screen.refresh_ready_screen();
+  }
+  AppState& opened = *outcome;
+  const std::filesystem::path deck_path = opened.deck_path;
+  take_over_list_view(cell, opened);
+  cell->replace(std::move(opened));
+  auto remembered = remember_opened_deck(settings, deck_path, language);
+  if (!remembered) {
+    show_error_message(ui, translate_message(language, "Could Not Save Startup Deck"),
+                       settings_error_text(remembered.error()));
+  }
+  screen.build_recent_decks_menu(language, deck_path);
+  screen.refresh_ready_screen_after_change();
+}
+
+void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                       const SettingsStorage& settings) {
+  const OpenDeckValues open = copy_open_deck_values(cell);
+  FileSystem& fs = *open.services.fs;
+  const std::filesystem::path start = chooser_start_folder(default_decks_directory(*open.services.program), fs);
+  const auto chosen = choose_deck_file_to_open(ui, open.language, start,
+                                               suggested_deck_file_name(open.deck_path, start));
+  if (!chosen) return;
+  auto kind = fs.file_kind(*chosen, FollowLinks::Yes);
+  if (!kind) {
+    return show_error_message(ui, translate_message(open.language, "Could not open deck"),
+                              message_could_not_read_deck_file(open.language, *chosen, kind.error().text));
+  }
+  if (*kind != FileKind::Missing) {
+    return open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
+                                         reopen_deck(*chosen, open.language, open.options, open.services));
+  }
+  if (!confirm_create_missing_deck(ui, open.language, *chosen)) return;
+  open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
+                                create_and_open_deck(*chosen, open.language, open.options, open.services));
+}
+
+void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                              const SettingsStorage& settings, std::uint8_t slot) {
+  const OpenDeckValues open = copy_open_deck_values(cell);
+  auto config = load_settings(settings);
+  if (!config) {
+    return show_error_message(ui, translate_message(open.language, "Could not open deck"),
+                              settings_error_text(config.error()));
+  }
+  const auto recent = filter_recent_deck_paths(config->recent_decks, open.deck_path);
+  if (slot >= recent.size()) return screen.build_recent_decks_menu(open.language, open.deck_path);
+  open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
+                                reopen_deck(recent[slot], open.language, open.options, open.services));
+}
+
+}  // namespace brelin

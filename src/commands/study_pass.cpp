@@ -1,0 +1,187 @@
+#include "commands/study_pass.h"
+
+#include <utility>
+
+#include "app/review_audio.h"
+#include "app/session_answers.h"
+#include "app/session_starts.h"
+#include "commands/card_commands.h"
+#include "exams/report_files.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+using StartOperation = void (*)(AppState&);
+
+void start_pass(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, StartOperation start) {
+  start(*cell->borrow_mut());
+  screen.refresh_ready_screen();
+  show_pending_warning(cell, ui);
+}
+
+bool waits_for_guess(const AppStateCell& cell) {
+  return current_review_phase(*cell->borrow()) == ReviewPhase::WaitingForGuess;
+}
+
+// The summary dialog's Save Report: a new study session report file per press, with the text as shown.
+SaveSessionReport session_report_saver(const AppState& state, const SessionSummary& summary) {
+  return [language = state.language, deck_path = state.deck_path, review_db_path = state.review_db_path,
+          started_at = summary.started_at, finished_at = summary.finished_at,
+          services = state.services](std::string_view shown_text) {
+    const ReportFile report = build_study_session_report(language, deck_path, review_db_path, started_at,
+                                                         finished_at, shown_text, *services.program);
+    auto saved = save_new_report_file(report, *services.fs);
+    if (!saved) return report_not_saved_text(language, ReportKind::StudySession, saved.error());
+    return report_saved_text(language, ReportKind::StudySession, *saved);
+  };
+}
+
+// The audio key: plays or stops the side the pass shows; false when there is nothing to play, so the key
+// goes on to the focused control. A playback failure is reported in the status line.
+bool toggle_session_audio(const AppStateCell& cell, ScreenPort& screen) {
+  std::optional<std::string> failure;
+  {
+    auto state = cell->borrow();
+    if (!current_card_side_audio(*state)) return false;
+    failure = toggle_current_card_audio(*state);
+  }
+  if (failure) {
+    cell->borrow_mut()->status_text = std::move(*failure);
+    screen.refresh_ready_screen();
+  }
+  return true;
+}
+
+bool answer_digit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, std::uint8_t digit) {
+  if (digit > 3) return false;
+  const ReviewPhase phase = current_review_phase(*cell->borrow());
+  if (phase == ReviewPhase::NoSession) return false;
+  if (phase == ReviewPhase::WaitingForGuess) {
+    handle_prompt_guess(cell, screen, static_cast<PromptGuess>(digit + 1));
+  } else {
+    handle_feedback_grade(cell, ui, screen, static_cast<RecallFeedback>(digit + 1));
+  }
+  return true;
+}
+
+}  // namespace
+
+void handle_start_scheduled(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  start_pass(cell, ui, screen, &start_scheduled_review);
+}
+
+void handle_force_start(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  start_pass(cell, ui, screen, &force_start_session);
+}
+
+void handle_review_flagged_cards(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  start_pass(cell, ui, screen, &start_flagged_review);
+}
+
+void show_pending_warning(const AppStateCell& cell, UiPort& ui) {
+  std::optional<std::string> warning;
+  Language language;
+  {
+    auto state = cell->borrow_mut();
+    warning = std::exchange(state->pending_warning, std::nullopt);
+    language = state->language;
+  }
+  if (warning) show_info_message(ui, translate_message(language, "Warning"), std::move(*warning));
+}
+
+bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen) {
+  if (!waits_for_guess(cell)) return false;
+  handle_prompt_guess(cell, screen, PromptGuess::NotAnswered);
+  return true;
+}
+
+void handle_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess) {
+  reveal_response_with_guess(*cell->borrow_mut(), guess);
+  screen.refresh_ready_screen();
+}
+
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action) {
+  using Kind = ReviewAction::Kind;
+  switch (action.kind) {
+    case Kind::ToggleCardFlag:
+      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
+      return true;
+    case Kind::DeferSessionCard:
+      handle_defer_session_card(cell, ui, screen);
+      return true;
+    case Kind::PlayCardAudio:
+      return toggle_session_audio(cell, screen);
+    case Kind::EditCurrentCard:
+      handle_edit_session_card(cell, ui, screen);
+      return true;
+    case Kind::RevealResponse:
+      return handle_reveal_response(cell, screen);
+    case Kind::EndSession:
+      return handle_end_session(cell, ui, screen);
+    case Kind::AnswerDigit:
+      return answer_digit(cell, ui, screen, action.digit);
+    case Kind::NoAction:
+      return false;
+  }
+  return false;
+}
+
+void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {
+  std::optional<SessionSummary> summary = record_feedback(*cell->borrow_mut(), grade);
+  if (summary) return finish_session_step(cell, ui, screen, std::move(*summary));
+  screen.refresh_ready_screen();
+}
+
+void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  Language language;
+  Result<SessionDeferral, std::string> deferral = SessionDeferral{};
+  {
+    auto state = cell->borrow_mut();
+    language = state->language;
+    deferral = defer_current_session_card(*state);
+  }
+  if (!deferral) {
+    show_error_message(ui, translate_message(language, "Could not edit card"), std::move(deferral).error());
+    return screen.refresh_ready_screen();
+  }
+  if (deferral->summary) return finish_session_step(cell, ui, screen, std::move(*deferral->summary));
+  screen.refresh_ready_screen();
+  if (deferral->session_continues) return;
+  show_info_message(ui, translate_message(language, "No Cards Studied"),
+                    translate_message(language, "No cards were studied in this session."));
+  screen.focus_ready_control(ReadyFocus::Summary);
+}
+
+bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  std::optional<SessionSummary> summary;
+  {
+    auto state = cell->borrow_mut();
+    stop_review_audio(*state);
+    summary = end_study_session_early(*state);
+  }
+  if (!summary) {
+    screen.refresh_ready_screen();
+    return false;
+  }
+  finish_session_step(cell, ui, screen, std::move(*summary));
+  return true;
+}
+
+void finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary) {
+  SessionSummaryInput input;
+  {
+    auto state = cell->borrow();
+    play_end_of_pass_audio(*state);
+    input.language = state->language;
+    input.save_report = session_report_saver(*state, summary);
+  }
+  input.warning = summary.warning;
+  input.summary = std::move(summary);
+  if (!ui.show_session_summary(input)) return screen.close_main_frame();
+  end_study_session(*cell->borrow_mut());
+  screen.refresh_ready_screen();
+  screen.focus_ready_control(ReadyFocus::CardList);
+}
+
+}  // namespace brelin

@@ -1,0 +1,256 @@
+#include "commands/card_commands.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/session_answers.h"
+#include "app/session_starts.h"
+#include "app/shown_items.h"
+#include "commands/flow_fixtures.h"
+#include "engine/review_store_reversals.h"
+
+namespace brelin::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class CardCommandsTest : public FlowTest {
+ protected:
+  void select(std::string key) {
+    auto state = cell_->borrow_mut();
+    state->selected_item_key = std::move(key);
+    refresh_shown_study_items(*state);
+  }
+  void reverse_card(const std::string& key) {
+    auto state = cell_->borrow();
+    expect_ok(set_card_reversal(state->review_store, key, true));
+  }
+  void start_pass() { force_start_session(*cell_->borrow_mut()); }
+  std::size_t card_count() { return cell_->borrow()->cards.size(); }
+  std::int64_t states(std::string_view type) {
+    return count("SELECT COUNT(*) FROM card_states WHERE state_type = '" + std::string(type) + "'");
+  }
+};
+
+TEST_F(CardCommandsTest, AddingACardAppendsItAndRefreshesAfterTheChange) {
+  open_cell(1);
+  ui_.answer_card_editor(CardEditorResult{" New prompt", "New response ", true});
+  handle_add_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", ""}}));
+  EXPECT_THAT(deck_file(), HasSubstr("\n New prompt\n---\nNew response \n=2i=\n"));
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+TEST_F(CardCommandsTest, ACancelledEditorChangesAndRefreshesNothing) {
+  open_cell(1);
+  ui_.answer_card_editor(std::nullopt);
+  handle_add_card(cell_, ui_, screen_);
+  EXPECT_EQ(card_count(), 1u);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, AddingDuringAPassIsRefused) {
+  open_cell(1);
+  start_pass();
+  ui_.answer_card_editor(CardEditorResult{"P", "R", false});
+  handle_add_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "Could not add card",
+                                    "Card modifications are only allowed before a cycle starts."));
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
+}
+
+TEST_F(CardCommandsTest, EditingAReverseRowOpensTheCardAsStored) {
+  open_cell(2);
+  reverse_card("card:2");
+  select("card:2:reverse");
+  ui_.answer_card_editor(CardEditorResult{"Q2 edited", "A2", false});
+  handle_edit_selected_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", "Q2"}}));
+  EXPECT_THAT(deck_file(), HasSubstr("Q2 edited\n---\nA2\n=2=\n"));
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+TEST_F(CardCommandsTest, EditOrRemoveWithoutASelectionSaysSo) {
+  open_cell(1);
+  cell_->borrow_mut()->selected_item_key.reset();
+  handle_edit_selected_card(cell_, ui_, screen_);
+  handle_remove_selected_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(),
+            (std::vector{box(MessageStyle::Information, "No Selected Card", "There is no selected card to edit."),
+                         box(MessageStyle::Information, "No Selected Card",
+                             "There is no selected card to remove.")}));
+  EXPECT_EQ(screen_kinds(), std::vector(2, ScreenCallKind::Refresh));
+}
+
+TEST_F(CardCommandsTest, TheSessionCardIsEditedOnlyOnceItsResponseIsShown) {
+  open_cell(1);
+  start_pass();
+  screen_.focused_feedback = FeedbackFocus{FeedbackFocus::Kind::Grade, 2};
+  handle_edit_session_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::FocusedFeedback, ScreenCallKind::Refresh}));
+
+  reveal_response_with_guess(*cell_->borrow_mut(), PromptGuess::DontKnow);
+  ui_.answer_card_editor(CardEditorResult{"Q1", "A1 better", false});
+  edit_card_command(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", "Q1"}}));
+  EXPECT_THAT(deck_file(), HasSubstr("A1 better"));
+  EXPECT_EQ(screen_.calls().back(),
+            (ScreenCall{.kind = ScreenCallKind::FocusFeedback, .feedback = {FeedbackFocus::Kind::Grade, 2}}));
+}
+
+TEST_F(CardCommandsTest, EditCardWhileWaitingForTheGuessDoesNothing) {
+  open_cell(1);
+  start_pass();
+  edit_card_command(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+// The question names what goes: the card, the card with its reverse card, or only the reverse card.
+TEST_F(CardCommandsTest, RemovalAsksTheQuestionOfItsKind) {
+  struct Case {
+    std::string selected;
+    std::string question;
+  };
+  const std::vector<Case> cases{
+      {"card:1", "Remove the selected card?\n\nQ1"},
+      {"card:2", "Remove the selected card?\n\nQ2\n\nThis card has a generated reverse card. Removing the "
+                 "parent card removes the reverse card from the prompt list too. The reverse review data "
+                 "remains in the database and can be recovered by restoring a deck backup that contains "
+                 "this parent card."},
+      {"card:2:reverse", "Remove the selected reverse card?\n\nA2\n\nThis removes only the generated "
+                         "reverse direction. Its review data remains in the database and can be recovered "
+                         "by making the parent card reversible again."},
+  };
+  open_cell(2);
+  reverse_card("card:2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    select(c.selected);
+    ui_.answer_yes_no(false);
+    handle_remove_selected_card(cell_, ui_, screen_);
+    EXPECT_EQ(ui_.calls().back(), question("Remove Card", c.question));
+  }
+  EXPECT_EQ(card_count(), 2u);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, YesRemovesTheSelectedCard) {
+  open_cell(2);
+  select("card:1");
+  ui_.answer_yes_no(true);
+  handle_remove_selected_card(cell_, ui_, screen_);
+  EXPECT_EQ(card_count(), 1u);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+TEST_F(CardCommandsTest, RemovalWithUnreadableReversedKeysShowsTheError) {
+  open_cell(1);
+  select("card:1");
+  break_table("card_reversals");
+  handle_remove_selected_card(cell_, ui_, screen_);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Could not remove card");
+  EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: card_reversals"));
+  EXPECT_EQ(card_count(), 1u);
+}
+
+TEST(RemoveCardPromptPreview, IsTheFirstLine) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"one line", "one line"}, {"first\r\nsecond", "first"}, {"first\nsecond", "first"},
+      {"\nsecond", ""},         {"", ""},                     {"lone\rCR", "lone\rCR"},
+  };
+  for (const auto& [prompt, preview] : cases) EXPECT_EQ(remove_card_prompt_preview(prompt), preview) << prompt;
+}
+
+TEST_F(CardCommandsTest, DetailsOfTheSelectionOrAnErrorBox) {
+  open_cell(1);
+  select("card:1");
+  handle_card_details(cell_, ui_, screen_);
+  ASSERT_EQ(ui_kinds(), std::vector{UiCallKind::TextReport});
+  EXPECT_EQ(ui_.calls()[0].title, "Card Details");
+
+  cell_->borrow_mut()->selected_item_key.reset();
+  handle_card_details(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "No Selected Card", "No card is selected."));
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, ATogglesSuccessRefreshesAfterTheChangeAndItsFailureShowsTheText) {
+  open_cell(1);
+  select("card:1");
+  handle_toggle_card_suspension(cell_, ui_, screen_);
+  EXPECT_EQ(states("suspended"), 1);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+
+  start_pass();
+  handle_toggle_card_deferral(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Error, "Could not edit card",
+                                         "Card modifications are only allowed before a cycle starts.")});
+  EXPECT_EQ(screen_.calls().back(), ScreenCall{ScreenCallKind::Refresh});
+}
+
+TEST_F(CardCommandsTest, FlaggingOutsideAPassRefreshesAfterTheChange) {
+  open_cell(1);
+  select("card:1");
+  handle_toggle_card_flag(cell_, ui_, screen_, flag_refocus_for_key(cell_, screen_));
+  EXPECT_EQ(states("flag"), 1);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+TEST_F(CardCommandsTest, ABulkActionAsksWithTheCountsAndApplies) {
+  open_cell(1);
+  select("card:1");
+  ui_.answer_yes_no(true);
+  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Flag);
+  EXPECT_EQ(ui_.calls(), std::vector{question("Apply Bulk Card Action",
+                                              "Flag 1 of 1 currently shown card? Cards already flagged "
+                                              "will be left unchanged.")});
+  EXPECT_EQ(states("flag"), 1);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+
+  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Flag);
+  EXPECT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(screen_.calls().size(), 1u);
+}
+
+TEST_F(CardCommandsTest, ABulkQuestionAnsweredNoChangesNothing) {
+  open_cell(3);
+  select("card:1");
+  ui_.answer_yes_no(false);
+  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Suspend);
+  EXPECT_EQ(ui_.calls().back().text,
+            "Suspend 3 of 3 currently shown cards? Cards already suspended will be left unchanged.");
+  EXPECT_EQ(states("suspended"), 0);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, AListSelectionCountsOnlyWhenItChanges) {
+  open_cell(3);
+  select("card:1");
+  EXPECT_FALSE(handle_ready_list_selection(cell_, 0));
+  EXPECT_FALSE(handle_ready_list_selection(cell_, 3));
+  EXPECT_TRUE(handle_ready_list_selection(cell_, 2));
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+  cell_->borrow_mut()->list_refresh_in_progress = true;
+  EXPECT_FALSE(handle_ready_list_selection(cell_, 1));
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+}
+
+TEST_F(CardCommandsTest, TheBatchRefreshesOnlyWhenItAddedACard) {
+  open_cell(1);
+  ui_.answer_card_batch({});
+  add_card_batch_command(cell_, ui_, screen_);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+
+  ui_.answer_card_batch({{"P2", "R2"}, {"P3", "R3"}});
+  add_card_batch_command(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.shown_statuses(),
+            (std::vector<std::string>{"Card added. 2 cards in deck.", "Card added. 3 cards in deck."}));
+  EXPECT_EQ(card_count(), 3u);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+}  // namespace
+}  // namespace brelin::test

@@ -1,0 +1,165 @@
+#include "commands/deck_files.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "commands/flow_fixtures.h"
+#include "commands/menu_dispatch.h"
+#include "settings/credential_store.h"
+
+namespace brelin::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class DeckFilesTest : public FlowTest {
+ protected:
+  std::filesystem::path decks_dir() const { return dir_ / "program" / "decks"; }
+  std::filesystem::path settings_path() const { return dir_ / "program" / "brelin.ini"; }
+
+  // A second deck of two cards beside the program.
+  std::filesystem::path write_other_deck(const std::string& name) {
+    const std::filesystem::path path = decks_dir() / name;
+    std::filesystem::create_directories(decks_dir());
+    write_file_bytes(path, numbered_deck(2));
+    return path;
+  }
+  void open_first_deck_with_view() {
+    open_cell(1);
+    auto state = cell_->borrow_mut();
+    state->filter_text = "Q";
+    state->ready_card_sort = ReadyCardSort::PromptText;
+    state->ready_card_sort_direction = SortDirection::Descending;
+  }
+  void run(MenuCommand command) { frame_menu(cell_, ui_, screen_, settings_, command); }
+  std::filesystem::path open_deck_path() { return cell_->borrow()->deck_path; }
+  std::optional<AppConfig> stored_settings() {
+    auto config = load_settings(settings_);
+    return config ? std::optional(*config) : std::nullopt;
+  }
+
+  InMemoryCredentialStore credentials_;
+  SettingsStorage settings_{settings_path(), credentials_};
+};
+
+TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) {
+  open_first_deck_with_view();
+  const auto other = write_other_deck("other.brelin-deck");
+  ui_.answer_file(other);
+  run({MenuCommandKind::OpenDeck});
+
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  const FileChooserRequest& chooser = *ui_.calls()[0].chooser;
+  EXPECT_EQ(chooser.title, "Open a deck file");
+  EXPECT_EQ(chooser.start_folder, decks_dir());
+  EXPECT_EQ(chooser.file_name, "");  // the open deck lies elsewhere
+  {
+    auto state = cell_->borrow();
+    EXPECT_EQ(state->deck_path, other);
+    EXPECT_EQ(state->cards.size(), 2u);
+    EXPECT_EQ(state->filter_text, "Q");
+    EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
+    EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
+    EXPECT_EQ(state->selected_item_key, std::nullopt);
+  }
+  const auto config = stored_settings();
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->last_open_deck, other);
+  EXPECT_EQ(config->recent_decks, std::vector{other});
+  EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{
+                                 {.kind = ScreenCallKind::BuildRecentDecks, .path = other},
+                                 {ScreenCallKind::RefreshAfterChange}}));
+}
+
+TEST_F(DeckFilesTest, TheChooserSuggestsTheOpenDecksNameWhenItLiesInTheDecksFolder) {
+  const auto first = write_other_deck("first.brelin-deck");
+  cell_ = make_app_state_cell(must_open(reopen_deck(first, Language::English, quiet_options(), services_)));
+  ui_.answer_file(std::nullopt);
+  run({MenuCommandKind::OpenDeck});
+  EXPECT_EQ(ui_.calls()[0].chooser->file_name, "first.brelin-deck");
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(DeckFilesTest, AMissingDeckIsCreatedOnlyAfterYes) {
+  open_cell(1);
+  const auto fresh = decks_dir() / "sub" / "fresh.brelin-deck";
+  ui_.answer_file(fresh);
+  ui_.answer_yes_no(false);
+  run({MenuCommandKind::OpenDeck});
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(open_deck_path(), deck_path());
+
+  ui_.answer_file(fresh);
+  ui_.answer_yes_no(true);
+  run({MenuCommandKind::OpenDeck});
+  EXPECT_EQ(ui_.calls()[3], question("Create Deck", "The selected deck file does not exist.\n\nCreate an "
+                                                    "empty deck there?\n\n" + fresh.string()));
+  EXPECT_EQ(open_deck_path(), fresh);
+  EXPECT_TRUE(cell_->borrow()->cards.empty());
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "program" / "decks" / "sub" / "fresh.reviews.sqlite3"));
+}
+
+TEST_F(DeckFilesTest, ADeckThatCannotBeOpenedLeavesTheOpenDeck) {
+  open_cell(1);
+  const auto broken = decks_dir() / "broken.brelin-deck";
+  std::filesystem::create_directories(decks_dir());
+  write_file_bytes(broken, "Q\n---\n");
+  ui_.answer_file(broken);
+  run({MenuCommandKind::OpenDeck});
+  ASSERT_EQ(ui_.calls().size(), 2u);
+  EXPECT_EQ(ui_.calls()[1].title, "Could not open deck");
+  EXPECT_THAT(ui_.calls()[1].text, StartsWith("Could not parse deck file "));
+  EXPECT_EQ(open_deck_path(), deck_path());
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
+  EXPECT_FALSE(stored_settings()->last_open_deck);
+}
+
+TEST_F(DeckFilesTest, AFailedStartupRecordStillOpensTheDeck) {
+  open_cell(1);
+  const auto other = write_other_deck("other.brelin-deck");
+  std::filesystem::create_directories(settings_path());  // a folder where the file should be
+  ui_.answer_file(other);
+  run({MenuCommandKind::OpenDeck});
+  ASSERT_EQ(ui_.calls().size(), 2u);
+  EXPECT_EQ(ui_.calls()[1].title, "Could Not Save Startup Deck");
+  EXPECT_EQ(ui_.calls()[1].style, MessageStyle::Error);
+  EXPECT_EQ(open_deck_path(), other);
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+}
+
+TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
+  open_cell(1);
+  const auto second = write_other_deck("second.brelin-deck");
+  const auto third = write_other_deck("third.brelin-deck");
+  std::filesystem::create_directories(settings_path().parent_path());
+  write_file_bytes(settings_path(), "[state]\nrecent_deck=" + deck_path().string() +
+                                        "\nrecent_deck=" + second.string() +
+                                        "\nrecent_deck=" + third.string() + "\n");
+  run(*menu_command_from_id(32041));
+  EXPECT_EQ(open_deck_path(), third);
+  EXPECT_EQ(stored_settings()->recent_decks, (std::vector{third, deck_path(), second}));
+}
+
+TEST_F(DeckFilesTest, ARecentSlotPastTheListOnlyRebuildsTheMenu) {
+  open_cell(1);
+  run({MenuCommandKind::OpenRecentDeck, 7});
+  EXPECT_EQ(screen_.calls(),
+            (std::vector<ScreenCall>{{.kind = ScreenCallKind::BuildRecentDecks, .path = deck_path()}}));
+  EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
+  EXPECT_EQ(open_deck_path(), deck_path());
+}
+
+TEST_F(DeckFilesTest, AnUnreadableSettingsFileStopsARecentDeck) {
+  open_cell(1);
+  std::filesystem::create_directories(settings_path().parent_path());
+  write_file_bytes(settings_path(), "[state]\nrecent_deck=\xff\n");
+  run({MenuCommandKind::OpenRecentDeck, 0});
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Could not open deck");
+  EXPECT_THAT(ui_.calls()[0].text, StartsWith("Could not read " + settings_path().string()));
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+}  // namespace
+}  // namespace brelin::test

@@ -1,0 +1,100 @@
+#include "commands/menu_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/confirmations.h"
+#include "commands/flow_fixtures.h"
+#include "settings/credential_store.h"
+
+namespace brelin::test {
+namespace {
+
+using K = MenuCommandKind;
+
+TEST(MenuCommandFromId, NamesTheCommandsAndNothingElse) {
+  const std::vector<std::pair<std::uint32_t, std::optional<MenuCommand>>> cases{
+      {32001, MenuCommand{K::RestoreFromTray}},
+      {32002, MenuCommand{K::QuitFromTray}},
+      {32011, MenuCommand{K::RemoveCard}},
+      {32020, MenuCommand{K::OpenDeck}},
+      {32064, MenuCommand{K::SyncInvalidateAllTokens}},
+      {32040, MenuCommand{K::OpenRecentDeck, 0}},
+      {32047, MenuCommand{K::OpenRecentDeck, 7}},
+      {0, std::nullopt},
+      {32000, std::nullopt},
+      {32003, std::nullopt},
+      {32010, std::nullopt},
+      {32018, std::nullopt},
+      {32036, std::nullopt},
+      {32039, std::nullopt},
+      {32048, std::nullopt},
+      {32049, std::nullopt},
+      {32065, std::nullopt},
+      {0xffffffff, std::nullopt},
+  };
+  for (const auto& [id, command] : cases) EXPECT_EQ(menu_command_from_id(id), command) << id;
+}
+
+// The table and the validity mask must agree: exactly the posted ids are commands, each with its own id.
+TEST(MenuCommandFromId, EveryCommandRoundTripsThroughItsId) {
+  std::size_t commands = 0;
+  for (std::uint32_t id = kFirstMenuCommandId - 1; id <= kLastMenuCommandId + 1; ++id) {
+    const auto command = menu_command_from_id(id);
+    if (!command) continue;
+    ++commands;
+    EXPECT_EQ(menu_command_id(*command), id);
+  }
+  EXPECT_EQ(commands, 40u + 8u);  // 40 commands with one id, eight recent-deck slots
+}
+
+class FrameMenuTest : public FlowTest {
+ protected:
+  void run(MenuCommand command) { frame_menu(cell_, ui_, screen_, settings_, command); }
+
+  InMemoryCredentialStore credentials_;
+  SettingsStorage settings_{dir_ / "program" / "brelin.ini", credentials_};
+};
+
+TEST_F(FrameMenuTest, AboutShowsTheAboutBox) {
+  open_cell(1);
+  run({K::About});
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "About Brelin");
+  EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Information);
+}
+
+TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
+  open_cell(2);
+  cell_->borrow_mut()->selected_item_key = "card:1";
+  ui_.answer_card_editor(std::nullopt);
+  ui_.answer_yes_no(false);
+  ui_.answer_yes_no(false);
+  for (K kind : {K::AddCard, K::CardDetails, K::RemoveCard, K::UnsuspendAllShownCards, K::FlagAllShownCards}) {
+    run({kind});
+  }
+  EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::CardEditor, UiCallKind::TextReport, UiCallKind::YesNo,
+                                     UiCallKind::YesNo}));
+  EXPECT_EQ(ui_.calls().back().title, "Apply Bulk Card Action");
+}
+
+TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
+  open_cell(1);
+  for (K kind : {K::Options, K::SyncUpload, K::LearningDashboard, K::ExportDeckBundle, K::UserGuide,
+                 K::ScrubReviewDatabase, K::RestoreFromTray, K::QuitFromTray}) {
+    run({kind});
+  }
+  EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(FrameMenuTest, TheConfirmationsAreTrueOnlyForYes) {
+  ui_.answer_yes_no(true);
+  ui_.answer_yes_no(false);
+  EXPECT_TRUE(confirm_reclaim_database_space(ui_, Language::English, true));
+  EXPECT_FALSE(confirm_resolve_duplicate_prompts(ui_, Language::English, 1, 2));
+  EXPECT_EQ(ui_.calls()[0].title, "Reclaim Database Space");
+  EXPECT_EQ(ui_.calls()[1].title, "Resolve Duplicate Prompts");
+}
+
+}  // namespace
+}  // namespace brelin::test
