@@ -17,16 +17,16 @@ namespace brelin {
 
 // A key-down event as the key maps read it: the character and the key code (none when the event gives 0),
 // and whether Ctrl is held.
-struct KeyPress {
+struct FrameKey {
   std::optional<std::uint32_t> character;
   std::optional<std::uint32_t> key_code;
   bool ctrl = false;
 };
-KeyPress read_key_press(const wxKeyEvent& event);
+FrameKey read_key_press(const wxKeyEvent& event);
 
 // Whether the key is Ctrl held with `letter` (as the character in either case, or its control character or
 // upper-case key code).
-bool is_ctrl_letter(const KeyPress& key, char letter);
+bool is_ctrl_letter(const FrameKey& key, char letter);
 
 // ---- Posted commands ----
 

@@ -30,7 +30,7 @@ void ready_list_double_clicked(FrameContext& context, wxCommandEvent& event) {
 }
 
 void ready_list_key_down(FrameContext& context, wxKeyEvent& event) {
-  const KeyPress key = read_key_press(event);
+  const FrameKey key = read_key_press(event);
   FrameContext& c = context;
   if (key.key_code == kDeleteKey) {
     handle_remove_selected_card(c.cell, c.ui, c.screen);

@@ -15,7 +15,7 @@ namespace {
 
 void handle_review_key(FrameContext& context, bool is_button, wxKeyEvent& event) {
   const ReviewPhase phase = current_review_phase(*context.cell->borrow());
-  const KeyPress key = read_key_press(event);
+  const FrameKey key = read_key_press(event);
   const ReviewAction action = map_review_key(is_button, phase, key.character, key.key_code, key.ctrl);
   if (action.kind == ReviewAction::Kind::NoAction) {
     event.Skip();
@@ -44,8 +44,8 @@ void bind_button(const FrameContextRef& context, const WindowHandle<wxButton>& h
 
 }  // namespace
 
-KeyPress read_key_press(const wxKeyEvent& event) {
-  KeyPress key;
+FrameKey read_key_press(const wxKeyEvent& event) {
+  FrameKey key;
   const wxChar character = event.GetUnicodeKey();
   if (character != WXK_NONE) key.character = static_cast<std::uint32_t>(character);
   const int code = event.GetKeyCode();
@@ -54,7 +54,7 @@ KeyPress read_key_press(const wxKeyEvent& event) {
   return key;
 }
 
-bool is_ctrl_letter(const KeyPress& key, char letter) {
+bool is_ctrl_letter(const FrameKey& key, char letter) {
   if (!key.ctrl) return false;
   const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
   const auto lower = static_cast<std::uint32_t>(letter);

@@ -14,6 +14,7 @@
 #include "platform/locale.h"
 #include "platform/program_location.h"
 #include "settings/credential_store.h"
+#include "test_support/failing_file_system.h"
 #include "test_support/scripted_ui_port.h"
 #include "test_support/temp_dir.h"
 
@@ -21,7 +22,10 @@ namespace brelin::test {
 
 class ProgramFolder {
  public:
-  ProgramFolder() { app_.program = &location_; }
+  ProgramFolder() {
+    app_.program = &location_;
+    app_.fs = &fs_;
+  }
 
   const std::filesystem::path& path() const { return folder_.path(); }
   std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
@@ -49,12 +53,15 @@ class ProgramFolder {
 
   const AppServices& app() const { return app_; }
   CredentialStore& credentials() { return credentials_; }
+  // Every file call of the program goes through it; a test arms one failure.
+  FailingFileSystem& failing_fs() { return fs_; }
 
  private:
   TempDir folder_;
   FixedProgramLocation location_{folder_ / "brelin"};
   FixedEnvironment environment_{};
   InMemoryCredentialStore credentials_{};
+  FailingFileSystem fs_{};
   AppServices app_{};
 };
 
