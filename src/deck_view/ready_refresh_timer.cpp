@@ -1,5 +1,6 @@
 #include "deck_view/ready_refresh_timer.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include <wx/frame.h>
@@ -96,22 +97,14 @@ void refresh_ready_screen_on_f5_key(const MainFrame& frame, const AppStateCell& 
 
 void bind_ready_refresh_keys(const MainFrame& frame, const AppStateCell& cell) {
   const MainFrame& f = frame;
-  for (wxWindow* window : {static_cast<wxWindow*>(f.frame.get()), static_cast<wxWindow*>(f.panel_root.get()),
-                           static_cast<wxWindow*>(f.panel_start_cycle.get()),
-                           static_cast<wxWindow*>(f.text_cycle_summary.get()),
-                           static_cast<wxWindow*>(f.list_ready_cards.get()),
-                           static_cast<wxWindow*>(f.text_ready_card_filter.get()),
-                           static_cast<wxWindow*>(f.choice_ready_card_filter.get()),
-                           static_cast<wxWindow*>(f.button_ready_add_card.get()),
-                           static_cast<wxWindow*>(f.button_ready_edit_card.get()),
-                           static_cast<wxWindow*>(f.button_ready_remove_card.get()),
-                           static_cast<wxWindow*>(f.button_ready_audio.get()),
-                           static_cast<wxWindow*>(f.button_start_cycle.get()),
-                           static_cast<wxWindow*>(f.button_force_start_cycle.get()),
-                           static_cast<wxWindow*>(f.button_review_flagged_cards.get()),
-                           static_cast<wxWindow*>(f.button_start_exam.get()),
-                           static_cast<wxWindow*>(f.button_start_quiz.get()),
-                           static_cast<wxWindow*>(f.button_start_quit.get())}) {
+  const std::initializer_list<wxWindow*> windows = {
+      f.frame.get(),                  f.panel_root.get(),           f.panel_start_cycle.get(),
+      f.text_cycle_summary.get(),     f.list_ready_cards.get(),     f.text_ready_card_filter.get(),
+      f.choice_ready_card_filter.get(), f.button_ready_add_card.get(), f.button_ready_edit_card.get(),
+      f.button_ready_remove_card.get(), f.button_ready_audio.get(),  f.button_start_cycle.get(),
+      f.button_force_start_cycle.get(), f.button_review_flagged_cards.get(), f.button_start_exam.get(),
+      f.button_start_quiz.get(),      f.button_start_quit.get()};
+  for (wxWindow* window : windows) {
     if (window == nullptr) continue;
     window->Bind(wxEVT_KEY_DOWN,
                  [frame, cell](wxKeyEvent& event) { refresh_ready_screen_on_f5_key(frame, cell, event); });

@@ -1,4 +1,6 @@
 // The ready view of the main window: everything between study passes.
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include <wx/button.h>
@@ -83,7 +85,7 @@ void reset_review_controls(const MainFrame& frame, const AppState& state) {
   show(frame.panel_feedback_ratings.get(), false);
   for (const auto& button : frame.guess_buttons) enable(button.get(), false);
   for (const auto& button : frame.feedback_buttons) enable(button.get(), false);
-  for (wxWindow* button : {static_cast<wxWindow*>(frame.button_reveal_response.get()), frame.button_guess_0.get(),
+  for (wxWindow* button : std::initializer_list<wxWindow*>{frame.button_reveal_response.get(), frame.button_guess_0.get(),
                            frame.button_guess_flag_card.get(), frame.button_guess_defer_card.get(),
                            frame.button_feedback_0.get(), frame.button_feedback_flag_card.get(),
                            frame.button_feedback_edit_card.get()}) {

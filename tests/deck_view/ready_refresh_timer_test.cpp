@@ -113,9 +113,9 @@ TEST_F(ReadyTimerTest, TheTimerRunsEverySixtySecondsAndItsEventRunsTheTick) {
   timer.start();
   EXPECT_TRUE(timer.is_running());
 
-  wxTimerEvent event;
-  event.SetId(timer.timer_id());
-  event.SetEventType(wxEVT_TIMER);
+  // An event as the panel's timer sends it: same owner, same id.
+  wxTimer same_id(frame_.panel_root.get(), timer.timer_id());
+  wxTimerEvent event(same_id);
   frame_.panel_root.get()->GetEventHandler()->ProcessEvent(event);
   EXPECT_EQ(tones_, (std::vector<bool>{false}));
   EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
