@@ -69,9 +69,8 @@ main=$(wait_for_window "Brelin Review") || fail "the main window did not appear"
 # Add a card: Ctrl+N opens the card editor; Tab moves from the prompt to the response; Alt+S saves.
 keys "$main" ctrl+n
 editor=$(wait_for_window "Card Editor") || fail "the card editor did not open"
-keys "$editor" Tab  # focus starts on the prompt in some themes only: put it there explicitly below
 xdotool windowfocus --sync "$editor" 2>/dev/null || true
-keys "$editor" shift+Tab
+sleep 0.3
 text "Capital of Peru"
 keys "$editor" Tab
 text "Lima"
