@@ -143,7 +143,9 @@ TEST_P(SharedKeysTest, DeleteAsksToRemoveTheSelectedCardOnlyBetweenPasses) {
   if (refused) expect_dialog(wxID_OK);
   press(route, phase, WXK_DELETE, WXK_DELETE, false, frame().menu_remove_card);
   EXPECT_EQ(context_->cell->borrow()->cards.size(), 3U);
-  if (asks) EXPECT_EQ(titles_, std::vector<std::string>{"Remove Card"});
+  if (asks) {
+    EXPECT_EQ(titles_, std::vector<std::string>{"Remove Card"});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(RoutesAndPhases, SharedKeysTest,
@@ -171,7 +173,9 @@ TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenAClose
   EXPECT_TRUE(window->Close(false));
   wxTheApp->ProcessIdle();
   EXPECT_FALSE(context_->timers->running());
-  EXPECT_NE(folder_.read("brelin.ini").find("ready_card_sort = prompt-text"), std::string::npos);
+  auto saved = load_settings(SettingsStorage(folder_ / "brelin.ini", folder_.credentials()));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->ready_card_sort, ReadyCardSort::PromptText);
   EXPECT_EQ(frame().frame.get(), nullptr);
 }
 
@@ -191,13 +195,13 @@ TEST_F(FrameEventsTest, PostedCommandsRunFromTheQueueAndOtherIdsAreSkipped) {
     event.SetEventObject(window);
     EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(event)) << id;
   }
-  wxCommandEvent about(wxEVT_MENU, frame().menu_about.id());
-  about.SetEventObject(window);
-  window->GetEventHandler()->ProcessEvent(about);
+  wxCommandEvent add_card(wxEVT_MENU, frame().menu_add_card.id());
+  add_card.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(add_card);
   EXPECT_TRUE(titles_.empty());  // posted, not yet run
-  expect_dialog(wxID_OK);
+  expect_dialog();
   wxTheApp->ProcessPendingEvents();
-  EXPECT_EQ(titles_.size(), 1U);
+  EXPECT_EQ(titles_, std::vector<std::string>{"Card Editor"});
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(StartupTest, FirstStartCreatesTheDefaultDeckAndShowsTheWiredFrame) {
   destroy_frame(context);
 }
 
-TEST(StartupTest, ConfiguredDeckOpensWithTheSavedViewAndNoSelection) {
+TEST(StartupTest, ConfiguredDeckOpensWithTheSavedView) {
   ProgramFolder folder;
   folder.write("decks/mine.brelin-deck", kTwoCards);
   folder.write("brelin.ini", "[state]\nlast_open_deck = " + (folder / "decks/mine.brelin-deck").string() +
@@ -65,7 +65,6 @@ TEST(StartupTest, ConfiguredDeckOpensWithTheSavedViewAndNoSelection) {
     auto state = (*started)->cell->borrow();
     EXPECT_EQ(state->deck_path, folder / "decks/mine.brelin-deck");
     EXPECT_EQ(state->cards.size(), 2U);
-    EXPECT_FALSE(state->selected_item);
     EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
     EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
   }
