@@ -28,6 +28,10 @@ FrameKey read_key_press(const wxKeyEvent& event);
 // upper-case key code).
 bool is_ctrl_letter(const FrameKey& key, char letter);
 
+// Plays or stops the pass's current card or the selected card; a playback failure goes to the status line.
+enum class AudioTarget { CurrentCard, SelectedCard };
+void toggle_card_audio(FrameContext& context, AudioTarget target);
+
 // ---- Posted commands ----
 
 // Queues a menu event with `command_id` on the frame; nothing when the frame is gone.

@@ -6,7 +6,6 @@
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
-#include "app/review_audio.h"
 #include "commands/card_commands.h"
 #include "frame/frame_handlers.h"
 
@@ -41,7 +40,7 @@ void ready_list_key_down(FrameContext& context, wxKeyEvent& event) {
   } else if (is_ctrl_letter(key, 'd')) {
     handle_toggle_card_deferral(c.cell, c.ui, c.screen);
   } else if (is_ctrl_letter(key, 'p')) {
-    (void)toggle_selected_card_audio(*c.cell->borrow());
+    toggle_card_audio(c, AudioTarget::SelectedCard);
   } else if (is_ctrl_letter(key, 'r')) {
     handle_toggle_card_reversal(c.cell, c.ui, c.screen);
   } else {

@@ -44,6 +44,18 @@ void bind_button(const FrameContextRef& context, const WindowHandle<wxButton>& h
 
 }  // namespace
 
+void toggle_card_audio(FrameContext& context, AudioTarget target) {
+  std::optional<std::string> failure;
+  {
+    auto state = context.cell->borrow();
+    failure = target == AudioTarget::CurrentCard ? toggle_current_card_audio(*state)
+                                                 : toggle_selected_card_audio(*state);
+  }
+  if (!failure) return;
+  context.cell->borrow_mut()->status_text = std::move(*failure);
+  context.screen.refresh_ready_screen();
+}
+
 FrameKey read_key_press(const wxKeyEvent& event) {
   FrameKey key;
   const wxChar character = event.GetUnicodeKey();
@@ -110,7 +122,7 @@ void bind_review_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_guess_defer_card,
               [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_audio,
-              [](FrameContext& c) { (void)toggle_current_card_audio(*c.cell->borrow()); });
+              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::CurrentCard); });
   for (std::uint8_t grade = 1; grade <= 4; ++grade) {
     bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
       handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
@@ -141,7 +153,7 @@ void bind_ready_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_ready_remove_card,
               [](FrameContext& c) { handle_remove_selected_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_ready_audio,
-              [](FrameContext& c) { (void)toggle_selected_card_audio(*c.cell->borrow()); });
+              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::SelectedCard); });
 }
 
 }  // namespace brelin
