@@ -88,15 +88,38 @@ summary=$(wait_for_window "Study Session Summary") || fail "the session summary 
 keys "$summary" Return
 sleep 0.5
 
+# The keys the card list and the review keys share, with real X input (menu accelerators and the focused
+# control both see them): Delete asks to remove the selected card (Escape says No); Ctrl+F during a pass flags
+# its card; Ctrl+E once the response shows opens the editor once; 0 ends the pass; Ctrl+D between passes
+# defers the selected card.
+keys "$main" Delete
+question=$(wait_for_window "Remove Card") || fail "Delete did not ask to remove the card"
+keys "$question" Escape
+keys "$main" alt+t
+keys "$main" ctrl+f
+keys "$main" space
+keys "$main" ctrl+e
+editor=$(wait_for_window "Card Editor") || fail "Ctrl+E did not open the card editor"
+keys "$editor" Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Card Editor$' 2>/dev/null || true)" ] || fail "a second editor opened"
+keys "$main" 0
+summary=$(wait_for_window "Study Session Summary") || fail "0 did not end the pass"
+keys "$summary" Return
+keys "$main" ctrl+d
+grep -q "Capital of Peru" "$folder/decks/deck.brelin-deck" || fail "the card was removed"
+
 # Quit from the ready screen.
 keys "$main" alt+q
 wait_for_exit || fail "the program did not end after Quit"
 
-python3 - "$folder/decks/deck.reviews.sqlite3" <<'PY' || fail "the review database does not hold the answer"
+python3 - "$folder/decks/deck.reviews.sqlite3" <<'PY' || fail "the review database does not hold the answer, the flag and the deferral"
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-rows = db.execute("SELECT COUNT(*) FROM review_events").fetchone()[0]
-sys.exit(0 if rows >= 1 else 1)
+answers = db.execute("SELECT COUNT(*) FROM review_events").fetchone()[0]
+states = {row[0] for row in db.execute("SELECT state_type FROM card_states WHERE ended_at_unix_seconds IS NULL OR ended_at_unix_seconds > strftime('%s','now')")}
+print("answers:", answers, "card states:", sorted(states), file=sys.stderr)
+sys.exit(0 if answers >= 1 and {"flag", "deferred"} <= states else 1)
 PY
 [ -f "$folder/brelin.ini" ] || fail "closing did not save the card-list view"
 
