@@ -71,8 +71,10 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return handle_card_details(cell, ui, screen);
     case K::RemoveCard:
       return handle_remove_selected_card(cell, ui, screen);
-    case K::About:
-      return show_about_box(ui, cell->borrow()->language);
+    case K::About: {
+      const Language language = cell->borrow()->language;
+      return show_about_box(ui, language);
+    }
     case K::ResolveDuplicatePrompts:
       return resolve_duplicate_prompts_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:

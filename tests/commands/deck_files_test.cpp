@@ -74,7 +74,7 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
 
 TEST_F(DeckFilesTest, TheChooserSuggestsTheOpenDecksNameWhenItLiesInTheDecksFolder) {
   const auto first = write_other_deck("first.brelin-deck");
-  cell_ = make_app_state_cell(must_open(reopen_deck(first, Language::English, quiet_options(), services_)));
+  install(must_open(reopen_deck(first, Language::English, quiet_options(), services_)));
   ui_.answer_file(std::nullopt);
   run({MenuCommandKind::OpenDeck});
   EXPECT_EQ(ui_.calls()[0].chooser->file_name, "first.brelin-deck");

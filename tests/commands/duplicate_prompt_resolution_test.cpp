@@ -22,7 +22,7 @@ class ResolveDuplicatePromptsTest : public FlowTest {
  protected:
   void open_duplicates() {
     write_deck(kDuplicatesDeck);
-    cell_ = make_app_state_cell(opened(quiet_options()));
+    install(opened(quiet_options()));
     screen_.focused = ReadyFocus::EditCard;
   }
   void run() { resolve_duplicate_prompts_command(cell_, ui_, screen_); }

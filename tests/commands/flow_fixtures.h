@@ -16,7 +16,12 @@ class FlowTest : public SessionTest {
  protected:
   const AppStateCell& open_cell(int count, SettingsSection options = quiet_options()) {
     write_deck(numbered_deck(count));
-    cell_ = make_app_state_cell(opened(options));
+    return install(opened(options));
+  }
+  // Puts `state` into the cell the flows run on; the scripted port then refuses modal calls under a borrow.
+  const AppStateCell& install(AppState state) {
+    cell_ = make_app_state_cell(std::move(state));
+    ui_.forbid_borrows_of(cell_);
     return cell_;
   }
 

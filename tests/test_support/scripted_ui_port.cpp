@@ -54,6 +54,14 @@ void expect_used(const std::deque<T>& answers, UiCallKind kind) {
 
 }  // namespace
 
+void ScriptedUiPort::record(UiCall call) {
+  if (watched_ && watched_->is_borrowed()) {
+    ADD_FAILURE() << "the application state is borrowed while the " << kind_name(call.kind) << " \""
+                  << call.title << "\" opens";
+  }
+  calls_.push_back(std::move(call));
+}
+
 ScriptedUiPort::~ScriptedUiPort() {
   expect_used(yes_no_, UiCallKind::YesNo);
   expect_used(yes_no_cancel_, UiCallKind::YesNoCancel);
@@ -66,36 +74,36 @@ ScriptedUiPort::~ScriptedUiPort() {
 }
 
 void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
-  calls_.push_back({UiCallKind::Message, box.title, box.text, box.style, std::nullopt});
+  record({UiCallKind::Message, box.title, box.text, box.style, std::nullopt});
 }
 
 bool ScriptedUiPort::ask_yes_no(const QuestionRequest& question) {
-  calls_.push_back({UiCallKind::YesNo, question.title, question.text});
+  record({UiCallKind::YesNo, question.title, question.text});
   return take_answer(yes_no_, calls_.back(), false);
 }
 
 YesNoCancel ScriptedUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
-  calls_.push_back({UiCallKind::YesNoCancel, question.title, question.text});
+  record({UiCallKind::YesNoCancel, question.title, question.text});
   return take_answer(yes_no_cancel_, calls_.back(), YesNoCancel::Cancel);
 }
 
 std::optional<std::string> ScriptedUiPort::ask_text(const TextEntryRequest& entry) {
-  calls_.push_back({UiCallKind::TextEntry, entry.title, entry.prompt});
+  record({UiCallKind::TextEntry, entry.title, entry.prompt});
   return take_answer<std::optional<std::string>>(texts_, calls_.back(), std::nullopt);
 }
 
 std::optional<std::filesystem::path> ScriptedUiPort::choose_file(const FileChooserRequest& chooser) {
-  calls_.push_back({UiCallKind::FileChooser, chooser.title, "", std::nullopt, chooser});
+  record({UiCallKind::FileChooser, chooser.title, "", std::nullopt, chooser});
   return take_answer<std::optional<std::filesystem::path>>(files_, calls_.back(), std::nullopt);
 }
 
 void ScriptedUiPort::show_text_report(const TextReport& report) {
-  calls_.push_back({UiCallKind::TextReport, report.title, report.text});
+  record({UiCallKind::TextReport, report.title, report.text});
 }
 
 bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
   const std::string shown_text = session_summary_dialog_text(input);
-  calls_.push_back({UiCallKind::SessionSummary, session_summary_texts(input.language).title, shown_text});
+  record({UiCallKind::SessionSummary, session_summary_texts(input.language).title, shown_text});
   const SessionSummaryScript script = take_answer(summaries_, calls_.back(), SessionSummaryScript{});
   for (int press = 0; press < script.save_report_presses; ++press) {
     if (input.save_report) statuses_.push_back(input.save_report(shown_text));
@@ -104,7 +112,7 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 }
 
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
-  calls_.push_back(
+  record(
       {UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
   if (result && !new_datum(result->prompt, result->response)) {
@@ -119,14 +127,14 @@ std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEdito
 
 CardBatchOutcome ScriptedUiPort::show_card_batch(const CardBatchInput& input) {
   const CardBatchTexts texts = card_batch_texts(input.language);
-  calls_.push_back({UiCallKind::CardBatch, texts.title, texts.status});
+  record({UiCallKind::CardBatch, texts.title, texts.status});
   const std::vector<BatchEntry> entries = take_answer(batches_, calls_.back(), std::vector<BatchEntry>{});
   CardBatch batch(input);
   for (const BatchEntry& entry : entries) {
     CardBatchStep step = batch.add(entry.prompt, entry.response);
     if (step.status) statuses_.push_back(*step.status);
     if (step.error_text) {
-      calls_.push_back({UiCallKind::Message, step.error_title, *step.error_text, MessageStyle::Error});
+      record({UiCallKind::Message, step.error_title, *step.error_text, MessageStyle::Error});
     }
   }
   return batch.outcome();
@@ -134,7 +142,7 @@ CardBatchOutcome ScriptedUiPort::show_card_batch(const CardBatchInput& input) {
 
 DuplicatePromptChoice ScriptedUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
   const DuplicatePromptTexts texts = duplicate_prompt_texts(input);
-  calls_.push_back({UiCallKind::DuplicatePrompt, texts.title, input.group.prompt});
+  record({UiCallKind::DuplicatePrompt, texts.title, input.group.prompt});
   DuplicatePromptChoice choice = take_answer(duplicates_, calls_.back(), DuplicatePromptChoice{});
   if (choice.kind == DuplicatePromptChoice::Kind::Keep) {
     bool listed = false;

@@ -81,6 +81,9 @@ class ScriptedUiPort final : public UiPort {
   void answer_card_batch(std::vector<BatchEntry> entries) { batches_.push_back(std::move(entries)); }
   void answer_duplicate_prompt(DuplicatePromptChoice choice) { duplicates_.push_back(std::move(choice)); }
 
+  // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
+  void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
+
   const std::vector<UiCall>& calls() const { return calls_; }
   // The status lines the batch dialog and the summary's Save Report showed, in order.
   const std::vector<std::string>& shown_statuses() const { return statuses_; }
@@ -97,6 +100,10 @@ class ScriptedUiPort final : public UiPort {
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
 
  private:
+  // Records `call`, after checking that the watched cell is not borrowed.
+  void record(UiCall call);
+
+  AppStateCell watched_{};
   std::vector<UiCall> calls_{};
   std::vector<std::string> statuses_{};
   std::deque<bool> yes_no_{};
