@@ -79,8 +79,10 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
 
   {
     auto app = cell_->borrow_mut();
-    app->deck_metadata.metadata["prompt_voice"] = "sapi:Voice A";
-    app->deck_metadata.metadata["response_voice"] = "sapi:Voice B";
+    app->deck_metadata.metadata["prompt_voice"] = "Voice A";
+    app->deck_metadata.metadata["prompt_voice_engine"] = "sapi";
+    app->deck_metadata.metadata["response_voice"] = "Voice B";
+    app->deck_metadata.metadata["response_voice_engine"] = "onecore";
   }
   EXPECT_TRUE(compute_menu_enable_state(*cell_->borrow()).generate_audio_enabled);
   set_deck_audio_generation_disabled(cell_->borrow_mut()->deck_metadata, true);

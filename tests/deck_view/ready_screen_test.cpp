@@ -10,6 +10,7 @@
 
 #include "app/session_starts.h"
 #include "deck_view/card_list.h"
+#include "deck_view/card_menu.h"
 #include "deck_view/ready_view_fixture.h"
 #include "engine/review_store_card_states.h"
 #include "test_support/expect_ok.h"
@@ -115,6 +116,7 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
     for (unsigned int row = 0; row < list->GetCount(); ++row) list->SetClientData(row, list);
   };
   const auto unmarked_rows = [list] {
+    if (!list->HasClientUntypedData()) return static_cast<int>(list->GetCount());
     int count = 0;
     for (unsigned int row = 0; row < list->GetCount(); ++row) count += list->GetClientData(row) != list;
     return count;
@@ -172,6 +174,8 @@ TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed)
   EXPECT_EQ(selected_row(), wxNOT_FOUND);
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:2");
   EXPECT_FALSE(frame_.button_ready_edit_card.get()->IsEnabled());
+  // The menu follows the new list when it is next computed (every menu opening does so).
+  update_card_menu_state(frame_, *cell_->borrow());
   EXPECT_FALSE(menu_enabled(frame_.menu_remove_card));
   EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue().utf8_string(), "Q3");
 
