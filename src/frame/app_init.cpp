@@ -55,7 +55,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
       services.environment != nullptr ? *services.environment : system_environment();
   const SettingsSection options = choose_language(settings.path, environment, *services.app.fs);
   const Language language = options.language.value_or(Language::English);
-  apply_main_frame_labels(frame, language);
+  apply_main_frame_labels(frame, language, program);
 
   const StartupContext context{settings, services.app, language, options};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.

@@ -173,10 +173,11 @@ void apply_control_labels(const MainFrame& frame, Language language) {
 }
 
 // The recent decks of the settings file without the excluded deck; empty when the file cannot be read.
-std::vector<std::filesystem::path> recent_deck_list(const std::optional<std::filesystem::path>& current_deck) {
+std::vector<std::filesystem::path> recent_deck_list(const std::optional<std::filesystem::path>& current_deck,
+                                                    const ProgramLocation& program) {
   // Only the state section is wanted: an empty store keeps the desktop keyring out of a menu rebuild.
   InMemoryCredentialStore no_credentials;
-  auto config = load_settings(SettingsStorage(app_relative_path(kSettingsFileName), no_credentials));
+  auto config = load_settings(SettingsStorage(app_relative_path(kSettingsFileName, program), no_credentials));
   if (!config) return {};
   const auto excluded = current_deck ? current_deck : config->last_open_deck;
   return filter_recent_deck_paths(config->recent_decks, excluded);
@@ -250,18 +251,19 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
   return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
 }
 
-void apply_main_frame_labels(const MainFrame& frame, Language language) {
+void apply_main_frame_labels(const MainFrame& frame, Language language, const ProgramLocation& program) {
   wxFrame* window = frame.frame.get();
   if (window == nullptr) return;
   window->SetTitle(wx_text(tr(language, "Brelin Review")));
   if (wxMenuBar* menu_bar = window->GetMenuBar()) apply_menu_labels(*menu_bar, language);
-  build_recent_decks_menu(frame, language, std::nullopt);
+  build_recent_decks_menu(frame, language, std::nullopt, program);
   apply_control_labels(frame, language);
 }
 
 void build_recent_decks_menu(const MainFrame& frame, Language language,
-                             const std::optional<std::filesystem::path>& current_deck) {
-  const auto recent = recent_deck_list(current_deck);
+                             const std::optional<std::filesystem::path>& current_deck,
+                             const ProgramLocation& program) {
+  const auto recent = recent_deck_list(current_deck, program);
   wxFrame* window = frame.frame.get();
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr || menu_bar->GetMenuCount() == 0) return;

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/program_location.h"
 #include "settings/language.h"
 #include "ui/main_frame.h"
 
@@ -56,12 +57,14 @@ RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> 
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path);
 
 // Sets every working text of the frame (title, menus, recent decks, controls, filter choice).
-void apply_main_frame_labels(const MainFrame& frame, Language language);
+void apply_main_frame_labels(const MainFrame& frame, Language language,
+                             const ProgramLocation& program = system_program_location());
 
-// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable), leaving out the
+// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`), leaving out the
 // current deck (or, when none is given, the settings' last open deck). An unreadable settings file leaves no
 // entry.
 void build_recent_decks_menu(const MainFrame& frame, Language language,
-                             const std::optional<std::filesystem::path>& current_deck);
+                             const std::optional<std::filesystem::path>& current_deck,
+                             const ProgramLocation& program = system_program_location());
 
 }  // namespace brelin

@@ -58,10 +58,14 @@ FeedbackFocus WxScreenPort::focused_feedback_control() { return brelin::focused_
 
 void WxScreenPort::focus_feedback_control(FeedbackFocus focus) { brelin::focus_feedback_control(frame_, focus); }
 
-void WxScreenPort::apply_main_frame_labels(Language language) { brelin::apply_main_frame_labels(frame_, language); }
+void WxScreenPort::apply_main_frame_labels(Language language) {
+  const ProgramLocation& program = *cell_->borrow()->services.program;
+  brelin::apply_main_frame_labels(frame_, language, program);
+}
 
 void WxScreenPort::build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) {
-  brelin::build_recent_decks_menu(frame_, language, open_deck);
+  const ProgramLocation& program = *cell_->borrow()->services.program;
+  brelin::build_recent_decks_menu(frame_, language, open_deck, program);
 }
 
 void WxScreenPort::close_main_frame() {

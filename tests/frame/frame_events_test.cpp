@@ -1,6 +1,7 @@
 // The wired main frame under a real X server: the keys that the review key map and the card list share,
 // through the menu item (its accelerator) and through the focused control, in each phase; closing refused
 // and accepted; minimising.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -148,10 +149,18 @@ TEST_P(SharedKeysTest, DeleteAsksToRemoveTheSelectedCardOnlyBetweenPasses) {
   }
 }
 
+std::string route_and_phase_name(const testing::TestParamInfo<SharedKeysTest::ParamType>& info) {
+  const std::array<const char*, 2> routes = {"FocusedControl", "MenuItem"};
+  const std::array<const char*, 3> phases = {"Ready", "WaitingForGuess", "ResponseShown"};
+  return std::string(routes[static_cast<int>(std::get<0>(info.param))]) +
+         phases[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(RoutesAndPhases, SharedKeysTest,
                          testing::Combine(testing::Values(Route::FocusedControl, Route::MenuItem),
                                           testing::Values(Phase::Ready, Phase::WaitingForGuess,
-                                                          Phase::ResponseShown)));
+                                                          Phase::ResponseShown)),
+                         route_and_phase_name);
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
   auto& fs = folder_.failing_fs();

@@ -57,12 +57,12 @@ TEST(RecentDeckMenuTest, RebuildsLeaveOneEntryAndNeverListTheOpenDeck) {
 
   folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() + "\nrecent_deck = " + open.string() +
                                  "\nrecent_deck = /x/one.brelin-deck\nrecent_deck = /x/two.brelin-deck\n");
-  build_recent_decks_menu(frame, Language::English, open);
-  build_recent_decks_menu(frame, Language::English, open);
+  build_recent_decks_menu(frame, Language::English, open, *folder.app().program);
+  build_recent_decks_menu(frame, Language::English, open, *folder.app().program);
   EXPECT_EQ(recent_entry(frame), std::vector<std::string>{"[sub] &Recent Decks (2)"});
 
   folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() + "\n");
-  build_recent_decks_menu(frame, Language::English, open);
+  build_recent_decks_menu(frame, Language::English, open, *folder.app().program);
   EXPECT_TRUE(recent_entry(frame).empty());
   destroy_frame(*started);
 }
