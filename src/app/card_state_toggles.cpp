@@ -91,29 +91,20 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   if (item->card_index >= state.cards.size())
     return fail(translated(state, "There is no selected card to edit."));
   const bool mark = !non_reversible_card_keys(state).contains(parent);
-  bool had_reversal = false;
-  if (mark) {
-    auto reversed = load_reversed_card_keys(state);
-    if (!reversed) return fail(std::move(reversed).error());
-    had_reversal = reversed->contains(parent);
-  }
-  if (had_reversal) {
-    if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
-      return fail(review_store_error_text(removed.error()));
-    }
-  }
   std::vector<Datum> cards = state.cards;
   cards[item->card_index].non_reversible = mark;
   std::string status =
       translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
-  auto saved = save_card_list_change(state, std::move(cards), parent, std::move(status));
-  if (!saved && had_reversal) {
-    // The deck kept the card reversible, so its reverse card must stay too.
-    if (auto restored = set_card_reversal(state.review_store, parent, true); !restored) {
-      return fail(saved.error() + "\n\n" + review_store_error_text(restored.error()));
-    }
+  // The deck is written first, so a failed write leaves the reversal row (and its bulk batch) untouched;
+  // once the mark is saved the reverse card is hidden even while its row still exists.
+  if (auto saved = save_card_list_change(state, std::move(cards), parent, std::move(status)); !saved) {
+    return saved;
   }
-  return saved;
+  if (!mark) return Ok{};
+  if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
+    return fail(review_store_error_text(removed.error()));
+  }
+  return Ok{};
 }
 
 }  // namespace brelin

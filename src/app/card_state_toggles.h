@@ -30,8 +30,9 @@ inline constexpr std::int64_t kCardDeferralSeconds = 86400;
 [[nodiscard]] Result<void, std::string> toggle_selected_card_deferral(AppState& state);
 
 // Sets or clears the non-reversible mark of the selected item's card (from either direction) and selects the
-// card. Setting it deletes the card's reversal row before the deck is saved; when the save fails, the row is
-// put back. Errors: as the suspension, and the save's texts.
+// card. Setting it deletes the card's reversal row after the deck is saved; a failed save leaves the row.
+// Errors: as the suspension, the save's texts, and the database's text when the row cannot be deleted after
+// the mark was saved (the reverse card stays hidden by the mark).
 [[nodiscard]] Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& state);
 
 }  // namespace brelin

@@ -2,11 +2,14 @@
 // the status they leave, and failures that leave database, deck and state as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/card_operation_fixtures.h"
 #include "app/bulk_shown_actions.h"
 #include "app/card_keys.h"
 #include "app/card_reversal.h"
 #include "app/card_state_toggles.h"
+#include "app/shown_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -141,6 +144,31 @@ TEST_F(CardTogglesTest, AFailedDeckSaveKeepsTheReverseCardOfAnUnmarkedCard) {
   EXPECT_FALSE(state().cards[1].non_reversible);
   EXPECT_EQ(deck_text(), kFourCards);
   EXPECT_EQ(state().status_text, status);
+}
+
+TEST_F(CardTogglesTest, AFailedDeckSaveKeepsABulkReversalUndoable) {
+  ASSERT_EQ(*make_eligible_cards_reversible(state()), 1u);
+  FailingFileSystem fs;
+  fs.fail_at(FsCall::Rename, 1, IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});
+  state().services.fs = &fs;
+  state().selected_item_key = "card:2";
+  ASSERT_FALSE(toggle_selected_card_reversal_exclusion(state()));
+  ASSERT_EQ(*count_last_bulk_reversal_of_deck(state()), 1u);
+  EXPECT_EQ(*undo_last_bulk_reversal_of_deck(state()), 1u);
+  EXPECT_TRUE(reversed().empty());
+}
+
+TEST_F(CardTogglesTest, AReversalRowThatCannotBeDeletedAfterTheSaveStaysHiddenByTheMark) {
+  ASSERT_OK(toggle_reversal_of("card:2"));
+  ASSERT_TRUE(state().review_store.db().execute("PRAGMA query_only = ON"));  // reads still work
+  const auto failed = toggle_selected_card_reversal_exclusion(state());
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().find("readonly"), std::string::npos) << failed.error();
+  EXPECT_TRUE(state().cards[1].non_reversible);
+  EXPECT_NE(deck_text().find("A2\n=2i=\n"), std::string::npos);
+  const auto shown = compute_shown_study_items(state(), state().cards);
+  ASSERT_OK(shown);
+  EXPECT_EQ(std::count(shown->begin(), shown->end(), "card:2:reverse"), 0);
 }
 
 TEST_F(CardTogglesTest, BulkActionsChangeOnlyTheShownItemsThatNeedIt) {
