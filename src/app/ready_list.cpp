@@ -24,6 +24,20 @@ std::string queue_error(const AppState& state, std::string error) {
   return message_could_not_build_study_queue(state.language, error);
 }
 
+ReadyQueueCounts queue_counts(const AppState& state, std::span<const StudyItem> items,
+                              const CardSchedulesByKey& schedules, const DatumKeySet& suspended,
+                              const DatumKeySet& deferred, std::int64_t now) {
+  std::vector<StudyItem> candidates;
+  candidates.reserve(items.size());
+  for (const StudyItem& item : items) {
+    if (!suspended.contains(item.key) && !deferred.contains(item.key)) candidates.push_back(item);
+  }
+  const std::vector<StudyQueueEntry> queue =
+      build_study_queue(candidates, schedules, now, 0, state.options.minimum_cards_per_session);
+  const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
+  return ReadyQueueCounts{queue.size(), queue.size() - static_cast<std::uint64_t>(ahead)};
+}
+
 }  // namespace
 
 Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts) {
@@ -69,27 +83,44 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state)
   if (!suspended) return fail(queue_error(state, std::move(suspended).error()));
   auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
   if (!deferred) return fail(queue_error(state, std::move(deferred).error()));
+  return queue_counts(state, *items, *schedules, *suspended, *deferred, clock->unix_seconds);
+}
 
-  std::vector<StudyItem> candidates;
-  candidates.reserve(items->size());
-  for (StudyItem& item : *items) {
-    if (!suspended->contains(item.key) && !deferred->contains(item.key)) candidates.push_back(std::move(item));
-  }
-  const std::vector<StudyQueueEntry> queue = build_study_queue(candidates, *schedules, clock->unix_seconds, 0,
-                                                               state.options.minimum_cards_per_session);
-  const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
-  return ReadyQueueCounts{queue.size(), queue.size() - static_cast<std::uint64_t>(ahead)};
+Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
+  if (!list.filter_counts) return compute_ready_queue(state);
+  auto clock = read_clock_unix_seconds(*state.services.clock);
+  if (!clock) return fail(std::string(clock_error_text(clock.error())));
+  if (state.cards.empty()) return ReadyQueueCounts{};
+  const ReadyFilterInputs& inputs = list.inputs;
+  // The list read its deferrals at the clock's time, which a readable clock makes this same time.
+  return queue_counts(state, list.items, inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
+                      inputs.now);
 }
 
 bool ready_selection_is_shown(const AppState& state) {
   if (!state.selected_item_key) return false;
-  const std::vector<StudyItem> items = build_deck_study_items(state);
+  return ready_selection_is_shown(state, build_deck_study_items(state));
+}
+
+bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items) {
+  if (!state.selected_item_key) return false;
   const auto found = std::find_if(items.begin(), items.end(),
                                   [&](const StudyItem& item) { return item.key == *state.selected_item_key; });
   if (found == items.end()) return false;
   const auto index = static_cast<std::size_t>(found - items.begin());
   const auto shown = state.shown_items.borrow();
   return std::find(shown->begin(), shown->end(), index) != shown->end();
+}
+
+ActiveItemCounts count_active_items(const ReadyList& list) {
+  const ReadyFilterInputs& inputs = list.inputs;
+  ActiveItemCounts counts;
+  for (const StudyItem& item : list.items) {
+    if (inputs.suspended_keys.contains(item.key) || inputs.deferred_keys.contains(item.key)) continue;
+    ++counts.active;
+    if (inputs.flagged_keys.contains(item.key)) ++counts.flagged;
+  }
+  return counts;
 }
 
 bool deck_has_study_items(const AppState& state) { return !state.cards.empty(); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,24 @@ struct ReadyQueueCounts {
 // queue: {error}" (translated) when the items, schedules, suspended or deferred keys cannot be read.
 [[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state);
 
+// compute_ready_queue from what `list` has read already, for a list computed with the filter counts (which
+// read every input the queue needs); without the counts, compute_ready_queue(state). Errors as there.
+[[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
+                                                                      const ReadyList& list);
+
 // True when `selected_item_key` names a study item whose index is among `shown_items` (items rebuilt with
 // the forward items alone when the reversed-card keys cannot be read).
 bool ready_selection_is_shown(const AppState& state);
+
+// The same test over `items`, the deck's study items as the caller has built them.
+bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items);
+
+// How many items of `list` are neither suspended nor deferred, and how many of those are flagged.
+struct ActiveItemCounts {
+  std::uint64_t active = 0;
+  std::uint64_t flagged = 0;
+};
+ActiveItemCounts count_active_items(const ReadyList& list);
 
 // True when the deck yields at least one study item.
 bool deck_has_study_items(const AppState& state);

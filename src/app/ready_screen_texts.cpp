@@ -49,6 +49,24 @@ std::int64_t saturating_difference(std::int64_t later, std::int64_t earlier) {
   return later - earlier;
 }
 
+std::string schedule_unavailable(const AppState& state) {
+  return message_cards_schedule_unavailable(state.language, state.cards.size());
+}
+
+// The status bar over the items' due times at `now`.
+std::string due_status_text(const AppState& state, std::span<const StudyItem> items,
+                            const CardSchedulesByKey& schedules, const DatumKeySet& suspended,
+                            const DatumKeySet& deferred, std::int64_t now) {
+  const DueSummary due = summarize_due_items(items, schedules, suspended, deferred, now);
+  const std::uint64_t total = items.size();
+  if (due.due > 0) return message_cards_due_now_status(state.language, total, due.due);
+  if (due.earliest_future) {
+    const std::int64_t wait = saturating_difference(*due.earliest_future, now);
+    return message_cards_next_review_in(state.language, total, format_duration_units(state.language, wait));
+  }
+  return message_cards_no_review_scheduled(state.language, total);
+}
+
 }  // namespace
 
 std::string session_status_line(const AppState& state) {
@@ -87,35 +105,41 @@ std::string session_progress_text(const AppState& state) {
 }
 
 std::string ready_status_bar_text(const AppState& state) {
-  const std::string unavailable = message_cards_schedule_unavailable(state.language, state.cards.size());
   auto clock = read_clock_unix_seconds(*state.services.clock);
-  if (!clock) return unavailable;
+  if (!clock) return schedule_unavailable(state);
   auto items = load_deck_study_items(state);
-  if (!items) return unavailable;
+  if (!items) return schedule_unavailable(state);
   if (items->empty()) return message_cards_no_review_scheduled(state.language, 0);
   auto schedules = load_study_item_schedules(state, *items);
   auto suspended = suspended_study_item_indices(state, *items);
   auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
-  if (!schedules || !suspended || !deferred) return unavailable;
-  const DueSummary due = summarize_due_items(*items, *schedules, *suspended, *deferred, clock->unix_seconds);
-  const std::uint64_t total = items->size();
-  if (due.due > 0) return message_cards_due_now_status(state.language, total, due.due);
-  if (due.earliest_future) {
-    const std::int64_t wait = saturating_difference(*due.earliest_future, clock->unix_seconds);
-    return message_cards_next_review_in(state.language, total, format_duration_units(state.language, wait));
-  }
-  return message_cards_no_review_scheduled(state.language, total);
+  if (!schedules || !suspended || !deferred) return schedule_unavailable(state);
+  return due_status_text(state, *items, *schedules, *suspended, *deferred, clock->unix_seconds);
+}
+
+std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
+  if (!list.filter_counts) return ready_status_bar_text(state);
+  if (!read_clock_unix_seconds(*state.services.clock)) return schedule_unavailable(state);
+  if (list.items.empty()) return message_cards_no_review_scheduled(state.language, 0);
+  const ReadyFilterInputs& inputs = list.inputs;
+  return due_status_text(state, list.items, inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
+                         inputs.now);
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue) {
+  return ready_summary_text(state, queue, count_duplicate_prompt_cards(state.cards));
+}
+
+std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue,
+                               std::uint64_t duplicate_prompt_cards) {
   std::optional<ScheduledNowSummary> scheduled_now;
   if (queue) scheduled_now = ScheduledNowSummary{queue->scheduled_cards, queue->due_cards};
   const std::string summary =
       message_ready_screen_deck_summary(state.language, state.cards.size(), state.options.minimum_cards_per_session,
                                         scheduled_now, path_display_text(state.review_db_path));
   std::vector<std::string> warnings;
-  if (const std::uint64_t duplicates = count_duplicate_prompt_cards(state.cards); duplicates > 0) {
-    warnings.push_back(message_duplicate_prompt_warning(state.language, duplicates));
+  if (duplicate_prompt_cards > 0) {
+    warnings.push_back(message_duplicate_prompt_warning(state.language, duplicate_prompt_cards));
   }
   warnings.insert(warnings.end(), state.startup_warnings.begin(), state.startup_warnings.end());
   if (!queue) warnings.push_back(queue_warning(state, queue.error()));

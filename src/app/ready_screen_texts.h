@@ -31,8 +31,17 @@ std::string session_progress_text(const AppState& state);
 // or "no review scheduled", or "schedule unavailable" when the clock or a read fails.
 std::string ready_status_bar_text(const AppState& state);
 
+// The same text from what `list` has read already, for a list computed with the filter counts; without the
+// counts, ready_status_bar_text(state).
+std::string ready_status_bar_text(const AppState& state, const ReadyList& list);
+
 // The deck summary with the warnings above it (duplicate prompts, the start-up warnings, a failed `queue`),
 // separated by blank lines.
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue);
+
+// The same with the number of cards with a duplicate prompt counted by the caller
+// (count_duplicate_prompt_cards of the state's cards).
+std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue,
+                               std::uint64_t duplicate_prompt_cards);
 
 }  // namespace brelin

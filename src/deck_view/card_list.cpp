@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "app/shown_items.h"
+#include "deck_view/ready_view_steps.h"
 #include "ui/ready_list_rows.h"
 
 namespace brelin {
@@ -49,6 +50,21 @@ void store_shown_items(const AppState& state, const std::vector<std::size_t>& sh
   *state.shown_items.borrow_mut() = shown;
 }
 
+// The filter choice's labels with `counts`, and the current filter selected in it.
+void relabel_filter_choice(const MainFrame& frame, const AppState& state,
+                           const std::optional<ReadyFilterCounts>& counts) {
+  wxChoice* choice = frame.choice_ready_card_filter.get();
+  if (choice == nullptr) return;
+  update_card_filter_choice_labels(*choice, state.language, counts);
+  select_current_filter(frame, state);
+}
+
+// Stores the list's rows as the shown items and refills the list control with the least change.
+void fill_rebuilt_list(const MainFrame& frame, const AppState& state, const ReadyList& list) {
+  store_shown_items(state, list.shown);
+  fill_ready_list(frame, state, list, false);
+}
+
 }  // namespace
 
 void fill_ready_list(const MainFrame& frame, const AppState& state, const ReadyList& list, bool replace_all) {
@@ -65,13 +81,18 @@ void fill_ready_list(const MainFrame& frame, const AppState& state, const ReadyL
 void rebuild_ready_items(const MainFrame& frame, const AppState& state) {
   auto list = compute_ready_list(state, false);
   if (list) {
-    store_shown_items(state, list->shown);
-    fill_ready_list(frame, state, *list, false);
+    fill_rebuilt_list(frame, state, *list);
     return;
   }
-  const ReadyList fallback = compute_fallback_ready_list(state);
-  store_shown_items(state, fallback.shown);
-  fill_ready_list(frame, state, fallback, false);
+  fill_rebuilt_list(frame, state, compute_fallback_ready_list(state));
+}
+
+void ready_view::rebuild_ready_items(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+  if (data.list) {
+    fill_rebuilt_list(frame, state, *data.list);
+    return;
+  }
+  fill_rebuilt_list(frame, state, compute_fallback_ready_list(state));
 }
 
 void update_card_filter_choice_labels(wxChoice& choice, Language language,
@@ -98,12 +119,14 @@ void select_current_filter(const MainFrame& frame, const AppState& state) {
 }
 
 void update_filter_choice_counts(const MainFrame& frame, const AppState& state) {
-  wxChoice* choice = frame.choice_ready_card_filter.get();
-  if (choice == nullptr) return;
+  if (frame.choice_ready_card_filter.get() == nullptr) return;
   auto list = compute_ready_list(state, true);
-  update_card_filter_choice_labels(*choice, state.language,
-                                   list ? list->filter_counts : std::optional<ReadyFilterCounts>{});
-  select_current_filter(frame, state);
+  relabel_filter_choice(frame, state, list ? list->filter_counts : std::optional<ReadyFilterCounts>{});
+}
+
+void ready_view::update_filter_choice_counts(const MainFrame& frame, const AppState& state,
+                                             const ReadyViewData& data) {
+  relabel_filter_choice(frame, state, data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{});
 }
 
 void sync_filter_text_control(const MainFrame& frame, const AppState& state) {

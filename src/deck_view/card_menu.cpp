@@ -17,6 +17,7 @@
 #include "app/selection.h"
 #include "app/session_items.h"
 #include "audio/voice_protocol.h"
+#include "deck_view/ready_view_steps.h"
 #include "engine/deck_format.h"
 #include "settings/translations.h"
 
@@ -43,29 +44,37 @@ MenuEnableState session_menu_state(const AppState& state) {
   return menu;
 }
 
-// Between passes, the reads in a fixed order.
-MenuEnableState ready_menu_state(const AppState& state) {
+bool bulk_action_changes_some(const ReadyViewData& data, const AppState& state, BulkShownCardAction action) {
+  return data.list ? bulk_action_changes_any_shown(*data.list, action) : bulk_action_changes_some(state, action);
+}
+
+bool selection_is_shown(const AppState& state, const ReadyViewData& data) {
+  return data.list ? ready_selection_is_shown(state, data.list->items) : ready_selection_is_shown(state);
+}
+
+// Between passes, in the order of the reads: what `data` holds was read once for the whole refresh.
+MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& data) {
   MenuEnableState menu;
   const bool has_cards = !state.cards.empty();
   menu.undo_last_bulk_reversal_enabled = positive(count_last_bulk_reversal_of_deck(state));
-  auto eligible = list_cards_eligible_for_reversal(state);
-  menu.make_eligible_cards_reversible_enabled = eligible && !eligible->empty();
-  auto queue = compute_ready_queue(state);
-  menu.start_scheduled_enabled = queue ? queue->scheduled_cards > 0 : has_cards;
-  auto active = list_active_study_items(state);
-  menu.force_start_enabled = active ? *active > 0 : has_cards;
+  const auto& eligible = data.any_card_eligible_for_reversal;
+  menu.make_eligible_cards_reversible_enabled = eligible && *eligible;
+  menu.start_scheduled_enabled = data.queue ? data.queue->scheduled_cards > 0 : has_cards;
+  const ready_view::StartCounts counts = ready_view::start_counts(state, data);
+  menu.force_start_enabled = counts.active ? *counts.active > 0 : has_cards;
   menu.start_exam_enabled = menu.force_start_enabled;
   menu.start_quiz_enabled = menu.force_start_enabled;
-  menu.review_flagged_cards_enabled = positive(list_flagged_study_items(state));
-  menu.resolve_duplicate_prompts_enabled = !group_duplicate_prompt_cards(state).empty();
-  menu.flag_all_shown_cards_enabled = bulk_action_changes_some(state, BulkShownCardAction::Flag);
-  menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(state, BulkShownCardAction::Unflag);
-  menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(state, BulkShownCardAction::Suspend);
-  menu.unsuspend_all_shown_cards_enabled = bulk_action_changes_some(state, BulkShownCardAction::Unsuspend);
+  menu.review_flagged_cards_enabled = counts.flagged && *counts.flagged > 0;
+  // A card with a duplicate prompt is a member of a group of them.
+  menu.resolve_duplicate_prompts_enabled = data.duplicate_prompt_cards > 0;
+  menu.flag_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Flag);
+  menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Unflag);
+  menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Suspend);
+  menu.unsuspend_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Unsuspend);
   menu.deck_commands_enabled = true;
   menu.sync_upload_enabled = true;
   menu.sync_download_enabled = get_deck_uuid(state.deck_metadata).has_value();
-  if (ready_selection_is_shown(state)) {
+  if (selection_is_shown(state, data)) {
     menu.toggle_card_reversal_enabled = reversal_exclusion_state(state);
     auto selected = selected_study_item(state);
     menu.edit_card_enabled = true;
@@ -78,6 +87,18 @@ MenuEnableState ready_menu_state(const AppState& state) {
   }
   menu.generate_audio_enabled = deck_names_both_voices(state);
   return menu;
+}
+
+// Edit and Remove by `shown`; the audio button by the selected card's audio.
+void set_ready_card_buttons(const MainFrame& frame, const AppState& state, bool shown) {
+  if (wxButton* edit = frame.button_ready_edit_card.get()) edit->Enable(shown);
+  if (wxButton* remove = frame.button_ready_remove_card.get()) remove->Enable(shown);
+  if (wxButton* audio = frame.button_ready_audio.get()) {
+    const bool has_audio = selected_card_has_audio(state);
+    audio->SetLabel(wxString::FromUTF8(translate_message(state.language, "Play/Stop Audio (Ctrl+P)")));
+    audio->Show(has_audio);
+    audio->Enable(has_audio);
+  }
 }
 
 void set_label(wxMenuBar& menu_bar, const MenuItemHandle& item, const std::string& label) {
@@ -113,7 +134,12 @@ int menu_item_id(const MainFrame& frame, CardMenuCommand command) {
 }  // namespace
 
 MenuEnableState compute_menu_enable_state(const AppState& state) {
-  return state.session ? session_menu_state(state) : ready_menu_state(state);
+  if (state.session) return session_menu_state(state);
+  return ready_menu_state(state, load_ready_view_data(state, false));
+}
+
+MenuEnableState ready_view::compute_menu_enable_state(const AppState& state, const ReadyViewData& data) {
+  return state.session ? session_menu_state(state) : ready_menu_state(state, data);
 }
 
 void update_card_menu_state(const MainFrame& frame, const AppState& state) {
@@ -121,16 +147,23 @@ void update_card_menu_state(const MainFrame& frame, const AppState& state) {
   update_menu_enable_state(frame, compute_menu_enable_state(state));
 }
 
+void ready_view::update_card_menu_state(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+  apply_card_menu_labels(frame, compute_card_menu_labels(state));
+  update_menu_enable_state(frame, ready_view::compute_menu_enable_state(state, data));
+}
+
 void update_ready_card_button_states(const MainFrame& frame, const AppState& state) {
-  const bool shown = ready_selection_is_shown(state);
-  if (wxButton* edit = frame.button_ready_edit_card.get()) edit->Enable(shown);
-  if (wxButton* remove = frame.button_ready_remove_card.get()) remove->Enable(shown);
-  if (wxButton* audio = frame.button_ready_audio.get()) {
-    const bool has_audio = selected_card_has_audio(state);
-    audio->SetLabel(wxString::FromUTF8(translate_message(state.language, "Play/Stop Audio (Ctrl+P)")));
-    audio->Show(has_audio);
-    audio->Enable(has_audio);
-  }
+  set_ready_card_buttons(frame, state, ready_selection_is_shown(state));
+}
+
+void ready_view::update_ready_card_button_states(const MainFrame& frame, const AppState& state,
+                                                 const ReadyViewData& data) {
+  set_ready_card_buttons(frame, state, selection_is_shown(state, data));
+}
+
+void ready_view::update_ready_card_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+  ready_view::update_ready_card_button_states(frame, state, data);
+  ready_view::update_card_menu_state(frame, state, data);
 }
 
 void update_ready_card_buttons(const MainFrame& frame, const AppState& state) {

@@ -12,6 +12,7 @@
 #include "audio/tone_files.h"
 #include "deck_view/card_menu.h"
 #include "deck_view/ready_screen.h"
+#include "deck_view/ready_view_steps.h"
 
 namespace brelin {
 namespace {
@@ -23,23 +24,30 @@ bool frame_visible(const MainFrame& frame) {
   return window != nullptr && window->IsShown() && !window->IsIconized();
 }
 
-// The shown items, the ready screen, the card buttons and the card menu.
-void refresh_after_recount(const MainFrame& frame, const AppStateCell& cell) {
-  refresh_shown_study_items(*cell->borrow_mut());
+std::optional<std::uint64_t> due_count(const ReadyViewData& data) {
+  return data.queue ? std::optional<std::uint64_t>(data.queue->due_cards) : std::nullopt;
+}
+
+// Everything the recount and the refresh read, read once.
+ReadyViewData load_view_data(const AppStateCell& cell) { return load_ready_view_data(*cell->borrow(), true); }
+
+// The shown items, the ready screen, the card buttons and the card menu, from `data`.
+void refresh_after_recount(const MainFrame& frame, const AppStateCell& cell, const ReadyViewData& data) {
+  store_shown_study_items(*cell->borrow_mut(), data);
   auto state = cell->borrow();
-  refresh_ready_screen(frame, *state);
-  update_ready_card_buttons(frame, *state);
+  ready_view::refresh_ready_screen(frame, *state, data);
+  ready_view::update_ready_card_buttons(frame, *state, data);
 }
 
 // The tone to sound after a recount, with the baseline recorded; none when the queue failed.
 std::optional<bool> recount_due_cards(const MainFrame& frame, const AppStateCell& cell,
-                                      const ReadyRefreshHooks& hooks) {
+                                      const ReadyRefreshHooks& hooks, const ReadyViewData& data) {
+  const std::optional<std::uint64_t> due = due_count(data);
+  if (!due) return std::nullopt;
   auto state = cell->borrow_mut();
-  auto queue = compute_ready_queue(*state);
-  if (!queue) return std::nullopt;
   const bool allowed = due_tone_allowed(state->options.sound_notification_policy, frame_visible(frame),
                                         hooks.tray_icon_visible());
-  return record_due_count(state->due_count_baseline, queue->due_cards, allowed);
+  return record_due_count(state->due_count_baseline, *due, allowed);
 }
 
 }  // namespace
@@ -71,18 +79,16 @@ std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std
 
 void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const ReadyRefreshHooks& hooks) {
   if (session_running(cell)) return;
-  if (const std::optional<bool> more = recount_due_cards(frame, cell, hooks)) hooks.play_due_tone(*more);
-  refresh_after_recount(frame, cell);
+  const ReadyViewData data = load_view_data(cell);
+  if (const std::optional<bool> more = recount_due_cards(frame, cell, hooks, data)) hooks.play_due_tone(*more);
+  refresh_after_recount(frame, cell, data);
 }
 
 void refresh_ready_screen_manually(const MainFrame& frame, const AppStateCell& cell) {
   if (session_running(cell)) return;
-  {
-    auto state = cell->borrow_mut();
-    auto queue = compute_ready_queue(*state);
-    state->due_count_baseline = queue ? std::optional<std::uint64_t>(queue->due_cards) : std::nullopt;
-  }
-  refresh_after_recount(frame, cell);
+  const ReadyViewData data = load_view_data(cell);
+  cell->borrow_mut()->due_count_baseline = due_count(data);
+  refresh_after_recount(frame, cell, data);
 }
 
 void refresh_ready_screen_on_f5_key(const MainFrame& frame, const AppStateCell& cell, wxKeyEvent& event) {

@@ -28,11 +28,12 @@ void set_status_bar_text(const MainFrame& frame, const std::string& text) {
   if (wxStatusBar* bar = frame.status_bar.get()) bar->SetStatusText(wxString::FromUTF8(text), 0);
 }
 
-std::string status_bar_text(const AppState& state) {
+std::string status_bar_text(const AppState& state, const ReadyViewData* data) {
   if (!read_clock_unix_seconds(*state.services.clock)) {
     return message_cards_schedule_unavailable(state.language, state.cards.size());
   }
-  return state.session ? session_progress_text(state) : ready_status_bar_text(state);
+  if (state.session) return session_progress_text(state);
+  return data->list ? ready_status_bar_text(state, *data->list) : ready_status_bar_text(state);
 }
 
 void focus_review_text(const MainFrame& frame, const AppState& state) {
@@ -47,48 +48,68 @@ void run_autoplay(const MainFrame& frame, const AppState& state) {
   }
 }
 
-// Recomputes the shown items and the due-count baseline with the state taken exclusively.
-void recompute_shown_items_and_baseline(const AppStateCell& cell) {
-  auto state = cell->borrow_mut();
-  refresh_shown_study_items(*state);
-  auto queue = compute_ready_queue(*state);
-  state->due_count_baseline = queue ? std::optional<std::uint64_t>(queue->due_cards) : std::nullopt;
-}
-
-// Renders and tells whether the deck has study items, for the focus that follows.
-bool render_from_cell(const MainFrame& frame, const AppStateCell& cell) {
-  auto state = cell->borrow();
-  refresh_ready_screen(frame, *state);
-  return deck_has_study_items(*state);
-}
-
-}  // namespace
-
-void refresh_ready_screen(const MainFrame& frame, const AppState& state) {
-  std::optional<ReadyQueueResult> queue;
-  if (!state.session) queue.emplace(compute_ready_queue(state));
+// The screen of a pass, or the ready view from `data` (required without a session).
+void render_screen(const MainFrame& frame, const AppState& state, const ReadyViewData* data) {
   ready_view::set_label(frame.label_status.get(),
-                        state.session ? session_status_line(state) : ready_status_line(state, *queue));
-  set_status_bar_text(frame, status_bar_text(state));
-  update_card_menu_state(frame, state);
+                        state.session ? session_status_line(state) : ready_status_line(state, data->queue));
+  set_status_bar_text(frame, status_bar_text(state, data));
   if (state.session) {
+    update_card_menu_state(frame, state);
     ready_view::render_session_view(frame, state);
   } else {
-    ready_view::render_ready_view(frame, state, *queue);
+    ready_view::update_card_menu_state(frame, state, *data);
+    ready_view::render_ready_view(frame, state, *data);
   }
   if (wxPanel* root = frame.panel_root.get()) root->Layout();
   focus_review_text(frame, state);
   run_autoplay(frame, state);
 }
 
+// Reads the ready view once, stores the shown items and the due-count baseline from it with the state taken
+// exclusively, and renders from the same reads. Tells whether the deck has study items.
+bool recompute_and_render(const MainFrame& frame, const AppStateCell& cell) {
+  std::optional<ReadyViewData> data;
+  {
+    auto state = cell->borrow();
+    if (!state->session) data.emplace(load_ready_view_data(*state, true));
+  }
+  {
+    auto state = cell->borrow_mut();
+    if (data) {
+      store_shown_study_items(*state, *data);
+      state->due_count_baseline = data->queue ? std::optional<std::uint64_t>(data->queue->due_cards) : std::nullopt;
+    } else {
+      refresh_shown_study_items(*state);
+      auto queue = compute_ready_queue(*state);
+      state->due_count_baseline = queue ? std::optional<std::uint64_t>(queue->due_cards) : std::nullopt;
+    }
+  }
+  auto state = cell->borrow();
+  render_screen(frame, *state, data ? &*data : nullptr);
+  return deck_has_study_items(*state);
+}
+
+}  // namespace
+
+void refresh_ready_screen(const MainFrame& frame, const AppState& state) {
+  if (state.session) {
+    render_screen(frame, state, nullptr);
+    return;
+  }
+  const ReadyViewData data = load_ready_view_data(state, true);
+  render_screen(frame, state, &data);
+}
+
+void ready_view::refresh_ready_screen(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+  render_screen(frame, state, &data);
+}
+
 void refresh_ready_screen_after_change(const MainFrame& frame, const AppStateCell& cell) {
-  recompute_shown_items_and_baseline(cell);
-  focus_ready_control(frame, ReadyFocus::CardList, render_from_cell(frame, cell));
+  focus_ready_control(frame, ReadyFocus::CardList, recompute_and_render(frame, cell));
 }
 
 void refresh_ready_screen_and_focus(const MainFrame& frame, const AppStateCell& cell, ReadyFocus focus) {
-  recompute_shown_items_and_baseline(cell);
-  const bool has_items = render_from_cell(frame, cell);
+  const bool has_items = recompute_and_render(frame, cell);
   if (focus != ReadyFocus::Keep) focus_ready_control(frame, focus, has_items);
 }
 

@@ -51,16 +51,15 @@ void check_sort_items(const MainFrame& frame, const AppState& state) {
   check(frame.menu_sort_descending, state.ready_card_sort_direction == SortDirection::Descending);
 }
 
-void enable_start_buttons(const MainFrame& frame, const AppState& state, const ReadyQueueResult& queue) {
+void enable_start_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
   const bool has_cards = !state.cards.empty();
-  enable(frame.button_start_cycle.get(), queue ? queue->scheduled_cards > 0 : has_cards);
-  auto active = list_active_study_items(state);
-  const bool any_active = active ? *active > 0 : has_cards;
+  enable(frame.button_start_cycle.get(), data.queue ? data.queue->scheduled_cards > 0 : has_cards);
+  const StartCounts counts = start_counts(state, data);
+  const bool any_active = counts.active ? *counts.active > 0 : has_cards;
   enable(frame.button_force_start_cycle.get(), any_active);
   enable(frame.button_start_exam.get(), any_active);
   enable(frame.button_start_quiz.get(), any_active);
-  auto flagged = list_flagged_study_items(state);
-  enable(frame.button_review_flagged_cards.get(), flagged && *flagged > 0);
+  enable(frame.button_review_flagged_cards.get(), counts.flagged && *counts.flagged > 0);
 }
 
 void reset_text(wxTextCtrl* text) {
@@ -115,16 +114,28 @@ void show_enabled(wxWindow* window, bool on) {
   window->Enable(on);
 }
 
-void render_ready_view(const MainFrame& frame, const AppState& state, const ReadyQueueResult& queue) {
+StartCounts start_counts(const AppState& state, const ReadyViewData& data) {
+  if (data.list) {
+    const ActiveItemCounts counts = count_active_items(*data.list);
+    return {counts.active, counts.flagged};
+  }
+  auto active = list_active_study_items(state);
+  auto flagged = list_flagged_study_items(state);
+  return {active ? std::optional(*active) : std::nullopt, flagged ? std::optional(*flagged) : std::nullopt};
+}
+
+void render_ready_view(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
   show(frame.panel_start_cycle.get(), true);
   show(frame.label_ready_cards_heading.get(), false);
-  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) write_summary(*summary, ready_summary_text(state, queue));
-  rebuild_ready_items(frame, state);
+  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) {
+    write_summary(*summary, ready_summary_text(state, data.queue, data.duplicate_prompt_cards));
+  }
+  rebuild_ready_items(frame, state, data);
   sync_filter_text_control(frame, state);
-  update_filter_choice_counts(frame, state);
+  update_filter_choice_counts(frame, state, data);
   check_sort_items(frame, state);
-  update_ready_card_button_states(frame, state);
-  enable_start_buttons(frame, state, queue);
+  update_ready_card_button_states(frame, state, data);
+  enable_start_buttons(frame, state, data);
   reset_review_controls(frame, state);
 }
 
