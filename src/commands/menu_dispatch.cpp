@@ -4,6 +4,7 @@
 
 #include "commands/card_commands.h"
 #include "commands/deck_files.h"
+#include "commands/deck_maintenance.h"
 #include "commands/duplicate_prompt_resolution.h"
 #include "commands/remove_inoperative_audio.h"
 
@@ -77,6 +78,14 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     }
     case K::ResolveDuplicatePrompts:
       return resolve_duplicate_prompts_command(cell, ui, screen);
+    case K::ScrubReviewDatabase:
+      return scrub_review_database_command(cell, ui, screen);
+    case K::ReclaimDatabaseSpace:
+      return reclaim_database_space_command(cell, ui, screen);
+    case K::MakeEligibleCardsReversible:
+      return make_eligible_cards_reversible_command(cell, ui, screen);
+    case K::UndoLastBulkReversal:
+      return undo_last_bulk_reversal_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:
       return remove_inoperative_audio_command(cell, ui, screen);
     case K::FlagAllShownCards:
@@ -108,10 +117,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::UserGuide:
     case K::ReportBug:
     case K::ProjectWiki:
-    case K::MakeEligibleCardsReversible:
-    case K::UndoLastBulkReversal:
-    case K::ScrubReviewDatabase:
-    case K::ReclaimDatabaseSpace:
     case K::WipeBackupDirectory:
     case K::RestoreFromTray:
     case K::QuitFromTray:

@@ -178,7 +178,7 @@ TEST_F(CardCommandsTest, DetailsOfTheSelectionOrAnErrorBox) {
 }
 
 TEST_F(CardCommandsTest, ATogglesSuccessRefreshesAfterTheChangeAndItsFailureShowsTheText) {
-  open_cell(1);
+  open_cell(2);
   select("card:1");
   handle_toggle_card_suspension(cell_, ui_, screen_);
   EXPECT_EQ(states("suspended"), 1);
@@ -250,6 +250,37 @@ TEST_F(CardCommandsTest, TheBatchRefreshesOnlyWhenItAddedACard) {
             (std::vector<std::string>{"Card added. 2 cards in deck.", "Card added. 3 cards in deck."}));
   EXPECT_EQ(card_count(), 3u);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
+}
+
+TEST_F(CardCommandsTest, ABatchCardTheDeckRefusesShowsItsErrorAndNoRefresh) {
+  open_cell(1);
+  ui_.answer_card_batch({{"Q1", "again"}});
+  add_card_batch_command(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls().back(),
+            box(MessageStyle::Error, "Could not add card", "A card with this prompt already exists."));
+  EXPECT_EQ(card_count(), 1u);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, DetailsThatCannotBeReadShowTheError) {
+  open_cell(1);
+  select("card:1");
+  break_table("review_events");
+  handle_card_details(cell_, ui_, screen_);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Could not show card details");
+  EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: review_events"));
+}
+
+TEST_F(CardCommandsTest, ABulkActionThatCannotCountShowsTheError) {
+  open_cell(1);
+  select("card:1");
+  break_table("card_states");
+  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Unflag);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Could not edit card");
+  EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: card_states"));
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
     EXPECT_EQ(state->filter_text, "Q");
     EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
     EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
-    EXPECT_EQ(state->selected_item_key, std::nullopt);
+    // The old selection is dropped; the list selects its top row under the taken-over sort.
+    EXPECT_EQ(state->selected_item_key, "card:2");
   }
   const auto config = stored_settings();
   ASSERT_TRUE(config);

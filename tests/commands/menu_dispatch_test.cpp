@@ -69,7 +69,8 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
   ui_.answer_card_editor(std::nullopt);
   ui_.answer_yes_no(false);
   ui_.answer_yes_no(false);
-  for (K kind : {K::AddCard, K::CardDetails, K::RemoveCard, K::UnsuspendAllShownCards, K::FlagAllShownCards}) {
+  for (K kind :
+       {K::AddCard, K::CardDetails, K::RemoveCard, K::UnsuspendAllShownCards, K::FlagAllShownCards}) {
     run({kind});
   }
   EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::CardEditor, UiCallKind::TextReport, UiCallKind::YesNo,
@@ -80,11 +81,26 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
 TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
   open_cell(1);
   for (K kind : {K::Options, K::SyncUpload, K::LearningDashboard, K::ExportDeckBundle, K::UserGuide,
-                 K::ScrubReviewDatabase, K::RestoreFromTray, K::QuitFromTray}) {
+                 K::GenerateAudio, K::RestoreFromTray, K::QuitFromTray}) {
     run({kind});
   }
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
+  open_cell(2);
+  for (int n = 0; n < 3; ++n) ui_.answer_yes_no(false);
+  for (K kind : {K::ScrubReviewDatabase, K::ReclaimDatabaseSpace, K::MakeEligibleCardsReversible,
+                 K::UndoLastBulkReversal}) {
+    run({kind});
+  }
+  ASSERT_EQ(ui_.calls().size(), 4u);
+  EXPECT_EQ(ui_.calls()[0].title, "Scrub Review Database");
+  EXPECT_EQ(ui_.calls()[1].title, "Reclaim Database Space");
+  EXPECT_EQ(ui_.calls()[2].title, "Make Cards Reversible");
+  EXPECT_EQ(ui_.calls()[3],
+            box(MessageStyle::Error, "Could not edit card", "There is no bulk reversal to undo."));
 }
 
 TEST_F(FrameMenuTest, TheConfirmationsAreTrueOnlyForYes) {
