@@ -6,10 +6,10 @@
 #include <wx/frame.h>
 
 #include "frame/main_frame_events.h"
+#include "frame/main_frame_labels.h"
 #include "frame/startup.h"
 #include "platform/file_ops.h"
 #include "settings/secret_service_store.h"
-#include "frame/main_frame_labels.h"
 #include "ui/main_window_xrc.h"
 #include "ui/post_to_gui.h"
 
@@ -47,7 +47,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const ProgramLocation& program = *services.app.program;
   CredentialStore& credentials =
       services.credentials != nullptr ? *services.credentials : system_credential_store();
-  const SettingsStorage settings(app_relative_path(kSettingsFileName, program), credentials, *services.app.fs);
+  const SettingsStorage settings(app_relative_path(kSettingsFileName, program), credentials,
+                                 *services.app.fs);
 
   auto migrated = migrate_legacy_settings(settings, app_relative_path(kLegacySettingsFileName, program),
                                           app_relative_path(kLegacyLastDeckFileName, program));

@@ -18,7 +18,7 @@ namespace brelin {
 // The outside world of a start; tests put a temporary program folder and a fixed environment in.
 struct StartupServices {
   AppServices app{};
-  CredentialStore* credentials = nullptr;  // the desktop's store when null
+  CredentialStore* credentials = nullptr;    // the desktop's store when null
   const Environment* environment = nullptr;  // the process environment when null
   // The port of the start-up questions; a WxUiPort on the frame when null.
   UiPort* startup_ui = nullptr;

@@ -34,7 +34,8 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
   if (event.CanVeto()) event.Veto();
   // The frame stays open: its due-review tone and periodic refresh must go on.
   timers.start();
-  show_error_message(context.ui, std::string(lookup_translation(language_code(language), "Could not save view")),
+  show_error_message(context.ui,
+                     std::string(lookup_translation(language_code(language), "Could not save view")),
                      settings_error_text(saved.error()));
   event.Skip(false);
 }
@@ -70,7 +71,8 @@ void bind_minimize_to_tray(const FrameContextRef& context) {
   if (wxFrame* frame = context->frame.frame.get()) {
     // GTK reports minimising with an iconize event rather than a size event: both lead here.
     frame->Bind(wxEVT_SIZE, [context](wxSizeEvent& event) { minimize_to_tray_on_size(*context, event); });
-    frame->Bind(wxEVT_ICONIZE, [context](wxIconizeEvent& event) { minimize_to_tray_on_size(*context, event); });
+    frame->Bind(wxEVT_ICONIZE,
+                [context](wxIconizeEvent& event) { minimize_to_tray_on_size(*context, event); });
   }
 }
 

@@ -76,7 +76,8 @@ void bind_main_frame_events(const FrameContextRef& context) {
   bind_minimize_to_tray(context);
   bind_menu_dispatch(context);
   if (wxFrame* frame = context->frame.frame.get()) {
-    frame->Bind(wxEVT_MENU_OPEN, [context](wxMenuEvent& event) { update_menus_on_menu_open(*context, event); });
+    frame->Bind(wxEVT_MENU_OPEN,
+                [context](wxMenuEvent& event) { update_menus_on_menu_open(*context, event); });
   }
   bind_frame_close(context);
   bind_posting_items(context);
@@ -90,8 +91,8 @@ void bind_main_frame_events(const FrameContextRef& context) {
 }
 
 FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
-  auto context =
-      std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)), make_tray_cell(), settings);
+  auto context = std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)),
+                                                make_tray_cell(), settings);
   context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray);
   context->timers->start();
   bind_main_frame_events(context);

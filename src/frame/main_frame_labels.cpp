@@ -12,7 +12,7 @@
 namespace brelin {
 namespace {
 
-constexpr std::array<std::string_view, 7> kMenuTitles = {"&File", "&Deck",  "&Card", "St&udy",
+constexpr std::array<std::string_view, 7> kMenuTitles = {"&File",  "&Deck", "&Card", "St&udy",
                                                          "T&ools", "&View", "&Help"};
 
 constexpr std::array<MenuLabel, 56> kMenuItemLabels = {{

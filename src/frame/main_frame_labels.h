@@ -60,9 +60,9 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
 void apply_main_frame_labels(const MainFrame& frame, Language language,
                              const ProgramLocation& program = system_program_location());
 
-// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`), leaving out the
-// current deck (or, when none is given, the settings' last open deck). An unreadable settings file leaves no
-// entry.
+// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`), leaving out
+// the current deck (or, when none is given, the settings' last open deck). An unreadable settings file leaves
+// no entry.
 void build_recent_decks_menu(const MainFrame& frame, Language language,
                              const std::optional<std::filesystem::path>& current_deck,
                              const ProgramLocation& program = system_program_location());

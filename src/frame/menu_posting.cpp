@@ -73,8 +73,8 @@ bool has_stored_sync_login(const SettingsStorage& settings) {
 }
 
 void dispatch_posted_menu_command(FrameContext& context, wxCommandEvent& event) {
-  const auto command = event.GetId() >= 0 ? menu_command_from_id(static_cast<std::uint32_t>(event.GetId()))
-                                          : std::nullopt;
+  const auto command =
+      event.GetId() >= 0 ? menu_command_from_id(static_cast<std::uint32_t>(event.GetId())) : std::nullopt;
   if (!command) {
     event.Skip();
     return;
@@ -104,7 +104,8 @@ void post_menu_command(const WindowHandle<wxFrame>& frame, std::uint32_t command
 
 void bind_menu_dispatch(const FrameContextRef& context) {
   if (wxFrame* frame = context->frame.frame.get()) {
-    frame->Bind(wxEVT_MENU, [context](wxCommandEvent& event) { dispatch_posted_menu_command(*context, event); });
+    frame->Bind(wxEVT_MENU,
+                [context](wxCommandEvent& event) { dispatch_posted_menu_command(*context, event); });
   }
 }
 
@@ -138,7 +139,8 @@ void bind_direct_menu_items(const FrameContextRef& context) {
   const MainFrame& frame = context->frame;
   bind_direct(context, frame.menu_start_scheduled,
               [](FrameContext& c) { handle_start_scheduled(c.cell, c.ui, c.screen); });
-  bind_direct(context, frame.menu_force_start, [](FrameContext& c) { handle_force_start(c.cell, c.ui, c.screen); });
+  bind_direct(context, frame.menu_force_start,
+              [](FrameContext& c) { handle_force_start(c.cell, c.ui, c.screen); });
   bind_direct(context, frame.menu_toggle_card_suspension,
               [](FrameContext& c) { handle_toggle_card_suspension(c.cell, c.ui, c.screen); });
   bind_direct(context, frame.menu_toggle_card_flag, [](FrameContext& c) {

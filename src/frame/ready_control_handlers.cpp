@@ -67,7 +67,8 @@ void ready_filter_text_changed(FrameContext& context, wxCommandEvent& event) {
   event.Skip();
   std::string text = event.GetString().utf8_string();
   if (event.GetString().empty()) {
-    if (wxTextCtrl* field = context.frame.text_ready_card_filter.get()) text = field->GetValue().utf8_string();
+    if (wxTextCtrl* field = context.frame.text_ready_card_filter.get())
+      text = field->GetValue().utf8_string();
   }
   {
     auto state = context.cell->borrow_mut();
@@ -82,7 +83,8 @@ void ready_filter_text_changed(FrameContext& context, wxCommandEvent& event) {
 void bind_card_list_and_filters(const FrameContextRef& context) {
   const MainFrame& f = context->frame;
   if (wxListBox* list = f.list_ready_cards.get()) {
-    list->Bind(wxEVT_LISTBOX, [context](wxCommandEvent& event) { ready_list_selection_changed(*context, event); });
+    list->Bind(wxEVT_LISTBOX,
+               [context](wxCommandEvent& event) { ready_list_selection_changed(*context, event); });
     list->Bind(wxEVT_LISTBOX_DCLICK,
                [context](wxCommandEvent& event) { ready_list_double_clicked(*context, event); });
     list->Bind(wxEVT_RIGHT_UP, [context](wxMouseEvent& event) {
@@ -95,7 +97,8 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
                 [context](wxContextMenuEvent& event) { show_card_context_menu_on_request(*context, event); });
   }
   if (wxChoice* choice = f.choice_ready_card_filter.get()) {
-    choice->Bind(wxEVT_CHOICE, [context](wxCommandEvent& event) { ready_filter_choice_changed(*context, event); });
+    choice->Bind(wxEVT_CHOICE,
+                 [context](wxCommandEvent& event) { ready_filter_choice_changed(*context, event); });
   }
   if (wxTextCtrl* text = f.text_ready_card_filter.get()) {
     text->Bind(wxEVT_TEXT, [context](wxCommandEvent& event) { ready_filter_text_changed(*context, event); });

@@ -71,8 +71,8 @@ bool is_ctrl_letter(const FrameKey& key, char letter) {
   const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
   const auto lower = static_cast<std::uint32_t>(letter);
   const std::uint32_t control = upper - 'A' + 1;
-  const bool valid_character = key.character && *key.character <= 0x10FFFF &&
-                               !(*key.character >= 0xD800 && *key.character <= 0xDFFF);
+  const bool valid_character =
+      key.character && *key.character <= 0x10FFFF && !(*key.character >= 0xD800 && *key.character <= 0xDFFF);
   if (valid_character && (*key.character == lower || *key.character == upper)) return true;
   return key.key_code && (*key.key_code == control || *key.key_code == upper);
 }
@@ -87,12 +87,13 @@ void bind_review_key_handlers(const FrameContextRef& context) {
   bind_review_key(context, f.text_ready_card_filter, false);
   bind_review_key(context, f.choice_ready_card_filter, false);
   for (const auto* button : {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card,
-                             &f.button_start_cycle, &f.button_force_start_cycle, &f.button_review_flagged_cards,
-                             &f.button_start_exam, &f.button_start_quit}) {
+                             &f.button_start_cycle, &f.button_force_start_cycle,
+                             &f.button_review_flagged_cards, &f.button_start_exam, &f.button_start_quit}) {
     bind_review_key(context, *button, true);
   }
   bind_review_key(context, f.text_prompt, false);
-  for (const auto* button : {&f.button_reveal_response, &f.button_guess_flag_card, &f.button_guess_defer_card}) {
+  for (const auto* button :
+       {&f.button_reveal_response, &f.button_guess_flag_card, &f.button_guess_defer_card}) {
     bind_review_key(context, *button, true);
   }
   bind_review_key(context, f.text_response, false);
@@ -129,7 +130,8 @@ void bind_review_buttons(const FrameContextRef& context) {
     });
   }
   bind_button(context, f.button_guess_0, [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_feedback_0, [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_0,
+              [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_feedback_edit_card,
               [](FrameContext& c) { handle_edit_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_feedback_flag_card, [](FrameContext& c) {
@@ -139,7 +141,8 @@ void bind_review_buttons(const FrameContextRef& context) {
 
 void bind_ready_buttons(const FrameContextRef& context) {
   const MainFrame& f = context->frame;
-  bind_button(context, f.button_start_cycle, [](FrameContext& c) { handle_start_scheduled(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_start_cycle,
+              [](FrameContext& c) { handle_start_scheduled(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_force_start_cycle,
               [](FrameContext& c) { handle_force_start(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_flagged_cards,
@@ -147,7 +150,8 @@ void bind_ready_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_start_quit, [](FrameContext& c) {
     if (wxFrame* frame = c.frame.frame.get()) frame->Close(false);
   });
-  bind_button(context, f.button_ready_add_card, [](FrameContext& c) { handle_add_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_ready_add_card,
+              [](FrameContext& c) { handle_add_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_ready_edit_card,
               [](FrameContext& c) { handle_edit_selected_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_ready_remove_card,

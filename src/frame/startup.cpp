@@ -49,7 +49,8 @@ std::optional<Result<AppState, std::string>> open_or_create_chosen(UiPort& ui, c
   auto kind = context.services.fs->file_kind(path, FollowLinks::Yes);
   if (!kind) return fail(message_could_not_read_deck_file(context.language, path, kind.error().text));
   if (*kind != FileKind::Missing) {
-    return open_deck(path, review_db_path_for_deck(path), context.language, context.options, context.services);
+    return open_deck(path, review_db_path_for_deck(path), context.language, context.options,
+                     context.services);
   }
   if (!confirm_create_missing_deck(ui, context.language, path)) return std::nullopt;
   return create_and_open_deck(path, context.language, context.options, context.services);
@@ -62,7 +63,8 @@ std::filesystem::path chooser_start_folder(const StartupContext& context) {
   return is_missing(folder, *context.services.fs) ? std::filesystem::path{} : folder;
 }
 
-void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& context, const AppState& state) {
+void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& context,
+                           const AppState& state) {
   if (auto saved = remember_opened_deck(context.settings, state.deck_path, context.language); !saved) {
     show_error_message(ui, tr(context.language, "Could Not Save Startup Deck"),
                        settings_error_text(saved.error()));
@@ -84,9 +86,10 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
   const auto deck_path =
       configured_deck_path(config, app_relative_path(kDefaultDeckPath, *context.services.program), fs);
   const auto review_db_path = review_db_path_for_deck(deck_path);
-  auto opened = is_missing(deck_path, fs)
-                    ? create_and_open_deck(deck_path, context.language, context.options, context.services)
-                    : open_deck(deck_path, review_db_path, context.language, context.options, context.services);
+  auto opened =
+      is_missing(deck_path, fs)
+          ? create_and_open_deck(deck_path, context.language, context.options, context.services)
+          : open_deck(deck_path, review_db_path, context.language, context.options, context.services);
   if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
   apply_saved_view(*opened, config);
   return opened;
@@ -97,8 +100,7 @@ std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, co
   const Language language = context.language;
   show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
   show_frame_centred(frame);
-  const std::string file_name =
-      path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
+  const std::string file_name = path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
   for (;;) {
     show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
     if (!ask_yes_no(ui, tr(language, "No Deck Is Open"), message_startup_failed_question(language, reason))) {
@@ -118,7 +120,8 @@ std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, co
   }
 }
 
-std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui, const StartupContext& context) {
+std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui,
+                                           const StartupContext& context) {
   auto opened = open_configured_deck(context);
   if (opened) return std::move(*opened);
   return open_startup_deck(frame, ui, context, std::move(opened).error());

@@ -14,11 +14,14 @@
 
 namespace brelin {
 
-WxScreenPort::WxScreenPort(MainFrame frame, AppStateCell cell) : frame_(std::move(frame)), cell_(std::move(cell)) {}
+WxScreenPort::WxScreenPort(MainFrame frame, AppStateCell cell)
+    : frame_(std::move(frame)), cell_(std::move(cell)) {}
 
 void WxScreenPort::refresh_ready_screen() { brelin::refresh_ready_screen(frame_, *cell_->borrow()); }
 
-void WxScreenPort::refresh_ready_screen_after_change() { brelin::refresh_ready_screen_after_change(frame_, cell_); }
+void WxScreenPort::refresh_ready_screen_after_change() {
+  brelin::refresh_ready_screen_after_change(frame_, cell_);
+}
 
 void WxScreenPort::refresh_ready_screen_and_focus(ReadyFocus focus) {
   brelin::refresh_ready_screen_and_focus(frame_, cell_, focus);
@@ -56,7 +59,9 @@ void WxScreenPort::focus_flag_button(FlagRefocus button) {
 
 FeedbackFocus WxScreenPort::focused_feedback_control() { return brelin::focused_feedback_control(frame_); }
 
-void WxScreenPort::focus_feedback_control(FeedbackFocus focus) { brelin::focus_feedback_control(frame_, focus); }
+void WxScreenPort::focus_feedback_control(FeedbackFocus focus) {
+  brelin::focus_feedback_control(frame_, focus);
+}
 
 void WxScreenPort::apply_main_frame_labels(Language language) {
   const ProgramLocation& program = *cell_->borrow()->services.program;
@@ -72,7 +77,9 @@ void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
 }
 
-void WxScreenPort::update_ready_card_buttons() { brelin::update_ready_card_buttons(frame_, *cell_->borrow()); }
+void WxScreenPort::update_ready_card_buttons() {
+  brelin::update_ready_card_buttons(frame_, *cell_->borrow());
+}
 
 void WxScreenPort::apply_ready_list_filter(bool text_changed) {
   brelin::apply_ready_list_filter(frame_, cell_, text_changed);
@@ -81,6 +88,5 @@ void WxScreenPort::apply_ready_list_filter(bool text_changed) {
 void WxScreenPort::show_card_context_menu(std::optional<wxPoint> position) {
   brelin::show_card_context_menu(frame_, cell_, position);
 }
-
 
 }  // namespace brelin

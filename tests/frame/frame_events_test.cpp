@@ -108,7 +108,8 @@ class FrameEventsTest : public testing::Test {
   std::vector<std::string> titles_;
 };
 
-class SharedKeysTest : public FrameEventsTest, public testing::WithParamInterface<std::tuple<Route, Phase>> {};
+class SharedKeysTest : public FrameEventsTest,
+                       public testing::WithParamInterface<std::tuple<Route, Phase>> {};
 
 TEST_P(SharedKeysTest, CtrlFFlagsTheSelectedOrTheSessionCard) {
   const auto [route, phase] = GetParam();
@@ -121,7 +122,8 @@ TEST_P(SharedKeysTest, CtrlDDefersTheSelectedCardOrTheSessionCardWhileItWaitsFor
   const auto [route, phase] = GetParam();
   enter(phase);
   const bool refused = phase != Phase::Ready && (route == Route::MenuItem || phase == Phase::ResponseShown);
-  if (refused && route == Route::MenuItem) expect_dialog(wxID_OK);  // "Could not edit card": modifications wait
+  if (refused && route == Route::MenuItem)
+    expect_dialog(wxID_OK);  // "Could not edit card": modifications wait
   press(route, phase, 'D', 'D', true, frame().menu_toggle_card_deferral);
   EXPECT_EQ(deferred_count(), refused ? 0U : 1U);
 }
@@ -129,7 +131,8 @@ TEST_P(SharedKeysTest, CtrlDDefersTheSelectedCardOrTheSessionCardWhileItWaitsFor
 TEST_P(SharedKeysTest, CtrlEOpensTheEditorFromTheMenuAndTheKeyMapOnlyAfterTheReveal) {
   const auto [route, phase] = GetParam();
   enter(phase);
-  const bool opens = route == Route::MenuItem ? phase != Phase::WaitingForGuess : phase == Phase::ResponseShown;
+  const bool opens =
+      route == Route::MenuItem ? phase != Phase::WaitingForGuess : phase == Phase::ResponseShown;
   if (opens) expect_dialog();
   press(route, phase, 'E', 'E', true, frame().menu_edit_card);
   EXPECT_EQ(titles_, opens ? std::vector<std::string>{"Card Editor"} : std::vector<std::string>{});
@@ -164,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(RoutesAndPhases, SharedKeysTest,
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
   auto& fs = folder_.failing_fs();
-  fs.fail_at(FsCall::Rename, fs.count(FsCall::Rename) + 1, IoError{IoErrorKind::PermissionDenied, "disk on fire"});
+  fs.fail_at(FsCall::Rename, fs.count(FsCall::Rename) + 1,
+             IoError{IoErrorKind::PermissionDenied, "disk on fire"});
   context_->cell->borrow_mut()->ready_card_sort = ReadyCardSort::PromptText;
   std::string message;
   user_.answer([&](wxDialog& dialog) {

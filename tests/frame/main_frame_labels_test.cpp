@@ -38,7 +38,8 @@ std::vector<std::string> recent_entry(const MainFrame& frame) {
     wxMenuItem* item = file->FindItemByPosition(position);
     if (item->GetId() == XRCID("menu_export_deck_bundle")) break;
     std::string label = item->GetItemLabel().utf8_string();
-    if (item->IsSubMenu()) label = "[sub] " + label + " (" + std::to_string(item->GetSubMenu()->GetMenuItemCount()) + ")";
+    if (item->IsSubMenu())
+      label = "[sub] " + label + " (" + std::to_string(item->GetSubMenu()->GetMenuItemCount()) + ")";
     entry.push_back(label);
   }
   return entry;
@@ -47,15 +48,16 @@ std::vector<std::string> recent_entry(const MainFrame& frame) {
 TEST(RecentDeckMenuTest, RebuildsLeaveOneEntryAndNeverListTheOpenDeck) {
   ProgramFolder folder;
   const auto open = folder / "decks/deck.brelin-deck";
-  folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() + "\nrecent_deck = " + open.string() +
-                                 "\nrecent_deck = /x/one.brelin-deck\n");
+  folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() +
+                                 "\nrecent_deck = " + open.string() + "\nrecent_deck = /x/one.brelin-deck\n");
   ScriptedUiPort ui;
   auto started = folder.start(ui);
   ASSERT_TRUE(started);
   const MainFrame& frame = (*started)->frame;
   EXPECT_EQ(recent_entry(frame), std::vector<std::string>{"/x/one.brelin-deck"});
 
-  folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() + "\nrecent_deck = " + open.string() +
+  folder.write("brelin.ini", "[state]\nlast_open_deck = " + open.string() +
+                                 "\nrecent_deck = " + open.string() +
                                  "\nrecent_deck = /x/one.brelin-deck\nrecent_deck = /x/two.brelin-deck\n");
   build_recent_decks_menu(frame, Language::English, open, *folder.app().program);
   build_recent_decks_menu(frame, Language::English, open, *folder.app().program);

@@ -95,7 +95,8 @@ TEST(StartupTest, BrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWiringOrWriting) {
   ASSERT_EQ(ui.calls().size(), 1U);
   EXPECT_EQ(ui.calls()[0].kind, UiCallKind::YesNo);
   EXPECT_EQ(ui.calls()[0].title, "No Deck Is Open");
-  EXPECT_TRUE(ui.calls()[0].text.starts_with("Brelin could not finish startup.\n\nNo deck is currently open.\n\n"))
+  EXPECT_TRUE(
+      ui.calls()[0].text.starts_with("Brelin could not finish startup.\n\nNo deck is currently open.\n\n"))
       << ui.calls()[0].text;
   EXPECT_NE(ui.calls()[0].text.find("Review database: " + (folder / "decks/deck.reviews.sqlite3").string()),
             std::string::npos);
