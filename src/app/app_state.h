@@ -61,7 +61,9 @@ struct AppState {
   ReadyCardFilter ready_card_filter = ReadyCardFilter::All;
   ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;
   SortDirection ready_card_sort_direction = SortDirection::Ascending;
-  bool list_refresh_in_progress = false;  // selection events of the list control are ignored meanwhile
+  // Selection events of the list control are ignored meanwhile. Mutable: the list is refilled while the
+  // state is only read, so that the list control's handlers can still read it.
+  mutable bool list_refresh_in_progress = false;
 
   // ---- Status and warnings ----
   std::string status_text{};

@@ -1,5 +1,6 @@
 #include "app/bulk_shown_actions.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/card_keys.h"
@@ -53,6 +54,14 @@ Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppSt
   auto changed = cards_changed_by_bulk_action(state, action, *shown);
   if (!changed) return fail(std::move(changed).error());
   return BulkShownCardCounts{shown->size(), changed->size()};
+}
+
+bool bulk_action_changes_any_shown(const ReadyList& list, BulkShownCardAction action) {
+  const DatumKeySet& in_state = is_flag_action(action) ? list.inputs.flagged_keys : list.inputs.suspended_keys;
+  const bool target = target_value(action);
+  return std::ranges::any_of(list.shown, [&](std::size_t index) {
+    return index < list.items.size() && in_state.contains(list.items[index].key) != target;
+  });
 }
 
 Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& state,

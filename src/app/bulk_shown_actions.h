@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/ready_list.h"
 #include "common/result.h"
 
 namespace brelin {
@@ -31,6 +32,10 @@ struct BulkShownCardCounts {
 // Errors: the texts of the shown list and of the state set.
 [[nodiscard]] Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(
     const AppState& state, BulkShownCardAction action);
+
+// Whether the action would change at least one of the rows of `list`, with the flagged and suspended keys
+// the list has read.
+bool bulk_action_changes_any_shown(const ReadyList& list, BulkShownCardAction action);
 
 // Changes the shown items that need it and returns how many; with none, nothing (not even the status)
 // changes. Errors: the refusal during a session, the shown list's and the database's texts; no row changes

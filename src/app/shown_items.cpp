@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/card_reversal.h"
 #include "app/ready_filters.h"
 #include "app/ready_sort.h"
 #include "app/selection.h"
@@ -40,19 +41,13 @@ bool view_reads_schedules(const AppState& state) {
          is_one_of(kSortsReadingSchedules, state.ready_card_sort);
 }
 
-DatumKeySet non_reversible_card_keys(std::span<const Datum> cards) {
-  DatumKeySet keys;
-  for (const Datum& card : cards) {
-    if (card.non_reversible) keys.insert(datum_key_for(card));
-  }
-  return keys;
-}
+}  // namespace
 
-// What the filters and sort orders read for one list computation, loaded in a fixed order.
 Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
-                                                                std::span<const StudyItem> items) {
+                                                                std::span<const StudyItem> items,
+                                                                bool for_counts) {
   ReadyFilterInputs inputs;
-  auto schedules = view_reads_schedules(state)
+  auto schedules = for_counts || view_reads_schedules(state)
                        ? load_study_item_schedules(state, items)
                        : Result<CardSchedulesByKey, std::string>(CardSchedulesByKey{});
   if (!schedules) return fail(std::move(schedules).error());
@@ -66,8 +61,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   auto deferred = deferred_study_item_indices(state, items, unix_seconds_or_zero(*state.services.clock));
   if (!deferred) return fail(std::move(deferred).error());
   inputs.deferred_keys = std::move(*deferred);
-  inputs.non_reversible_keys = non_reversible_card_keys(state.cards);
-  if (view_reads_review_stats(state)) {
+  inputs.non_reversible_keys = non_reversible_card_keys(state);
+  if (for_counts || view_reads_review_stats(state)) {
     auto stats =
         load_study_item_review_stats(state.review_store, items, state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
@@ -76,6 +71,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   inputs.now = unix_seconds_or_zero(*state.services.clock);
   return inputs;
 }
+
+namespace {
 
 std::vector<std::size_t> sorted_list(const AppState& state, std::span<const StudyItem> items,
                                      const ReadyFilterInputs& inputs) {
@@ -92,16 +89,16 @@ std::vector<std::size_t> text_matches_in_item_order(std::span<const StudyItem> i
 }
 
 // The items of one computation and the list drawn from them.
-struct ReadyList {
+struct ShownList {
   std::vector<StudyItem> items;
   std::vector<std::size_t> order;
 };
 
-ReadyList compute_ready_list(const AppState& state) {
+ShownList compute_shown_list(const AppState& state) {
   auto reversed = load_reversed_card_keys(state);
-  ReadyList list{build_study_items(state.cards, reversed ? *reversed : DatumKeySet{}), {}};
+  ShownList list{build_study_items(state.cards, reversed ? *reversed : DatumKeySet{}), {}};
   if (reversed) {
-    if (auto inputs = load_ready_filter_inputs(state, list.items)) {
+    if (auto inputs = load_ready_filter_inputs(state, list.items, false)) {
       list.order = sorted_list(state, list.items, *inputs);
       return list;
     }
@@ -113,12 +110,12 @@ ReadyList compute_ready_list(const AppState& state) {
 }  // namespace
 
 void refresh_shown_study_items(AppState& state) {
-  ReadyList list = compute_ready_list(state);
+  ShownList list = compute_shown_list(state);
   restore_ready_list_selection(state, list.items, std::move(list.order));
 }
 
 std::vector<std::size_t> compute_ready_list_order(const AppState& state) {
-  return compute_ready_list(state).order;
+  return compute_shown_list(state).order;
 }
 
 Result<std::vector<std::string>, std::string> compute_shown_study_items(const AppState& state,
@@ -126,7 +123,7 @@ Result<std::vector<std::string>, std::string> compute_shown_study_items(const Ap
   auto reversed = load_reversed_card_keys(state);
   if (!reversed) return fail(std::move(reversed).error());
   const std::vector<StudyItem> items = build_study_items(cards, *reversed);
-  auto inputs = load_ready_filter_inputs(state, items);
+  auto inputs = load_ready_filter_inputs(state, items, false);
   if (!inputs) return fail(std::move(inputs).error());
   std::vector<std::string> keys;
   for (std::size_t index : sorted_list(state, items, *inputs)) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/ready_filters.h"
 #include "common/result.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
@@ -35,6 +36,15 @@ std::vector<std::size_t> compute_ready_list_order(const AppState& state);
 // non-reversible cards from its cards. Errors: the first failing step's text, no fallback.
 [[nodiscard]] Result<std::vector<std::string>, std::string> compute_shown_study_items(
     const AppState& state, std::span<const Datum> cards);
+
+// What the card filters, sort orders and rows read of `items` (the deck's study items) for one list
+// computation, loaded in a fixed order: schedules, suspended, flagged and deferred keys (at the clock's time,
+// 0 before 1970), the non-reversible cards and the review statistics. The schedules and the statistics are
+// read only when the view uses them, or always with `for_counts` (the per-filter counts use them all).
+// Errors: the first failing read's text.
+[[nodiscard]] Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
+                                                                            std::span<const StudyItem> items,
+                                                                            bool for_counts);
 
 // The stored schedule of each item that has one, by item key (a reverse item's under its own key).
 // Errors: the store's text.

@@ -1,0 +1,137 @@
+#include "app/card_menu_labels.h"
+
+#include <optional>
+
+#include "app/card_keys.h"
+#include "app/card_reversal.h"
+#include "app/ready_list.h"
+#include "app/selection.h"
+#include "app/session_items.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+// The selected study item; none on a read error as well.
+std::optional<StudyItem> selected_item_or_none(const AppState& state) {
+  auto selected = selected_study_item(state);
+  return selected ? std::move(*selected) : std::nullopt;
+}
+
+std::string label(const AppState& state, std::string_view english) {
+  return translate_message(state.language, english);
+}
+
+bool reversed_keys_hold(const AppState& state, const StudyItem& item) {
+  auto reversed = load_reversed_card_keys(state);
+  return reversed && reversed->contains(study_item_card_key(item));
+}
+
+bool card_is_non_reversible(const AppState& state, const StudyItem& item) {
+  return non_reversible_card_keys(state).contains(study_item_card_key(item));
+}
+
+}  // namespace
+
+Result<bool, std::string> selected_card_is_suspended(const AppState& state) {
+  auto selected = selected_study_item(state);
+  if (!selected) return fail(std::move(selected).error());
+  if (!*selected) return false;
+  auto suspended = load_suspended_card_keys(state);
+  if (!suspended) return fail(std::move(suspended).error());
+  return suspended->contains((*selected)->key);
+}
+
+Result<bool, std::string> flag_target_state(const AppState& state) {
+  std::optional<StudyItem> target;
+  if (state.session) {
+    target = current_session_study_item(state);
+  } else {
+    auto selected = selected_study_item(state);
+    if (!selected) return fail(std::move(selected).error());
+    target = std::move(*selected);
+  }
+  if (!target) return false;
+  auto flagged = load_flagged_card_keys(state);
+  if (!flagged) return fail(std::move(flagged).error());
+  return flagged->contains(target->key);
+}
+
+bool reversal_exclusion_state(const AppState& state) {
+  const std::optional<StudyItem> item = selected_item_or_none(state);
+  if (!item) return false;
+  if (item->is_reverse) return true;
+  return reversed_keys_hold(state, *item) || !card_is_non_reversible(state, *item);
+}
+
+std::string edit_menu_label(const AppState& state) {
+  return label(state, state.session ? "&Edit Current Card\tCtrl-E" : "&Edit Selected Card\tCtrl-E");
+}
+
+std::string suspension_menu_label(const AppState& state) {
+  auto suspended = selected_card_is_suspended(state);
+  return label(state, suspended && *suspended ? "Unsu&spend Selected Card" : "Su&spend Selected Card");
+}
+
+std::string flag_menu_label(const AppState& state) {
+  auto flagged = flag_target_state(state);
+  const bool is_flagged = flagged && *flagged;
+  if (state.session) {
+    return label(state, is_flagged ? "Un&flag Current Card\tCtrl-F" : "&Flag Current Card\tCtrl-F");
+  }
+  return label(state, is_flagged ? "Un&flag Selected Card\tCtrl-F" : "&Flag Selected Card\tCtrl-F");
+}
+
+std::string deferral_menu_label(const AppState& state) {
+  const std::string defer = label(state, "&Defer Selected Card until Tomorrow\tCtrl-D");
+  const std::optional<StudyItem> item = selected_item_or_none(state);
+  if (!item) return defer;
+  auto deferred = load_deferred_card_keys(state, unix_seconds_or_zero(*state.services.clock));
+  if (deferred && deferred->contains(item->key)) return label(state, "Clear Selected Card &Deferral\tCtrl-D");
+  return defer;
+}
+
+std::string reverse_card_menu_state(const AppState& state) {
+  const std::optional<StudyItem> item = selected_item_or_none(state);
+  const bool has_reverse = item && (item->is_reverse || reversed_keys_hold(state, *item));
+  return label(state, has_reverse ? "Remove Re&verse Card\tCtrl-R" : "Add Re&verse Card\tCtrl-R");
+}
+
+std::string non_reversible_menu_label(const AppState& state) {
+  const std::optional<StudyItem> item = selected_item_or_none(state);
+  const bool marked = item && card_is_non_reversible(state, *item);
+  return label(state, marked ? "Clear Selected Card &Non-Reversible Mark" : "Mark Selected Card &Non-Reversible");
+}
+
+CardMenuLabels compute_card_menu_labels(const AppState& state) {
+  CardMenuLabels labels;
+  labels.edit = edit_menu_label(state);
+  labels.suspension = suspension_menu_label(state);
+  labels.flag = flag_menu_label(state);
+  labels.deferral = deferral_menu_label(state);
+  labels.reversal = reverse_card_menu_state(state);
+  labels.non_reversible = non_reversible_menu_label(state);
+  return labels;
+}
+
+std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state) {
+  if (state.session || !ready_selection_is_shown(state)) return {};
+  std::vector<CardMenuEntry> entries{
+      {CardMenuCommand::Edit, label(state, "&Edit Selected Card\tCtrl-E")},
+      {CardMenuCommand::Remove, label(state, "&Remove Selected Card\tDelete")},
+      {CardMenuCommand::Details, label(state, "Card De&tails\tAlt-Enter")},
+      {CardMenuCommand::ToggleFlag, flag_menu_label(state)},
+      {CardMenuCommand::ToggleSuspension, suspension_menu_label(state) + "\tCtrl-S"},
+      {CardMenuCommand::ToggleDeferral, deferral_menu_label(state)},
+  };
+  if (reversal_exclusion_state(state)) {
+    entries.push_back({CardMenuCommand::ToggleReversal, reverse_card_menu_state(state)});
+  }
+  const std::optional<StudyItem> item = selected_item_or_none(state);
+  if (item && !item->is_reverse) {
+    entries.push_back({CardMenuCommand::ToggleReversalExclusion, non_reversible_menu_label(state)});
+  }
+  return entries;
+}
+
+}  // namespace brelin

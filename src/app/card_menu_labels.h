@@ -1,0 +1,72 @@
+// The labels of the card menu's six state-dependent items and of the card list's context menu, and the
+// state tests behind them. A read that fails chooses the label of the remaining case; nothing is reported.
+//
+// Reversals and the non-reversible mark belong to the card, so they are looked up with the item's card key;
+// flags, suspensions and deferrals belong to the item key.
+//
+// Threads: the GUI thread, inside a borrow of the application state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "common/result.h"
+
+namespace brelin {
+
+// Whether the selected study item is suspended; false without one. Errors: the read's text.
+[[nodiscard]] Result<bool, std::string> selected_card_is_suspended(const AppState& state);
+
+// Whether the flag command's target is flagged: the session's current card during a pass (false without
+// one), else the selected item (false without one). Errors: the read's text.
+[[nodiscard]] Result<bool, std::string> flag_target_state(const AppState& state);
+
+// True when the reverse card of the selected item may be added or removed now: a reverse item, a card that
+// has a reverse card, or a card not marked non-reversible. False without a selected item.
+bool reversal_exclusion_state(const AppState& state);
+
+// The translated labels, "\t" before the accelerator where the item has one.
+std::string edit_menu_label(const AppState& state);
+std::string suspension_menu_label(const AppState& state);
+std::string flag_menu_label(const AppState& state);
+std::string deferral_menu_label(const AppState& state);
+std::string reverse_card_menu_state(const AppState& state);
+std::string non_reversible_menu_label(const AppState& state);
+
+// The six labels in the order edit, suspension, flag, deferral, reversal, non-reversible mark.
+struct CardMenuLabels {
+  std::string edit;
+  std::string suspension;
+  std::string flag;
+  std::string deferral;
+  std::string reversal;
+  std::string non_reversible;
+};
+CardMenuLabels compute_card_menu_labels(const AppState& state);
+
+// The card commands of the context menu, in order.
+enum class CardMenuCommand : std::uint8_t {
+  Edit,
+  Remove,
+  Details,
+  ToggleFlag,
+  ToggleSuspension,
+  ToggleDeferral,
+  ToggleReversal,
+  ToggleReversalExclusion,
+};
+
+struct CardMenuEntry {
+  CardMenuCommand command;
+  std::string label;
+
+  friend bool operator==(const CardMenuEntry&, const CardMenuEntry&) = default;
+};
+
+// The context menu of the selected card: Edit, Remove, Details, flag, suspension (with "\tCtrl-S"),
+// deferral, then the reversal item when reversal_exclusion_state allows it and the non-reversible item for a
+// forward item. Empty during a pass or when the selected card is not shown.
+std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state);
+
+}  // namespace brelin

@@ -1,0 +1,128 @@
+#include "app/ready_list.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/card_keys.h"
+#include "app/card_reversal.h"
+#include "app/ready_rows.h"
+#include "app/ready_sort.h"
+#include "app/session_items.h"
+#include "app/shown_items.h"
+#include "engine/study_queue.h"
+#include "settings/messages.h"
+
+namespace brelin {
+namespace {
+
+template <class T>
+T value_or_empty(Result<T, std::string> result) {
+  return result ? std::move(*result) : T{};
+}
+
+std::string queue_error(const AppState& state, std::string error) {
+  return message_could_not_build_study_queue(state.language, error);
+}
+
+ReadyQueueCounts queue_counts(const AppState& state, std::span<const StudyItem> items,
+                              const CardSchedulesByKey& schedules, const DatumKeySet& suspended,
+                              const DatumKeySet& deferred, std::int64_t now) {
+  std::vector<StudyItem> candidates;
+  candidates.reserve(items.size());
+  for (const StudyItem& item : items) {
+    if (!suspended.contains(item.key) && !deferred.contains(item.key)) candidates.push_back(item);
+  }
+  const std::vector<StudyQueueEntry> queue =
+      build_study_queue(candidates, schedules, now, 0, state.options.minimum_cards_per_session);
+  const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
+  return ReadyQueueCounts{queue.size(), queue.size() - static_cast<std::uint64_t>(ahead)};
+}
+
+}  // namespace
+
+Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts) {
+  auto items = load_deck_study_items(state);
+  if (!items) return fail(std::move(items).error());
+  auto inputs = load_ready_filter_inputs(state, *items, with_counts);
+  if (!inputs) return fail(std::move(inputs).error());
+  ReadyList list{std::move(*items), std::move(*inputs), {}, std::nullopt};
+  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text, state.ready_card_sort,
+                                  state.ready_card_sort_direction, list.inputs);
+  if (with_counts) list.filter_counts = count_ready_filter_matches(list.items, state.filter_text, list.inputs);
+  return list;
+}
+
+ReadyList compute_fallback_ready_list(const AppState& state) {
+  ReadyList list;
+  list.shown = compute_ready_list_order(state);
+  list.items = build_deck_study_items(state);
+  list.inputs.suspended_keys = value_or_empty(suspended_study_item_indices(state, list.items));
+  list.inputs.flagged_keys = value_or_empty(flagged_study_item_indices(state, list.items));
+  const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
+  list.inputs.deferred_keys = value_or_empty(deferred_study_item_indices(state, list.items, now));
+  list.inputs.non_reversible_keys = non_reversible_card_keys(state);
+  list.inputs.now = now;
+  return list;
+}
+
+std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language language) {
+  return build_ready_list_row_texts(list.items, list.shown, list.inputs.suspended_keys,
+                                    list.inputs.flagged_keys, list.inputs.deferred_keys,
+                                    list.inputs.non_reversible_keys, language);
+}
+
+Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state) {
+  auto clock = read_clock_unix_seconds(*state.services.clock);
+  if (!clock) return fail(std::string(clock_error_text(clock.error())));
+  if (state.cards.empty()) return ReadyQueueCounts{};
+  auto items = load_deck_study_items(state);
+  if (!items) return fail(queue_error(state, std::move(items).error()));
+  auto schedules = load_study_item_schedules(state, *items);
+  if (!schedules) return fail(queue_error(state, std::move(schedules).error()));
+  auto suspended = suspended_study_item_indices(state, *items);
+  if (!suspended) return fail(queue_error(state, std::move(suspended).error()));
+  auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
+  if (!deferred) return fail(queue_error(state, std::move(deferred).error()));
+  return queue_counts(state, *items, *schedules, *suspended, *deferred, clock->unix_seconds);
+}
+
+Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
+  if (!list.filter_counts) return compute_ready_queue(state);
+  auto clock = read_clock_unix_seconds(*state.services.clock);
+  if (!clock) return fail(std::string(clock_error_text(clock.error())));
+  if (state.cards.empty()) return ReadyQueueCounts{};
+  const ReadyFilterInputs& inputs = list.inputs;
+  // The list read its deferrals at the clock's time, which a readable clock makes this same time.
+  return queue_counts(state, list.items, inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
+                      inputs.now);
+}
+
+bool ready_selection_is_shown(const AppState& state) {
+  if (!state.selected_item_key) return false;
+  return ready_selection_is_shown(state, build_deck_study_items(state));
+}
+
+bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items) {
+  if (!state.selected_item_key) return false;
+  const auto found = std::find_if(items.begin(), items.end(),
+                                  [&](const StudyItem& item) { return item.key == *state.selected_item_key; });
+  if (found == items.end()) return false;
+  const auto index = static_cast<std::size_t>(found - items.begin());
+  const auto shown = state.shown_items.borrow();
+  return std::find(shown->begin(), shown->end(), index) != shown->end();
+}
+
+ActiveItemCounts count_active_items(const ReadyList& list) {
+  const ReadyFilterInputs& inputs = list.inputs;
+  ActiveItemCounts counts;
+  for (const StudyItem& item : list.items) {
+    if (inputs.suspended_keys.contains(item.key) || inputs.deferred_keys.contains(item.key)) continue;
+    ++counts.active;
+    if (inputs.flagged_keys.contains(item.key)) ++counts.flagged;
+  }
+  return counts;
+}
+
+bool deck_has_study_items(const AppState& state) { return !state.cards.empty(); }
+
+}  // namespace brelin

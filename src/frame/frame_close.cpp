@@ -1,0 +1,79 @@
+// Closing the main frame: stop the timers and the audio, save the card-list view, then close or refuse.
+// And the minimise handler, which sends the frame to the tray when the setting asks for it.
+#include <wx/frame.h>
+
+#include "app/review_audio.h"
+#include "frame/frame_handlers.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+void frame_close(FrameContext& context, wxCloseEvent& event) {
+  FrameTimers& timers = *context.timers;
+  timers.stop();
+  stop_review_audio(*context.cell->borrow());
+  ReadyCardFilter filter{};
+  ReadyCardSort sort{};
+  SortDirection direction{};
+  Language language{};
+  {
+    auto state = context.cell->borrow();
+    filter = state->ready_card_filter;
+    sort = state->ready_card_sort;
+    direction = state->ready_card_sort_direction;
+    language = state->language;
+  }
+  auto saved = save_ready_list_view_state(context.settings, filter, sort, direction, language);
+  if (saved) {
+    timers.release();
+    // No tray object exists in this build, so the toolkit destroys the frame.
+    event.Skip();
+    return;
+  }
+  if (event.CanVeto()) event.Veto();
+  // The frame stays open: its due-review tone and periodic refresh must go on.
+  timers.start();
+  show_error_message(context.ui,
+                     std::string(lookup_translation(language_code(language), "Could not save view")),
+                     settings_error_text(saved.error()));
+  event.Skip(false);
+}
+
+// The tray icon is not built yet: a minimised frame stays in the task bar.
+bool minimize_to_resident_tray(FrameContext&) { return false; }
+
+void minimize_to_tray_on_size(FrameContext& context, wxEvent& event) {
+  if (wants_tray_now(context.frame, context.cell, context.tray) && minimize_to_resident_tray(context)) {
+    event.Skip(false);
+    return;
+  }
+  event.Skip();
+}
+
+}  // namespace
+
+bool wants_tray_now(const MainFrame& main_frame, const AppStateCell& cell, const TrayCell& tray) {
+  const bool minimize_to_tray = cell->borrow()->options.minimize_to_tray;
+  wxFrame* frame = main_frame.frame.get();
+  const bool iconized = frame != nullptr && frame->IsIconized();
+  const bool icon_shown = tray->borrow()->icon_state == TrayIconState::IconShown;
+  return minimize_to_tray && iconized && !icon_shown;
+}
+
+void bind_frame_close(const FrameContextRef& context) {
+  if (wxFrame* frame = context->frame.frame.get()) {
+    frame->Bind(wxEVT_CLOSE_WINDOW, [context](wxCloseEvent& event) { frame_close(*context, event); });
+  }
+}
+
+void bind_minimize_to_tray(const FrameContextRef& context) {
+  if (wxFrame* frame = context->frame.frame.get()) {
+    // GTK reports minimising with an iconize event rather than a size event: both lead here.
+    frame->Bind(wxEVT_SIZE, [context](wxSizeEvent& event) { minimize_to_tray_on_size(*context, event); });
+    frame->Bind(wxEVT_ICONIZE,
+                [context](wxIconizeEvent& event) { minimize_to_tray_on_size(*context, event); });
+  }
+}
+
+}  // namespace brelin

@@ -1,0 +1,61 @@
+// The handlers of the main frame, bound once by bind_main_frame_events (frame/main_frame_events.h).
+// Internal to src/frame. Every handler consumes the events it acts on and skips the others; none holds a
+// borrow of the state while it calls a flow. Threads: GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include <wx/event.h>
+#include <wx/timer.h>
+
+#include "frame/frame_context.h"
+
+namespace brelin {
+
+// ---- Keys ----
+
+// A key-down event as the key maps read it: the character and the key code (none when the event gives 0),
+// and whether Ctrl is held.
+struct FrameKey {
+  std::optional<std::uint32_t> character;
+  std::optional<std::uint32_t> key_code;
+  bool ctrl = false;
+};
+FrameKey read_key_press(const wxKeyEvent& event);
+
+// Whether the key is Ctrl held with `letter` (as the character in either case, or its control character or
+// upper-case key code).
+bool is_ctrl_letter(const FrameKey& key, char letter);
+
+// Plays or stops the pass's current card or the selected card; a playback failure goes to the status line.
+enum class AudioTarget { CurrentCard, SelectedCard };
+void toggle_card_audio(FrameContext& context, AudioTarget target);
+
+// ---- Posted commands ----
+
+// Queues a menu event with `command_id` on the frame; nothing when the frame is gone.
+void post_menu_command(const WindowHandle<wxFrame>& frame, std::uint32_t command_id);
+// Binds the posting items, the direct items and the frame-wide dispatcher.
+void bind_menu_dispatch(const FrameContextRef& context);
+void bind_posting_items(const FrameContextRef& context);
+void bind_direct_menu_items(const FrameContextRef& context);
+void bind_sort_menu_items(const FrameContextRef& context);
+
+// ---- Controls ----
+
+void bind_ready_buttons(const FrameContextRef& context);
+void bind_card_list_and_filters(const FrameContextRef& context);
+void bind_review_buttons(const FrameContextRef& context);
+void bind_review_key_handlers(const FrameContextRef& context);
+void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event);
+void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent& event);
+
+// ---- Closing and minimising ----
+
+void bind_frame_close(const FrameContextRef& context);
+void bind_minimize_to_tray(const FrameContextRef& context);
+// Whether the frame should go to the tray now: the setting is on, the frame is minimised and no icon shows.
+bool wants_tray_now(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray);
+
+}  // namespace brelin

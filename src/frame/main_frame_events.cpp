@@ -1,0 +1,104 @@
+#include "frame/main_frame_events.h"
+
+#include <utility>
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "deck_view/ready_refresh_timer.h"
+
+namespace brelin {
+namespace {
+
+constexpr int kTrayPollMilliseconds = 250;
+
+// The tray poll: sends a minimised frame to the tray when the setting asks for it (the size and iconize
+// events can be missed while the frame is hidden).
+class TrayPollTimer {
+ public:
+  TrayPollTimer(MainFrame frame, AppStateCell cell, TrayCell tray)
+      : frame_(std::move(frame)), cell_(std::move(cell)), tray_(std::move(tray)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+  }
+  void start() { timer_.Start(kTrayPollMilliseconds); }
+  void stop() { timer_.Stop(); }
+  bool running() const { return timer_.IsRunning(); }
+
+ private:
+  void tick() {
+    // The tray icon is not built yet, so a frame that wants the tray stays minimised in the task bar.
+    (void)wants_tray_now(frame_, cell_, tray_);
+  }
+
+  MainFrame frame_;
+  AppStateCell cell_;
+  TrayCell tray_;
+  wxTimer timer_;
+};
+
+ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
+  ReadyRefreshHooks hooks;
+  hooks.tray_icon_visible = [tray] { return tray->borrow()->icon_state == TrayIconState::IconShown; };
+  return hooks;
+}
+
+class WiredFrameTimers final : public FrameTimers {
+ public:
+  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray)
+      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray_hooks(tray))),
+        tray_poll_(std::make_unique<TrayPollTimer>(frame, cell, tray)) {}
+
+  void start() override {
+    if (ready_) ready_->start();
+    if (tray_poll_) tray_poll_->start();
+  }
+  void stop() override {
+    if (ready_) ready_->stop();
+    if (tray_poll_) tray_poll_->stop();
+  }
+  void release() override {
+    stop();
+    ready_.reset();
+    tray_poll_.reset();
+  }
+  bool running() const override {
+    return ready_ && tray_poll_ && ready_->is_running() && tray_poll_->running();
+  }
+
+ private:
+  std::unique_ptr<ReadyRefreshTimer> ready_;
+  std::unique_ptr<TrayPollTimer> tray_poll_;
+};
+
+}  // namespace
+
+void bind_main_frame_events(const FrameContextRef& context) {
+  bind_minimize_to_tray(context);
+  bind_menu_dispatch(context);
+  if (wxFrame* frame = context->frame.frame.get()) {
+    frame->Bind(wxEVT_MENU_OPEN,
+                [context](wxMenuEvent& event) { update_menus_on_menu_open(*context, event); });
+  }
+  bind_frame_close(context);
+  bind_posting_items(context);
+  bind_direct_menu_items(context);
+  bind_sort_menu_items(context);
+  bind_ready_buttons(context);
+  bind_card_list_and_filters(context);
+  bind_review_buttons(context);
+  bind_review_key_handlers(context);
+  bind_ready_refresh_keys(context->frame, context->cell);
+}
+
+FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
+  auto context = std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)),
+                                                make_tray_cell(), settings);
+  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray);
+  context->timers->start();
+  bind_main_frame_events(context);
+  context->screen.refresh_ready_screen();
+  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
+  return context;
+}
+
+}  // namespace brelin

@@ -1,0 +1,163 @@
+// The review keys on every focusable window of the frame, and the review panel's buttons.
+#include <utility>
+
+#include <wx/button.h>
+#include <wx/frame.h>
+
+#include "app/review_audio.h"
+#include "app/review_keys.h"
+#include "commands/card_commands.h"
+#include "commands/study_pass.h"
+#include "frame/frame_handlers.h"
+
+namespace brelin {
+namespace {
+
+void handle_review_key(FrameContext& context, bool is_button, wxKeyEvent& event) {
+  const ReviewPhase phase = current_review_phase(*context.cell->borrow());
+  const FrameKey key = read_key_press(event);
+  const ReviewAction action = map_review_key(is_button, phase, key.character, key.key_code, key.ctrl);
+  if (action.kind == ReviewAction::Kind::NoAction) {
+    event.Skip();
+    return;
+  }
+  event.Skip(!dispatch_review_action(context.cell, context.ui, context.screen, action));
+}
+
+template <class Window>
+void bind_review_key(const FrameContextRef& context, const WindowHandle<Window>& handle, bool is_button) {
+  if (Window* window = handle.get()) {
+    window->Bind(wxEVT_KEY_DOWN,
+                 [context, is_button](wxKeyEvent& event) { handle_review_key(*context, is_button, event); });
+  }
+}
+
+template <class Flow>
+void bind_button(const FrameContextRef& context, const WindowHandle<wxButton>& handle, Flow flow) {
+  if (wxButton* button = handle.get()) {
+    button->Bind(wxEVT_BUTTON, [context, flow](wxCommandEvent& event) {
+      event.Skip(false);
+      flow(*context);
+    });
+  }
+}
+
+}  // namespace
+
+void toggle_card_audio(FrameContext& context, AudioTarget target) {
+  std::optional<std::string> failure;
+  {
+    auto state = context.cell->borrow();
+    failure = target == AudioTarget::CurrentCard ? toggle_current_card_audio(*state)
+                                                 : toggle_selected_card_audio(*state);
+  }
+  if (!failure) return;
+  context.cell->borrow_mut()->status_text = std::move(*failure);
+  context.screen.refresh_ready_screen();
+}
+
+FrameKey read_key_press(const wxKeyEvent& event) {
+  FrameKey key;
+  const wxChar character = event.GetUnicodeKey();
+  if (character != WXK_NONE) key.character = static_cast<std::uint32_t>(character);
+  const int code = event.GetKeyCode();
+  if (code > 0) key.key_code = static_cast<std::uint32_t>(code);
+  key.ctrl = event.ControlDown();
+  return key;
+}
+
+bool is_ctrl_letter(const FrameKey& key, char letter) {
+  if (!key.ctrl) return false;
+  const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
+  const auto lower = static_cast<std::uint32_t>(letter);
+  const std::uint32_t control = upper - 'A' + 1;
+  const bool valid_character =
+      key.character && *key.character <= 0x10FFFF && !(*key.character >= 0xD800 && *key.character <= 0xDFFF);
+  if (valid_character && (*key.character == lower || *key.character == upper)) return true;
+  return key.key_code && (*key.key_code == control || *key.key_code == upper);
+}
+
+void bind_review_key_handlers(const FrameContextRef& context) {
+  const MainFrame& f = context->frame;
+  bind_review_key(context, f.frame, false);
+  bind_review_key(context, f.panel_root, false);
+  bind_review_key(context, f.panel_start_cycle, false);
+  bind_review_key(context, f.text_cycle_summary, false);
+  bind_review_key(context, f.list_ready_cards, false);
+  bind_review_key(context, f.text_ready_card_filter, false);
+  bind_review_key(context, f.choice_ready_card_filter, false);
+  for (const auto* button : {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card,
+                             &f.button_start_cycle, &f.button_force_start_cycle,
+                             &f.button_review_flagged_cards, &f.button_start_exam, &f.button_start_quit}) {
+    bind_review_key(context, *button, true);
+  }
+  bind_review_key(context, f.text_prompt, false);
+  for (const auto* button :
+       {&f.button_reveal_response, &f.button_guess_flag_card, &f.button_guess_defer_card}) {
+    bind_review_key(context, *button, true);
+  }
+  bind_review_key(context, f.text_response, false);
+  bind_review_key(context, f.button_review_audio, true);
+  bind_review_key(context, f.panel_guess_ratings, false);
+  bind_review_key(context, f.panel_feedback_ratings, false);
+  bind_review_key(context, f.button_feedback_edit_card, true);
+  bind_review_key(context, f.button_feedback_flag_card, true);
+  for (const auto& button : f.guess_buttons) bind_review_key(context, button, true);
+  bind_review_key(context, f.button_guess_0, true);
+  for (const auto& button : f.feedback_buttons) bind_review_key(context, button, true);
+  bind_review_key(context, f.button_feedback_0, true);
+}
+
+void bind_review_buttons(const FrameContextRef& context) {
+  const MainFrame& f = context->frame;
+  for (std::uint8_t guess = 1; guess <= 4; ++guess) {
+    bind_button(context, f.guess_buttons[guess - 1], [guess](FrameContext& c) {
+      handle_prompt_guess(c.cell, c.screen, *prompt_guess_from_value(guess));
+    });
+  }
+  bind_button(context, f.button_reveal_response,
+              [](FrameContext& c) { handle_reveal_response(c.cell, c.screen); });
+  bind_button(context, f.button_guess_flag_card, [](FrameContext& c) {
+    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::GuessFlagButton);
+  });
+  bind_button(context, f.button_guess_defer_card,
+              [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_review_audio,
+              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::CurrentCard); });
+  for (std::uint8_t grade = 1; grade <= 4; ++grade) {
+    bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
+      handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
+    });
+  }
+  bind_button(context, f.button_guess_0, [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_0,
+              [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_edit_card,
+              [](FrameContext& c) { handle_edit_session_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_flag_card, [](FrameContext& c) {
+    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::FeedbackFlagButton);
+  });
+}
+
+void bind_ready_buttons(const FrameContextRef& context) {
+  const MainFrame& f = context->frame;
+  bind_button(context, f.button_start_cycle,
+              [](FrameContext& c) { handle_start_scheduled(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_force_start_cycle,
+              [](FrameContext& c) { handle_force_start(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_review_flagged_cards,
+              [](FrameContext& c) { handle_review_flagged_cards(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_start_quit, [](FrameContext& c) {
+    if (wxFrame* frame = c.frame.frame.get()) frame->Close(false);
+  });
+  bind_button(context, f.button_ready_add_card,
+              [](FrameContext& c) { handle_add_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_ready_edit_card,
+              [](FrameContext& c) { handle_edit_selected_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_ready_remove_card,
+              [](FrameContext& c) { handle_remove_selected_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_ready_audio,
+              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::SelectedCard); });
+}
+
+}  // namespace brelin

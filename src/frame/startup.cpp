@@ -1,0 +1,130 @@
+#include "frame/startup.h"
+
+#include <utility>
+
+#include "app/deck_opening.h"
+#include "app/shown_items.h"
+#include "commands/deck_files.h"
+#include "engine/deck_paths.h"
+#include "platform/file_ops.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+std::string tr(Language language, std::string_view english) {
+  return std::string(lookup_translation(language_code(language), english));
+}
+
+std::optional<AppConfig> load_config(const SettingsStorage& settings) {
+  auto loaded = load_settings(settings);
+  if (!loaded) return std::nullopt;
+  return std::move(*loaded);
+}
+
+std::filesystem::path configured_deck_path(const std::optional<AppConfig>& config,
+                                           const std::filesystem::path& default_path, FileSystem& fs) {
+  if (!config || !config->last_open_deck) return default_path;
+  return choose_startup_deck_path(default_path, *config->last_open_deck, fs);
+}
+
+void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
+  state.selected_item.reset();
+  state.selected_item_key.reset();
+  state.ready_card_filter = config ? config->ready_card_filter : ReadyCardFilter::All;
+  state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
+  state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
+  refresh_shown_study_items(state);
+}
+
+bool is_missing(const std::filesystem::path& path, FileSystem& fs) {
+  auto kind = fs.file_kind(path, FollowLinks::Yes);
+  return kind && *kind == FileKind::Missing;
+}
+
+// The deck at a path that is known to exist or not: opened, or created after the user agreed.
+std::optional<Result<AppState, std::string>> open_or_create_chosen(UiPort& ui, const StartupContext& context,
+                                                                   const std::filesystem::path& path) {
+  auto kind = context.services.fs->file_kind(path, FollowLinks::Yes);
+  if (!kind) return fail(message_could_not_read_deck_file(context.language, path, kind.error().text));
+  if (*kind != FileKind::Missing) {
+    return open_deck(path, review_db_path_for_deck(path), context.language, context.options,
+                     context.services);
+  }
+  if (!confirm_create_missing_deck(ui, context.language, path)) return std::nullopt;
+  return create_and_open_deck(path, context.language, context.options, context.services);
+}
+
+// The chooser's start folder: the decks folder, made when missing; none when it cannot be made.
+std::filesystem::path chooser_start_folder(const StartupContext& context) {
+  const auto folder = default_decks_directory(*context.services.program);
+  if (auto made = context.services.fs->create_folders(folder); made) return folder;
+  return is_missing(folder, *context.services.fs) ? std::filesystem::path{} : folder;
+}
+
+void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& context,
+                           const AppState& state) {
+  if (auto saved = remember_opened_deck(context.settings, state.deck_path, context.language); !saved) {
+    show_error_message(ui, tr(context.language, "Could Not Save Startup Deck"),
+                       settings_error_text(saved.error()));
+  }
+}
+
+void show_frame_centred(const MainFrame& frame) {
+  if (wxFrame* window = frame.frame.get()) {
+    window->Show(true);
+    window->Centre();
+  }
+}
+
+}  // namespace
+
+Result<AppState, std::string> open_configured_deck(const StartupContext& context) {
+  const auto config = load_config(context.settings);
+  FileSystem& fs = *context.services.fs;
+  const auto deck_path =
+      configured_deck_path(config, app_relative_path(kDefaultDeckPath, *context.services.program), fs);
+  const auto review_db_path = review_db_path_for_deck(deck_path);
+  auto opened =
+      is_missing(deck_path, fs)
+          ? create_and_open_deck(deck_path, context.language, context.options, context.services)
+          : open_deck(deck_path, review_db_path, context.language, context.options, context.services);
+  if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
+  apply_saved_view(*opened, config);
+  return opened;
+}
+
+std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, const StartupContext& context,
+                                          std::string reason) {
+  const Language language = context.language;
+  show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
+  show_frame_centred(frame);
+  const std::string file_name = path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
+  for (;;) {
+    show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
+    if (!ask_yes_no(ui, tr(language, "No Deck Is Open"), message_startup_failed_question(language, reason))) {
+      return std::nullopt;
+    }
+    auto chosen = choose_deck_file_to_open(ui, language, chooser_start_folder(context), file_name);
+    if (!chosen) continue;
+    auto outcome = open_or_create_chosen(ui, context, *chosen);
+    if (!outcome) continue;
+    if (!*outcome) {
+      reason = std::move(*outcome).error();
+      continue;
+    }
+    AppState state = std::move(**outcome);
+    remember_startup_deck(frame, ui, context, state);
+    return state;
+  }
+}
+
+std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui,
+                                           const StartupContext& context) {
+  auto opened = open_configured_deck(context);
+  if (opened) return std::move(*opened);
+  return open_startup_deck(frame, ui, context, std::move(opened).error());
+}
+
+}  // namespace brelin

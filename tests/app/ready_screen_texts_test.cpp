@@ -1,0 +1,169 @@
+// The ready screen's texts, due counts and card menu labels over real decks and review databases.
+#include "app/ready_screen_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "app/card_menu_labels.h"
+#include "app/ready_list.h"
+#include "app/selection.h"
+#include "app/session_fixtures.h"
+#include "app/session_starts.h"
+#include "app/shown_items.h"
+#include "engine/review_store_card_states.h"
+#include "engine/review_store_reversals.h"
+#include "test_support/expect_ok.h"
+
+namespace brelin::test {
+namespace {
+
+class ReadyScreenTextsTest : public SessionTest {
+ protected:
+  ReviewStore& store() { return state().review_store; }
+  void select(std::string key) {
+    state().selected_item_key = std::move(key);
+    refresh_shown_study_items(state());
+  }
+};
+
+TEST_F(ReadyScreenTextsTest, EmptyDeckSaysAddACardAndCountsNothing) {
+  write_deck("deck_version=2\n:::\n");
+  state_.emplace(opened(quiet_options()));
+  state().status_text.clear();
+  const ReadyQueueResult queue = compute_ready_queue(state());
+  ASSERT_OK(queue);
+  EXPECT_EQ(*queue, (ReadyQueueCounts{0, 0}));
+  EXPECT_EQ(ready_status_line(state(), queue), "Loaded 0 cards. Add a card to start.");
+  EXPECT_EQ(ready_status_bar_text(state()), "Cards: 0 total; no review scheduled.");
+  EXPECT_NE(ready_summary_text(state(), queue).find("Deck: 0 cards.\n"), std::string::npos);
+  EXPECT_NE(ready_summary_text(state(), queue).find("Scheduled now: 0. No cards are due."), std::string::npos);
+  EXPECT_FALSE(deck_has_study_items(state()));
+}
+
+TEST_F(ReadyScreenTextsTest, NewCardsAreAllDueAndAReverseItemCountsInTheStatusBarOnly) {
+  open_cards(3);
+  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  state().status_text = "Card added.";
+  const ReadyQueueResult queue = compute_ready_queue(state());
+  ASSERT_OK(queue);
+  EXPECT_EQ(*queue, (ReadyQueueCounts{4, 4}));
+  EXPECT_EQ(ready_status_line(state(), queue), "Card added. Ready.");
+  EXPECT_EQ(ready_status_bar_text(state()), "Cards: 4 total; due: 4; cards due now.");
+  EXPECT_NE(ready_summary_text(state(), queue).find("Deck: 3 cards.\nMinimum per session: "), std::string::npos);
+}
+
+TEST_F(ReadyScreenTextsTest, AllSuspendedMeansNothingScheduled) {
+  open_cards(2);
+  ASSERT_OK(set_card_suspended(store(), "card:1", true, clock_));
+  ASSERT_OK(set_card_suspended(store(), "card:2", true, clock_));
+  const ReadyQueueResult queue = compute_ready_queue(state());
+  ASSERT_OK(queue);
+  EXPECT_EQ(queue->scheduled_cards, 0u);
+  EXPECT_EQ(ready_status_bar_text(state()), "Cards: 2 total; no review scheduled.");
+}
+
+TEST_F(ReadyScreenTextsTest, AClockBefore1970MakesTheScheduleUnavailable) {
+  open_cards(2);
+  clock_.set(-5);
+  const ReadyQueueResult queue = compute_ready_queue(state());
+  ASSERT_FALSE(queue);
+  EXPECT_EQ(queue.error(), "second time provided was later than self");
+  state().status_text.clear();
+  EXPECT_EQ(ready_status_line(state(), queue),
+            "Loaded 2 cards. Ready. Warning: could not preview scheduled cards: second time provided was later "
+            "than self");
+  EXPECT_EQ(ready_status_bar_text(state()), "Cards: 2 total; schedule unavailable.");
+  const std::string summary = ready_summary_text(state(), queue);
+  EXPECT_TRUE(summary.starts_with("Warning: could not preview scheduled cards: "));
+  EXPECT_NE(summary.find("Scheduled now: unknown."), std::string::npos);
+}
+
+TEST_F(ReadyScreenTextsTest, WarningsComeBeforeTheSummaryInOrder) {
+  write_deck("deck_version=2\n:::\n\nsame\n---\none\n=1=\n\nsame\n---\ntwo\n=2=\n");
+  state_.emplace(opened(quiet_options()));
+  state().startup_warnings = {"First warning."};
+  const ReadyQueueResult queue = compute_ready_queue(state());
+  const std::string summary = ready_summary_text(state(), queue);
+  EXPECT_TRUE(summary.starts_with("Warning: this deck has 2 cards with duplicate prompts. Use the duplicate "
+                                  "prompts filter to find and edit them.\n\nFirst warning.\n\nDeck: 2 cards."))
+      << summary;
+}
+
+TEST_F(ReadyScreenTextsTest, SessionLinesFollowThePhase) {
+  open_cards(3);
+  start_scheduled_review(state());
+  ASSERT_TRUE(state().session);
+  state().status_text = "Started.";
+  EXPECT_EQ(session_status_line(state()), "Started. Card 1 of 3. 1-4 guess. 0 ends session.");
+  state().session->guess = 2;
+  state().status_text.clear();
+  EXPECT_EQ(session_status_line(state()), "Loaded 3 cards. 1-4 feedback. 0 ends session.");
+  state().session->answers = 3;
+  EXPECT_EQ(session_progress_text(state()), "Scheduled study session: 3 of 3 studied.");
+}
+
+TEST_F(ReadyScreenTextsTest, MenuLabelsWithoutSelectionAreTheRemainingCases) {
+  open_cards(2);
+  state().selected_item_key.reset();
+  const CardMenuLabels labels = compute_card_menu_labels(state());
+  EXPECT_EQ(labels.edit, "&Edit Selected Card\tCtrl-E");
+  EXPECT_EQ(labels.suspension, "Su&spend Selected Card");
+  EXPECT_EQ(labels.flag, "&Flag Selected Card\tCtrl-F");
+  EXPECT_EQ(labels.deferral, "&Defer Selected Card until Tomorrow\tCtrl-D");
+  EXPECT_EQ(labels.reversal, "Add Re&verse Card\tCtrl-R");
+  EXPECT_EQ(labels.non_reversible, "Mark Selected Card &Non-Reversible");
+  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+}
+
+TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReverse) {
+  open_cards(2);
+  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
+  ASSERT_OK(set_card_suspended(store(), "card:1", true, clock_));
+  ASSERT_OK(defer_card_until(store(), "card:1", kOpenedAt + 3600));
+  select("card:1");
+  const std::vector<CardMenuEntry> expected{
+      {CardMenuCommand::Edit, "&Edit Selected Card\tCtrl-E"},
+      {CardMenuCommand::Remove, "&Remove Selected Card\tDelete"},
+      {CardMenuCommand::Details, "Card De&tails\tAlt-Enter"},
+      {CardMenuCommand::ToggleFlag, "Un&flag Selected Card\tCtrl-F"},
+      {CardMenuCommand::ToggleSuspension, "Unsu&spend Selected Card\tCtrl-S"},
+      {CardMenuCommand::ToggleDeferral, "Clear Selected Card &Deferral\tCtrl-D"},
+      {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
+      {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
+  };
+  EXPECT_EQ(card_context_menu_entries(state()), expected);
+}
+
+TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
+  write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2i=\n");
+  state_.emplace(opened(quiet_options()));
+  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  select("card:1:reverse");
+  EXPECT_TRUE(reversal_exclusion_state(state()));
+  EXPECT_EQ(reverse_card_menu_state(state()), "Remove Re&verse Card\tCtrl-R");
+  std::vector<CardMenuEntry> entries = card_context_menu_entries(state());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
+
+  select("card:2");
+  ASSERT_TRUE(ready_selection_is_shown(state()));
+  EXPECT_FALSE(reversal_exclusion_state(state()));
+  EXPECT_EQ(non_reversible_menu_label(state()), "Clear Selected Card &Non-Reversible Mark");
+  entries = card_context_menu_entries(state());
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
+}
+
+TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
+  open_cards(3);
+  ASSERT_OK(set_card_flagged(store(), "card:2", true, clock_));
+  select("card:2");
+  state().filter_text = "Q3";
+  state().shown_items.replace(compute_ready_list_order(state()));
+  EXPECT_FALSE(ready_selection_is_shown(state()));
+  EXPECT_EQ(flag_menu_label(state()), "Un&flag Selected Card\tCtrl-F");
+  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+}
+
+}  // namespace
+}  // namespace brelin::test

@@ -1,0 +1,212 @@
+// The ready screen rendered into a real main window: the three views, the card list's least-change updates,
+// the selection across rebuilds and the filter changes.
+#include "deck_view/ready_screen.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "app/session_starts.h"
+#include "deck_view/card_list.h"
+#include "deck_view/card_menu.h"
+#include "deck_view/ready_view_fixture.h"
+#include "engine/review_store_card_states.h"
+#include "test_support/expect_ok.h"
+
+namespace brelin::test {
+namespace {
+
+TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
+  open_numbered_in_cell(3);
+  cell_->borrow_mut()->status_text.clear();
+  refresh_ready_screen(frame_, *cell_->borrow());
+
+  EXPECT_EQ(label(frame_.label_status.get()), "Loaded 3 cards. Ready.");
+  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Cards: 3 total; due: 3; cards due now.");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+  EXPECT_EQ(selected_row(), 0);
+  const std::string summary = frame_.text_cycle_summary.get()->GetValue().utf8_string();
+  EXPECT_TRUE(summary.starts_with("Deck: 3 cards.\n")) << summary;
+  EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards (3)");
+  EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetSelection(), 0);
+  EXPECT_TRUE(frame_.panel_start_cycle.get()->IsShown());
+  EXPECT_FALSE(frame_.panel_guess_ratings.get()->IsShown());
+  EXPECT_FALSE(frame_.text_prompt.get()->IsShown());
+  for (wxButton* button : {frame_.button_start_cycle.get(), frame_.button_force_start_cycle.get(),
+                           frame_.button_start_exam.get(), frame_.button_start_quiz.get(),
+                           frame_.button_ready_edit_card.get(), frame_.button_ready_remove_card.get()}) {
+    EXPECT_TRUE(button->IsEnabled()) << label(button);
+  }
+  EXPECT_FALSE(frame_.button_review_flagged_cards.get()->IsEnabled());
+  EXPECT_FALSE(frame_.button_ready_audio.get()->IsShown());
+  EXPECT_TRUE(frame_.menu_sort_deck_order.item()->IsChecked());
+  EXPECT_TRUE(frame_.menu_sort_ascending.item()->IsChecked());
+}
+
+TEST_F(ReadyViewTest, EmptyDeckDisablesEveryStartButton) {
+  open_in_cell("deck_version=2\n:::\n");
+  cell_->borrow_mut()->status_text.clear();
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(label(frame_.label_status.get()), "Loaded 0 cards. Add a card to start.");
+  EXPECT_TRUE(rows().empty());
+  for (wxButton* button : {frame_.button_start_cycle.get(), frame_.button_force_start_cycle.get(),
+                           frame_.button_review_flagged_cards.get(), frame_.button_start_exam.get(),
+                           frame_.button_start_quiz.get(), frame_.button_ready_edit_card.get()}) {
+    EXPECT_FALSE(button->IsEnabled()) << label(button);
+  }
+}
+
+TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
+  open_numbered_in_cell(2);
+  start_scheduled_review(*cell_->borrow_mut());
+  ASSERT_TRUE(cell_->borrow()->session);
+  refresh_ready_screen(frame_, *cell_->borrow());
+
+  const std::string prompt = frame_.text_prompt.get()->GetValue().utf8_string();
+  EXPECT_TRUE(prompt == "Q1" || prompt == "Q2") << prompt;
+  EXPECT_TRUE(frame_.text_prompt.get()->IsShown());
+  EXPECT_FALSE(frame_.text_response.get()->IsShown());
+  EXPECT_TRUE(frame_.text_response.get()->IsEmpty());
+  EXPECT_FALSE(frame_.panel_start_cycle.get()->IsShown());
+  EXPECT_TRUE(frame_.panel_guess_ratings.get()->IsShown());
+  EXPECT_FALSE(frame_.panel_feedback_ratings.get()->IsShown());
+  EXPECT_TRUE(frame_.guess_buttons[0].get()->IsEnabled());
+  EXPECT_FALSE(frame_.feedback_buttons[0].get()->IsEnabled());
+  EXPECT_EQ(label(frame_.button_guess_flag_card.get()), "Flag Card");
+  EXPECT_EQ(label(frame_.label_prompt_heading.get()), "Prompt");
+  EXPECT_NE(label(frame_.label_status.get()).find("Card 1 of 2. 1-4 guess. 0 ends session."), std::string::npos);
+  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Scheduled study session: 0 of 2 studied.");
+  EXPECT_FALSE(menu_enabled(frame_.menu_edit_card));
+  EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
+  EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "&Flag Current Card\tCtrl-F");
+  EXPECT_FALSE(menu_enabled(frame_.menu_add_card));
+
+  cell_->borrow_mut()->session->guess = 3;
+  refresh_ready_screen(frame_, *cell_->borrow());
+  const std::string response = frame_.text_response.get()->GetValue().utf8_string();
+  EXPECT_EQ(response, prompt == "Q1" ? "A1" : "A2");
+  EXPECT_TRUE(frame_.text_response.get()->IsShown());
+  EXPECT_EQ(frame_.text_response.get()->GetInsertionPoint(), 0);
+  EXPECT_FALSE(frame_.panel_guess_ratings.get()->IsShown());
+  EXPECT_TRUE(frame_.panel_feedback_ratings.get()->IsShown());
+  EXPECT_TRUE(frame_.feedback_buttons[3].get()->IsEnabled());
+  EXPECT_FALSE(frame_.guess_buttons[3].get()->IsEnabled());
+  EXPECT_TRUE(frame_.button_feedback_edit_card.get()->IsEnabled());
+  EXPECT_NE(label(frame_.label_status.get()).find("1-4 feedback. 0 ends session."), std::string::npos);
+  EXPECT_TRUE(menu_enabled(frame_.menu_edit_card));
+  EXPECT_EQ(menu_label(frame_.menu_edit_card), "&Edit Current Card\tCtrl-E");
+
+  cell_->borrow_mut()->session.reset();
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_FALSE(frame_.text_prompt.get()->IsShown());
+  EXPECT_TRUE(frame_.text_prompt.get()->IsEmpty());
+  EXPECT_TRUE(frame_.panel_start_cycle.get()->IsShown());
+  EXPECT_FALSE(frame_.feedback_buttons[3].get()->IsEnabled());
+}
+
+// A row the list already shows is never rewritten: the test marks the rows through client data, which a
+// rebuild would drop.
+TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
+  open_numbered_in_cell(3);
+  refresh_ready_screen(frame_, *cell_->borrow());
+  wxListBox* list = frame_.list_ready_cards.get();
+  const auto mark_rows = [list] {
+    for (unsigned int row = 0; row < list->GetCount(); ++row) list->SetClientData(row, list);
+  };
+  const auto unmarked_rows = [list] {
+    if (!list->HasClientUntypedData()) return static_cast<int>(list->GetCount());
+    int count = 0;
+    for (unsigned int row = 0; row < list->GetCount(); ++row) count += list->GetClientData(row) != list;
+    return count;
+  };
+  mark_rows();
+
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(unmarked_rows(), 0) << "an unchanged list is left alone";
+
+  ASSERT_OK(set_card_flagged(cell_->borrow()->review_store, "card:3", true, clock_));
+  cell_->borrow_mut()->filter_text = "Q";
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
+  mark_rows();
+
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Flagged;
+  apply_ready_list_filter(frame_, cell_, false);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q3 (flagged)"}));
+  EXPECT_EQ(unmarked_rows(), 1) << "a new card filter replaces all rows";
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+  EXPECT_EQ(selected_row(), 0);
+
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::All;
+  cell_->borrow_mut()->filter_text = "Q1";
+  apply_ready_list_filter(frame_, cell_, true);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1"}));
+  EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards (1)");
+  mark_rows();
+
+  cell_->borrow_mut()->filter_text = "";
+  refresh_ready_screen_after_change(frame_, cell_);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
+  EXPECT_EQ(unmarked_rows(), 3) << "two new rows rebuild the list";
+  mark_rows();
+
+  cell_->borrow_mut()->filter_text = "Q";
+  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:2", true, clock_));
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
+  cell_->borrow_mut()->selected_item_key = "card:3";
+  apply_ready_list_filter(frame_, cell_, true);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}));
+  EXPECT_EQ(unmarked_rows(), 0) << "one row removed deletes just that row";
+  EXPECT_EQ(selected_row(), 1) << "the selection follows its item key";
+}
+
+TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed) {
+  open_numbered_in_cell(3);
+  cell_->borrow_mut()->selected_item_key = "card:2";
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(selected_row(), 1);
+
+  cell_->borrow_mut()->filter_text = "Q3";
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q3"}));
+  EXPECT_EQ(selected_row(), wxNOT_FOUND);
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:2");
+  EXPECT_FALSE(frame_.button_ready_edit_card.get()->IsEnabled());
+  // The menu follows the new list when it is next computed (every menu opening does so).
+  update_card_menu_state(frame_, *cell_->borrow());
+  EXPECT_FALSE(menu_enabled(frame_.menu_remove_card));
+  EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue().utf8_string(), "Q3");
+
+  refresh_ready_screen_and_focus(frame_, cell_, ReadyFocus::TextFilter);
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+  EXPECT_EQ(selected_row(), 0);
+  EXPECT_TRUE(frame_.button_ready_edit_card.get()->IsEnabled());
+}
+
+TEST_F(ReadyViewTest, TheSameFilterChoiceChangesNothingAndTheTextIsWrittenOnlyWhenItDiffers) {
+  open_numbered_in_cell(2);
+  refresh_ready_screen(frame_, *cell_->borrow());
+  int text_events = 0;
+  frame_.text_ready_card_filter.get()->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++text_events; });
+  refresh_ready_screen(frame_, *cell_->borrow());
+  sync_filter_text_control(frame_, *cell_->borrow());
+  cell_->borrow_mut()->filter_text = "Q2";
+  sync_filter_text_control(frame_, *cell_->borrow());
+  EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue(), "Q2");
+  EXPECT_EQ(text_events, 0);
+}
+
+TEST_F(ReadyViewTest, AnUnreadableDatabaseStillGivesAListWithoutCounts) {
+  open_numbered_in_cell(2);
+  break_table("card_states");
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Flagged;
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2"}));
+  EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards");
+  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Cards: 2 total; schedule unavailable.");
+}
+
+}  // namespace
+}  // namespace brelin::test

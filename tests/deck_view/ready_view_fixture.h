@@ -1,0 +1,51 @@
+// A real main window loaded from its resource, with an opened deck in a temporary folder in a state cell.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/listbox.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_fixtures.h"
+#include "app/session_fixtures.h"
+#include "ui/main_frame.h"
+#include "ui/main_window_xrc.h"
+
+namespace brelin::test {
+
+class ReadyViewTest : public SessionTest {
+ protected:
+  void TearDown() override {
+    cell_.reset();
+    window_ = MainWindowXrc();
+    wxTheApp->ProcessIdle();
+  }
+
+  // Opens `deck` and moves the state into the cell.
+  void open_in_cell(std::string_view deck, SettingsSection options = quiet_options()) {
+    write_deck(deck);
+    cell_ = make_app_state_cell(opened(options));
+  }
+  void open_numbered_in_cell(int count, SettingsSection options = quiet_options()) {
+    open_in_cell(numbered_deck(count), options);
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> texts;
+    wxListBox* list = frame_.list_ready_cards.get();
+    for (unsigned int row = 0; row < list->GetCount(); ++row) texts.push_back(list->GetString(row).utf8_string());
+    return texts;
+  }
+  int selected_row() const { return frame_.list_ready_cards.get()->GetSelection(); }
+  std::string label(wxWindow* window) const { return window->GetLabel().utf8_string(); }
+  std::string menu_label(const MenuItemHandle& item) const { return item.item()->GetItemLabel().utf8_string(); }
+  bool menu_enabled(const MenuItemHandle& item) const { return item.item()->IsEnabled(); }
+
+  MainWindowXrc window_ = load_xrc_main_window(nullptr, true);
+  MainFrame frame_ = build_main_frame(window_);
+  AppStateCell cell_;
+};
+
+}  // namespace brelin::test

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Drives the real brelin executable with real X input in a temporary program folder: the window appears, a
+# card is added through the card editor, a study pass runs from the keyboard, the window is closed; then the
+# deck file holds the card and the review database the answers. Then a start with a broken deck must ask
+# "No Deck Is Open". Usage: end_to_end.sh <brelin> <voice> (under an X server: DISPLAY set).
+set -euo pipefail
+brelin=$1
+voice=$2
+
+folder=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+cp "$brelin" "$folder/brelin"
+cp "$voice" "$folder/voice"
+
+fail() {
+  echo "end_to_end: $*" >&2
+  exit 1
+}
+
+# The id of the first visible window whose title is exactly $1, waiting up to 20 s.
+wait_for_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for_exit() {
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Keys go to the window that has the X input focus; without a window manager the test gives it.
+keys() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  sleep 0.2
+  xdotool key --clearmodifiers --delay 80 "$@"
+  sleep 0.4
+}
+
+text() {
+  xdotool type --delay 40 "$1"
+  sleep 0.2
+}
+
+export SDL_AUDIODRIVER=dummy
+"$folder/brelin" &
+pid=$!
+
+main=$(wait_for_window "Brelin Review") || fail "the main window did not appear"
+[ -f "$folder/decks/deck.brelin-deck" ] || fail "the default deck was not created"
+
+# Add a card: Ctrl+N opens the card editor; Tab moves from the prompt to the response; Alt+S saves.
+keys "$main" ctrl+n
+editor=$(wait_for_window "Card Editor") || fail "the card editor did not open"
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+sleep 0.3
+text "Capital of Peru"
+keys "$editor" Tab
+text "Lima"
+keys "$editor" alt+s
+for _ in $(seq 50); do grep -q "Lima" "$folder/decks/deck.brelin-deck" && break; sleep 0.1; done
+grep -q "Capital of Peru" "$folder/decks/deck.brelin-deck" || fail "the deck file does not hold the new card"
+
+# Study: Alt+S starts the pass, 3 is the confidence guess, 3 again the grade Good; the pass ends with its
+# summary, which Enter closes.
+keys "$main" alt+s
+sleep 0.5
+keys "$main" 3
+keys "$main" 3
+summary=$(wait_for_window "Study Session Summary") || fail "the session summary did not appear"
+keys "$summary" Return
+sleep 0.5
+
+# The keys the card list and the review keys share, with real X input (menu accelerators and the focused
+# control both see them): Delete asks to remove the selected card (Escape says No); Ctrl+F during a pass flags
+# its card; Ctrl+E once the response shows opens the editor once; 0 ends the pass; Ctrl+D between passes
+# defers the selected card.
+keys "$main" Delete
+question=$(wait_for_window "Remove Card") || fail "Delete did not ask to remove the card"
+keys "$question" Escape
+keys "$main" alt+t
+keys "$main" ctrl+f
+keys "$main" space
+keys "$main" ctrl+e
+editor=$(wait_for_window "Card Editor") || fail "Ctrl+E did not open the card editor"
+keys "$editor" Escape
+sleep 0.5
+[ -z "$(xdotool search --onlyvisible --name '^Card Editor$' 2>/dev/null || true)" ] || fail "a second editor opened"
+keys "$main" 0
+summary=$(wait_for_window "Study Session Summary") || fail "0 did not end the pass"
+keys "$summary" Return
+keys "$main" ctrl+d
+grep -q "Capital of Peru" "$folder/decks/deck.brelin-deck" || fail "the card was removed"
+
+# Quit from the ready screen.
+keys "$main" alt+q
+wait_for_exit || fail "the program did not end after Quit"
+
+python3 - "$folder/decks/deck.reviews.sqlite3" <<'PY' || fail "the review database does not hold the answer, the flag and the deferral"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+answers = db.execute("SELECT COUNT(*) FROM review_events").fetchone()[0]
+states = {row[0] for row in db.execute("SELECT state_type FROM card_states WHERE ended_at_unix_seconds IS NULL OR ended_at_unix_seconds > strftime('%s','now')")}
+print("answers:", answers, "card states:", sorted(states), file=sys.stderr)
+sys.exit(0 if answers >= 1 and {"flag", "deferred"} <= states else 1)
+PY
+[ -f "$folder/brelin.ini" ] || fail "closing did not save the card-list view"
+
+# A broken deck: its review database path is a folder. The start asks, and No ends the program.
+rm -f "$folder/decks/deck.reviews.sqlite3"
+mkdir "$folder/decks/deck.reviews.sqlite3"
+"$folder/brelin" &
+pid=$!
+question=$(wait_for_window "No Deck Is Open") || fail "the No Deck Is Open question did not appear"
+keys "$question" Escape
+wait_for_exit || fail "the program did not end after declining to open a deck"
+echo "end_to_end: passed"

@@ -1,0 +1,221 @@
+// The wired main frame under a real X server: the keys that the review key map and the card list share,
+// through the menu item (its accelerator) and through the focused control, in each phase; closing refused
+// and accepted; minimising.
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/msgdlg.h>
+
+#include "commands/study_pass.h"
+#include "dialogs/modal_driver.h"
+#include "engine/review_store_card_states.h"
+#include "frame/frame_fixture.h"
+#include "test_support/failing_file_system.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr std::string_view kThreeCards = "Alpha\n---\nA\n===\nBravo\n---\nB\n===\nCharlie\n---\nC\n";
+
+enum class Route { FocusedControl, MenuItem };
+enum class Phase { Ready, WaitingForGuess, ResponseShown };
+
+class FrameEventsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.write("decks/deck.brelin-deck", kThreeCards);
+    ScriptedUiPort startup;
+    auto started = folder_.start(startup);
+    ASSERT_TRUE(started);
+    context_ = *started;
+  }
+
+  void TearDown() override {
+    if (context_) destroy_frame(context_);
+  }
+
+  const MainFrame& frame() const { return context_->frame; }
+
+  // Selects the first row as a click would, then puts the state into `phase`.
+  void enter(Phase phase) {
+    select_row(0);
+    if (phase == Phase::Ready) return;
+    handle_force_start(context_->cell, context_->ui, context_->screen);
+    ASSERT_TRUE(context_->cell->borrow()->session);
+    if (phase == Phase::ResponseShown) handle_reveal_response(context_->cell, context_->screen);
+  }
+
+  void select_row(int row) {
+    wxListBox* list = frame().list_ready_cards.get();
+    list->SetSelection(row);
+    wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
+    event.SetEventObject(list);
+    event.SetInt(row);
+    list->GetEventHandler()->ProcessEvent(event);
+  }
+
+  // The control that holds the focus in each phase: the card list, the prompt, the response.
+  wxWindow& focused_control(Phase phase) {
+    switch (phase) {
+      case Phase::Ready:
+        return *frame().list_ready_cards.get();
+      case Phase::WaitingForGuess:
+        return *frame().text_prompt.get();
+      case Phase::ResponseShown:
+        return *frame().text_response.get();
+    }
+    return *frame().frame.get();
+  }
+
+  // The key through `route`: a key-down on the phase's control, or the menu event its accelerator sends.
+  void press(Route route, Phase phase, int key_code, int character, bool ctrl, const MenuItemHandle& item) {
+    if (route == Route::FocusedControl) {
+      press_key(focused_control(phase), key_code, character, ctrl);
+    } else {
+      wxCommandEvent event(wxEVT_MENU, item.id());
+      event.SetEventObject(frame().frame.get());
+      frame().frame.get()->GetEventHandler()->ProcessEvent(event);
+    }
+    wxTheApp->ProcessPendingEvents();
+  }
+
+  std::size_t flagged_count() {
+    auto keys = list_flagged_card_keys(context_->cell->borrow()->review_store);
+    return keys ? keys->size() : 0;
+  }
+
+  std::size_t deferred_count() {
+    auto keys = list_deferred_card_keys(context_->cell->borrow()->review_store, 0);
+    return keys ? keys->size() : 0;
+  }
+
+  // Answers the next dialog with Cancel (a box with `id`) and records its title.
+  void expect_dialog(int id = wxID_CANCEL) {
+    user_.answer([this, id](wxDialog& dialog) {
+      titles_.push_back(dialog.GetTitle().utf8_string());
+      return id;
+    });
+  }
+
+  ModalDriver user_;  // before the frame's port, so the port's borrow check sees every dialog
+  ProgramFolder folder_;
+  FrameContextRef context_;
+  std::vector<std::string> titles_;
+};
+
+class SharedKeysTest : public FrameEventsTest,
+                       public testing::WithParamInterface<std::tuple<Route, Phase>> {};
+
+TEST_P(SharedKeysTest, CtrlFFlagsTheSelectedOrTheSessionCard) {
+  const auto [route, phase] = GetParam();
+  enter(phase);
+  press(route, phase, 'F', 'F', true, frame().menu_toggle_card_flag);
+  EXPECT_EQ(flagged_count(), 1U);
+}
+
+TEST_P(SharedKeysTest, CtrlDDefersTheSelectedCardOrTheSessionCardWhileItWaitsForAGuess) {
+  const auto [route, phase] = GetParam();
+  enter(phase);
+  const bool refused = phase != Phase::Ready && (route == Route::MenuItem || phase == Phase::ResponseShown);
+  if (refused && route == Route::MenuItem)
+    expect_dialog(wxID_OK);  // "Could not edit card": modifications wait
+  press(route, phase, 'D', 'D', true, frame().menu_toggle_card_deferral);
+  EXPECT_EQ(deferred_count(), refused ? 0U : 1U);
+}
+
+TEST_P(SharedKeysTest, CtrlEOpensTheEditorFromTheMenuAndTheKeyMapOnlyAfterTheReveal) {
+  const auto [route, phase] = GetParam();
+  enter(phase);
+  const bool opens =
+      route == Route::MenuItem ? phase != Phase::WaitingForGuess : phase == Phase::ResponseShown;
+  if (opens) expect_dialog();
+  press(route, phase, 'E', 'E', true, frame().menu_edit_card);
+  EXPECT_EQ(titles_, opens ? std::vector<std::string>{"Card Editor"} : std::vector<std::string>{});
+}
+
+TEST_P(SharedKeysTest, DeleteAsksToRemoveTheSelectedCardOnlyBetweenPasses) {
+  const auto [route, phase] = GetParam();
+  enter(phase);
+  const bool asks = phase == Phase::Ready;
+  const bool refused = !asks && route == Route::MenuItem;
+  if (asks) expect_dialog(wxID_NO);
+  if (refused) expect_dialog(wxID_OK);
+  press(route, phase, WXK_DELETE, WXK_DELETE, false, frame().menu_remove_card);
+  EXPECT_EQ(context_->cell->borrow()->cards.size(), 3U);
+  if (asks) {
+    EXPECT_EQ(titles_, std::vector<std::string>{"Remove Card"});
+  }
+}
+
+std::string route_and_phase_name(const testing::TestParamInfo<SharedKeysTest::ParamType>& info) {
+  const std::array<const char*, 2> routes = {"FocusedControl", "MenuItem"};
+  const std::array<const char*, 3> phases = {"Ready", "WaitingForGuess", "ResponseShown"};
+  return std::string(routes[static_cast<int>(std::get<0>(info.param))]) +
+         phases[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(RoutesAndPhases, SharedKeysTest,
+                         testing::Combine(testing::Values(Route::FocusedControl, Route::MenuItem),
+                                          testing::Values(Phase::Ready, Phase::WaitingForGuess,
+                                                          Phase::ResponseShown)),
+                         route_and_phase_name);
+
+TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
+  auto& fs = folder_.failing_fs();
+  fs.fail_at(FsCall::Rename, fs.count(FsCall::Rename) + 1,
+             IoError{IoErrorKind::PermissionDenied, "disk on fire"});
+  context_->cell->borrow_mut()->ready_card_sort = ReadyCardSort::PromptText;
+  std::string message;
+  user_.answer([&](wxDialog& dialog) {
+    titles_.push_back(dialog.GetTitle().utf8_string());
+    if (auto* box = wxDynamicCast(&dialog, wxMessageDialog)) message = box->GetMessage().utf8_string();
+    return wxID_OK;
+  });
+  wxFrame* window = frame().frame.get();
+  EXPECT_FALSE(window->Close(false));
+  EXPECT_EQ(titles_, std::vector<std::string>{"Could not save view"});
+  EXPECT_NE(message.find("disk on fire"), std::string::npos) << message;
+  EXPECT_TRUE(frame().frame.get() != nullptr && window->IsShown());
+  EXPECT_TRUE(context_->timers->running());
+
+  EXPECT_TRUE(window->Close(false));
+  wxTheApp->ProcessIdle();
+  EXPECT_FALSE(context_->timers->running());
+  auto saved = load_settings(SettingsStorage(folder_ / "brelin.ini", folder_.credentials()));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->ready_card_sort, ReadyCardSort::PromptText);
+  EXPECT_EQ(frame().frame.get(), nullptr);
+}
+
+TEST_F(FrameEventsTest, MinimisingWithoutATrayLeavesTheFrameInTheTaskBar) {
+  context_->cell->borrow_mut()->options.minimize_to_tray = true;
+  wxFrame* window = frame().frame.get();
+  wxIconizeEvent iconize(window->GetId(), true);
+  iconize.SetEventObject(window);
+  EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(iconize));  // passed on to the toolkit
+  EXPECT_TRUE(window->IsShown());
+}
+
+TEST_F(FrameEventsTest, PostedCommandsRunFromTheQueueAndOtherIdsAreSkipped) {
+  wxFrame* window = frame().frame.get();
+  for (const int id : {32003, 32010, 32018, 32019, 32036, 32039, 32048, 32049}) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(window);
+    EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(event)) << id;
+  }
+  wxCommandEvent add_card(wxEVT_MENU, frame().menu_add_card.id());
+  add_card.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(add_card);
+  EXPECT_TRUE(titles_.empty());  // posted, not yet run
+  expect_dialog();
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(titles_, std::vector<std::string>{"Card Editor"});
+}
+
+}  // namespace
+}  // namespace brelin::test
