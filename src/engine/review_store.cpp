@@ -7,6 +7,12 @@ namespace {
 
 // Checks and migrates a freshly opened connection; a failure drops the connection with the store.
 Result<ReviewStore, ReviewStoreError> prepare_store(ReviewStore store) {
+  // Lists, sessions and reports scan the schedules and answers of the whole deck again and again, and a key
+  // migration rewrites every answer in one transaction. A page cache that holds a large deck's database
+  // (128 MiB at most, filled only as pages are read) spares the scans the file reads and the migration its
+  // spills of dirty pages; set before the check, it keeps the pages the check reads. Only a file that is no
+  // database refuses it, and the check reports that in its own words.
+  (void)store.db().execute("PRAGMA cache_size = -131072");
   if (auto checked = run_review_store_quick_check(store); !checked) return fail(std::move(checked).error());
   if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
   return store;

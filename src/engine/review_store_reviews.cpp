@@ -1,5 +1,6 @@
 // Recording answers and reading and writing stored schedules.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "common/text_key_index.h"
@@ -254,15 +255,17 @@ std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> e
 
 Result<CardScheduleRow, ReviewStoreError> review_rows::read_card_schedule_row(const SqliteStatement& row) {
   CardScheduleRow out;
-  // Each column in turn; the first that does not fit its type ends the read.
-  auto take = [](auto value, auto& field) -> Result<void, ReviewStoreError> {
-    if (!value) return fail(std::move(value).error());
-    field = std::move(*value);
-    return Ok{};
-  };
-  Result<void, ReviewStoreError> read = Ok{};
+  // Each column in turn; the first that does not fit its type ends the read. Only a failure is kept: this
+  // runs for every schedule of a deck.
+  std::optional<ReviewStoreError> failure;
   const auto next = [&](auto&& reader, auto& field) {
-    if (read) read = take(reader(), field);
+    if (failure) return;
+    auto value = reader();
+    if (!value) {
+      failure = std::move(value).error();
+      return;
+    }
+    field = std::move(*value);
   };
   next([&] { return row.column_text(0); }, out.datum_key);
   next([&] { return row.column_text(1); }, out.memory_state);
@@ -278,7 +281,7 @@ Result<CardScheduleRow, ReviewStoreError> review_rows::read_card_schedule_row(co
   next([&] { return row.column_optional_uint8(11); }, out.last_recall_feedback);
   next([&] { return row.column_text(12); }, out.scheduler_algorithm);
   next([&] { return row.column_optional_uint32(13); }, out.learning_step_index);
-  if (!read) return fail(std::move(read).error());
+  if (failure) return fail(std::move(*failure));
   return out;
 }
 
