@@ -3,6 +3,7 @@
 // either direction, under 100 ms.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,8 @@ void BM_ReviewStatsThen(benchmark::State& state) {
   ReviewStore store = must(open_review_store(bench::large_review_database().path()));
   ReadyFilterInputs inputs = deck.inputs;
   for (auto _ : state) {
-    inputs.review_stats = *load_study_item_review_stats(store, deck.items, CalibrationRecallRule::Lenient);
+    inputs.review_stats = std::make_shared<const AttemptSummariesByKey>(
+        *load_study_item_review_stats(store, deck.items, CalibrationRecallRule::Lenient));
     if (state.range(0) == 0) {
       benchmark::DoNotOptimize(count_ready_filter_matches(deck.items, "", inputs));
     } else {

@@ -2,9 +2,9 @@
 // the card list's view and selection, the status texts, the running study session and the audio player.
 //
 // An AppState exists only as the result of `open_deck` (app/deck_opening.h). It lives on the GUI thread in
-// one AppStateCell; handlers borrow it exclusively to change it and shared to render it. `shown_items` and
-// the audio player are cells of their own, so that code holding only a shared borrow of the state can still
-// replace them. Never hold a borrow across a call that can run a modal loop.
+// one AppStateCell; handlers borrow it exclusively to change it and shared to render it. `shown_items`, the
+// review statistics cache and the audio player are cells of their own, so that code holding only a shared
+// borrow of the state can still replace them. Never hold a borrow across a call that can run a modal loop.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/review_stats_cache.h"
 #include "app/study_session.h"
 #include "audio/review_audio_player.h"
 #include "common/shared_cell.h"
@@ -64,6 +65,8 @@ struct AppState {
   // Selection events of the list control are ignored meanwhile. Mutable: the list is refilled while the
   // state is only read, so that the list control's handlers can still read it.
   mutable bool list_refresh_in_progress = false;
+  // The review statistics of the last list computation, read again only when the database changed.
+  SharedCell<ReviewStatsCache> review_stats_cache{"the review statistics cache", std::in_place};
 
   // ---- Status and warnings ----
   std::string status_text{};

@@ -68,49 +68,77 @@ std::string edit_menu_label(const AppState& state) {
   return label(state, state.session ? "&Edit Current Card\tCtrl-E" : "&Edit Selected Card\tCtrl-E");
 }
 
-std::string suspension_menu_label(const AppState& state) {
-  auto suspended = selected_card_is_suspended(state);
-  return label(state, suspended && *suspended ? "Unsu&spend Selected Card" : "Su&spend Selected Card");
+namespace {
+
+bool holds_key(const Result<DatumKeySet, std::string>& keys, const std::string& key) {
+  return keys && keys->contains(key);
 }
 
-std::string flag_menu_label(const AppState& state) {
-  auto flagged = flag_target_state(state);
-  const bool is_flagged = flagged && *flagged;
+// The labels of the selected item `item` (none without one or when it cannot be read), so that the six
+// labels find the selection once.
+std::string suspension_label_of(const AppState& state, const std::optional<StudyItem>& item) {
+  const bool is_suspended = item && holds_key(load_suspended_card_keys(state), item->key);
+  return label(state, is_suspended ? "Unsu&spend Selected Card" : "Su&spend Selected Card");
+}
+
+std::string flag_label_of(const AppState& state, const std::optional<StudyItem>& selected) {
+  const std::optional<StudyItem> target = state.session ? current_session_study_item(state) : selected;
+  const bool is_flagged = target && holds_key(load_flagged_card_keys(state), target->key);
   if (state.session) {
     return label(state, is_flagged ? "Un&flag Current Card\tCtrl-F" : "&Flag Current Card\tCtrl-F");
   }
   return label(state, is_flagged ? "Un&flag Selected Card\tCtrl-F" : "&Flag Selected Card\tCtrl-F");
 }
 
-std::string deferral_menu_label(const AppState& state) {
+std::string deferral_label_of(const AppState& state, const std::optional<StudyItem>& item) {
   const std::string defer = label(state, "&Defer Selected Card until Tomorrow\tCtrl-D");
-  const std::optional<StudyItem> item = selected_item_or_none(state);
   if (!item) return defer;
-  auto deferred = load_deferred_card_keys(state, unix_seconds_or_zero(*state.services.clock));
-  if (deferred && deferred->contains(item->key)) return label(state, "Clear Selected Card &Deferral\tCtrl-D");
+  const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
+  if (holds_key(load_deferred_card_keys(state, now), item->key)) return label(state, "Clear Selected Card &Deferral\tCtrl-D");
   return defer;
 }
 
-std::string reverse_card_menu_state(const AppState& state) {
-  const std::optional<StudyItem> item = selected_item_or_none(state);
+std::string reversal_label_of(const AppState& state, const std::optional<StudyItem>& item) {
   const bool has_reverse = item && (item->is_reverse || reversed_keys_hold(state, *item));
   return label(state, has_reverse ? "Remove Re&verse Card\tCtrl-R" : "Add Re&verse Card\tCtrl-R");
 }
 
-std::string non_reversible_menu_label(const AppState& state) {
-  const std::optional<StudyItem> item = selected_item_or_none(state);
+std::string non_reversible_label_of(const AppState& state, const std::optional<StudyItem>& item) {
   const bool marked = item && card_is_non_reversible(state, *item);
   return label(state, marked ? "Clear Selected Card &Non-Reversible Mark" : "Mark Selected Card &Non-Reversible");
 }
 
+}  // namespace
+
+std::string suspension_menu_label(const AppState& state) {
+  return suspension_label_of(state, selected_item_or_none(state));
+}
+
+std::string flag_menu_label(const AppState& state) {
+  return flag_label_of(state, state.session ? std::nullopt : selected_item_or_none(state));
+}
+
+std::string deferral_menu_label(const AppState& state) {
+  return deferral_label_of(state, selected_item_or_none(state));
+}
+
+std::string reverse_card_menu_state(const AppState& state) {
+  return reversal_label_of(state, selected_item_or_none(state));
+}
+
+std::string non_reversible_menu_label(const AppState& state) {
+  return non_reversible_label_of(state, selected_item_or_none(state));
+}
+
 CardMenuLabels compute_card_menu_labels(const AppState& state) {
+  const std::optional<StudyItem> selected = selected_item_or_none(state);
   CardMenuLabels labels;
   labels.edit = edit_menu_label(state);
-  labels.suspension = suspension_menu_label(state);
-  labels.flag = flag_menu_label(state);
-  labels.deferral = deferral_menu_label(state);
-  labels.reversal = reverse_card_menu_state(state);
-  labels.non_reversible = non_reversible_menu_label(state);
+  labels.suspension = suspension_label_of(state, selected);
+  labels.flag = flag_label_of(state, selected);
+  labels.deferral = deferral_label_of(state, selected);
+  labels.reversal = reversal_label_of(state, selected);
+  labels.non_reversible = non_reversible_label_of(state, selected);
   return labels;
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,8 +33,9 @@ struct ReadyFilterInputs {
   DatumKeySet deferred_keys;
   // Datum key of every card marked non-reversible in the deck file.
   DatumKeySet non_reversible_keys;
-  // Absent when the statistics were not loaded; then the four statistical filters match nothing.
-  std::optional<AttemptSummariesByKey> review_stats;
+  // Null when the statistics were not loaded; then the four statistical filters match nothing. Shared with
+  // the cache that keeps them between list computations.
+  std::shared_ptr<const AttemptSummariesByKey> review_stats;
   // Unix seconds.
   std::int64_t now = 0;
 };

@@ -2,7 +2,8 @@
 // and the per-filter counts), the due counts of a would-be scheduled pass, and the selection tests the card
 // buttons and menus ask.
 //
-// Nothing is cached: each call reads the deck and the review database again.
+// Each call reads the deck and the review database again, except the review statistics, which the state's
+// cache hands out again while the answers, the recall rule and the items are unchanged.
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
 

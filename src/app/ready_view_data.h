@@ -1,7 +1,7 @@
 // What one refresh of the ready view reads of the deck and the review database, read once and handed to
 // each step of that refresh (the shown items, the queue, the status bar, the summary, the rows, the filter
-// counts, the start buttons and the card menu), so that no step reads it again. Nothing outlives the
-// refresh: the next one reads everything anew.
+// counts, the start buttons and the card menu), so that no step reads it again. The next refresh reads
+// everything anew, except the review statistics while the state's cache still holds them.
 //
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once

@@ -10,7 +10,6 @@
 #include "app/ready_filters.h"
 #include "app/ready_sort.h"
 #include "app/selection.h"
-#include "app/study_item_review_stats.h"
 
 namespace brelin {
 namespace {
@@ -63,8 +62,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats =
-        load_study_item_review_stats(state.review_store, items, state.options.calibration_recall_rule);
+    auto stats = state.review_stats_cache.borrow_mut()->load(state.review_store, items,
+                                                             state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = std::move(*stats);
   }

@@ -161,11 +161,6 @@ void ready_view::update_ready_card_button_states(const MainFrame& frame, const A
   set_ready_card_buttons(frame, state, selection_is_shown(state, data));
 }
 
-void ready_view::update_ready_card_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
-  ready_view::update_ready_card_button_states(frame, state, data);
-  ready_view::update_card_menu_state(frame, state, data);
-}
-
 void update_ready_card_buttons(const MainFrame& frame, const AppState& state) {
   update_ready_card_button_states(frame, state);
   update_card_menu_state(frame, state);

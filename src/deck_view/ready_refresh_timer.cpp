@@ -31,12 +31,10 @@ std::optional<std::uint64_t> due_count(const ReadyViewData& data) {
 // Everything the recount and the refresh read, read once.
 ReadyViewData load_view_data(const AppStateCell& cell) { return load_ready_view_data(*cell->borrow(), true); }
 
-// The shown items, the ready screen, the card buttons and the card menu, from `data`.
+// The shown items and the ready screen (its card buttons and the card menu included), from `data`.
 void refresh_after_recount(const MainFrame& frame, const AppStateCell& cell, const ReadyViewData& data) {
   store_shown_study_items(*cell->borrow_mut(), data);
-  auto state = cell->borrow();
-  ready_view::refresh_ready_screen(frame, *state, data);
-  ready_view::update_ready_card_buttons(frame, *state, data);
+  ready_view::refresh_ready_screen(frame, *cell->borrow(), data);
 }
 
 // The tone to sound after a recount, with the baseline recorded; none when the queue failed.

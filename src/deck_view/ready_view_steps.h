@@ -23,11 +23,10 @@ void refresh_ready_screen(const MainFrame& frame, const AppState& state, const R
 void rebuild_ready_items(const MainFrame& frame, const AppState& state, const ReadyViewData& data);
 void update_filter_choice_counts(const MainFrame& frame, const AppState& state, const ReadyViewData& data);
 
-// compute_menu_enable_state, update_card_menu_state and update_ready_card_buttons between passes, from
-// `data`.
+// compute_menu_enable_state, update_card_menu_state and update_ready_card_button_states between passes,
+// from `data`.
 MenuEnableState compute_menu_enable_state(const AppState& state, const ReadyViewData& data);
 void update_card_menu_state(const MainFrame& frame, const AppState& state, const ReadyViewData& data);
-void update_ready_card_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data);
 void update_ready_card_button_states(const MainFrame& frame, const AppState& state, const ReadyViewData& data);
 
 // The guess or the response view of the running pass.

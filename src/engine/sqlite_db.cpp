@@ -110,6 +110,17 @@ std::int64_t SqliteDb::changes() const { return sqlite3_changes64(db_); }
 
 bool SqliteDb::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
+SqliteValue<SqliteChangeMarker> SqliteDb::change_marker() {
+  auto statement = prepare("PRAGMA data_version");
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return fail(sqlite_failure(SQLITE_ERROR, "PRAGMA data_version returned no row"));
+  auto version = statement->column_int64(0);
+  if (!version) return fail(std::move(version).error());
+  return SqliteChangeMarker{sqlite3_total_changes64(db_), *version};
+}
+
 ReviewStoreError SqliteDb::last_error(int code) const {
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : nullptr;
   return sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(code));

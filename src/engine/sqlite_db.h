@@ -31,6 +31,16 @@ using SqliteValue = Result<T, ReviewStoreError>;
 
 class SqliteStatement;
 
+// A reading that differs from an earlier one of the same connection whenever the database's content may
+// have changed in between: the rows this connection has changed (every INSERT, UPDATE and DELETE through it,
+// triggers included) and "PRAGMA data_version" (which moves when another connection commits).
+struct SqliteChangeMarker {
+  std::int64_t own_changed_rows = 0;
+  std::int64_t data_version = 0;
+
+  friend bool operator==(const SqliteChangeMarker&, const SqliteChangeMarker&) = default;
+};
+
 // The name to hand SQLite for exactly the file at `path`: its bytes unchanged, a relative one anchored with
 // "./" so that it never reads as ":memory:" or as a "file:" URI. Errors: Sqlite for an empty path or one
 // holding a NUL byte; `role` ("database", "snapshot") names the path in that text.
@@ -64,6 +74,9 @@ class SqliteDb {
   std::int64_t changes() const;
   // True while an explicit transaction (or savepoint) is open.
   bool in_transaction() const;
+  // The connection's change marker. Inside an open transaction it does not see a later rollback, so only
+  // a reading taken outside one is to be trusted. Errors: Sqlite when the pragma fails.
+  [[nodiscard]] SqliteValue<SqliteChangeMarker> change_marker();
 
   // The error SQLite holds for this connection after a failed call that returned `code`.
   ReviewStoreError last_error(int code) const;

@@ -18,6 +18,7 @@ using test::card;
 using test::keys_at;
 using test::kNow;
 using test::scheduled;
+using test::shared_stats;
 using test::study_items;
 using F = ReadyCardFilter;
 using Keys = std::vector<std::string>;
@@ -45,7 +46,7 @@ class ReadyFilterDeck : public ::testing::Test {
     underconfident.low_confidence_successes = 2;
     AttemptSummary latest_failure = answered(1, 1, 0);
     latest_failure.latest_high_confidence_failure = true;
-    inputs_.review_stats = AttemptSummariesByKey{
+    inputs_.review_stats = shared_stats({
         {"card:1", overconfident},
         {"card:2", recent_trouble},
         {"card:3", underconfident},
@@ -53,7 +54,7 @@ class ReadyFilterDeck : public ::testing::Test {
         {"card:6", latest_failure},
         {"card:8", answered(4, 0, 4)},
         {"card:8:reverse", answered(4, 3, 1)},
-    };
+    });
   }
 
   void add_schedule(MemoryState state, std::string key, std::int64_t due) {
@@ -210,18 +211,18 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
   lapsing.difficulty = 5;
   test::add_schedule(inputs, hard);
   test::add_schedule(inputs, lapsing);
-  inputs.review_stats = AttemptSummariesByKey{
+  inputs.review_stats = shared_stats({
       {"card:1", answered(3, 3, 0)},   // too few answers, however bad
       {"card:2", answered(10, 5, 5)},  // Again rate 0.5, the highest of the deck
       {"card:3", answered(10, 1, 9)},  {"card:4", answered(10, 0, 10)},  // difficulty above the floor
       {"card:5", answered(10, 0, 10)},                                   // lapse rate 0.2, at the floor
       {"card:6", answered(10, 0, 10)},
-  };
+  });
   const ReadyFilterContext context = compute_ready_filter_stats(items, inputs, {}, {});
   EXPECT_EQ(context.problem_keys, (DatumKeySet{"card:2", "card:4", "card:5"}));
 
   ReadyFilterInputs single;
-  single.review_stats = AttemptSummariesByKey{{"card:2", answered(4, 2, 2)}};
+  single.review_stats = shared_stats({{"card:2", answered(4, 2, 2)}});
   EXPECT_EQ(compute_ready_filter_stats(items, single, {}, {}).problem_keys, DatumKeySet{"card:2"});
 }
 
@@ -229,12 +230,12 @@ TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThr
   const auto items =
       study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4")}, {1, 2, 3, 4});
   ReadyFilterInputs inputs;
-  inputs.review_stats = AttemptSummariesByKey{
+  inputs.review_stats = shared_stats({
       {"card:1", answered(4, 0, 4)},   {"card:1:reverse", answered(4, 3, 1)},   // 5/6 and 2/6
       {"card:2", answered(10, 0, 10)}, {"card:2:reverse", answered(10, 2, 8)},  // 11/12 and 9/12
       {"card:3", answered(4, 3, 1)},   {"card:3:reverse", answered(4, 0, 4)},   // the forward one is weaker
       {"card:4", answered(3, 3, 0)},   {"card:4:reverse", answered(4, 0, 4)},   // three answers only
-  };
+  });
   EXPECT_EQ(compute_ready_filter_stats(items, inputs, {}, {}).asymmetry_keys,
             (DatumKeySet{"card:1:reverse", "card:3"}));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ inline AttemptSummary answered(std::uint64_t attempts, std::uint64_t again, std:
   summary.again_count = again;
   summary.good_or_easy_count = good;
   return summary;
+}
+
+inline std::shared_ptr<const AttemptSummariesByKey> shared_stats(AttemptSummariesByKey stats) {
+  return std::make_shared<const AttemptSummariesByKey>(std::move(stats));
 }
 
 // The keys of `items` at the positions of `shown`, in order.

@@ -6,6 +6,7 @@
 
 #include "engine/review_store_fixtures.h"
 #include "engine/sqlite_db.h"
+#include "test_support/temp_dir.h"
 
 namespace brelin {
 namespace {
@@ -52,6 +53,25 @@ TEST_F(SqliteDbTest, NestedTransactionRollsBackOnlyItsOwnWrites) {
   EXPECT_FALSE(db_.in_transaction());
   EXPECT_EQ(count_rows(db_), 2);
   EXPECT_FALSE(outer.commit());  // already ended
+}
+
+TEST(SqliteChangeMarker, MovesWithEveryWriteOfEitherConnectionAndStaysForReads) {
+  test::TempDir dir;
+  SqliteDb db = expect_ok(SqliteDb::open_file(dir / "marker.sqlite3"));
+  ASSERT_TRUE(db.execute("CREATE TABLE t (v); INSERT INTO t VALUES (1)"));
+  const SqliteChangeMarker start = expect_ok(db.change_marker());
+  EXPECT_EQ(count_rows(db), 1);
+  EXPECT_EQ(expect_ok(db.change_marker()), start);
+
+  ASSERT_TRUE(db.execute("UPDATE t SET v = 2"));
+  const SqliteChangeMarker own_write = expect_ok(db.change_marker());
+  EXPECT_NE(own_write, start);
+
+  test::RawDb(dir / "marker.sqlite3").exec("DELETE FROM t");
+  const SqliteChangeMarker other_write = expect_ok(db.change_marker());
+  EXPECT_NE(other_write, own_write);
+  EXPECT_EQ(other_write.own_changed_rows, own_write.own_changed_rows);
+  EXPECT_EQ(expect_ok(db.change_marker()), other_write);
 }
 
 TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {

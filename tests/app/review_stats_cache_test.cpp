@@ -1,0 +1,122 @@
+// The review statistics kept between list computations: read again after every change of the answers, the
+// recall rule or the items, and not otherwise.
+#include "app/review_stats_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "app/app_fixtures.h"
+#include "app/ready_view_data.h"
+#include "app/study_item_review_stats.h"
+#include "engine/review_store_maintenance.h"
+#include "engine/sqlite_db.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr std::string_view kDeck =
+    "deck_version=2\nnext_card_id=3\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n";
+
+template <class T>
+T must_load(const Result<T, std::string>& loaded) {
+  if (!loaded) throw std::runtime_error("the statistics did not load: " + loaded.error());
+  return *loaded;
+}
+
+class ReviewStatsCacheTest : public AppStateTest {
+ protected:
+  void SetUp() override {
+    write_deck(kDeck);
+    state_.emplace(opened());
+    answer("card:1", PromptGuess::CertainlyKnow, RecallFeedback::Again);
+    answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Hard);  // a failure only when strict
+  }
+  ReviewStore& store() { return state_->review_store; }
+  void answer(std::string_view key, PromptGuess guess, RecallFeedback feedback) {
+    expect_ok(record_review(store(), key, guess, feedback, kOpenedAt));
+  }
+  std::vector<StudyItem> items(DatumKeySet reversed = {}) const { return build_study_items(state_->cards, reversed); }
+  AttemptSummariesByKey uncached(std::span<const StudyItem> items, CalibrationRecallRule rule) {
+    return must_load(load_study_item_review_stats(store(), items, rule));
+  }
+  SharedReviewStats cached(std::span<const StudyItem> items, CalibrationRecallRule rule) {
+    return must_load(cache_.load(store(), items, rule));
+  }
+
+  std::optional<AppState> state_;
+  ReviewStatsCache cache_;
+};
+
+TEST_F(ReviewStatsCacheTest, UnchangedDatabaseGivesTheKeptStatisticsWithoutAScan) {
+  const auto first = cached(items(), CalibrationRecallRule::Strict);
+  const auto again = cached(items(), CalibrationRecallRule::Strict);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(cache_.scans_run(), 1u);
+  EXPECT_EQ(*again, uncached(items(), CalibrationRecallRule::Strict));
+}
+
+TEST_F(ReviewStatsCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"an answer", [&] { answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again); }},
+      {"a delete", [&] { expect_ok(store().db().execute("DELETE FROM review_events WHERE datum_key = 'card:2'")); }},
+      {"a scrub", [&] { expect_ok(scrub_review_database(store(), {"card:2"}, {})); }},
+      {"a key move", [&] { expect_ok(rename_datum_key(store(), "card:1", "card:3")); }},
+      {"another connection",
+       [&] {
+         RawDb(db_path()).exec(
+             "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+             "VALUES ('card:1', 1700000100, 4, 1)");
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    SetUp();
+    const auto before = cached(items(), CalibrationRecallRule::Strict);
+    const std::uint64_t scans = cache_.scans_run();
+    change();
+    const auto after = cached(items(), CalibrationRecallRule::Strict);
+    EXPECT_EQ(cache_.scans_run(), scans + 1);
+    EXPECT_NE(*after, *before);
+    EXPECT_EQ(*after, uncached(items(), CalibrationRecallRule::Strict));
+  }
+}
+
+TEST_F(ReviewStatsCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
+  const auto strict = cached(items(), CalibrationRecallRule::Strict);
+  const auto lenient = cached(items(), CalibrationRecallRule::Lenient);
+  EXPECT_EQ(*lenient, uncached(items(), CalibrationRecallRule::Lenient));
+  EXPECT_NE(*lenient, *strict);
+  const auto with_reverse = cached(items({"card:1"}), CalibrationRecallRule::Lenient);
+  EXPECT_EQ(*with_reverse, uncached(items({"card:1"}), CalibrationRecallRule::Lenient));
+  EXPECT_EQ(cache_.scans_run(), 3u);
+}
+
+TEST_F(ReviewStatsCacheTest, AReadInsideATransactionIsNotKeptPastItsRollback) {
+  const auto committed = uncached(items(), CalibrationRecallRule::Strict);
+  {
+    auto transaction = expect_ok(WriteTransaction::begin(store().db()));
+    answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again);
+    EXPECT_NE(*cached(items(), CalibrationRecallRule::Strict), committed);
+  }
+  EXPECT_EQ(*cached(items(), CalibrationRecallRule::Strict), committed);
+  EXPECT_EQ(cache_.scans_run(), 2u);
+}
+
+TEST_F(ReviewStatsCacheTest, TheReadyViewKeepsItsStatisticsUntilAnAnswerIsRecorded) {
+  const auto counts = [&] { return load_ready_view_data(*state_, true).list->filter_counts; };
+  const auto scans = [&] { return state_->review_stats_cache.borrow()->scans_run(); };
+  const auto first = counts();
+  EXPECT_EQ(counts(), first);
+  EXPECT_EQ(scans(), 1u);
+
+  answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again);
+  const auto after_answer = counts();
+  EXPECT_EQ(scans(), 2u);
+  EXPECT_NE(after_answer, first);
+  EXPECT_EQ(after_answer, load_ready_view_data(opened(), true).list->filter_counts);
+}
+
+}  // namespace
+}  // namespace brelin::test
