@@ -2,10 +2,6 @@
 // refresh after an answer under 50 ms; the refresh after a change with an unchanged card list (least-change
 // row update) under 50 ms; the 60-second tick under 100 ms.
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
-#include <wx/init.h>
-
-#include <cstdio>
 
 #include "../app/large_deck_folder.h"
 #include "app/session_answers.h"
@@ -17,11 +13,6 @@
 
 namespace brelin {
 namespace {
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 struct Screen {
   MainWindowXrc window = load_xrc_main_window(nullptr, true);
@@ -70,19 +61,3 @@ BENCHMARK(BM_ReadyRefreshTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brelin
-
-wxIMPLEMENT_APP_NO_MAIN(brelin::BenchApp);
-
-int main(int argc, char** argv) {
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "could not initialise wx (is there an X display?)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}

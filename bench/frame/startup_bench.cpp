@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
-#include <cstdio>
 
 #include "../app/large_deck_folder.h"
 #include "frame/app_init.h"
@@ -14,11 +12,6 @@
 
 namespace brelin {
 namespace {
-
-class BenchApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
 
 void BM_StartToShownFrame(benchmark::State& state) {
   const bench::LargeDeckFolder& deck = bench::large_deck_with_ids();
@@ -47,19 +40,3 @@ BENCHMARK(BM_StartToShownFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brelin
-
-wxIMPLEMENT_APP_NO_MAIN(brelin::BenchApp);
-
-int main(int argc, char** argv) {
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "could not initialise wx (is there an X display?)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return 0;
-}
