@@ -1,11 +1,13 @@
 // Key sets of the review database, card ids and the duplicate-prompt count.
 #include "app/card_keys.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include "engine/repeated_texts.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
 
@@ -91,17 +93,11 @@ Result<std::uint64_t, ReviewStoreError> allocate_next_card_id(const CardIdSet& k
 }
 
 std::uint64_t count_duplicate_prompt_cards(std::span<const Datum> cards) {
-  std::vector<std::string> prompts;
+  std::vector<std::string_view> prompts;
   prompts.reserve(cards.size());
-  std::unordered_map<std::string_view, std::uint64_t> counts;
-  counts.reserve(cards.size());
-  for (const Datum& card : cards) prompts.push_back(normalize_line_breaks(card.prompt));
-  for (const std::string& prompt : prompts) ++counts[prompt];
-  std::uint64_t duplicates = 0;
-  for (const std::string& prompt : prompts) {
-    if (counts[prompt] > 1) ++duplicates;
-  }
-  return duplicates;
+  for (const Datum& card : cards) prompts.push_back(card.prompt);
+  const std::vector<bool> repeated = mark_repeated_normalized_texts(prompts);
+  return static_cast<std::uint64_t>(std::count(repeated.begin(), repeated.end(), true));
 }
 
 }  // namespace brelin

@@ -8,6 +8,7 @@
 
 #include "app/ready_list_steps.h"
 #include "common/text.h"
+#include "engine/repeated_texts.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -237,6 +238,61 @@ bool passes_own_test(const StudyItem& item, ReadyCardFilter filter, const ReadyF
   }
 }
 
+constexpr std::array<ReadyCardFilter, 10> kMembershipFilters{ReadyCardFilter::Suspended,
+                                                             ReadyCardFilter::Flagged,
+                                                             ReadyCardFilter::Deferred,
+                                                             ReadyCardFilter::NonReversible,
+                                                             ReadyCardFilter::DuplicatePrompts,
+                                                             ReadyCardFilter::DuplicateResponses,
+                                                             ReadyCardFilter::ProblemCards,
+                                                             ReadyCardFilter::AsymmetryIssues,
+                                                             ReadyCardFilter::HighConfidenceFailures,
+                                                             ReadyCardFilter::LowConfidenceSuccesses};
+
+constexpr std::uint32_t filter_bit(ReadyCardFilter filter) { return 1U << static_cast<unsigned>(filter); }
+
+constexpr std::uint32_t kMembershipBits = [] {
+  std::uint32_t bits = 0;
+  for (const ReadyCardFilter filter : kMembershipFilters) bits |= filter_bit(filter);
+  return bits;
+}();
+
+constexpr std::uint32_t kSetAsideBits =
+    filter_bit(ReadyCardFilter::Suspended) | filter_bit(ReadyCardFilter::Deferred);
+
+// Each listed key with the membership filters it passes, so that counting hashes an item once instead of
+// once per key set. Views into the context's sets.
+using MembershipBits = std::unordered_map<std::string_view, std::uint32_t>;
+
+MembershipBits collect_membership_bits(const ReadyFilterContext& context) {
+  MembershipBits bits;
+  for (const ReadyCardFilter filter : kMembershipFilters) {
+    for (const std::string& key : deciding_key_set(filter, context)) bits[key] |= filter_bit(filter);
+  }
+  return bits;
+}
+
+std::uint32_t membership_bits_of(const MembershipBits& bits, const std::string& key) {
+  if (bits.empty()) return 0;
+  const auto found = bits.find(key);
+  return found == bits.end() ? 0 : found->second;
+}
+
+// filters_passed with the membership tests answered from `membership`.
+void add_passed_filters(const StudyItem& item, std::uint32_t membership, const ReadyFilterContext& context,
+                        ReadyFilterCounts& counts) {
+  const bool set_aside = (membership & kSetAsideBits) != 0;
+  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(context.inputs.schedules, item.key);
+  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
+    const auto filter = static_cast<ReadyCardFilter>(value);
+    if (set_aside && is_active_only(filter)) continue;
+    const bool passed = (kMembershipBits & filter_bit(filter)) != 0
+                            ? (membership & filter_bit(filter)) != 0
+                            : passes_own_test(item, filter, context, schedule);
+    counts[value] += passed;
+  }
+}
+
 }  // namespace
 
 std::string_view ready_filter_label(ReadyCardFilter filter, Language language) {
@@ -264,15 +320,13 @@ std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
 }
 
 DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
-  std::vector<std::string> texts;
+  std::vector<std::string_view> texts;
   texts.reserve(items.size());
-  std::unordered_map<std::string_view, std::size_t> counts;
-  counts.reserve(items.size());
-  for (const StudyItem& item : items) texts.push_back(normalized_item_side_text(item, side));
-  for (const std::string& text : texts) ++counts[text];
+  for (const StudyItem& item : items) texts.push_back(side_text(item, side));
+  const std::vector<bool> repeated = mark_repeated_normalized_texts(texts);
   DatumKeySet keys;
   for (std::size_t index = 0; index < items.size(); ++index) {
-    if (counts[texts[index]] > 1) keys.insert(items[index].key);
+    if (repeated[index]) keys.insert(items[index].key);
   }
   return keys;
 }
@@ -311,12 +365,12 @@ bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs) {
   const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs);
+  const MembershipBits membership = collect_membership_bits(context);
   const ready_list::SearchText search(search_text);
   ReadyFilterCounts counts{};
   for (const StudyItem& item : items) {
-    if (!search.matches(item)) continue;
-    const ready_list::ReadyFilterSet passed = ready_list::filters_passed(item, context);
-    for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) counts[value] += passed[value];
+    if (search.matches(item))
+      add_passed_filters(item, membership_bits_of(membership, item.key), context, counts);
   }
   return counts;
 }

@@ -9,7 +9,7 @@
 
 #include "common/numbers.h"
 #include "common/text.h"
-#include "engine/reversal_eligibility.h"
+#include "engine/repeated_texts.h"
 
 namespace brelin {
 namespace {
@@ -171,11 +171,17 @@ std::string normalize_line_breaks(std::string_view text) {
 std::vector<std::size_t> find_bulk_reversal_candidates(std::span<const Datum> datums,
                                                        const DatumKeySet& reversed_keys,
                                                        const DatumKeySet& non_reversible_keys) {
-  const ResponseCounts response_counts = count_normalized_responses(datums);
-  const ReversalEligibilityContext context{reversed_keys, non_reversible_keys, response_counts};
+  // The rule of is_card_eligible_for_reversal, without copying every response and with keys formed only for
+  // cards whose response is unshared.
+  std::vector<std::string_view> responses;
+  responses.reserve(datums.size());
+  for (const Datum& datum : datums) responses.push_back(datum.response);
+  const std::vector<bool> shared = mark_repeated_normalized_texts(responses);
   std::vector<std::size_t> candidates;
   for (std::size_t index = 0; index < datums.size(); ++index) {
-    if (is_card_eligible_for_reversal(context, index, datums[index]).eligible) candidates.push_back(index);
+    if (shared[index]) continue;
+    const std::string key = datum_key_for(datums[index]);
+    if (!reversed_keys.contains(key) && !non_reversible_keys.contains(key)) candidates.push_back(index);
   }
   return candidates;
 }
