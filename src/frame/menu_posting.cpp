@@ -14,52 +14,49 @@ namespace {
 
 struct PostedItem {
   MenuItemHandle MainFrame::*item;
-  std::uint32_t command_id;
+  MenuCommandKind command;
 };
 
 // The items that post, in the order of the binding table.
 constexpr std::array<PostedItem, 36> kPostedItems = {{
-    {&MainFrame::menu_open_deck, 32020},
-    {&MainFrame::menu_options, 32021},
-    {&MainFrame::menu_deck_properties, 32016},
-    {&MainFrame::menu_edit_deck_properties, 32017},
-    {&MainFrame::menu_sync_status, 32058},
-    {&MainFrame::menu_sync_remote_decks, 32059},
-    {&MainFrame::menu_sync_invalidate_token, 32063},
-    {&MainFrame::menu_sync_invalidate_all_tokens, 32064},
-    {&MainFrame::menu_sync_upload, 32056},
-    {&MainFrame::menu_sync_download, 32057},
-    {&MainFrame::menu_learning_dashboard, 32022},
-    {&MainFrame::menu_generate_audio, 32031},
-    {&MainFrame::menu_remove_inoperative_audio, 32062},
-    {&MainFrame::menu_export_deck_bundle, 32032},
-    {&MainFrame::menu_export_deck_bundle_with_study_history, 32034},
-    {&MainFrame::menu_write_deck_bundle_backup, 32033},
-    {&MainFrame::menu_restore_deck_bundle, 32035},
-    {&MainFrame::menu_scrub_review_database, 32014},
-    {&MainFrame::menu_reclaim_database_space, 32015},
-    {&MainFrame::menu_wipe_backup_directory, 32055},
-    {&MainFrame::menu_add_card, 32023},
-    {&MainFrame::menu_add_card_batch, 32024},
-    {&MainFrame::menu_edit_card, 32025},
-    {&MainFrame::menu_remove_card, 32011},
-    {&MainFrame::menu_card_details, 32054},
-    {&MainFrame::menu_resolve_duplicate_prompts, 32030},
-    {&MainFrame::menu_flag_all_shown_cards, 32050},
-    {&MainFrame::menu_unflag_all_shown_cards, 32051},
-    {&MainFrame::menu_suspend_all_shown_cards, 32052},
-    {&MainFrame::menu_unsuspend_all_shown_cards, 32053},
-    {&MainFrame::menu_make_eligible_cards_reversible, 32012},
-    {&MainFrame::menu_undo_last_bulk_reversal, 32013},
-    {&MainFrame::menu_user_guide, 32026},
-    {&MainFrame::menu_report_bug, 32028},
-    {&MainFrame::menu_project_wiki, 32029},
-    {&MainFrame::menu_about, 32027},
+    {&MainFrame::menu_open_deck, MenuCommandKind::OpenDeck},
+    {&MainFrame::menu_options, MenuCommandKind::Options},
+    {&MainFrame::menu_deck_properties, MenuCommandKind::DeckProperties},
+    {&MainFrame::menu_edit_deck_properties, MenuCommandKind::EditDeckProperties},
+    {&MainFrame::menu_sync_status, MenuCommandKind::SyncStatus},
+    {&MainFrame::menu_sync_remote_decks, MenuCommandKind::SyncRemoteDecks},
+    {&MainFrame::menu_sync_invalidate_token, MenuCommandKind::SyncInvalidateToken},
+    {&MainFrame::menu_sync_invalidate_all_tokens, MenuCommandKind::SyncInvalidateAllTokens},
+    {&MainFrame::menu_sync_upload, MenuCommandKind::SyncUpload},
+    {&MainFrame::menu_sync_download, MenuCommandKind::SyncDownload},
+    {&MainFrame::menu_learning_dashboard, MenuCommandKind::LearningDashboard},
+    {&MainFrame::menu_generate_audio, MenuCommandKind::GenerateAudio},
+    {&MainFrame::menu_remove_inoperative_audio, MenuCommandKind::RemoveInoperativeAudio},
+    {&MainFrame::menu_export_deck_bundle, MenuCommandKind::ExportDeckBundle},
+    {&MainFrame::menu_export_deck_bundle_with_study_history,
+     MenuCommandKind::ExportDeckBundleWithStudyHistory},
+    {&MainFrame::menu_write_deck_bundle_backup, MenuCommandKind::WriteDeckBundleBackup},
+    {&MainFrame::menu_restore_deck_bundle, MenuCommandKind::RestoreDeckBundle},
+    {&MainFrame::menu_scrub_review_database, MenuCommandKind::ScrubReviewDatabase},
+    {&MainFrame::menu_reclaim_database_space, MenuCommandKind::ReclaimDatabaseSpace},
+    {&MainFrame::menu_wipe_backup_directory, MenuCommandKind::WipeBackupDirectory},
+    {&MainFrame::menu_add_card, MenuCommandKind::AddCard},
+    {&MainFrame::menu_add_card_batch, MenuCommandKind::AddCardBatch},
+    {&MainFrame::menu_edit_card, MenuCommandKind::EditCard},
+    {&MainFrame::menu_remove_card, MenuCommandKind::RemoveCard},
+    {&MainFrame::menu_card_details, MenuCommandKind::CardDetails},
+    {&MainFrame::menu_resolve_duplicate_prompts, MenuCommandKind::ResolveDuplicatePrompts},
+    {&MainFrame::menu_flag_all_shown_cards, MenuCommandKind::FlagAllShownCards},
+    {&MainFrame::menu_unflag_all_shown_cards, MenuCommandKind::UnflagAllShownCards},
+    {&MainFrame::menu_suspend_all_shown_cards, MenuCommandKind::SuspendAllShownCards},
+    {&MainFrame::menu_unsuspend_all_shown_cards, MenuCommandKind::UnsuspendAllShownCards},
+    {&MainFrame::menu_make_eligible_cards_reversible, MenuCommandKind::MakeEligibleCardsReversible},
+    {&MainFrame::menu_undo_last_bulk_reversal, MenuCommandKind::UndoLastBulkReversal},
+    {&MainFrame::menu_user_guide, MenuCommandKind::UserGuide},
+    {&MainFrame::menu_report_bug, MenuCommandKind::ReportBug},
+    {&MainFrame::menu_project_wiki, MenuCommandKind::ProjectWiki},
+    {&MainFrame::menu_about, MenuCommandKind::About},
 }};
-
-constexpr std::uint32_t kFirstRecentDeckCommandId = 32040;
-constexpr std::uint32_t kSyncLogInCommandId = 32060;
-constexpr std::uint32_t kSyncLogOutCommandId = 32061;
 
 template <class Handler>
 void bind_item(const MenuItemHandle& item, Handler handler) {
@@ -113,7 +110,7 @@ void bind_posting_items(const FrameContextRef& context) {
   const MainFrame& frame = context->frame;
   const WindowHandle<wxFrame> window = frame.frame;
   for (const PostedItem& posted : kPostedItems) {
-    bind_item(frame.*posted.item, [window, id = posted.command_id](wxCommandEvent& event) {
+    bind_item(frame.*posted.item, [window, id = menu_command_id({posted.command})](wxCommandEvent& event) {
       event.Skip(false);
       post_menu_command(window, id);
     });
@@ -121,13 +118,15 @@ void bind_posting_items(const FrameContextRef& context) {
   for (std::uint32_t slot = 0; slot < frame.recent_deck_items.size(); ++slot) {
     bind_item(frame.recent_deck_items[slot], [window, slot](wxCommandEvent& event) {
       event.Skip(false);
-      post_menu_command(window, kFirstRecentDeckCommandId + slot);
+      post_menu_command(window,
+                        menu_command_id({MenuCommandKind::OpenRecentDeck, static_cast<std::uint8_t>(slot)}));
     });
   }
   bind_item(frame.menu_sync_auth, [window, context](wxCommandEvent& event) {
     event.Skip(false);
-    post_menu_command(window,
-                      has_stored_sync_login(context->settings) ? kSyncLogOutCommandId : kSyncLogInCommandId);
+    const MenuCommandKind command =
+        has_stored_sync_login(context->settings) ? MenuCommandKind::SyncLogOut : MenuCommandKind::SyncLogIn;
+    post_menu_command(window, menu_command_id({command}));
   });
   bind_item(frame.menu_quit, [window](wxCommandEvent& event) {
     event.Skip(false);
