@@ -69,7 +69,7 @@ std::optional<std::string> first_still_shown(std::span<const std::string> shown,
 Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& item,
                                               std::span<const std::string> shown,
                                               std::vector<std::string> candidates) {
-  const std::string parent(strip_reverse_suffix(item.key).value_or(item.key));
+  const std::string parent = study_item_card_key(item);
   std::erase(candidates, parent);
   candidates.insert(candidates.begin(), parent);
   std::optional<std::string> chosen = first_still_shown(shown, candidates, item.key);

@@ -57,11 +57,18 @@ Result<bool, std::string> flag_target_state(const AppState& state) {
   return flagged->contains(target->key);
 }
 
-bool reversal_exclusion_state(const AppState& state) {
-  const std::optional<StudyItem> item = selected_item_or_none(state);
+namespace {
+
+bool reversal_exclusion_of(const AppState& state, const std::optional<StudyItem>& item) {
   if (!item) return false;
   if (item->is_reverse) return true;
   return reversed_keys_hold(state, *item) || !card_is_non_reversible(state, *item);
+}
+
+}  // namespace
+
+bool reversal_exclusion_state(const AppState& state) {
+  return reversal_exclusion_of(state, selected_item_or_none(state));
 }
 
 std::string edit_menu_label(const AppState& state) {
@@ -144,20 +151,21 @@ CardMenuLabels compute_card_menu_labels(const AppState& state) {
 
 std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state) {
   if (state.session || !ready_selection_is_shown(state)) return {};
+  // The selection is read once for every entry.
+  const std::optional<StudyItem> item = selected_item_or_none(state);
   std::vector<CardMenuEntry> entries{
       {CardMenuCommand::Edit, label(state, "&Edit Selected Card\tCtrl-E")},
       {CardMenuCommand::Remove, label(state, "&Remove Selected Card\tDelete")},
       {CardMenuCommand::Details, label(state, "Card De&tails\tAlt-Enter")},
-      {CardMenuCommand::ToggleFlag, flag_menu_label(state)},
-      {CardMenuCommand::ToggleSuspension, suspension_menu_label(state) + "\tCtrl-S"},
-      {CardMenuCommand::ToggleDeferral, deferral_menu_label(state)},
+      {CardMenuCommand::ToggleFlag, flag_label_of(state, item)},
+      {CardMenuCommand::ToggleSuspension, suspension_label_of(state, item) + "\tCtrl-S"},
+      {CardMenuCommand::ToggleDeferral, deferral_label_of(state, item)},
   };
-  if (reversal_exclusion_state(state)) {
-    entries.push_back({CardMenuCommand::ToggleReversal, reverse_card_menu_state(state)});
+  if (reversal_exclusion_of(state, item)) {
+    entries.push_back({CardMenuCommand::ToggleReversal, reversal_label_of(state, item)});
   }
-  const std::optional<StudyItem> item = selected_item_or_none(state);
   if (item && !item->is_reverse) {
-    entries.push_back({CardMenuCommand::ToggleReversalExclusion, non_reversible_menu_label(state)});
+    entries.push_back({CardMenuCommand::ToggleReversalExclusion, non_reversible_label_of(state, item)});
   }
   return entries;
 }

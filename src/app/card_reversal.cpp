@@ -88,7 +88,7 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
   auto item = selected_item_to_change(state);
   if (!item) return fail(std::move(item).error());
   if (!item->is_reverse) return toggle_forward_item(state, *item);
-  const std::string parent(strip_reverse_suffix(item->key).value_or(item->key));
+  const std::string parent = study_item_card_key(*item);
   if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
     return fail(review_store_error_text(removed.error()));
   }

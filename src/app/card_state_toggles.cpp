@@ -87,7 +87,7 @@ Result<void, std::string> toggle_selected_card_deferral(AppState& state) {
 Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& state) {
   auto item = selected_item_to_change(state);
   if (!item) return fail(std::move(item).error());
-  const std::string parent(strip_reverse_suffix(item->key).value_or(item->key));
+  const std::string parent = study_item_card_key(*item);
   if (item->card_index >= state.cards.size())
     return fail(translated(state, "There is no selected card to edit."));
   const bool mark = !non_reversible_card_keys(state).contains(parent);

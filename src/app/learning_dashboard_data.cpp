@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/session_items.h"
 #include "app/shown_items.h"
 #include "engine/review_store_passes.h"
 #include "engine/review_store_reversals.h"
@@ -36,9 +37,9 @@ Result<void, std::string> load_first_seen(const AppState& state, std::optional<s
 }  // namespace
 
 Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  const std::vector<StudyItem> items = build_study_items(state.cards, *reversed);
+  auto loaded = load_deck_study_items(state);
+  if (!loaded) return fail(std::move(loaded).error());
+  const std::vector<StudyItem>& items = *loaded;
   GatheredLearningDashboard gathered;
   LearningDashboardInput& input = gathered.input;
   auto schedules = load_study_item_schedules(state, items);

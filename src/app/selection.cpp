@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/session_items.h"
 
 namespace brelin {
 namespace {
@@ -30,9 +31,9 @@ void select_study_item(AppState& state, std::size_t index) {
 
 Result<std::optional<StudyItem>, std::string> selected_study_item(const AppState& state) {
   if (!state.selected_item_key) return std::optional<StudyItem>{};
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  std::vector<StudyItem> items = build_study_items(state.cards, *reversed);
+  auto loaded = load_deck_study_items(state);
+  if (!loaded) return fail(std::move(loaded).error());
+  std::vector<StudyItem>& items = *loaded;
   const auto item = std::find_if(items.begin(), items.end(),
                                  [&](const StudyItem& it) { return it.key == *state.selected_item_key; });
   if (item == items.end()) return std::optional<StudyItem>{};

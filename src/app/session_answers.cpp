@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/card_state_toggles.h"
 #include "app/session_items.h"
 #include "app/shown_items.h"
 #include "app/status_text.h"
@@ -18,7 +19,6 @@
 namespace brelin {
 namespace {
 
-constexpr std::int64_t kDeferralSeconds = 86400;
 
 std::string translated(Language language, std::string_view text) { return translate_message(language, text); }
 
@@ -177,7 +177,7 @@ Result<SessionDeferral, std::string> defer_current_session_card(AppState& state)
   auto now = read_clock_unix_seconds(*state.services.clock);
   if (!now) return fail(std::string(clock_error_text(now.error())));
   auto deferred = defer_card_until(state.review_store, (*item)->key,
-                                   saturating_add_i64(now->unix_seconds, kDeferralSeconds));
+                                   saturating_add_i64(now->unix_seconds, kCardDeferralSeconds));
   if (!deferred) return fail(review_store_error_text(deferred.error()));
 
   ReviewSession& session = *state.session;
