@@ -23,7 +23,10 @@ std::optional<std::size_t> shown_index_of_key(std::span<const StudyItem> items,
 }  // namespace
 
 void select_study_item(AppState& state, std::size_t index) {
-  const std::vector<StudyItem> items = build_deck_study_items(state);
+  select_study_item_of(state, build_deck_study_items(state), index);
+}
+
+void select_study_item_of(AppState& state, const std::vector<StudyItem>& items, std::size_t index) {
   if (index >= items.size()) return;
   state.selected_item = index;
   state.selected_item_key = items[index].key;

@@ -18,6 +18,8 @@ namespace brelin {
 
 // Makes the study item at `index` the selection; an index past the items changes nothing.
 void select_study_item(AppState& state, std::size_t index);
+// The same with the deck's study items already built.
+void select_study_item_of(AppState& state, const std::vector<StudyItem>& items, std::size_t index);
 
 // The study item whose key is the selected key, rebuilt from the deck; none when nothing is selected (then
 // the database is not asked) or when no item has that key any more. Errors: the text of the reversed-card

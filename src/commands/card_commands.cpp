@@ -73,7 +73,8 @@ Result<RemoveCardKind, std::string> removal_kind(const AppState& state, const St
   auto reversed = load_reversed_card_keys(state);
   if (!reversed) return fail(std::move(reversed).error());
   const std::string_view parent = strip_reverse_suffix(item.key).value_or(item.key);
-  return reversed->contains(std::string(parent)) ? RemoveCardKind::CardWithReverse : RemoveCardKind::PlainCard;
+  return reversed->contains(std::string(parent)) ? RemoveCardKind::CardWithReverse
+                                                 : RemoveCardKind::PlainCard;
 }
 
 const CountedTemplate& bulk_question(BulkShownCardAction action) {
@@ -182,7 +183,8 @@ void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPor
     return screen.refresh_ready_screen();
   }
   if (!item || !kind) {
-    show_failure(ui, language, "Could not remove card", !item ? std::move(item).error() : std::move(kind).error());
+    show_failure(ui, language, "Could not remove card",
+                 !item ? std::move(item).error() : std::move(kind).error());
     return screen.refresh_ready_screen();
   }
   if (!confirm_remove_card(ui, language, remove_card_prompt_preview((*item)->datum.prompt), *kind)) return;
@@ -191,7 +193,8 @@ void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPor
   report_change(ui, screen, language, "Could not remove card", std::move(outcome));
 }
 
-bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_preview, RemoveCardKind kind) {
+bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_preview,
+                         RemoveCardKind kind) {
   std::string question;
   switch (kind) {
     case RemoveCardKind::PlainCard:
@@ -225,7 +228,8 @@ void handle_card_details(const AppStateCell& cell, UiPort& ui, ScreenPort& /*scr
   }
   if (!details) return show_failure(ui, language, "Could not show card details", std::move(details).error());
   if (!*details) {
-    return show_failure(ui, language, "No Selected Card", translate_message(language, "No card is selected."));
+    return show_failure(ui, language, "No Selected Card",
+                        translate_message(language, "No card is selected."));
   }
   show_card_details_dialog(ui, language, std::move(**details));
 }
@@ -295,6 +299,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
 
 bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
   std::size_t index = 0;
+  std::vector<StudyItem> items;
   {
     auto state = cell->borrow();
     if (state->list_refresh_in_progress) return false;
@@ -303,12 +308,12 @@ bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
       if (row >= shown->size()) return false;
       index = (*shown)[row];
     }
-    auto reversed = load_reversed_card_keys(*state);
-    const auto item = study_item_at(state->cards, reversed ? *reversed : DatumKeySet{}, index);
-    const std::optional<std::string> key = item ? std::optional(item->key) : std::nullopt;
+    items = build_deck_study_items(*state);
+    const std::optional<std::string> key =
+        index < items.size() ? std::optional(items[index].key) : std::nullopt;
     if (key == state->selected_item_key) return false;
   }
-  select_study_item(*cell->borrow_mut(), index);
+  select_study_item_of(*cell->borrow_mut(), items, index);
   return true;
 }
 

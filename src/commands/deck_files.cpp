@@ -58,7 +58,7 @@ void take_over_list_view(const AppStateCell& cell, AppState& opened) {
 }  // namespace
 
 std::filesystem::path default_decks_directory(const ProgramLocation& location) {
-  return folder_or_current(app_relative_path("decks/deck.brelin-deck", location));
+  return folder_or_current(app_relative_path(kDefaultDeckPath, location));
 }
 
 Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& deck_path, Language language,

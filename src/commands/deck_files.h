@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/app_state.h"
 #include "commands/screen_port.h"
@@ -16,6 +17,9 @@
 #include "settings/app_config.h"
 
 namespace brelin {
+
+// The default deck, resolved beside the executable.
+inline constexpr std::string_view kDefaultDeckPath = "decks/deck.brelin-deck";
 
 // The "decks" folder beside the executable (the folder of the default deck "decks/deck.brelin-deck").
 std::filesystem::path default_decks_directory(const ProgramLocation& location = system_program_location());

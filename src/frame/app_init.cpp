@@ -32,13 +32,6 @@ class BrelinApp final : public wxApp {
   std::unique_ptr<GuiPostingScope> posting_;
 };
 
-void show_centred(const MainFrame& frame) {
-  if (wxFrame* window = frame.frame.get()) {
-    window->Show(true);
-    window->Centre();
-  }
-}
-
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
@@ -75,7 +68,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     return std::nullopt;
   }
   FrameContextRef wired = init_main_frame(frame, std::move(*state), settings);
-  show_centred(frame);
+  show_frame_centred(frame);
   return wired;
 }
 

@@ -34,8 +34,7 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
   if (event.CanVeto()) event.Veto();
   // The frame stays open: its due-review tone and periodic refresh must go on.
   timers.start();
-  show_error_message(context.ui,
-                     std::string(lookup_translation(language_code(language), "Could not save view")),
+  show_error_message(context.ui, translate_message(language, "Could not save view"),
                      settings_error_text(saved.error()));
   event.Skip(false);
 }

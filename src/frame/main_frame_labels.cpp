@@ -81,17 +81,14 @@ constexpr std::array<MenuLabel, 2> kSubmenuLabels = {{
 
 constexpr std::string_view kRecentDeckHelp = "Open a recently used deck";
 
-std::string tr(Language language, std::string_view english) {
-  return std::string(lookup_translation(language_code(language), english));
-}
-
 wxString wx_text(std::string_view utf8) { return wxString::FromUTF8(utf8.data(), utf8.size()); }
 
 std::vector<std::pair<std::string_view, std::string>> translated_labels(std::span<const MenuLabel> labels,
                                                                         Language language) {
   std::vector<std::pair<std::string_view, std::string>> result;
   result.reserve(labels.size());
-  for (const MenuLabel& entry : labels) result.emplace_back(entry.name, tr(language, entry.label));
+  for (const MenuLabel& entry : labels)
+    result.emplace_back(entry.name, translate_message(language, entry.label));
   return result;
 }
 
@@ -122,12 +119,12 @@ void apply_menu_labels(wxMenuBar& menu_bar, Language language) {
 
 template <class Window>
 void set_label(const WindowHandle<Window>& handle, Language language, std::string_view english) {
-  if (Window* window = handle.get()) window->SetLabel(wx_text(tr(language, english)));
+  if (Window* window = handle.get()) window->SetLabel(wx_text(translate_message(language, english)));
 }
 
 template <class Window>
 void set_name(const WindowHandle<Window>& handle, Language language, std::string_view english) {
-  if (Window* window = handle.get()) window->SetName(wx_text(tr(language, english)));
+  if (Window* window = handle.get()) window->SetName(wx_text(translate_message(language, english)));
 }
 
 void apply_control_labels(const MainFrame& frame, Language language) {
@@ -141,7 +138,7 @@ void apply_control_labels(const MainFrame& frame, Language language) {
   }
   set_label(frame.button_ready_add_card, language, "&Add Card");
   if (wxButton* edit = frame.button_ready_edit_card.get()) {
-    edit->SetLabel(wx_text("&" + tr(language, "Edit Selected")));
+    edit->SetLabel(wx_text("&" + translate_message(language, "Edit Selected")));
   }
   set_label(frame.button_ready_remove_card, language, "Remove Selected");
   set_label(frame.button_ready_audio, language, "Play/Stop Audio (Ctrl+P)");
@@ -216,7 +213,7 @@ void insert_recent_entry(wxMenu& file_menu, std::size_t position, const RecentDe
     for (std::size_t slot = 0; slot < numbered->labels.size(); ++slot) {
       if (numbered->labels[slot]) submenu->Append(recent_deck_item(submenu, slot, *numbered->labels[slot]));
     }
-    file_menu.Insert(position, wxID_ANY, wx_text(tr(language, "&Recent Decks")), submenu,
+    file_menu.Insert(position, wxID_ANY, wx_text(translate_message(language, "&Recent Decks")), submenu,
                      wx_text(kRecentDeckHelp));
   }
 }
@@ -225,7 +222,7 @@ void insert_recent_entry(wxMenu& file_menu, std::size_t position, const RecentDe
 
 std::array<std::string, 7> set_menu_titles(Language language) {
   std::array<std::string, 7> titles;
-  for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = tr(language, kMenuTitles[i]);
+  for (std::size_t i = 0; i < titles.size(); ++i) titles[i] = translate_message(language, kMenuTitles[i]);
   return titles;
 }
 
@@ -254,7 +251,7 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
 void apply_main_frame_labels(const MainFrame& frame, Language language, const ProgramLocation& program) {
   wxFrame* window = frame.frame.get();
   if (window == nullptr) return;
-  window->SetTitle(wx_text(tr(language, "Brelin Review")));
+  window->SetTitle(wx_text(translate_message(language, "Brelin Review")));
   if (wxMenuBar* menu_bar = window->GetMenuBar()) apply_menu_labels(*menu_bar, language);
   build_recent_decks_menu(frame, language, std::nullopt, program);
   apply_control_labels(frame, language);

@@ -13,10 +13,6 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view english) {
-  return std::string(lookup_translation(language_code(language), english));
-}
-
 std::optional<AppConfig> load_config(const SettingsStorage& settings) {
   auto loaded = load_settings(settings);
   if (!loaded) return std::nullopt;
@@ -66,10 +62,12 @@ std::filesystem::path chooser_start_folder(const StartupContext& context) {
 void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& context,
                            const AppState& state) {
   if (auto saved = remember_opened_deck(context.settings, state.deck_path, context.language); !saved) {
-    show_error_message(ui, tr(context.language, "Could Not Save Startup Deck"),
+    show_error_message(ui, translate_message(context.language, "Could Not Save Startup Deck"),
                        settings_error_text(saved.error()));
   }
 }
+
+}  // namespace
 
 void show_frame_centred(const MainFrame& frame) {
   if (wxFrame* window = frame.frame.get()) {
@@ -77,8 +75,6 @@ void show_frame_centred(const MainFrame& frame) {
     window->Centre();
   }
 }
-
-}  // namespace
 
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {
   const auto config = load_config(context.settings);
@@ -103,7 +99,8 @@ std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, co
   const std::string file_name = path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
   for (;;) {
     show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
-    if (!ask_yes_no(ui, tr(language, "No Deck Is Open"), message_startup_failed_question(language, reason))) {
+    if (!ask_yes_no(ui, translate_message(language, "No Deck Is Open"),
+                    message_startup_failed_question(language, reason))) {
       return std::nullopt;
     }
     auto chosen = choose_deck_file_to_open(ui, language, chooser_start_folder(context), file_name);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "commands/deck_files.h"
 #include "commands/ui_port.h"
 #include "common/result.h"
 #include "settings/app_config.h"
@@ -20,9 +21,6 @@
 #include "ui/main_frame.h"
 
 namespace brelin {
-
-// "decks/deck.brelin-deck", resolved beside the executable.
-inline constexpr std::string_view kDefaultDeckPath = "decks/deck.brelin-deck";
 
 // What the start-up reads and writes through: the settings file and the deck services.
 struct StartupContext {
@@ -49,5 +47,8 @@ std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui, c
 // Puts the frame into its no-deck look with `text` on the status line: every menu command off, the ready
 // and review panels hidden and emptied.
 void show_no_deck_screen(const MainFrame& frame, std::string_view text);
+
+// Shows the main frame in the middle of the screen.
+void show_frame_centred(const MainFrame& frame);
 
 }  // namespace brelin
