@@ -5,7 +5,6 @@
 // be copied and used from any thread; the receiver belongs to one thread at a time.
 #pragma once
 
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -98,20 +97,6 @@ class ChannelReceiver {
   std::optional<T> try_receive() {
     std::unique_lock lock(state_->mutex);
     return take(lock);
-  }
-
-  // Waits at most `timeout`; none when nothing came in time or every sender is gone.
-  template <class Rep, class Period>
-  std::optional<T> receive_for(std::chrono::duration<Rep, Period> timeout) {
-    std::unique_lock lock(state_->mutex);
-    state_->ready.wait_for(lock, timeout, [&] { return !state_->values.empty() || state_->senders == 0; });
-    return take(lock);
-  }
-
-  // True once every sender is gone (values may still be queued).
-  bool senders_gone() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->senders == 0;
   }
 
  private:

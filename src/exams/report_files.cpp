@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "common/file_name_safe.h"
+#include "backups/deck_bundle.h"
 #include "common/text.h"
 #include "platform/absolute_path.h"
 #include "settings/messages.h"
@@ -38,7 +38,7 @@ using SessionReportTemplate = std::string (*)(Language, std::string_view deck_pa
 ReportFile new_report(ReportKind kind, const std::filesystem::path& deck_path, std::int64_t stamp_time,
                       std::string text, const ProgramLocation& location) {
   return {app_relative_path("reports", location),
-          report_deck_slug(deck_path) + std::string(texts_of(kind).name_suffix),
+          deck_file_slug(deck_path) + std::string(texts_of(kind).name_suffix),
           format_utc_file_stamp(stamp_time), std::move(text)};
 }
 
@@ -64,13 +64,6 @@ std::filesystem::path numbered_report_path(const std::filesystem::path& folder, 
 }  // namespace
 
 const std::string& report_file_error_text(const ReportFileError& error) { return error.cause.text; }
-
-std::string report_deck_slug(const std::filesystem::path& deck_path) {
-  const std::string stem = path_file_stem_text(deck_path).value_or("deck");
-  std::string slug;
-  push_file_name_safe_chars(trim_white_space(stem), slug);
-  return slug.empty() ? std::string("deck") : slug;
-}
 
 ReportFile build_exam_report(Language language, const std::filesystem::path& deck_path,
                              const std::filesystem::path& review_db_path, std::int64_t started_at,

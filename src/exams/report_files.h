@@ -40,10 +40,6 @@ struct ReportFileError {
 
 const std::string& report_file_error_text(const ReportFileError& error);
 
-// The deck file's stem, trimmed of white space, with every character that file names may not hold made
-// "_"; "deck" when nothing usable is left. Never empty.
-std::string report_deck_slug(const std::filesystem::path& deck_path);
-
 // The exam, quiz and study-session reports: the kind's template with both paths as absolute path texts
 // and both times as UTC time stamps, then `summary` exactly as its dialog shows it. The name stem is the
 // slug followed by "-exam", "-quiz" or nothing; the file's stamp is `finished_at`.

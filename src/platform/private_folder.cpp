@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
 
@@ -27,15 +28,9 @@ Result<void, IoError> check_private_folder(const std::filesystem::path& folder) 
   return Ok{};
 }
 
-// The temporary name of attempt `attempt`: ".{name}.{pid}.{attempt}.tmp" beside the target.
-std::filesystem::path temporary_name(const std::filesystem::path& path, int attempt) {
-  return path.parent_path() / ("." + path.filename().string() + "." + std::to_string(current_process_id()) +
-                               "." + std::to_string(attempt) + ".tmp");
-}
-
 Result<std::filesystem::path, IoError> create_temporary(const std::filesystem::path& path, FileHandle& file) {
   for (int attempt = 0;; ++attempt) {
-    std::filesystem::path candidate = temporary_name(path, attempt);
+    std::filesystem::path candidate = temporary_file_path(path, current_process_id(), attempt);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       file = FileHandle(fd);

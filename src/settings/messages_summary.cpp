@@ -24,11 +24,6 @@ std::string_view opening_line(Language language, const SessionSummary& summary) 
                                                     : "Completed one unscheduled study session.");
 }
 
-// An exact duration, or "0 seconds" in the language where the exact text would be empty.
-std::string duration_or_zero(Language language, std::uint64_t seconds) {
-  return format_duration_exact_or_zero(language, seconds);
-}
-
 // `duration` divided by `divisor`, rounded up; 0 when the divisor is 0.
 std::uint64_t seconds_per(std::uint64_t duration, std::uint64_t divisor) {
   if (divisor == 0) return 0;
@@ -42,9 +37,9 @@ std::string count_with_share(std::uint64_t count, std::uint64_t answers) {
 }
 
 std::string count_lines(Language language, const SessionSummary& summary) {
-  const std::string total_time = duration_or_zero(language, summary.duration_seconds);
+  const std::string total_time = format_duration_exact_or_zero(language, summary.duration_seconds);
   const std::string per_answer =
-      duration_or_zero(language, seconds_per(summary.duration_seconds, summary.answers));
+      format_duration_exact_or_zero(language, seconds_per(summary.duration_seconds, summary.answers));
   if (summary.answers == summary.unique_items) {
     return translate_message(
         language,
@@ -54,7 +49,7 @@ std::string count_lines(Language language, const SessionSummary& summary) {
          text_arg("total_time", total_time), text_arg("time_per_card", per_answer)});
   }
   const std::string per_unique =
-      duration_or_zero(language, seconds_per(summary.duration_seconds, summary.unique_items));
+      format_duration_exact_or_zero(language, seconds_per(summary.duration_seconds, summary.unique_items));
   return translate_message(
       language,
       "Unique cards studied: {unique_reviewed_cards}\nQuestions answered: {reviewed_cards} of "

@@ -1,10 +1,10 @@
 #include "sync/sync_bundle_requests.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <utility>
 
+#include "common/numbers.h"
 #include "sync/sync_endpoints.h"
 #include "sync/sync_response_readers.h"
 
@@ -99,9 +99,7 @@ void report_transfer_progress(TransferProgressReporter& reporter, std::uint64_t 
                               std::optional<std::uint64_t> total) {
   std::uint32_t value = kTransferStartPerMille;
   if (total && *total != 0) {
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    const std::uint64_t moved = std::min(done, *total);
-    const std::uint64_t product = moved > kMax / kTransferSpanPerMille ? kMax : moved * kTransferSpanPerMille;
+    const std::uint64_t product = saturating_mul_u64(std::min(done, *total), kTransferSpanPerMille);
     value += static_cast<std::uint32_t>(std::min<std::uint64_t>(product / *total, kTransferSpanPerMille));
   }
   if (value == reporter.last_value) return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backups/deck_bundle.h"
 #include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
 #include "test_support/folder_names.h"
@@ -36,7 +37,7 @@ TEST(ReportDeckSlug, UsesTheStemWithUnsafeCharactersReplaced) {
       {"empty path", "", "deck"},
       {"not UTF-8", "/d/bad\xFF.brelin-deck", "deck"},
   };
-  for (const Case& c : cases) EXPECT_EQ(report_deck_slug(c.deck), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(deck_file_slug(c.deck), c.expected) << c.name;
 }
 
 class ReportFiles : public ::testing::Test {
