@@ -12,6 +12,7 @@
 #include "app/selection.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "engine/review_statistics.h"
 #include "platform/clock.h"
 #include "settings/messages.h"
 #include "settings/time_format.h"
@@ -20,7 +21,6 @@
 namespace brelin {
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
 constexpr std::size_t kRecentAnswers = 5;
 
 std::string tr(Language language, std::string_view text) {
@@ -89,19 +89,10 @@ std::string availability_text(Language language, const std::optional<CardSchedul
 
 std::string estimated_recall_text(Language language, const std::optional<CardSchedule>& schedule,
                                   std::int64_t now) {
-  if (!schedule || !schedule->last_reviewed_at_unix_seconds) return tr(language, "Not available");
-  double stability = schedule->stability_days;
-  const double interval_days = static_cast<double>(schedule->interval_seconds) / kSecondsPerDay;
-  if (in_learning_step(*schedule) && interval_days > 0) {
-    stability = std::isnan(stability) ? interval_days : std::min(stability, interval_days);
-  }
-  if (!(stability > 0)) return tr(language, "Not available");
-  const double elapsed_days =
-      static_cast<double>(saturating_sub_i64(now, *schedule->last_reviewed_at_unix_seconds)) / kSecondsPerDay;
-  const double recall = elapsed_days <= 0
-                            ? 100.0
-                            : 100.0 * std::pow(1.0 + 0.9803464944134797 * elapsed_days / stability, -0.1542);
-  return format_one_decimal(recall) + "%";
+  const std::optional<double> recall = schedule ? estimated_recall(*schedule, now) : std::nullopt;
+  // A stored stability that is not a number gives no figure rather than "nan%".
+  if (!recall || std::isnan(*recall)) return tr(language, "Not available");
+  return format_one_decimal(100.0 * *recall) + "%";
 }
 
 std::string recent_recall_text(Language language, std::span<const ReviewEvent> events) {
