@@ -57,18 +57,14 @@ Result<bool, std::string> flag_target_state(const AppState& state) {
   return flagged->contains(target->key);
 }
 
-namespace {
-
-bool reversal_exclusion_of(const AppState& state, const std::optional<StudyItem>& item) {
+bool reversal_exclusion_state(const AppState& state, const std::optional<StudyItem>& item) {
   if (!item) return false;
   if (item->is_reverse) return true;
   return reversed_keys_hold(state, *item) || !card_is_non_reversible(state, *item);
 }
 
-}  // namespace
-
 bool reversal_exclusion_state(const AppState& state) {
-  return reversal_exclusion_of(state, selected_item_or_none(state));
+  return reversal_exclusion_state(state, selected_item_or_none(state));
 }
 
 std::string edit_menu_label(const AppState& state) {
@@ -161,7 +157,7 @@ std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state) {
       {CardMenuCommand::ToggleSuspension, suspension_label_of(state, item) + "\tCtrl-S"},
       {CardMenuCommand::ToggleDeferral, deferral_label_of(state, item)},
   };
-  if (reversal_exclusion_of(state, item)) {
+  if (reversal_exclusion_state(state, item)) {
     entries.push_back({CardMenuCommand::ToggleReversal, reversal_label_of(state, item)});
   }
   if (item && !item->is_reverse) {

@@ -25,6 +25,8 @@ namespace brelin {
 // True when the reverse card of the selected item may be added or removed now: a reverse item, a card that
 // has a reverse card, or a card not marked non-reversible. False without a selected item.
 bool reversal_exclusion_state(const AppState& state);
+// The same for a selected item already read.
+bool reversal_exclusion_state(const AppState& state, const std::optional<StudyItem>& selected);
 
 // The translated labels, "\t" before the accelerator where the item has one.
 std::string edit_menu_label(const AppState& state);

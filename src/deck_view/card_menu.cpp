@@ -75,15 +75,16 @@ MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& dat
   menu.sync_upload_enabled = true;
   menu.sync_download_enabled = get_deck_uuid(state.deck_metadata).has_value();
   if (selection_is_shown(state, data)) {
-    menu.toggle_card_reversal_enabled = reversal_exclusion_state(state);
     auto selected = selected_study_item(state);
+    const std::optional<StudyItem> item = selected ? std::move(*selected) : std::nullopt;
+    menu.toggle_card_reversal_enabled = reversal_exclusion_state(state, item);
     menu.edit_card_enabled = true;
     menu.remove_card_enabled = true;
     menu.card_details_enabled = true;
     menu.toggle_card_suspension_enabled = true;
     menu.toggle_card_flag_enabled = true;
     menu.toggle_card_deferral_enabled = true;
-    menu.toggle_card_reversal_exclusion_enabled = selected && *selected && !(*selected)->is_reverse;
+    menu.toggle_card_reversal_exclusion_enabled = item && !item->is_reverse;
   }
   menu.generate_audio_enabled = deck_names_both_voices(state);
   return menu;
