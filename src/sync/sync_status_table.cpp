@@ -7,6 +7,7 @@
 #include "settings/messages.h"
 #include "settings/translations.h"
 #include "sync/sync_report_rows.h"
+#include "sync/sync_upload_job.h"
 
 namespace brelin {
 
@@ -40,13 +41,11 @@ struct StatusFacts {
 
 std::optional<DeckSyncState> deck_sync_record(const StatusFacts& facts) {
   if (!facts.deck_uuid || !facts.server_url) return std::nullopt;
-  for (const DeckSyncState& state : facts.settings.deck_sync_states) {
-    if (state.deck_uuid == *facts.deck_uuid && state.sync_server_url == *facts.server_url &&
-        state.owner_identity == facts.settings.sync_owner_identity) {
-      return state;
-    }
-  }
-  return std::nullopt;
+  DeckSyncState key;
+  key.deck_uuid = *facts.deck_uuid;
+  key.sync_server_url = *facts.server_url;
+  key.owner_identity = facts.settings.sync_owner_identity;
+  return find_sync_deck_settings_entry(facts.settings.deck_sync_states, key);
 }
 
 StatusFacts derive_facts(Language language, const Deck& deck, const AppConfig& settings,
