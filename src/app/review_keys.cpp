@@ -81,4 +81,12 @@ ReviewAction map_review_key(bool is_button, ReviewPhase phase, std::optional<std
   return action(Kind::NoAction);
 }
 
+bool is_ctrl_letter(std::optional<std::uint32_t> character, std::optional<std::uint32_t> key_code, bool ctrl,
+                    char letter) {
+  if (!ctrl) return false;
+  const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
+  const std::uint32_t control = upper - 'A' + 1;
+  return pressed_key(character, key_code).is(letter, {control, upper});
+}
+
 }  // namespace brelin

@@ -44,6 +44,11 @@ struct ReviewAction {
   friend bool operator==(const ReviewAction&, const ReviewAction&) = default;
 };
 
+// Ctrl with the lower-case ASCII `letter`: the character in either case (a Unicode scalar value only), or the
+// key code of the upper-case letter or of the control character it produces.
+bool is_ctrl_letter(std::optional<std::uint32_t> character, std::optional<std::uint32_t> key_code, bool ctrl,
+                    char letter);
+
 // The action of one key-down event: `is_button` when it comes from a button of the main frame, the phase,
 // the event's Unicode character and key code (each absent when the event reports 0) and whether Ctrl is
 // held; Shift and Alt play no part. A character counts only when it is a Unicode scalar value; letters

@@ -67,14 +67,7 @@ FrameKey read_key_press(const wxKeyEvent& event) {
 }
 
 bool is_ctrl_letter(const FrameKey& key, char letter) {
-  if (!key.ctrl) return false;
-  const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
-  const auto lower = static_cast<std::uint32_t>(letter);
-  const std::uint32_t control = upper - 'A' + 1;
-  const bool valid_character =
-      key.character && *key.character <= 0x10FFFF && !(*key.character >= 0xD800 && *key.character <= 0xDFFF);
-  if (valid_character && (*key.character == lower || *key.character == upper)) return true;
-  return key.key_code && (*key.key_code == control || *key.key_code == upper);
+  return is_ctrl_letter(key.character, key.key_code, key.ctrl, letter);
 }
 
 void bind_review_key_handlers(const FrameContextRef& context) {
