@@ -28,7 +28,7 @@ std::array<std::uint64_t*, 9> summary_fields(AudioGenerationSummary& summary) {
           &summary.skipped_empty_text};
 }
 
-bool has_voice(const Deck& deck, std::string_view key) {
+bool has_voice(const DeckHeader& deck, std::string_view key) {
   auto value = get_deck_metadata_value(deck, key);
   return value && !is_blank(*value);
 }
@@ -43,7 +43,7 @@ std::optional<std::string_view> parse_voice_engine(std::optional<std::string_vie
   return std::nullopt;
 }
 
-bool deck_has_voice_metadata(const Deck& deck) {
+bool deck_has_voice_metadata(const DeckHeader& deck) {
   return has_voice(deck, "prompt_voice") && has_voice(deck, "response_voice") &&
          parse_voice_engine(get_deck_metadata_value(deck, "prompt_voice_engine")) &&
          parse_voice_engine(get_deck_metadata_value(deck, "response_voice_engine"));

@@ -28,7 +28,7 @@ using AudioGenerationSummary = GeneratedAudioCounts;
 std::optional<std::string_view> parse_voice_engine(std::optional<std::string_view> text);
 
 // True when `prompt_voice` and `response_voice` are present and not blank and both voice engines parse.
-bool deck_has_voice_metadata(const Deck& deck);
+bool deck_has_voice_metadata(const DeckHeader& deck);
 
 struct VoiceProgress {
   std::uint64_t current = 0;  // never above total

@@ -32,9 +32,7 @@ bool bulk_action_changes_some(const AppState& state, BulkShownCardAction action)
 }
 
 bool deck_names_both_voices(const AppState& state) {
-  Deck deck;
-  static_cast<DeckHeader&>(deck) = state.deck_metadata;
-  return deck_has_voice_metadata(deck) && !is_deck_audio_generation_disabled(state.deck_metadata);
+  return deck_has_voice_metadata(state.deck_metadata) && !is_deck_audio_generation_disabled(state.deck_metadata);
 }
 
 MenuEnableState session_menu_state(const AppState& state) {
