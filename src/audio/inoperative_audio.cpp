@@ -84,14 +84,10 @@ Result<std::vector<FoundFile>, InoperativeAudioError> list_card_audio_files(
 }
 
 Result<std::string, InoperativeAudioError> read_manifest(const std::filesystem::path& path, FileSystem& fs) {
-  auto text = fs.read_whole_file(path);
+  auto text = read_whole_utf8_file(fs, path);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return std::string();
     return Err{InoperativeAudioError{Kind::ReadManifest, path, std::move(text).error()}};
-  }
-  if (!is_valid_utf8(*text)) {
-    return Err{InoperativeAudioError{
-        Kind::ReadManifest, path, {IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}}};
   }
   return std::move(text).value();
 }

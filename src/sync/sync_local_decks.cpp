@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kLastSyncedNameNumber = 1000;
 
-FileOpError invalid_utf8(const std::filesystem::path& path) {
-  return io_error_with_context("could not read local deck file", path,
-                               IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"});
-}
-
 bool is_deck_file_name(const std::filesystem::path& name) {
   const auto extension = name.extension().native();
   return is_valid_utf8(extension) && ascii_lower_extension(name) == ".brelin-deck";
@@ -69,9 +64,8 @@ Result<std::optional<std::string>, FileOpError> read_local_deck_uuid(const std::
   auto exists = path_exists(fs, path);
   if (!exists) return Err{io_error_with_context("could not inspect local deck file", path, exists.error())};
   if (!*exists) return std::optional<std::string>();
-  auto text = fs.read_whole_file(path);
+  auto text = read_whole_utf8_file(fs, path);
   if (!text) return Err{io_error_with_context("could not read local deck file", path, text.error())};
-  if (!is_valid_utf8(*text)) return Err{invalid_utf8(path)};
   auto deck = parse_deck(*text);
   if (!deck) {
     return Err{io_error_with_context("could not parse local deck file", path,
