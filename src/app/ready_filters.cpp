@@ -278,7 +278,7 @@ std::uint32_t membership_bits_of(const MembershipBits& bits, const std::string& 
   return found == bits.end() ? 0 : found->second;
 }
 
-// filters_passed with the membership tests answered from `membership`.
+// Counts every filter `item` passes, the membership tests answered from `membership`.
 void add_passed_filters(const StudyItem& item, std::uint32_t membership, const ReadyFilterContext& context,
                         ReadyFilterCounts& counts) {
   const bool set_aside = (membership & kSetAsideBits) != 0;
@@ -397,18 +397,6 @@ bool SearchText::matches(const StudyItem& item) const {
   if (lowered_.empty()) return true;
   return to_unicode_lower(item.datum.prompt).find(lowered_) != std::string::npos ||
          to_unicode_lower(item.datum.response).find(lowered_) != std::string::npos;
-}
-
-ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& context) {
-  const bool set_aside = is_set_aside(item, context.inputs);
-  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(context.inputs.schedules, item.key);
-  ReadyFilterSet passed;
-  for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
-    const auto filter = static_cast<ReadyCardFilter>(value);
-    passed[value] =
-        !(set_aside && is_active_only(filter)) && passes_own_test(item, filter, context, schedule);
-  }
-  return passed;
 }
 
 ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items,

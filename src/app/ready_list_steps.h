@@ -1,7 +1,6 @@
 // Steps of the card list model shared by its sources (filters, sort orders). Internal to src/app.
 #pragma once
 
-#include <bitset>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,13 +22,6 @@ class SearchText {
  private:
   std::string lowered_;
 };
-
-// The filters an item passes, by filter value.
-using ReadyFilterSet = std::bitset<kReadyCardFilterCount>;
-
-// Every filter `item` passes in `context` at once, each key set looked up once: what item_passes_ready_filter
-// says for each filter.
-ReadyFilterSet filters_passed(const StudyItem& item, const ReadyFilterContext& context);
 
 // The context of one list computation, built in the fixed order: duplicate prompts, duplicate responses,
 // then the statistics. With `only`, the sets that filter does not read stay empty, which changes nothing it
