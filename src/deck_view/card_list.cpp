@@ -71,7 +71,7 @@ void fill_ready_list(const MainFrame& frame, const AppState& state, const ReadyL
   ListRefreshGuard guard(state);
   std::vector<std::string> rows = ready_list_row_texts(list, state.language);
   if (replace_all) {
-    replace_ready_list_rows(frame, rows);
+    replace_ready_list_rows(frame, std::move(rows));
   } else {
     update_ready_list_rows(frame, std::move(rows));
   }

@@ -1,6 +1,8 @@
 #include "ui/ready_list_rows.h"
 
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include <wx/arrstr.h>
@@ -11,7 +13,13 @@
 namespace brelin {
 namespace {
 
-std::vector<std::string> current_rows(wxListBox& list) {
+// The texts last written to the list, kept on the control itself (which owns and deletes them): reading
+// every row back out of GTK costs more than the rest of a refresh.
+struct WrittenRows : wxClientData {
+  std::vector<std::string> rows;
+};
+
+std::vector<std::string> read_rows(wxListBox& list) {
   std::vector<std::string> rows;
   const unsigned int count = list.GetCount();
   rows.reserve(count);
@@ -19,7 +27,19 @@ std::vector<std::string> current_rows(wxListBox& list) {
   return rows;
 }
 
-void replace_rows(wxListBox& list, const std::vector<std::string>& rows) {
+// The rows the list shows: the kept texts, read back from the control when a change made elsewhere left
+// them a different length.
+std::vector<std::string>& shown_rows(wxListBox& list) {
+  auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject());
+  if (kept == nullptr) {
+    kept = new WrittenRows;
+    list.SetClientObject(kept);
+  }
+  if (kept->rows.size() != list.GetCount()) kept->rows = read_rows(list);
+  return kept->rows;
+}
+
+void replace_rows(wxListBox& list, std::vector<std::string> rows) {
   wxArrayString texts;
   texts.reserve(rows.size());
   for (const std::string& row : rows) texts.push_back(wxString::FromUTF8(row));
@@ -27,6 +47,7 @@ void replace_rows(wxListBox& list, const std::vector<std::string>& rows) {
   list.Clear();
   list.Append(texts);
   list.Thaw();
+  shown_rows(list) = std::move(rows);
 }
 
 }  // namespace
@@ -34,23 +55,26 @@ void replace_rows(wxListBox& list, const std::vector<std::string>& rows) {
 void update_ready_list_rows(const MainFrame& frame, std::vector<std::string> rows) {
   wxListBox* list = frame.list_ready_cards.get();
   if (list == nullptr) return;
-  const ListRowsUpdate update = plan_list_rows_update(current_rows(*list), std::move(rows));
+  std::vector<std::string>& shown = shown_rows(*list);
+  ListRowsUpdate update = plan_list_rows_update(shown, std::move(rows));
   std::visit(
-      [list](const auto& step) {
+      [list, &shown](auto& step) {
         using Step = std::decay_t<decltype(step)>;
         if constexpr (std::is_same_v<Step, AppendRow>) {
           list->Append(wxString::FromUTF8(step.text));
+          shown.push_back(std::move(step.text));
         } else if constexpr (std::is_same_v<Step, RemoveRow>) {
           list->Delete(static_cast<unsigned int>(step.index));
+          shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(step.index));
         } else if constexpr (std::is_same_v<Step, ReplaceAll>) {
-          replace_rows(*list, step.rows);
+          replace_rows(*list, std::move(step.rows));
         }
       },
       update);
 }
 
-void replace_ready_list_rows(const MainFrame& frame, const std::vector<std::string>& rows) {
-  if (wxListBox* list = frame.list_ready_cards.get()) replace_rows(*list, rows);
+void replace_ready_list_rows(const MainFrame& frame, std::vector<std::string> rows) {
+  if (wxListBox* list = frame.list_ready_cards.get()) replace_rows(*list, std::move(rows));
 }
 
 }  // namespace brelin

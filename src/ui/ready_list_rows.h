@@ -16,6 +16,6 @@ namespace brelin {
 void update_ready_list_rows(const MainFrame& frame, std::vector<std::string> rows);
 
 // Replaces every row of the list inside one freeze, whatever it holds now.
-void replace_ready_list_rows(const MainFrame& frame, const std::vector<std::string>& rows);
+void replace_ready_list_rows(const MainFrame& frame, std::vector<std::string> rows);
 
 }  // namespace brelin

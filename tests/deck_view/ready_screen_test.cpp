@@ -160,6 +160,10 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}));
   EXPECT_EQ(unmarked_rows(), 0) << "one row removed deletes just that row";
   EXPECT_EQ(selected_row(), 1) << "the selection follows its item key";
+
+  list->Clear();  // as the screen without a deck does
+  refresh_ready_screen(frame_, *cell_->borrow());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"})) << "rows emptied elsewhere are refilled";
 }
 
 TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed) {
