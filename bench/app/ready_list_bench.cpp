@@ -40,10 +40,12 @@ std::vector<StudyItem> large_deck_items() {
 // Inputs of one refresh: every replayed schedule, and a few hundred cards in each state.
 ReadyFilterInputs large_deck_inputs(const std::vector<StudyItem>& items) {
   ReadyFilterInputs inputs;
+  CardSchedulesByKey schedules;
   for (CardSchedule& schedule : replay_all_review_histories(bench::generated_review_events())) {
     std::string key = schedule.datum_key;
-    inputs.schedules.emplace(std::move(key), std::move(schedule));
+    schedules.emplace(std::move(key), std::move(schedule));
   }
+  inputs.schedules = std::make_shared<const CardSchedulesByKey>(std::move(schedules));
   for (std::size_t index = 0; index < items.size(); index += 97)
     inputs.suspended_keys.insert(items[index].key);
   for (std::size_t index = 5; index < items.size(); index += 89) inputs.flagged_keys.insert(items[index].key);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/review_stats_cache.h"
+#include "app/review_read_cache.h"
 #include "app/study_session.h"
 #include "audio/review_audio_player.h"
 #include "common/shared_cell.h"
@@ -65,8 +65,8 @@ struct AppState {
   // Selection events of the list control are ignored meanwhile. Mutable: the list is refilled while the
   // state is only read, so that the list control's handlers can still read it.
   mutable bool list_refresh_in_progress = false;
-  // The review statistics of the last list computation, read again only when the database changed.
-  SharedCell<ReviewStatsCache> review_stats_cache{"the review statistics cache", std::in_place};
+  // The schedules and review statistics of the last reads, read again only when the database changed.
+  SharedCell<ReviewReadCache> review_read_cache{"the review read cache", std::in_place};
 
   // ---- Status and warnings ----
   std::string status_text{};

@@ -44,7 +44,7 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(c
   LearningDashboardInput& input = gathered.input;
   auto schedules = load_study_item_schedules(state, items);
   if (!schedules) return fail(std::move(schedules).error());
-  input.schedules = std::move(*schedules);
+  input.schedules = **schedules;
   auto suspended = load_suspended_card_keys(state);
   if (!suspended) return fail(std::move(suspended).error());
   input.suspended_keys = std::move(*suspended);

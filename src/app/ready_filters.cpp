@@ -93,7 +93,7 @@ std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered
   std::vector<Candidate> candidates;
   for (const Candidate& item : answered) {
     if (item.summary->attempts < kMinimumStatisticalAttempts) continue;
-    candidates.push_back({item.key, item.summary, schedule_of(inputs.schedules, *item.key)});
+    candidates.push_back({item.key, item.summary, schedule_of(*inputs.schedules, *item.key)});
   }
   return candidates;
 }
@@ -282,7 +282,7 @@ std::uint32_t membership_bits_of(const MembershipBits& bits, const std::string& 
 void add_passed_filters(const StudyItem& item, std::uint32_t membership, const ReadyFilterContext& context,
                         ReadyFilterCounts& counts) {
   const bool set_aside = (membership & kSetAsideBits) != 0;
-  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(context.inputs.schedules, item.key);
+  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(*context.inputs.schedules, item.key);
   for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
     const auto filter = static_cast<ReadyCardFilter>(value);
     if (set_aside && is_active_only(filter)) continue;
@@ -358,7 +358,7 @@ bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
                               const ReadyFilterContext& context) {
   if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
   const CardSchedule* schedule =
-      is_schedule_filter(filter) ? schedule_of(context.inputs.schedules, item.key) : nullptr;
+      is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
   return passes_own_test(item, filter, context, schedule);
 }
 

@@ -25,8 +25,9 @@ namespace brelin {
 
 // What one list computation knows about the deck's study items, by item key.
 struct ReadyFilterInputs {
-  // Items whose key has a schedule row.
-  CardSchedulesByKey schedules;
+  // Items whose key has a schedule row; never null. Shared with the cache that keeps them between list
+  // computations.
+  std::shared_ptr<const CardSchedulesByKey> schedules = std::make_shared<const CardSchedulesByKey>();
   // Keys of the items suspended, flagged, and deferred at the current time.
   DatumKeySet suspended_keys;
   DatumKeySet flagged_keys;

@@ -83,7 +83,7 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state)
   if (!suspended) return fail(queue_error(state, std::move(suspended).error()));
   auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
   if (!deferred) return fail(queue_error(state, std::move(deferred).error()));
-  return queue_counts(state, *items, *schedules, *suspended, *deferred, clock->unix_seconds);
+  return queue_counts(state, *items, **schedules, *suspended, *deferred, clock->unix_seconds);
 }
 
 Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
@@ -93,7 +93,7 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
   if (state.cards.empty()) return ReadyQueueCounts{};
   const ReadyFilterInputs& inputs = list.inputs;
   // The list read its deferrals at the clock's time, which a readable clock makes this same time.
-  return queue_counts(state, list.items, inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
+  return queue_counts(state, list.items, *inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
                       inputs.now);
 }
 

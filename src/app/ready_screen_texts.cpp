@@ -114,7 +114,7 @@ std::string ready_status_bar_text(const AppState& state) {
   auto suspended = suspended_study_item_indices(state, *items);
   auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
   if (!schedules || !suspended || !deferred) return schedule_unavailable(state);
-  return due_status_text(state, *items, *schedules, *suspended, *deferred, clock->unix_seconds);
+  return due_status_text(state, *items, **schedules, *suspended, *deferred, clock->unix_seconds);
 }
 
 std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
@@ -122,7 +122,7 @@ std::string ready_status_bar_text(const AppState& state, const ReadyList& list) 
   if (!read_clock_unix_seconds(*state.services.clock)) return schedule_unavailable(state);
   if (list.items.empty()) return message_cards_no_review_scheduled(state.language, 0);
   const ReadyFilterInputs& inputs = list.inputs;
-  return due_status_text(state, list.items, inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
+  return due_status_text(state, list.items, *inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
                          inputs.now);
 }
 

@@ -71,8 +71,8 @@ void sort_by_side_text(std::vector<std::size_t>& shown, std::span<const StudyIte
 }
 
 const CardSchedule* schedule_of(const ReadyFilterInputs& inputs, const StudyItem& item) {
-  const auto found = inputs.schedules.find(item.key);
-  return found == inputs.schedules.end() ? nullptr : &found->second;
+  const auto found = inputs.schedules->find(item.key);
+  return found == inputs.schedules->end() ? nullptr : &found->second;
 }
 
 void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> items, ReadyCardSort sort,

@@ -50,7 +50,7 @@ Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, c
   candidates.reserve(sessionable->size());
   for (const std::size_t position : *sessionable) candidates.push_back(std::move((*items)[position]));
   const std::vector<StudyQueueEntry> entries =
-      build_study_queue(candidates, *schedules, clock.unix_seconds, clock.unix_nanoseconds,
+      build_study_queue(candidates, **schedules, clock.unix_seconds, clock.unix_nanoseconds,
                         state.options.minimum_cards_per_session);
 
   SessionQueue queue{{}, items->size()};

@@ -46,11 +46,11 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
                                                                 std::span<const StudyItem> items,
                                                                 bool for_counts) {
   ReadyFilterInputs inputs;
-  auto schedules = for_counts || view_reads_schedules(state)
-                       ? load_study_item_schedules(state, items)
-                       : Result<CardSchedulesByKey, std::string>(CardSchedulesByKey{});
-  if (!schedules) return fail(std::move(schedules).error());
-  inputs.schedules = std::move(*schedules);
+  if (for_counts || view_reads_schedules(state)) {
+    auto schedules = load_study_item_schedules(state, items);
+    if (!schedules) return fail(std::move(schedules).error());
+    inputs.schedules = std::move(*schedules);
+  }
   auto suspended = suspended_study_item_indices(state, items);
   if (!suspended) return fail(std::move(suspended).error());
   inputs.suspended_keys = std::move(*suspended);
@@ -62,8 +62,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats = state.review_stats_cache.borrow_mut()->load(state.review_store, items,
-                                                             state.options.calibration_recall_rule);
+    auto stats = state.review_read_cache.borrow_mut()->load_review_stats(state.review_store, items,
+                                                                         state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = std::move(*stats);
   }
@@ -131,14 +131,9 @@ Result<std::vector<std::string>, std::string> compute_shown_study_items(const Ap
   return keys;
 }
 
-Result<CardSchedulesByKey, std::string> load_study_item_schedules(const AppState& state,
-                                                                  std::span<const StudyItem> items) {
-  std::vector<std::string_view> keys;
-  keys.reserve(items.size());
-  for (const StudyItem& item : items) keys.push_back(item.key);
-  auto schedules = load_card_schedules(state.review_store, keys);
-  if (!schedules) return fail(review_store_error_text(schedules.error()));
-  return std::move(*schedules);
+Result<SharedCardSchedules, std::string> load_study_item_schedules(const AppState& state,
+                                                                   std::span<const StudyItem> items) {
+  return state.review_read_cache.borrow_mut()->load_schedules(state.review_store, items);
 }
 
 Result<bool, std::string> deck_has_reverse_study_items(const AppState& state) {

@@ -46,9 +46,9 @@ std::vector<std::size_t> compute_ready_list_order(const AppState& state);
                                                                             std::span<const StudyItem> items,
                                                                             bool for_counts);
 
-// The stored schedule of each item that has one, by item key (a reverse item's under its own key).
-// Errors: the store's text.
-[[nodiscard]] Result<CardSchedulesByKey, std::string> load_study_item_schedules(
+// The stored schedule of each item that has one, by item key (a reverse item's under its own key), kept by the
+// state's read cache while the database and the items are unchanged. Errors: the store's text.
+[[nodiscard]] Result<SharedCardSchedules, std::string> load_study_item_schedules(
     const AppState& state, std::span<const StudyItem> items);
 
 // Whether the deck has at least one reverse study item. Errors: the text of the reversed-card query.

@@ -38,8 +38,10 @@ inline CardSchedule scheduled(std::string key, MemoryState state, std::int64_t d
 }
 
 inline void add_schedule(ReadyFilterInputs& inputs, CardSchedule schedule) {
+  CardSchedulesByKey schedules = *inputs.schedules;
   std::string key = schedule.datum_key;
-  inputs.schedules.insert_or_assign(std::move(key), std::move(schedule));
+  schedules.insert_or_assign(std::move(key), std::move(schedule));
+  inputs.schedules = std::make_shared<const CardSchedulesByKey>(std::move(schedules));
 }
 
 // A summary of `attempts` answers of which `again` were Again and `good` Good or Easy, none recent.

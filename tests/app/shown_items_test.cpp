@@ -89,8 +89,8 @@ TEST_F(ShownItemsTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNon
   const auto items = build_deck_study_items(state());
   const auto schedules = load_study_item_schedules(state(), items);
   ASSERT_TRUE(schedules);
-  ASSERT_EQ(schedules->size(), 1u);
-  EXPECT_TRUE(schedules->contains("card:1:reverse"));
+  ASSERT_EQ((*schedules)->size(), 1u);
+  EXPECT_TRUE((*schedules)->contains("card:1:reverse"));
 
   view(ReadyCardFilter::Reverse, ReadyCardSort::DeckOrder, SortDirection::Ascending);
   refresh_shown_study_items(state());

@@ -1,6 +1,6 @@
-// The review statistics kept between list computations: read again after every change of the answers, the
-// recall rule or the items, and not otherwise.
-#include "app/review_stats_cache.h"
+// The schedules and review statistics kept between list computations: read again after every change of the
+// database, the recall rule or the items, and not otherwise.
+#include "app/review_read_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ T must_load(const Result<T, std::string>& loaded) {
   return *loaded;
 }
 
-class ReviewStatsCacheTest : public AppStateTest {
+class ReviewReadCacheTest : public AppStateTest {
  protected:
   void SetUp() override {
     write_deck(kDeck);
@@ -42,22 +42,34 @@ class ReviewStatsCacheTest : public AppStateTest {
     return must_load(load_study_item_review_stats(store(), items, rule));
   }
   SharedReviewStats cached(std::span<const StudyItem> items, CalibrationRecallRule rule) {
-    return must_load(cache_.load(store(), items, rule));
+    return must_load(cache_.load_review_stats(store(), items, rule));
+  }
+  CardSchedulesByKey uncached_schedules(std::span<const StudyItem> items) {
+    std::vector<std::string_view> keys;
+    for (const StudyItem& item : items) keys.push_back(item.key);
+    return expect_ok(load_card_schedules(store(), keys));
+  }
+  SharedCardSchedules cached_schedules(std::span<const StudyItem> items) {
+    return must_load(cache_.load_schedules(store(), items));
   }
 
   std::optional<AppState> state_;
-  ReviewStatsCache cache_;
+  ReviewReadCache cache_;
 };
 
-TEST_F(ReviewStatsCacheTest, UnchangedDatabaseGivesTheKeptStatisticsWithoutAScan) {
+TEST_F(ReviewReadCacheTest, UnchangedDatabaseGivesTheKeptReadsWithoutReadingAgain) {
   const auto first = cached(items(), CalibrationRecallRule::Strict);
+  const auto first_schedules = cached_schedules(items());
   const auto again = cached(items(), CalibrationRecallRule::Strict);
+  const auto again_schedules = cached_schedules(items());
   EXPECT_EQ(again, first);
-  EXPECT_EQ(cache_.scans_run(), 1u);
+  EXPECT_EQ(again_schedules, first_schedules);
+  EXPECT_EQ(cache_.reads_run(), 2u);
   EXPECT_EQ(*again, uncached(items(), CalibrationRecallRule::Strict));
+  EXPECT_EQ(*again_schedules, uncached_schedules(items()));
 }
 
-TEST_F(ReviewStatsCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
+TEST_F(ReviewReadCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
   const std::vector<std::pair<const char*, std::function<void()>>> changes{
       {"an answer", [&] { answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again); }},
       {"a delete", [&] { expect_ok(store().db().execute("DELETE FROM review_events WHERE datum_key = 'card:2'")); }},
@@ -74,46 +86,51 @@ TEST_F(ReviewStatsCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
     SCOPED_TRACE(name);
     SetUp();
     const auto before = cached(items(), CalibrationRecallRule::Strict);
-    const std::uint64_t scans = cache_.scans_run();
+    (void)cached_schedules(items());
+    const std::uint64_t reads = cache_.reads_run();
     change();
     const auto after = cached(items(), CalibrationRecallRule::Strict);
-    EXPECT_EQ(cache_.scans_run(), scans + 1);
+    const auto after_schedules = cached_schedules(items());
+    EXPECT_EQ(cache_.reads_run(), reads + 2);
     EXPECT_NE(*after, *before);
     EXPECT_EQ(*after, uncached(items(), CalibrationRecallRule::Strict));
+    EXPECT_EQ(*after_schedules, uncached_schedules(items()));
   }
 }
 
-TEST_F(ReviewStatsCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
+TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
   const auto strict = cached(items(), CalibrationRecallRule::Strict);
   const auto lenient = cached(items(), CalibrationRecallRule::Lenient);
   EXPECT_EQ(*lenient, uncached(items(), CalibrationRecallRule::Lenient));
   EXPECT_NE(*lenient, *strict);
   const auto with_reverse = cached(items({"card:1"}), CalibrationRecallRule::Lenient);
   EXPECT_EQ(*with_reverse, uncached(items({"card:1"}), CalibrationRecallRule::Lenient));
-  EXPECT_EQ(cache_.scans_run(), 3u);
+  EXPECT_EQ(cache_.reads_run(), 3u);
 }
 
-TEST_F(ReviewStatsCacheTest, AReadInsideATransactionIsNotKeptPastItsRollback) {
+TEST_F(ReviewReadCacheTest, AReadInsideATransactionIsNotKeptPastItsRollback) {
   const auto committed = uncached(items(), CalibrationRecallRule::Strict);
   {
     auto transaction = expect_ok(WriteTransaction::begin(store().db()));
     answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again);
     EXPECT_NE(*cached(items(), CalibrationRecallRule::Strict), committed);
+    EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
   }
   EXPECT_EQ(*cached(items(), CalibrationRecallRule::Strict), committed);
-  EXPECT_EQ(cache_.scans_run(), 2u);
+  EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
+  EXPECT_EQ(cache_.reads_run(), 4u);
 }
 
-TEST_F(ReviewStatsCacheTest, TheReadyViewKeepsItsStatisticsUntilAnAnswerIsRecorded) {
+TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
   const auto counts = [&] { return load_ready_view_data(*state_, true).list->filter_counts; };
-  const auto scans = [&] { return state_->review_stats_cache.borrow()->scans_run(); };
+  const auto reads = [&] { return state_->review_read_cache.borrow()->reads_run(); };
   const auto first = counts();
   EXPECT_EQ(counts(), first);
-  EXPECT_EQ(scans(), 1u);
+  EXPECT_EQ(reads(), 2u) << "the schedules and the statistics, once";
 
   answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again);
   const auto after_answer = counts();
-  EXPECT_EQ(scans(), 2u);
+  EXPECT_EQ(reads(), 4u);
   EXPECT_NE(after_answer, first);
   EXPECT_EQ(after_answer, load_ready_view_data(opened(), true).list->filter_counts);
 }

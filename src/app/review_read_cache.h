@@ -1,0 +1,64 @@
+// The reads of the review database that the card list repeats on every refresh, kept between list
+// computations: the stored schedules of the deck's items and their review statistics (a scan of every stored
+// answer). A kept read is handed out again while the item keys and the review database's change marker are
+// the same as when it was read (and, for the statistics, the recall rule).
+//
+// Ownership: one cache per application state (a new deck starts with an empty one); each kept read is shared,
+// read-only, with every list computation that asked for it.
+// Threads: the GUI thread, as the review store it reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "engine/review_statistics.h"
+#include "engine/review_store.h"
+#include "engine/study_item.h"
+
+namespace brelin {
+
+using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
+using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
+
+class ReviewReadCache {
+ public:
+  // What load_study_item_review_stats gives for `items` and `rule`: kept or read anew (and kept).
+  // Errors: those of load_study_item_review_stats; a failure is never kept.
+  [[nodiscard]] Result<SharedReviewStats, std::string> load_review_stats(ReviewStore& store,
+                                                                         std::span<const StudyItem> items,
+                                                                         CalibrationRecallRule rule);
+
+  // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
+  // Errors: the review store's error text; a failure is never kept.
+  [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,
+                                                                         std::span<const StudyItem> items);
+
+  // How many reads of the database this cache has run, for checking that an unchanged database is not read
+  // again.
+  std::uint64_t reads_run() const { return reads_run_; }
+
+ private:
+  // A change marker that cannot be read, or one read inside an open transaction, is not trusted: the read
+  // runs and nothing is kept.
+  struct Kept {
+    SqliteChangeMarker marker;
+    std::vector<std::string> keys;
+    std::optional<CalibrationRecallRule> stats_rule;
+    SharedReviewStats stats;
+    SharedCardSchedules schedules;
+  };
+
+  // The kept reads for `items` at the database's current state, emptied first when either has changed;
+  // null when the marker cannot be trusted.
+  Kept* current(ReviewStore& store, std::span<const StudyItem> items);
+
+  std::optional<Kept> kept_;
+  std::uint64_t reads_run_ = 0;
+};
+
+}  // namespace brelin
