@@ -17,6 +17,10 @@ namespace {
 // every row back out of GTK costs more than the rest of a refresh.
 struct WrittenRows : wxClientData {
   std::vector<std::string> rows;
+  // The list's best size when this code first wrote to it (empty, at start-up). wx would measure the text of every row for it after
+  // each change (a third of a second for 50,000 rows), and the widest card text would then set the
+  // window's least width; the list takes its width from the window instead.
+  wxSize rowless_best_size;
 };
 
 std::vector<std::string> read_rows(wxListBox& list) {
@@ -33,10 +37,15 @@ std::vector<std::string>& shown_rows(wxListBox& list) {
   auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject());
   if (kept == nullptr) {
     kept = new WrittenRows;
+    kept->rowless_best_size = list.GetBestSize();
     list.SetClientObject(kept);
   }
   if (kept->rows.size() != list.GetCount()) kept->rows = read_rows(list);
   return kept->rows;
+}
+
+void keep_rowless_best_size(wxListBox& list) {
+  if (auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject())) list.CacheBestSize(kept->rowless_best_size);
 }
 
 void replace_rows(wxListBox& list, std::vector<std::string> rows) {
@@ -48,6 +57,7 @@ void replace_rows(wxListBox& list, std::vector<std::string> rows) {
   list.Append(texts);
   list.Thaw();
   shown_rows(list) = std::move(rows);
+  keep_rowless_best_size(list);
 }
 
 }  // namespace
@@ -63,9 +73,11 @@ void update_ready_list_rows(const MainFrame& frame, std::vector<std::string> row
         if constexpr (std::is_same_v<Step, AppendRow>) {
           list->Append(wxString::FromUTF8(step.text));
           shown.push_back(std::move(step.text));
+          keep_rowless_best_size(*list);
         } else if constexpr (std::is_same_v<Step, RemoveRow>) {
           list->Delete(static_cast<unsigned int>(step.index));
           shown.erase(shown.begin() + static_cast<std::ptrdiff_t>(step.index));
+          keep_rowless_best_size(*list);
         } else if constexpr (std::is_same_v<Step, ReplaceAll>) {
           replace_rows(*list, std::move(step.rows));
         }

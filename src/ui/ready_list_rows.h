@@ -1,6 +1,7 @@
 // Brings the rows of the card list (list_ready_cards) in line with new row texts with the least change: an
 // equal list is not touched, one row appended or removed changes that row alone, anything else replaces all
-// rows inside one freeze. The caller sets the selection afterwards.
+// rows inside one freeze. The caller sets the selection afterwards. The list's best size stays the one it had
+// when first written to, so row texts are never measured for the layout and never widen the window.
 //
 // Threads: GUI thread only.
 #pragma once

@@ -166,6 +166,22 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"})) << "rows emptied elsewhere are refilled";
 }
 
+// wx would otherwise measure every row's text after each change, and the widest card would set the
+// window's least width.
+TEST_F(ReadyViewTest, RowTextsDoNotSetTheListsBestSize) {
+  wxListBox* list = frame_.list_ready_cards.get();
+  const wxSize rowless = list->GetBestSize();
+  open_in_cell("deck_version=2\nnext_card_id=2\n:::\n\n" + std::string(400, 'W') + "\n---\nA\n=1=\n");
+  refresh_ready_screen(frame_, *cell_->borrow());
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(list->GetBestSize(), rowless);
+
+  cell_->borrow_mut()->filter_text = "no such card";
+  refresh_ready_screen(frame_, *cell_->borrow());
+  ASSERT_TRUE(rows().empty());
+  EXPECT_EQ(list->GetBestSize(), rowless);
+}
+
 TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed) {
   open_numbered_in_cell(3);
   cell_->borrow_mut()->selected_item_key = "card:2";
