@@ -8,19 +8,13 @@
 namespace brelin {
 namespace {
 
-// The marker when it can be trusted: a reading inside a transaction would not see a later rollback.
-std::optional<SqliteChangeMarker> trusted_change_marker(ReviewStore& store) {
+// The marker of `table` when it can be trusted: a reading inside a transaction would not see a later
+// rollback. A read without a trusted marker runs and is not kept.
+std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store, std::string_view table) {
   if (store.db().in_transaction()) return std::nullopt;
-  auto marker = store.db().change_marker();
+  auto marker = store.db().table_change_marker(table);
   if (!marker) return std::nullopt;
   return *marker;
-}
-
-std::vector<std::string> item_keys(std::span<const StudyItem> items) {
-  std::vector<std::string> keys;
-  keys.reserve(items.size());
-  for (const StudyItem& item : items) keys.push_back(item.key);
-  return keys;
 }
 
 Result<CardSchedulesByKey, std::string> read_schedules(ReviewStore& store, std::span<const StudyItem> items) {
@@ -34,43 +28,44 @@ Result<CardSchedulesByKey, std::string> read_schedules(ReviewStore& store, std::
 
 }  // namespace
 
-ReviewReadCache::Kept* ReviewReadCache::current(ReviewStore& store, std::span<const StudyItem> items) {
-  const std::optional<SqliteChangeMarker> marker = trusted_change_marker(store);
-  if (!marker) {
-    kept_.reset();
-    return nullptr;
-  }
-  const bool same = kept_ && kept_->marker == *marker &&
-                    std::ranges::equal(kept_->keys, items, {}, {}, &StudyItem::key);
-  if (!same) kept_ = Kept{*marker, item_keys(items), std::nullopt, nullptr, nullptr};
-  return &*kept_;
+void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
+  if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
+  keys_.clear();
+  keys_.reserve(items.size());
+  for (const StudyItem& item : items) keys_.push_back(item.key);
+  schedules_.reset();
+  stats_.reset();
 }
 
 Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(ReviewStore& store,
                                                                           std::span<const StudyItem> items,
                                                                           CalibrationRecallRule rule) {
-  Kept* kept = current(store, items);
-  if (kept != nullptr && kept->stats && kept->stats_rule == rule) return kept->stats;
+  keep_keys_of(items);
+  const auto marker = trusted_change_marker(store, "review_events");
+  if (marker && stats_ && stats_->marker == *marker && stats_rule_ == rule) return stats_->value;
+  stats_.reset();
   ++reads_run_;
   auto stats = load_study_item_review_stats(store, items, rule);
   if (!stats) return fail(std::move(stats).error());
   auto shared = std::make_shared<const AttemptSummariesByKey>(std::move(*stats));
-  if (kept != nullptr) {
-    kept->stats_rule = rule;
-    kept->stats = shared;
+  if (marker) {
+    stats_ = Kept<SharedReviewStats>{*marker, shared};
+    stats_rule_ = rule;
   }
   return shared;
 }
 
 Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewStore& store,
                                                                          std::span<const StudyItem> items) {
-  Kept* kept = current(store, items);
-  if (kept != nullptr && kept->schedules) return kept->schedules;
+  keep_keys_of(items);
+  const auto marker = trusted_change_marker(store, "card_schedules");
+  if (marker && schedules_ && schedules_->marker == *marker) return schedules_->value;
+  schedules_.reset();
   ++reads_run_;
   auto schedules = read_schedules(store, items);
   if (!schedules) return fail(std::move(schedules).error());
   auto shared = std::make_shared<const CardSchedulesByKey>(std::move(*schedules));
-  if (kept != nullptr) kept->schedules = shared;
+  if (marker) schedules_ = Kept<SharedCardSchedules>{*marker, shared};
   return shared;
 }
 

@@ -1,7 +1,8 @@
 // The reads of the review database that the card list repeats on every refresh, kept between list
 // computations: the stored schedules of the deck's items and their review statistics (a scan of every stored
-// answer). A kept read is handed out again while the item keys and the review database's change marker are
-// the same as when it was read (and, for the statistics, the recall rule).
+// answer). A kept read is handed out again while the item keys and the change marker of the table it reads
+// are the same as when it was read (and, for the statistics, the recall rule), so that flagging or
+// suspending a card does not read a million answers again.
 //
 // Ownership: one cache per application state (a new deck starts with an empty one); each kept read is shared,
 // read-only, with every list computation that asked for it.
@@ -38,26 +39,24 @@ class ReviewReadCache {
   [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,
                                                                          std::span<const StudyItem> items);
 
-  // How many reads of the database this cache has run, for checking that an unchanged database is not read
+  // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.
   std::uint64_t reads_run() const { return reads_run_; }
 
  private:
-  // A change marker that cannot be read, or one read inside an open transaction, is not trusted: the read
-  // runs and nothing is kept.
+  template <class T>
   struct Kept {
-    SqliteChangeMarker marker;
-    std::vector<std::string> keys;
-    std::optional<CalibrationRecallRule> stats_rule;
-    SharedReviewStats stats;
-    SharedCardSchedules schedules;
+    SqliteTableChangeMarker marker;
+    T value;
   };
 
-  // The kept reads for `items` at the database's current state, emptied first when either has changed;
-  // null when the marker cannot be trusted.
-  Kept* current(ReviewStore& store, std::span<const StudyItem> items);
+  // Forgets both reads when `items` differ from the keys they were read for.
+  void keep_keys_of(std::span<const StudyItem> items);
 
-  std::optional<Kept> kept_;
+  std::vector<std::string> keys_;
+  std::optional<Kept<SharedCardSchedules>> schedules_;
+  std::optional<Kept<SharedReviewStats>> stats_;
+  CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;
 };
 

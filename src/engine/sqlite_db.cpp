@@ -74,12 +74,26 @@ SqliteResult SqliteDb::harden() {
   return Ok{};
 }
 
-SqliteDb::SqliteDb(SqliteDb&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+SqliteDb::SqliteDb(sqlite3* db) : db_(db), reported_(std::make_unique<ReportedChanges>()) {
+  if (db_ == nullptr) return;
+  sqlite3_update_hook(
+      db_,
+      [](void* data, int, const char*, const char* table, sqlite3_int64) {
+        auto& reported = *static_cast<ReportedChanges*>(data);
+        ++reported.rows;
+        ++reported.rows_by_table[table];
+      },
+      reported_.get());
+}
+
+SqliteDb::SqliteDb(SqliteDb&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), reported_(std::move(other.reported_)) {}
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
+    reported_ = std::move(other.reported_);
   }
   return *this;
 }
@@ -110,15 +124,30 @@ std::int64_t SqliteDb::changes() const { return sqlite3_changes64(db_); }
 
 bool SqliteDb::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-SqliteValue<SqliteChangeMarker> SqliteDb::change_marker() {
-  auto statement = prepare("PRAGMA data_version");
+SqliteValue<std::int64_t> SqliteDb::pragma_value(const char* sql) {
+  auto statement = prepare(sql);
   if (!statement) return fail(std::move(statement).error());
   auto row = statement->step();
   if (!row) return fail(std::move(row).error());
-  if (!*row) return fail(sqlite_failure(SQLITE_ERROR, "PRAGMA data_version returned no row"));
-  auto version = statement->column_int64(0);
+  if (!*row) return fail(sqlite_failure(SQLITE_ERROR, std::string(sql) + " returned no row"));
+  return statement->column_int64(0);
+}
+
+SqliteValue<SqliteChangeMarker> SqliteDb::change_marker() {
+  auto version = pragma_value("PRAGMA data_version");
   if (!version) return fail(std::move(version).error());
   return SqliteChangeMarker{sqlite3_total_changes64(db_), *version};
+}
+
+SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_view table) {
+  auto data_version = pragma_value("PRAGMA data_version");
+  if (!data_version) return fail(std::move(data_version).error());
+  auto schema_version = pragma_value("PRAGMA schema_version");
+  if (!schema_version) return fail(std::move(schema_version).error());
+  const auto found = reported_->rows_by_table.find(std::string(table));
+  const std::int64_t table_rows = found == reported_->rows_by_table.end() ? 0 : found->second;
+  return SqliteTableChangeMarker{table_rows, sqlite3_total_changes64(db_) - reported_->rows, *data_version,
+                                 *schema_version};
 }
 
 ReviewStoreError SqliteDb::last_error(int code) const {

@@ -12,10 +12,12 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 
 #include "common/result.h"
 #include "engine/review_store_error.h"
@@ -39,6 +41,19 @@ struct SqliteChangeMarker {
   std::int64_t data_version = 0;
 
   friend bool operator==(const SqliteChangeMarker&, const SqliteChangeMarker&) = default;
+};
+
+// A reading that differs from an earlier one of the same connection whenever one table's rows may have
+// changed in between: the rows this connection changed in that table as SQLite's update hook reports them,
+// the rows it changed without a report (a whole table emptied at once, in any table), "PRAGMA data_version"
+// (another connection's commit) and "PRAGMA schema_version" (a table dropped, renamed or made anew).
+struct SqliteTableChangeMarker {
+  std::int64_t table_changed_rows = 0;
+  std::int64_t unreported_changed_rows = 0;
+  std::int64_t data_version = 0;
+  std::int64_t schema_version = 0;
+
+  friend bool operator==(const SqliteTableChangeMarker&, const SqliteTableChangeMarker&) = default;
 };
 
 // The name to hand SQLite for exactly the file at `path`: its bytes unchanged, a relative one anchored with
@@ -77,6 +92,9 @@ class SqliteDb {
   // The connection's change marker. Inside an open transaction it does not see a later rollback, so only
   // a reading taken outside one is to be trusted. Errors: Sqlite when the pragma fails.
   [[nodiscard]] SqliteValue<SqliteChangeMarker> change_marker();
+  // The change marker of the table `table` (of any attached database), trusted as change_marker is.
+  // Errors: Sqlite when a pragma fails.
+  [[nodiscard]] SqliteValue<SqliteTableChangeMarker> table_change_marker(std::string_view table);
 
   // The error SQLite holds for this connection after a failed call that returned `code`.
   ReviewStoreError last_error(int code) const;
@@ -85,11 +103,20 @@ class SqliteDb {
   sqlite3* handle() const { return db_; }
 
  private:
-  explicit SqliteDb(sqlite3* db) : db_(db) {}
+  // Rows changed through this connection, as the update hook reports them.
+  struct ReportedChanges {
+    std::unordered_map<std::string, std::int64_t> rows_by_table;
+    std::int64_t rows = 0;
+  };
+
+  explicit SqliteDb(sqlite3* db);
   [[nodiscard]] static SqliteValue<SqliteDb> open_with_name(const std::string& name, int flags);
   [[nodiscard]] SqliteResult harden();
+  [[nodiscard]] SqliteValue<std::int64_t> pragma_value(const char* sql);
 
   sqlite3* db_ = nullptr;
+  // Kept apart, so that the hook's pointer stays valid when the connection object moves.
+  std::unique_ptr<ReportedChanges> reported_;
 };
 
 // A prepared statement with parameters numbered from 1 and columns from 0. Bind, then step through the rows;

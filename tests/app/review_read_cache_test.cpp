@@ -10,6 +10,7 @@
 #include "app/app_fixtures.h"
 #include "app/ready_view_data.h"
 #include "app/study_item_review_stats.h"
+#include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
 #include "engine/sqlite_db.h"
 
@@ -90,12 +91,27 @@ TEST_F(ReviewReadCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
     const std::uint64_t reads = cache_.reads_run();
     change();
     const auto after = cached(items(), CalibrationRecallRule::Strict);
+    EXPECT_EQ(cache_.reads_run(), reads + 1);
     const auto after_schedules = cached_schedules(items());
-    EXPECT_EQ(cache_.reads_run(), reads + 2);
     EXPECT_NE(*after, *before);
     EXPECT_EQ(*after, uncached(items(), CalibrationRecallRule::Strict));
     EXPECT_EQ(*after_schedules, uncached_schedules(items()));
   }
+}
+
+TEST_F(ReviewReadCacheTest, EachReadIsKeptThroughChangesOfOtherTablesOnly) {
+  const auto stats = cached(items(), CalibrationRecallRule::Strict);
+  const auto schedules = cached_schedules(items());
+  expect_ok(set_card_flagged(store(), "card:1", true, clock_));
+  expect_ok(set_card_suspended(store(), "card:2", true, clock_));
+  EXPECT_EQ(cached(items(), CalibrationRecallRule::Strict), stats);
+  EXPECT_EQ(cached_schedules(items()), schedules);
+  EXPECT_EQ(cache_.reads_run(), 2u);
+
+  expect_ok(store().db().execute("UPDATE card_schedules SET lapses = lapses + 1"));
+  EXPECT_EQ(cached(items(), CalibrationRecallRule::Strict), stats);
+  EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
+  EXPECT_EQ(cache_.reads_run(), 3u);
 }
 
 TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {

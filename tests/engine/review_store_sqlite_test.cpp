@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/review_store_fixtures.h"
 #include "engine/sqlite_db.h"
@@ -72,6 +75,45 @@ TEST(SqliteChangeMarker, MovesWithEveryWriteOfEitherConnectionAndStaysForReads) 
   EXPECT_NE(other_write, own_write);
   EXPECT_EQ(other_write.own_changed_rows, own_write.own_changed_rows);
   EXPECT_EQ(expect_ok(db.change_marker()), other_write);
+}
+
+// Every way this program's connection or another one can change the rows of one table moves that table's
+// marker; reads and writes of another table do not.
+TEST(SqliteTableChangeMarker, MovesWithEveryChangeOfItsTableOnly) {
+  test::TempDir dir;
+  const auto path = dir / "marker.sqlite3";
+  SqliteDb db = expect_ok(SqliteDb::open_file(path));
+  ASSERT_TRUE(db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE other (v);"
+                         "CREATE TABLE child (t_id REFERENCES t (id) ON DELETE CASCADE);"
+                         "PRAGMA foreign_keys = ON; INSERT INTO t (v) VALUES (1), (2)"));
+  const auto marker_of_t = [&] { return expect_ok(db.table_change_marker("t")); };
+
+  ASSERT_TRUE(db.execute("INSERT INTO t (id, v) VALUES (50, 1); INSERT INTO child VALUES (50)"));
+  const SqliteTableChangeMarker child_before = expect_ok(db.table_change_marker("child"));
+  ASSERT_TRUE(db.execute("DELETE FROM t WHERE id = 50"));
+  EXPECT_NE(expect_ok(db.table_change_marker("child")), child_before) << "a cascade";
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"an insert", [&] { ASSERT_TRUE(db.execute("INSERT INTO t (v) VALUES (3)")); }},
+      {"an update", [&] { ASSERT_TRUE(db.execute("UPDATE t SET v = v + 1 WHERE id = 1")); }},
+      {"a delete", [&] { ASSERT_TRUE(db.execute("DELETE FROM t WHERE id = 3")); }},
+      {"the whole table emptied", [&] { ASSERT_TRUE(db.execute("DELETE FROM t")); }},
+      {"an upsert", [&] { ASSERT_TRUE(db.execute("INSERT OR REPLACE INTO t (id, v) VALUES (1, 7)")); }},
+      {"the table made anew",
+       [&] {
+         ASSERT_TRUE(db.execute("CREATE TABLE t2 AS SELECT * FROM t; DROP TABLE t; ALTER TABLE t2 RENAME TO t"));
+       }},
+      {"another connection", [&] { test::RawDb(path).exec("INSERT INTO t (v) VALUES (9)"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    const SqliteTableChangeMarker before = marker_of_t();
+    ASSERT_TRUE(db.execute("INSERT INTO other VALUES (1); UPDATE other SET v = 2; DELETE FROM other WHERE v = 3"));
+    (void)count_rows(db);
+    EXPECT_EQ(marker_of_t(), before) << "reads and another table's writes";
+    change();
+    EXPECT_NE(marker_of_t(), before);
+  }
 }
 
 TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {
