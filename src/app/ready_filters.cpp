@@ -70,10 +70,18 @@ const CardSchedule* schedule_of(const CardSchedulesByKey& schedules, const std::
   return found == schedules.end() ? nullptr : &found->second;
 }
 
+// Each item's schedule row (null without one), looked up once for the whole computation.
+std::vector<const CardSchedule*> schedules_by_item(std::span<const StudyItem> items,
+                                                   const CardSchedulesByKey& schedules) {
+  std::vector<const CardSchedule*> found;
+  found.reserve(items.size());
+  for (const StudyItem& item : items) found.push_back(schedules.empty() ? nullptr : schedule_of(schedules, item.key));
+  return found;
+}
+
 struct Candidate {
-  const std::string* key;
+  std::size_t index;  // in the item list
   const AttemptSummary* summary;
-  const CardSchedule* schedule;  // null without a schedule row
 };
 
 // The items with a summary, each looked up once.
@@ -81,67 +89,69 @@ std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items,
                                             const AttemptSummariesByKey& stats) {
   std::vector<Candidate> answered;
   answered.reserve(items.size());
-  for (const StudyItem& item : items) {
-    const AttemptSummary* summary = summary_of(stats, item.key);
-    if (summary != nullptr) answered.push_back({&item.key, summary, nullptr});
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const AttemptSummary* summary = summary_of(stats, items[index].key);
+    if (summary != nullptr) answered.push_back({index, summary});
   }
   return answered;
 }
 
-std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered,
-                                          const ReadyFilterInputs& inputs) {
+std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered) {
   std::vector<Candidate> candidates;
   for (const Candidate& item : answered) {
-    if (item.summary->attempts < kMinimumStatisticalAttempts) continue;
-    candidates.push_back({item.key, item.summary, schedule_of(*inputs.schedules, *item.key)});
+    if (item.summary->attempts >= kMinimumStatisticalAttempts) candidates.push_back(item);
   }
   return candidates;
 }
 
-DatumKeySet collect_problem_keys(const std::vector<Candidate>& candidates) {
+std::vector<std::size_t> collect_problem_items(const std::vector<Candidate>& candidates,
+                                               std::span<const CardSchedule* const> item_schedules) {
   std::vector<double> again_rates;
   std::vector<double> lapse_rates;
   std::vector<double> difficulties;
   for (const Candidate& candidate : candidates) {
     again_rates.push_back(rate(candidate.summary->again_count, candidate.summary->attempts));
-    if (candidate.schedule == nullptr) continue;
-    lapse_rates.push_back(rate(candidate.schedule->lapses, candidate.summary->attempts));
-    difficulties.push_back(candidate.schedule->difficulty);
+    const CardSchedule* schedule = item_schedules[candidate.index];
+    if (schedule == nullptr) continue;
+    lapse_rates.push_back(rate(schedule->lapses, candidate.summary->attempts));
+    difficulties.push_back(schedule->difficulty);
   }
   const double again_threshold = percentile_threshold(std::move(again_rates), kAgainRateFloor);
   const double lapse_threshold = percentile_threshold(std::move(lapse_rates), kLapseRateFloor);
   const double difficulty_threshold = percentile_threshold(std::move(difficulties), kDifficultyFloor);
 
-  DatumKeySet keys;
+  std::vector<std::size_t> problems;
   for (const Candidate& candidate : candidates) {
     const AttemptSummary& summary = *candidate.summary;
+    const CardSchedule* schedule = item_schedules[candidate.index];
     const bool recent_trouble = summary.recent_window >= 4 && summary.recent_again_count >= 2;
     const bool often_again = rate(summary.again_count, summary.attempts) >= again_threshold;
-    const bool hard_schedule = candidate.schedule != nullptr &&
-                               (candidate.schedule->difficulty >= difficulty_threshold ||
-                                rate(candidate.schedule->lapses, summary.attempts) >= lapse_threshold);
-    if (recent_trouble || often_again || hard_schedule) keys.insert(*candidate.key);
+    const bool hard_schedule = schedule != nullptr && (schedule->difficulty >= difficulty_threshold ||
+                                                       rate(schedule->lapses, summary.attempts) >= lapse_threshold);
+    if (recent_trouble || often_again || hard_schedule) problems.push_back(candidate.index);
   }
-  return keys;
+  return problems;
 }
 
 // The weaker direction of every card whose two directions are both listed, both answered often enough, and
 // recalled at clearly different rates.
-DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const AttemptSummariesByKey& stats) {
-  DatumKeySet keys;
+std::vector<std::size_t> collect_asymmetry_items(std::span<const StudyItem> items,
+                                                 const AttemptSummariesByKey& stats) {
+  std::vector<std::size_t> weaker;
   if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; }))
-    return keys;
-  std::unordered_map<std::string_view, const StudyItem*> forward_items;
-  for (const StudyItem& item : items) {
-    if (!item.is_reverse) forward_items.emplace(item.key, &item);
+    return weaker;
+  std::unordered_map<std::string_view, std::size_t> forward_items;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (!items[index].is_reverse) forward_items.emplace(items[index].key, index);
   }
-  for (const StudyItem& reverse : items) {
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const StudyItem& reverse = items[index];
     if (!reverse.is_reverse) continue;
     const auto card_key = strip_reverse_suffix(reverse.key);
     if (!card_key) continue;
     const auto forward = forward_items.find(*card_key);
     if (forward == forward_items.end()) continue;
-    const AttemptSummary* forward_summary = summary_of(stats, forward->second->key);
+    const AttemptSummary* forward_summary = summary_of(stats, items[forward->second].key);
     const AttemptSummary* reverse_summary = summary_of(stats, reverse.key);
     if (forward_summary == nullptr || reverse_summary == nullptr) continue;
     if (forward_summary->attempts < kMinimumStatisticalAttempts ||
@@ -151,19 +161,47 @@ DatumKeySet collect_asymmetry_keys(std::span<const StudyItem> items, const Attem
     const double forward_rate = smoothed_success_rate(*forward_summary);
     const double reverse_rate = smoothed_success_rate(*reverse_summary);
     if (std::fabs(forward_rate - reverse_rate) < kAsymmetryGap) continue;
-    keys.insert(reverse_rate > forward_rate ? forward->second->key : reverse.key);
+    weaker.push_back(reverse_rate > forward_rate ? forward->second : index);
   }
-  return keys;
+  return weaker;
 }
 
-void collect_confidence_keys(const std::vector<Candidate>& answered, ReadyFilterContext& context) {
+// The items each statistical filter passes, by index in the item list.
+struct StatisticalItems {
+  std::vector<std::size_t> problems;
+  std::vector<std::size_t> asymmetries;
+  std::vector<std::size_t> high_confidence_failures;
+  std::vector<std::size_t> low_confidence_successes;
+};
+
+StatisticalItems find_statistical_items(std::span<const StudyItem> items, const AttemptSummariesByKey& stats,
+                                        std::span<const CardSchedule* const> item_schedules) {
+  StatisticalItems found;
+  const std::vector<Candidate> answered = items_with_summaries(items, stats);
+  found.problems = collect_problem_items(collect_candidates(answered), item_schedules);
+  found.asymmetries = collect_asymmetry_items(items, stats);
   for (const Candidate& item : answered) {
     const AttemptSummary& summary = *item.summary;
     if (summary.latest_high_confidence_failure || summary.high_confidence_failures >= 2) {
-      context.high_confidence_failure_keys.insert(*item.key);
+      found.high_confidence_failures.push_back(item.index);
     }
-    if (summary.low_confidence_successes >= 2) context.low_confidence_success_keys.insert(*item.key);
+    if (summary.low_confidence_successes >= 2) found.low_confidence_successes.push_back(item.index);
   }
+  return found;
+}
+
+DatumKeySet keys_at(std::span<const StudyItem> items, const std::vector<std::size_t>& indices) {
+  DatumKeySet keys;
+  for (std::size_t index : indices) keys.insert(items[index].key);
+  return keys;
+}
+
+// Whether each item's normalised side text is shared with another item.
+std::vector<bool> repeated_side_texts(std::span<const StudyItem> items, ItemSide side) {
+  std::vector<std::string_view> texts;
+  texts.reserve(items.size());
+  for (const StudyItem& item : items) texts.push_back(side_text(item, side));
+  return mark_repeated_normalized_texts(texts);
 }
 
 bool is_set_aside(const StudyItem& item, const ReadyFilterInputs& inputs) {
@@ -217,11 +255,10 @@ const DatumKeySet& deciding_key_set(ReadyCardFilter filter, const ReadyFilterCon
   }
 }
 
-// The filter's own test, the set-aside rule left to the caller; `schedule` is read by the three schedule
-// filters only.
-bool passes_own_test(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
-                     const CardSchedule* schedule) {
-  const std::int64_t now = context.inputs.now;
+// The test of a filter that is not decided by membership (All, Reverse and the three schedule filters), the
+// set-aside rule left to the caller; `schedule` is read by the three schedule filters only.
+bool passes_item_test(const StudyItem& item, ReadyCardFilter filter, std::int64_t now,
+                      const CardSchedule* schedule) {
   switch (filter) {
     case ReadyCardFilter::All:
       return true;
@@ -234,7 +271,7 @@ bool passes_own_test(const StudyItem& item, ReadyCardFilter filter, const ReadyF
     case ReadyCardFilter::NotDue:
       return schedule != nullptr && schedule->due_at_unix_seconds > now;
     default:
-      return contains(deciding_key_set(filter, context), item.key);
+      return false;
   }
 }
 
@@ -260,35 +297,55 @@ constexpr std::uint32_t kMembershipBits = [] {
 constexpr std::uint32_t kSetAsideBits =
     filter_bit(ReadyCardFilter::Suspended) | filter_bit(ReadyCardFilter::Deferred);
 
-// Each listed key with the membership filters it passes, so that counting hashes an item once instead of
-// once per key set. Views into the context's sets.
-using MembershipBits = std::unordered_map<std::string_view, std::uint32_t>;
-
-MembershipBits collect_membership_bits(const ReadyFilterContext& context) {
-  MembershipBits bits;
-  for (const ReadyCardFilter filter : kMembershipFilters) {
-    for (const std::string& key : deciding_key_set(filter, context)) bits[key] |= filter_bit(filter);
+// Each item's membership filters as bits, by index: the four key sets of the inputs looked up once per
+// item, the duplicate texts and the statistics marked by index, so that no derived key set is built.
+std::vector<std::uint32_t> membership_bits_by_item(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                                   std::span<const CardSchedule* const> item_schedules) {
+  std::vector<std::uint32_t> bits(items.size(), 0);
+  // The four sets are small: one map of their keys spares a look-up per set and item.
+  std::unordered_map<std::string_view, std::uint32_t> stored_states;
+  for (const auto& [filter, keys] : {std::pair{ReadyCardFilter::Suspended, &inputs.suspended_keys},
+                                     std::pair{ReadyCardFilter::Flagged, &inputs.flagged_keys},
+                                     std::pair{ReadyCardFilter::Deferred, &inputs.deferred_keys},
+                                     std::pair{ReadyCardFilter::NonReversible, &inputs.non_reversible_keys}}) {
+    for (const std::string& key : *keys) stored_states[key] |= filter_bit(filter);
+  }
+  if (!stored_states.empty()) {
+    for (std::size_t index = 0; index < items.size(); ++index) {
+      const auto found = stored_states.find(items[index].key);
+      if (found != stored_states.end()) bits[index] |= found->second;
+    }
+  }
+  const auto mark = [&bits](ReadyCardFilter filter, const auto& marked_indices) {
+    for (std::size_t index : marked_indices) bits[index] |= filter_bit(filter);
+  };
+  const auto mark_repeated = [&](ReadyCardFilter filter, ItemSide side) {
+    const std::vector<bool> repeated = repeated_side_texts(items, side);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+      if (repeated[index]) bits[index] |= filter_bit(filter);
+    }
+  };
+  mark_repeated(ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt);
+  mark_repeated(ReadyCardFilter::DuplicateResponses, ItemSide::Response);
+  if (inputs.review_stats) {
+    const StatisticalItems found = find_statistical_items(items, *inputs.review_stats, item_schedules);
+    mark(ReadyCardFilter::ProblemCards, found.problems);
+    mark(ReadyCardFilter::AsymmetryIssues, found.asymmetries);
+    mark(ReadyCardFilter::HighConfidenceFailures, found.high_confidence_failures);
+    mark(ReadyCardFilter::LowConfidenceSuccesses, found.low_confidence_successes);
   }
   return bits;
 }
 
-std::uint32_t membership_bits_of(const MembershipBits& bits, const std::string& key) {
-  if (bits.empty()) return 0;
-  const auto found = bits.find(key);
-  return found == bits.end() ? 0 : found->second;
-}
-
 // Counts every filter `item` passes, the membership tests answered from `membership`.
-void add_passed_filters(const StudyItem& item, std::uint32_t membership, const ReadyFilterContext& context,
-                        ReadyFilterCounts& counts) {
+void add_passed_filters(const StudyItem& item, std::uint32_t membership, std::int64_t now,
+                        const CardSchedule* schedule, ReadyFilterCounts& counts) {
   const bool set_aside = (membership & kSetAsideBits) != 0;
-  const CardSchedule* schedule = set_aside ? nullptr : schedule_of(*context.inputs.schedules, item.key);
   for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
     const auto filter = static_cast<ReadyCardFilter>(value);
     if (set_aside && is_active_only(filter)) continue;
-    const bool passed = (kMembershipBits & filter_bit(filter)) != 0
-                            ? (membership & filter_bit(filter)) != 0
-                            : passes_own_test(item, filter, context, schedule);
+    const bool passed = (kMembershipBits & filter_bit(filter)) != 0 ? (membership & filter_bit(filter)) != 0
+                                                                    : passes_item_test(item, filter, now, schedule);
     counts[value] += passed;
   }
 }
@@ -320,10 +377,7 @@ std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
 }
 
 DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
-  std::vector<std::string_view> texts;
-  texts.reserve(items.size());
-  for (const StudyItem& item : items) texts.push_back(side_text(item, side));
-  const std::vector<bool> repeated = mark_repeated_normalized_texts(texts);
+  const std::vector<bool> repeated = repeated_side_texts(items, side);
   DatumKeySet keys;
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (repeated[index]) keys.insert(items[index].key);
@@ -346,31 +400,33 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
   ReadyFilterContext context{
       inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys), {}, {}, {}, {}};
   if (!inputs.review_stats) return context;
-  const AttemptSummariesByKey& stats = *inputs.review_stats;
-  const std::vector<Candidate> answered = items_with_summaries(items, stats);
-  context.problem_keys = collect_problem_keys(collect_candidates(answered, inputs));
-  context.asymmetry_keys = collect_asymmetry_keys(items, stats);
-  collect_confidence_keys(answered, context);
+  const StatisticalItems found =
+      find_statistical_items(items, *inputs.review_stats, schedules_by_item(items, *inputs.schedules));
+  context.problem_keys = keys_at(items, found.problems);
+  context.asymmetry_keys = keys_at(items, found.asymmetries);
+  context.high_confidence_failure_keys = keys_at(items, found.high_confidence_failures);
+  context.low_confidence_success_keys = keys_at(items, found.low_confidence_successes);
   return context;
 }
 
 bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
                               const ReadyFilterContext& context) {
   if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
+  if ((kMembershipBits & filter_bit(filter)) != 0) return contains(deciding_key_set(filter, context), item.key);
   const CardSchedule* schedule =
       is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
-  return passes_own_test(item, filter, context, schedule);
+  return passes_item_test(item, filter, context.inputs.now, schedule);
 }
 
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs) {
-  const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs);
-  const MembershipBits membership = collect_membership_bits(context);
+  const std::vector<const CardSchedule*> item_schedules = schedules_by_item(items, *inputs.schedules);
+  const std::vector<std::uint32_t> membership = membership_bits_by_item(items, inputs, item_schedules);
   const ready_list::SearchText search(search_text);
   ReadyFilterCounts counts{};
-  for (const StudyItem& item : items) {
-    if (search.matches(item))
-      add_passed_filters(item, membership_bits_of(membership, item.key), context, counts);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (search.matches(items[index]))
+      add_passed_filters(items[index], membership[index], inputs.now, item_schedules[index], counts);
   }
   return counts;
 }
