@@ -30,11 +30,11 @@ Result<CardSchedulesByKey, std::string> read_schedules(ReviewStore& store, std::
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
   if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
+  schedules_.reset();
+  stats_.reset();
   keys_.clear();
   keys_.reserve(items.size());
   for (const StudyItem& item : items) keys_.push_back(item.key);
-  schedules_.reset();
-  stats_.reset();
 }
 
 Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(ReviewStore& store,

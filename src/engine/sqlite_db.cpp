@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "common/ascii_text.h"
+
 namespace brelin {
 namespace {
 
@@ -74,14 +76,32 @@ SqliteResult SqliteDb::harden() {
   return Ok{};
 }
 
+namespace {
+
+// Table names ignore ASCII case in SQLite, so a table created as "Review_Events" is the same table.
+std::string table_name_key(std::string_view table) { return ascii_lowercase(table); }
+
+// Closes `db`; the hook goes first, since a connection with statements still alive stays half-open.
+void close_connection(sqlite3* db) {
+  if (db == nullptr) return;
+  sqlite3_update_hook(db, nullptr, nullptr);
+  sqlite3_close_v2(db);
+}
+
+}  // namespace
+
 SqliteDb::SqliteDb(sqlite3* db) : db_(db), reported_(std::make_unique<ReportedChanges>()) {
   if (db_ == nullptr) return;
   sqlite3_update_hook(
       db_,
-      [](void* data, int, const char*, const char* table, sqlite3_int64) {
+      [](void* data, int, const char*, const char* table, sqlite3_int64) noexcept {
         auto& reported = *static_cast<ReportedChanges*>(data);
-        ++reported.rows;
-        ++reported.rows_by_table[table];
+        // A row the map cannot take stays unreported, which moves every table's marker.
+        try {
+          ++reported.rows_by_table[table_name_key(table)];
+          ++reported.rows;
+        } catch (...) {
+        }
       },
       reported_.get());
 }
@@ -91,14 +111,14 @@ SqliteDb::SqliteDb(SqliteDb&& other) noexcept
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
   if (this != &other) {
-    sqlite3_close_v2(db_);
+    close_connection(db_);
     db_ = std::exchange(other.db_, nullptr);
     reported_ = std::move(other.reported_);
   }
   return *this;
 }
 
-SqliteDb::~SqliteDb() { sqlite3_close_v2(db_); }
+SqliteDb::~SqliteDb() { close_connection(db_); }
 
 SqliteResult SqliteDb::execute(const std::string& sql) {
   const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -144,8 +164,11 @@ SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_v
   if (!data_version) return fail(std::move(data_version).error());
   auto schema_version = pragma_value("PRAGMA schema_version");
   if (!schema_version) return fail(std::move(schema_version).error());
-  const auto found = reported_->rows_by_table.find(std::string(table));
+  const auto found = reported_->rows_by_table.find(table_name_key(table));
   const std::int64_t table_rows = found == reported_->rows_by_table.end() ? 0 : found->second;
+  // Rows of a statement that failed half-way were reported but not counted, so the unreported figure can
+  // also fall; it then still differs from the last reading unless an unreported change of the same size
+  // came in between.
   return SqliteTableChangeMarker{table_rows, sqlite3_total_changes64(db_) - reported_->rows, *data_version,
                                  *schema_version};
 }

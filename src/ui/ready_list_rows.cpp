@@ -31,24 +31,28 @@ std::vector<std::string> read_rows(wxListBox& list) {
   return rows;
 }
 
+// What this code keeps on the list, made on the first write (at start-up, while the list is empty).
+WrittenRows& written_rows(wxListBox& list) {
+  if (auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject())) return *kept;
+  auto* kept = new WrittenRows;
+  kept->rowless_best_size = list.GetBestSize();
+  kept->rows = read_rows(list);
+  list.SetClientObject(kept);
+  return *kept;
+}
+
 // The rows the list shows: the kept texts, read back from the control when a change made elsewhere left
 // them a different length.
 std::vector<std::string>& shown_rows(wxListBox& list) {
-  auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject());
-  if (kept == nullptr) {
-    kept = new WrittenRows;
-    kept->rowless_best_size = list.GetBestSize();
-    list.SetClientObject(kept);
-  }
-  if (kept->rows.size() != list.GetCount()) kept->rows = read_rows(list);
-  return kept->rows;
+  WrittenRows& kept = written_rows(list);
+  if (kept.rows.size() != list.GetCount()) kept.rows = read_rows(list);
+  return kept.rows;
 }
 
-void keep_rowless_best_size(wxListBox& list) {
-  if (auto* kept = dynamic_cast<WrittenRows*>(list.GetClientObject())) list.CacheBestSize(kept->rowless_best_size);
-}
+void keep_rowless_best_size(wxListBox& list) { list.CacheBestSize(written_rows(list).rowless_best_size); }
 
 void replace_rows(wxListBox& list, std::vector<std::string> rows) {
+  WrittenRows& kept = written_rows(list);
   wxArrayString texts;
   texts.reserve(rows.size());
   for (const std::string& row : rows) texts.push_back(wxString::FromUTF8(row));
@@ -56,7 +60,7 @@ void replace_rows(wxListBox& list, std::vector<std::string> rows) {
   list.Clear();
   list.Append(texts);
   list.Thaw();
-  shown_rows(list) = std::move(rows);
+  kept.rows = std::move(rows);
   keep_rowless_best_size(list);
 }
 

@@ -114,6 +114,11 @@ TEST(SqliteTableChangeMarker, MovesWithEveryChangeOfItsTableOnly) {
     change();
     EXPECT_NE(marker_of_t(), before);
   }
+
+  ASSERT_TRUE(db.execute("CREATE TABLE Review_Events (v)"));
+  const SqliteTableChangeMarker mixed_case = expect_ok(db.table_change_marker("review_events"));
+  ASSERT_TRUE(db.execute("INSERT INTO REVIEW_EVENTS VALUES (1)"));
+  EXPECT_NE(expect_ok(db.table_change_marker("review_events")), mixed_case) << "table names ignore case";
 }
 
 TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {
