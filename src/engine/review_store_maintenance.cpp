@@ -238,13 +238,28 @@ Result<bool, ReviewStoreError> drop_event_key_index_for_a_large_move(ReviewStore
   return true;
 }
 
+// The statement that moves one table's rows of the applied old keys. A large move reads the whole table
+// anyway, and a join looks each row's rename up once; a small one seeks the old keys through the key index,
+// which a join would not (it scans the table and looks every row up).
+std::string move_rows_statement(std::string_view table, bool large_move) {
+  const std::string name(table);
+  if (large_move) {
+    return "UPDATE " + name + " SET datum_key = a.new_key FROM temp.brelin_applied_key_renames AS a " +
+           "WHERE a.old_key = " + name + ".datum_key";
+  }
+  return "UPDATE " + name +
+         " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames AS a WHERE a.old_key = " + name +
+         ".datum_key) WHERE datum_key IN (SELECT old_key FROM temp.brelin_applied_key_renames)";
+}
+
 // Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
 // wins, as it would when the renames ran one after another. Returns the review events moved.
 Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
                                                           std::span<const std::string_view> tables,
                                                           std::span<const DatumKeyRename> applied) {
+  // Keyed by the old key alone (no rowid), so each row's join is one look-up that yields the new key.
   if (auto created = store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
-                                        "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL);"
+                                        "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL) WITHOUT ROWID;"
                                         "DELETE FROM temp.brelin_applied_key_renames;");
       !created) {
     return fail(std::move(created).error());
@@ -263,14 +278,7 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
   if (!index_dropped) return fail(std::move(index_dropped).error());
   std::uint64_t moved_events = 0;
   for (std::string_view table : tables) {
-    const std::string name(table);
-    auto moved =
-        delete_rows(store, "UPDATE " + name +
-                               " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames "
-                               "AS a WHERE a.old_key = " +
-                               name +
-                               ".datum_key) WHERE datum_key IN "
-                               "(SELECT old_key FROM temp.brelin_applied_key_renames)");
+    auto moved = delete_rows(store, move_rows_statement(table, *index_dropped));
     if (!moved) return fail(std::move(moved).error());
     if (table == "review_events") moved_events = *moved;
   }
