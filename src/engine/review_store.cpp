@@ -13,6 +13,10 @@ Result<ReviewStore, ReviewStoreError> prepare_store(ReviewStore store) {
   // spills of dirty pages; set before the check, it keeps the pages the check reads. Only a file that is no
   // database refuses it, and the check reports that in its own words.
   (void)store.db().execute("PRAGMA cache_size = -131072");
+  // Temporary tables and the results a statement holds for itself (a key move over every answer holds one
+  // row per answer) stay in memory instead of spilling through a 2 MiB cache into a temporary file. Set
+  // before any temporary table exists, since changing it drops them.
+  (void)store.db().execute("PRAGMA temp_store = MEMORY");
   if (auto checked = run_review_store_quick_check(store); !checked) return fail(std::move(checked).error());
   if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
   return store;
