@@ -25,6 +25,10 @@ class TextKeyIndex {
   std::uint32_t size() const { return static_cast<std::uint32_t>(spans_.size()); }
   std::string_view key(std::uint32_t number) const;
 
+  // For each of `texts`, the position of the first text with the same bytes (its own position when none
+  // comes before it). The texts are not copied.
+  static std::vector<std::uint32_t> first_equal_positions(std::span<const std::string_view> texts);
+
  private:
   struct Span {
     std::uint32_t offset = 0;
@@ -37,10 +41,15 @@ class TextKeyIndex {
   };
   static constexpr std::uint32_t kFree = UINT32_MAX;
 
+  // The entry holding `key` in a table whose numbers name texts through `text_of`, or the free entry where
+  // it belongs.
+  template <class TableEntry, class TextOf>
+  static TableEntry& slot_for(std::span<TableEntry> entries, std::uint64_t hash, std::string_view key,
+                              const TextOf& text_of);
+
   std::string bytes_;
   std::vector<Span> spans_;
   std::vector<Entry> entries_;  // a power of two in size, at most half full
-  std::uint64_t mask_ = 0;
 };
 
 }  // namespace brelin

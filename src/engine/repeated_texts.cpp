@@ -1,8 +1,7 @@
 #include "engine/repeated_texts.h"
 
-#include <unordered_map>
-
 #include "common/text.h"
+#include "common/text_key_index.h"
 #include "engine/study_item.h"
 
 namespace brelin {
@@ -14,16 +13,17 @@ std::string_view normalized_line_breaks_view(std::string_view text, std::deque<s
 
 std::vector<bool> mark_repeated_normalized_texts(std::span<const std::string_view> texts) {
   std::deque<std::string> copies;
-  std::unordered_map<std::string_view, std::size_t> counts;
-  counts.reserve(texts.size());
-  // Mapped values stay put while the map grows, so each text keeps its count without a second lookup.
-  std::vector<const std::size_t*> count_of;
-  count_of.reserve(texts.size());
-  for (const std::string_view text : texts) {
-    count_of.push_back(&++counts[normalized_line_breaks_view(text, copies)]);
-  }
+  std::vector<std::string_view> normalized;
+  normalized.reserve(texts.size());
+  for (const std::string_view text : texts) normalized.push_back(normalized_line_breaks_view(text, copies));
+  // A text is repeated when an earlier one equals it, or when it is the first of several.
+  const std::vector<std::uint32_t> firsts = TextKeyIndex::first_equal_positions(normalized);
   std::vector<bool> repeated(texts.size());
-  for (std::size_t index = 0; index < texts.size(); ++index) repeated[index] = *count_of[index] > 1;
+  for (std::size_t position = 0; position < firsts.size(); ++position) {
+    if (firsts[position] == position) continue;
+    repeated[position] = true;
+    repeated[firsts[position]] = true;
+  }
   return repeated;
 }
 

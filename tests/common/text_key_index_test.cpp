@@ -29,5 +29,24 @@ TEST(TextKeyIndex, NumbersDistinctKeysInFirstOrderAndFindsOnlyThem) {
   EXPECT_EQ(TextKeyIndex({}).find("card:1"), std::nullopt);
 }
 
+TEST(TextKeyIndex, FirstEqualPositionsPointEachTextAtItsFirstCopy) {
+  const struct {
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> firsts;
+  } cases[] = {
+      {{}, {}},
+      {{"a", "b", "a", "", "b", ""}, {0, 1, 0, 3, 1, 3}},
+      {{"a", std::string_view("a\0", 2), "A", "a "}, {0, 1, 2, 3}},
+  };
+  for (const auto& row : cases) EXPECT_EQ(TextKeyIndex::first_equal_positions(row.texts), row.firsts);
+
+  // Enough texts to fill many probe runs: each number written twice, the copies after all originals.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 2000; ++i) texts.push_back("card:" + std::to_string(i % 1000));
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  const std::vector<std::uint32_t> firsts = TextKeyIndex::first_equal_positions(views);
+  for (std::uint32_t position = 0; position < 2000; ++position) EXPECT_EQ(firsts[position], position % 1000);
+}
+
 }  // namespace
 }  // namespace brelin
