@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/review_store.h"
 #include "review_store_bench_data.h"
@@ -63,6 +64,19 @@ void BM_LoadHistoryOfCardWithLongHistory(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(must(load_review_history(store, kBusyCard)));
 }
 BENCHMARK(BM_LoadHistoryOfCardWithLongHistory)->Unit(benchmark::kMicrosecond);
+
+// The schedules of a deck whose every card may also be asked reversed: 100,000 keys, half of them stored.
+void BM_LoadCardSchedules(benchmark::State& state) {
+  ReviewStore store = must(open_review_store(large_review_database().path()));
+  std::vector<std::string> keys;
+  for (int card = 0; card < bench::kLargeDeckCards; ++card) {
+    keys.push_back(bench::numbered_card_key(card));
+    keys.push_back(bench::numbered_card_key(card) + ":reverse");
+  }
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  for (auto _ : state) benchmark::DoNotOptimize(must(load_card_schedules(store, views)));
+}
+BENCHMARK(BM_LoadCardSchedules)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brelin

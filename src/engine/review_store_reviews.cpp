@@ -110,20 +110,18 @@ Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement
 
 Result<void, ReviewStoreError> review_rows::read_review_event_answer(const SqliteStatement& row,
                                                                      ReviewEvent& event) {
-  auto id = row.column_int64(0);
-  if (!id) return fail(std::move(id).error());
-  auto at = row.column_int64(2);
-  if (!at) return fail(std::move(at).error());
-  auto guess_value = row.column_uint8(3);
-  if (!guess_value) return fail(std::move(guess_value).error());
-  auto feedback_value = row.column_uint8(4);
-  if (!feedback_value) return fail(std::move(feedback_value).error());
-  const auto guess = prompt_guess_from_value(*guess_value);
-  if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{*guess_value});
-  const auto feedback = recall_feedback_from_value(*feedback_value);
-  if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{*feedback_value});
-  event.id = *id;
-  event.reviewed_at_unix_seconds = *at;
+  std::int64_t id = 0;
+  std::int64_t at = 0;
+  std::uint8_t guess_value = 0;
+  std::uint8_t feedback_value = 0;
+  if (auto read = row.read_columns(0, id); !read) return read;
+  if (auto read = row.read_columns(2, at, guess_value, feedback_value); !read) return read;
+  const auto guess = prompt_guess_from_value(guess_value);
+  if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{guess_value});
+  const auto feedback = recall_feedback_from_value(feedback_value);
+  if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{feedback_value});
+  event.id = id;
+  event.reviewed_at_unix_seconds = at;
   event.prompt_guess = *guess;
   event.recall_feedback = *feedback;
   return Ok{};
@@ -255,33 +253,14 @@ std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> e
 
 Result<CardScheduleRow, ReviewStoreError> review_rows::read_card_schedule_row(const SqliteStatement& row) {
   CardScheduleRow out;
-  // Each column in turn; the first that does not fit its type ends the read. Only a failure is kept: this
-  // runs for every schedule of a deck.
-  std::optional<ReviewStoreError> failure;
-  const auto next = [&](auto&& reader, auto& field) {
-    if (failure) return;
-    auto value = reader();
-    if (!value) {
-      failure = std::move(value).error();
-      return;
-    }
-    field = std::move(*value);
-  };
-  next([&] { return row.column_text(0); }, out.datum_key);
-  next([&] { return row.column_text(1); }, out.memory_state);
-  next([&] { return row.column_int64(2); }, out.due_at_unix_seconds);
-  next([&] { return row.column_double(3); }, out.stability_days);
-  next([&] { return row.column_double(4); }, out.difficulty);
-  next([&] { return row.column_uint32(5); }, out.elapsed_days);
-  next([&] { return row.column_uint32(6); }, out.scheduled_days);
-  next([&] { return row.column_int64(7); }, out.interval_seconds);
-  next([&] { return row.column_uint32(8); }, out.repetitions);
-  next([&] { return row.column_uint32(9); }, out.lapses);
-  next([&] { return row.column_optional_int64(10); }, out.last_reviewed_at_unix_seconds);
-  next([&] { return row.column_optional_uint8(11); }, out.last_recall_feedback);
-  next([&] { return row.column_text(12); }, out.scheduler_algorithm);
-  next([&] { return row.column_optional_uint32(13); }, out.learning_step_index);
-  if (failure) return fail(std::move(*failure));
+  if (auto read = row.read_columns(
+          0, out.datum_key, out.memory_state, out.due_at_unix_seconds, out.stability_days, out.difficulty,
+          out.elapsed_days, out.scheduled_days, out.interval_seconds, out.repetitions, out.lapses,
+          out.last_reviewed_at_unix_seconds, out.last_recall_feedback, out.scheduler_algorithm,
+          out.learning_step_index);
+      !read) {
+    return fail(std::move(read).error());
+  }
   return out;
 }
 

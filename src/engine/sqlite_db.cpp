@@ -340,6 +340,82 @@ SqliteValue<std::optional<std::string>> SqliteStatement::column_optional_text(in
   return read_optional<std::string>(*this, column, [&] { return column_text(column); });
 }
 
+namespace {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+}  // namespace
+
+// Same checks as the typed readers, in a form that costs a type test and a value read per column.
+template <class T>
+bool SqliteStatement::try_column(int column, T& field) const {
+  const int type = sqlite3_column_type(statement_, column);
+  if constexpr (IsOptional<T>::value) {
+    if (type == SQLITE_NULL) {
+      field.reset();
+      return true;
+    }
+    typename T::value_type value{};
+    if (!try_column(column, value)) return false;
+    field = std::move(value);
+    return true;
+  } else if constexpr (std::is_same_v<T, double>) {
+    if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
+    field = sqlite3_column_double(statement_, column);
+    return true;
+  } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+    if (type != SQLITE_TEXT) return false;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    field = bytes == nullptr ? T() : T(bytes, static_cast<std::size_t>(size));
+    return true;
+  } else {
+    static_assert(std::is_integral_v<T>);
+    if (type != SQLITE_INTEGER) return false;
+    const std::int64_t value = sqlite3_column_int64(statement_, column);
+    if (!std::in_range<T>(value)) return false;
+    field = static_cast<T>(value);
+    return true;
+  }
+}
+
+template <class T>
+SqliteResult SqliteStatement::column_into(int column, T& field) const {
+  const auto keep = [&field](auto value) -> SqliteResult {
+    if (!value) return fail(std::move(value).error());
+    field = std::move(*value);
+    return Ok{};
+  };
+  if constexpr (std::is_same_v<T, std::int64_t>) return keep(column_int64(column));
+  if constexpr (std::is_same_v<T, std::uint32_t>) return keep(column_uint32(column));
+  if constexpr (std::is_same_v<T, std::uint8_t>) return keep(column_uint8(column));
+  if constexpr (std::is_same_v<T, double>) return keep(column_double(column));
+  if constexpr (std::is_same_v<T, std::string>) return keep(column_text(column));
+  if constexpr (std::is_same_v<T, std::string_view>) return keep(column_text_view(column));
+  if constexpr (std::is_same_v<T, std::optional<std::int64_t>>) return keep(column_optional_int64(column));
+  if constexpr (std::is_same_v<T, std::optional<std::uint32_t>>) return keep(column_optional_uint32(column));
+  if constexpr (std::is_same_v<T, std::optional<std::uint8_t>>) return keep(column_optional_uint8(column));
+  if constexpr (std::is_same_v<T, std::optional<std::string>>) return keep(column_optional_text(column));
+}
+
+#define BRELIN_SQLITE_COLUMN_TYPE(T)                                            \
+  template bool SqliteStatement::try_column<T>(int, T&) const;                 \
+  template SqliteResult SqliteStatement::column_into<T>(int, T&) const;
+BRELIN_SQLITE_COLUMN_TYPE(std::int64_t)
+BRELIN_SQLITE_COLUMN_TYPE(std::uint32_t)
+BRELIN_SQLITE_COLUMN_TYPE(std::uint8_t)
+BRELIN_SQLITE_COLUMN_TYPE(double)
+BRELIN_SQLITE_COLUMN_TYPE(std::string)
+BRELIN_SQLITE_COLUMN_TYPE(std::string_view)
+BRELIN_SQLITE_COLUMN_TYPE(std::optional<std::int64_t>)
+BRELIN_SQLITE_COLUMN_TYPE(std::optional<std::uint32_t>)
+BRELIN_SQLITE_COLUMN_TYPE(std::optional<std::uint8_t>)
+BRELIN_SQLITE_COLUMN_TYPE(std::optional<std::string>)
+#undef BRELIN_SQLITE_COLUMN_TYPE
+
 // ---- WriteTransaction ----
 
 SqliteValue<WriteTransaction> WriteTransaction::begin(SqliteDb& db) {

@@ -177,6 +177,18 @@ class SqliteStatement {
   [[nodiscard]] SqliteValue<std::optional<std::string>> column_optional_text(int column) const;
   bool column_is_null(int column) const;
 
+  // Reads columns `first`, `first` + 1, ... into `fields` in order, each checked exactly as the reader of its
+  // type above checks it (std::int64_t, std::uint32_t, std::uint8_t, double, std::string, std::string_view and
+  // the optional ones). The first column that does not fit ends the read with that reader's error; the fields
+  // before it are set. One call for a whole row, for scans over many rows.
+  template <class... Fields>
+  [[nodiscard]] SqliteResult read_columns(int first, Fields&... fields) const {
+    int column = first;
+    SqliteResult result;
+    (void)(read_column(column++, fields, result) && ...);
+    return result;
+  }
+
  private:
   friend class SqliteDb;
   SqliteStatement(sqlite3_stmt* statement, sqlite3* db) : statement_(statement), db_(db) {}
@@ -187,6 +199,18 @@ class SqliteStatement {
   [[nodiscard]] SqliteValue<std::int64_t> column_int64_in(int column, std::int64_t min, std::int64_t max,
                                                           std::string_view wanted) const;
   std::string column_name(int column) const;
+  // The fast check of a column for read_columns: false where the typed reader would fail.
+  template <class T>
+  bool try_column(int column, T& field) const;
+  // The typed reader of T, kept for the column try_column refused, so that its error is the reader's own.
+  template <class T>
+  [[nodiscard]] SqliteResult column_into(int column, T& field) const;
+  template <class T>
+  bool read_column(int column, T& field, SqliteResult& result) const {
+    if (try_column(column, field)) return true;
+    result = column_into(column, field);
+    return false;
+  }
 
   sqlite3_stmt* statement_ = nullptr;
   sqlite3* db_ = nullptr;

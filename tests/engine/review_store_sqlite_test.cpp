@@ -143,6 +143,59 @@ TEST_F(SqliteDbTest, ValuesRoundTripAndOutOfRangeBindingsAreRefused) {
   EXPECT_FALSE(expect_ok(select.step()));
 }
 
+// The row reader's result for one column, compared with that of the single-column reader of the same type.
+template <class T, class Read>
+void expect_row_read_like(const SqliteStatement& row, int column, Read read_single) {
+  T field{};
+  const SqliteResult batched = row.read_columns(column, field);
+  const auto single = read_single();
+  ASSERT_EQ(static_cast<bool>(batched), static_cast<bool>(single)) << "column " << column;
+  if (single)
+    EXPECT_EQ(field, *single) << "column " << column;
+  else
+    EXPECT_EQ(text_of(batched.error()), text_of(single.error())) << "column " << column;
+}
+
+TEST_F(SqliteDbTest, RowReaderAcceptsAndRefusesExactlyWhatTheColumnReadersDo) {
+  auto select = expect_ok(db_.prepare(
+      "SELECT NULL AS n, -1 AS minus, 0, 255, 256, 4294967295, 4294967296, -9223372036854775808, 2.5, 'text', "
+      "'', X'00'"));
+  ASSERT_TRUE(expect_ok(select.step()));
+  for (int column = 0; column < 12; ++column) {
+    expect_row_read_like<std::int64_t>(select, column, [&] { return select.column_int64(column); });
+    expect_row_read_like<std::uint32_t>(select, column, [&] { return select.column_uint32(column); });
+    expect_row_read_like<std::uint8_t>(select, column, [&] { return select.column_uint8(column); });
+    expect_row_read_like<double>(select, column, [&] { return select.column_double(column); });
+    expect_row_read_like<std::string>(select, column, [&] { return select.column_text(column); });
+    expect_row_read_like<std::optional<std::int64_t>>(select, column,
+                                                      [&] { return select.column_optional_int64(column); });
+    expect_row_read_like<std::optional<std::uint32_t>>(select, column,
+                                                       [&] { return select.column_optional_uint32(column); });
+    expect_row_read_like<std::optional<std::uint8_t>>(select, column,
+                                                      [&] { return select.column_optional_uint8(column); });
+    expect_row_read_like<std::optional<std::string>>(select, column,
+                                                     [&] { return select.column_optional_text(column); });
+  }
+  std::string_view view;
+  ASSERT_TRUE(select.read_columns(9, view));
+  EXPECT_EQ(view, "text");
+}
+
+TEST_F(SqliteDbTest, RowReaderStopsAtTheFirstColumnThatDoesNotFit) {
+  auto select = expect_ok(db_.prepare("SELECT 7, 'seven', 300, 'never read' AS last"));
+  ASSERT_TRUE(expect_ok(select.step()));
+  std::int64_t number = 0;
+  std::string word;
+  std::uint8_t small = 0;
+  std::int64_t last = 0;
+  const SqliteResult read = select.read_columns(0, number, word, small, last);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(text_of(read.error()), text_of(select.column_uint8(2).error()));
+  EXPECT_EQ(number, 7);
+  EXPECT_EQ(word, "seven");
+  EXPECT_EQ(last, 0);
+}
+
 TEST_F(SqliteDbTest, FailingStatementsCarrySqlitesMessage) {
   auto missing = db_.prepare("SELECT * FROM nowhere");
   ASSERT_FALSE(missing);
