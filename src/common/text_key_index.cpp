@@ -41,8 +41,14 @@ TextKeyIndex::TextKeyIndex(std::span<const std::string_view> keys) : entries_(ta
   }
 }
 
-std::optional<std::uint32_t> TextKeyIndex::find(std::string_view key) const {
-  const Entry& entry = slot_for(std::span<const Entry>(entries_), hash_of(key), key,
+std::uint64_t TextKeyIndex::hash(std::string_view key) { return hash_of(key); }
+
+void TextKeyIndex::prefetch(std::uint64_t key_hash) const {
+  __builtin_prefetch(&entries_[key_hash & (entries_.size() - 1)]);
+}
+
+std::optional<std::uint32_t> TextKeyIndex::find(std::string_view key, std::uint64_t key_hash) const {
+  const Entry& entry = slot_for(std::span<const Entry>(entries_), key_hash, key,
                                 [this](std::uint32_t number) { return this->key(number); });
   if (entry.number == kFree) return std::nullopt;
   return entry.number;

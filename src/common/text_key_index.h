@@ -19,7 +19,13 @@ class TextKeyIndex {
   explicit TextKeyIndex(std::span<const std::string_view> keys);
 
   // The number of `key`, or nothing when it is not one of the keys. Compares bytes exactly.
-  std::optional<std::uint32_t> find(std::string_view key) const;
+  std::optional<std::uint32_t> find(std::string_view key) const { return find(key, hash(key)); }
+
+  // The same lookup in steps, for a scan that has other work to do while the table is fetched from memory:
+  // hash the key, prefetch its place, do the other work, then find it with its hash.
+  static std::uint64_t hash(std::string_view key);
+  void prefetch(std::uint64_t key_hash) const;
+  std::optional<std::uint32_t> find(std::string_view key, std::uint64_t key_hash) const;
 
   // The number of distinct keys, and the key of a number below it (a view into this index).
   std::uint32_t size() const { return static_cast<std::uint32_t>(spans_.size()); }

@@ -20,7 +20,7 @@ struct KeyTally {
 };
 
 // Feeds every answer of the keys of `slots` to its tally, in id order. Answers of other keys are skipped
-// unread. Ids grow with every answer stored, so each key's answers arrive in history order unless a later
+// unchecked. Ids grow with every answer stored, so each key's answers arrive in history order unless a later
 // answer is dated earlier (a clock set back); such a key is marked and its tally is left unfinished.
 Result<std::vector<KeyTally>, ReviewStoreError> tally_answers_in_id_order(ReviewStore& store,
                                                                           const TextKeyIndex& slots) {
@@ -37,11 +37,14 @@ Result<std::vector<KeyTally>, ReviewStoreError> tally_answers_in_id_order(Review
     if (!*stepped) return tallies;
     auto key = statement->column_text_view(1);
     if (!key) return fail(std::move(key).error());
-    const std::optional<std::uint32_t> slot = slots.find(*key);
+    // The key's slot is fetched while the answer is read; an answer of a key not asked for is dropped
+    // unchecked.
+    const std::uint64_t key_hash = TextKeyIndex::hash(*key);
+    slots.prefetch(key_hash);
+    auto read = review_rows::read_review_event_answer(*statement, event);
+    const std::optional<std::uint32_t> slot = slots.find(*key, key_hash);
     if (!slot) continue;
-    if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
-      return fail(std::move(read).error());
-    }
+    if (!read) return fail(std::move(read).error());
     KeyTally& entry = tallies[*slot];
     if (entry.answered && event.reviewed_at_unix_seconds < entry.latest_answer_at)
       entry.out_of_time_order = true;
