@@ -187,8 +187,11 @@ Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& st
     if (!*row) return schedules;
     auto key = statement->column_text_view(0);
     if (!key) return fail(std::move(key).error());
-    if (!wanted.find(*key)) continue;
+    // The key's slot is fetched while the row is read; a row of a key not asked for is dropped unchecked.
+    const std::uint64_t key_hash = TextKeyIndex::hash(*key);
+    wanted.prefetch(key_hash);
     auto read = read_card_schedule_row(*statement);
+    if (!wanted.find(*key, key_hash)) continue;
     if (!read) return fail(std::move(read).error());
     auto decoded = decode_card_schedule_row(std::move(*read));
     if (!decoded) return fail(std::move(decoded).error());
