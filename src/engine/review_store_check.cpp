@@ -38,10 +38,12 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
 CheckResult check_review_events(ReviewStore& store) {
   return for_each_row(
       store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
-      [](const SqliteStatement& row) -> CheckResult {
-        auto event = map_review_event_row(row);
-        if (!event) return fail(std::move(event).error());
-        return check_no_nested_reverse_key("review_events", event->datum_key);
+      // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
+      [event = ReviewEvent{}](const SqliteStatement& row) mutable -> CheckResult {
+        auto key = row.column_text_view(1);
+        if (!key) return fail(std::move(key).error());
+        if (auto read = review_rows::read_review_event_answer(row, event); !read) return read;
+        return check_no_nested_reverse_key("review_events", *key);
       });
 }
 
