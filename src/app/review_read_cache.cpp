@@ -17,15 +17,6 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
-Result<CardSchedulesByKey, std::string> read_schedules(ReviewStore& store, std::span<const StudyItem> items) {
-  std::vector<std::string_view> keys;
-  keys.reserve(items.size());
-  for (const StudyItem& item : items) keys.push_back(item.key);
-  auto schedules = load_card_schedules(store, keys);
-  if (!schedules) return fail(review_store_error_text(schedules.error()));
-  return std::move(*schedules);
-}
-
 }  // namespace
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
@@ -62,7 +53,7 @@ Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewS
   if (marker && schedules_ && schedules_->marker == *marker) return schedules_->value;
   schedules_.reset();
   ++reads_run_;
-  auto schedules = read_schedules(store, items);
+  auto schedules = read_study_item_schedules(store, items);
   if (!schedules) return fail(std::move(schedules).error());
   auto shared = std::make_shared<const CardSchedulesByKey>(std::move(*schedules));
   if (marker) schedules_ = Kept<SharedCardSchedules>{*marker, shared};

@@ -1,4 +1,5 @@
-// The attempt summaries of a deck's study items, read from the open review store in one scan.
+// The attempt summaries and the stored schedules of a deck's study items, each read from the open review
+// store in one scan.
 #pragma once
 
 #include <span>
@@ -17,5 +18,10 @@ namespace brelin {
 // The store is used for the call only; GUI thread (the store's owner).
 [[nodiscard]] Result<AttemptSummariesByKey, std::string> load_study_item_review_stats(
     ReviewStore& store, std::span<const StudyItem> items, CalibrationRecallRule rule);
+
+// The stored schedule of each item of `items` that has one, by item key (load_card_schedules).
+// Errors: the text (review_store_error_text) of the store's error. Threads: as above.
+[[nodiscard]] Result<CardSchedulesByKey, std::string> read_study_item_schedules(
+    ReviewStore& store, std::span<const StudyItem> items);
 
 }  // namespace brelin

@@ -153,12 +153,6 @@ SqliteValue<std::int64_t> SqliteDb::pragma_value(const char* sql) {
   return statement->column_int64(0);
 }
 
-SqliteValue<SqliteChangeMarker> SqliteDb::change_marker() {
-  auto version = pragma_value("PRAGMA data_version");
-  if (!version) return fail(std::move(version).error());
-  return SqliteChangeMarker{sqlite3_total_changes64(db_), *version};
-}
-
 SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_view table) {
   auto data_version = pragma_value("PRAGMA data_version");
   if (!data_version) return fail(std::move(data_version).error());
@@ -401,8 +395,8 @@ SqliteResult SqliteStatement::column_into(int column, T& field) const {
   if constexpr (std::is_same_v<T, std::optional<std::string>>) return keep(column_optional_text(column));
 }
 
-#define BRELIN_SQLITE_COLUMN_TYPE(T)                                            \
-  template bool SqliteStatement::try_column<T>(int, T&) const;                 \
+#define BRELIN_SQLITE_COLUMN_TYPE(T)                           \
+  template bool SqliteStatement::try_column<T>(int, T&) const; \
   template SqliteResult SqliteStatement::column_into<T>(int, T&) const;
 BRELIN_SQLITE_COLUMN_TYPE(std::int64_t)
 BRELIN_SQLITE_COLUMN_TYPE(std::uint32_t)

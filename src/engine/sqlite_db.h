@@ -33,16 +33,6 @@ using SqliteValue = Result<T, ReviewStoreError>;
 
 class SqliteStatement;
 
-// A reading that differs from an earlier one of the same connection whenever the database's content may
-// have changed in between: the rows this connection has changed (every INSERT, UPDATE and DELETE through it,
-// triggers included) and "PRAGMA data_version" (which moves when another connection commits).
-struct SqliteChangeMarker {
-  std::int64_t own_changed_rows = 0;
-  std::int64_t data_version = 0;
-
-  friend bool operator==(const SqliteChangeMarker&, const SqliteChangeMarker&) = default;
-};
-
 // A reading that differs from an earlier one of the same connection whenever one table's rows may have
 // changed in between: the rows this connection changed in that table as SQLite's update hook reports them,
 // the rows it changed without a report (a whole table emptied at once, in any table), "PRAGMA data_version"
@@ -89,10 +79,8 @@ class SqliteDb {
   std::int64_t changes() const;
   // True while an explicit transaction (or savepoint) is open.
   bool in_transaction() const;
-  // The connection's change marker. Inside an open transaction it does not see a later rollback, so only
-  // a reading taken outside one is to be trusted. Errors: Sqlite when the pragma fails.
-  [[nodiscard]] SqliteValue<SqliteChangeMarker> change_marker();
-  // The change marker of the table `table` (of any attached database), trusted as change_marker is.
+  // The change marker of the table `table` (of any attached database). Inside an open transaction it does
+  // not see a later rollback, so only a reading taken outside one is to be trusted.
   // Errors: Sqlite when a pragma fails.
   [[nodiscard]] SqliteValue<SqliteTableChangeMarker> table_change_marker(std::string_view table);
 
@@ -178,9 +166,9 @@ class SqliteStatement {
   bool column_is_null(int column) const;
 
   // Reads columns `first`, `first` + 1, ... into `fields` in order, each checked exactly as the reader of its
-  // type above checks it (std::int64_t, std::uint32_t, std::uint8_t, double, std::string, std::string_view and
-  // the optional ones). The first column that does not fit ends the read with that reader's error; the fields
-  // before it are set. One call for a whole row, for scans over many rows.
+  // type above checks it (std::int64_t, std::uint32_t, std::uint8_t, double, std::string, std::string_view
+  // and the optional ones). The first column that does not fit ends the read with that reader's error; the
+  // fields before it are set. One call for a whole row, for scans over many rows.
   template <class... Fields>
   [[nodiscard]] SqliteResult read_columns(int first, Fields&... fields) const {
     int column = first;

@@ -38,7 +38,9 @@ class ReviewReadCacheTest : public AppStateTest {
   void answer(std::string_view key, PromptGuess guess, RecallFeedback feedback) {
     expect_ok(record_review(store(), key, guess, feedback, kOpenedAt));
   }
-  std::vector<StudyItem> items(DatumKeySet reversed = {}) const { return build_study_items(state_->cards, reversed); }
+  std::vector<StudyItem> items(DatumKeySet reversed = {}) const {
+    return build_study_items(state_->cards, reversed);
+  }
   AttemptSummariesByKey uncached(std::span<const StudyItem> items, CalibrationRecallRule rule) {
     return must_load(load_study_item_review_stats(store(), items, rule));
   }
@@ -46,9 +48,7 @@ class ReviewReadCacheTest : public AppStateTest {
     return must_load(cache_.load_review_stats(store(), items, rule));
   }
   CardSchedulesByKey uncached_schedules(std::span<const StudyItem> items) {
-    std::vector<std::string_view> keys;
-    for (const StudyItem& item : items) keys.push_back(item.key);
-    return expect_ok(load_card_schedules(store(), keys));
+    return must_load(read_study_item_schedules(store(), items));
   }
   SharedCardSchedules cached_schedules(std::span<const StudyItem> items) {
     return must_load(cache_.load_schedules(store(), items));
@@ -73,7 +73,8 @@ TEST_F(ReviewReadCacheTest, UnchangedDatabaseGivesTheKeptReadsWithoutReadingAgai
 TEST_F(ReviewReadCacheTest, EveryChangeOfTheAnswersIsReadAgain) {
   const std::vector<std::pair<const char*, std::function<void()>>> changes{
       {"an answer", [&] { answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again); }},
-      {"a delete", [&] { expect_ok(store().db().execute("DELETE FROM review_events WHERE datum_key = 'card:2'")); }},
+      {"a delete",
+       [&] { expect_ok(store().db().execute("DELETE FROM review_events WHERE datum_key = 'card:2'")); }},
       {"a scrub", [&] { expect_ok(scrub_review_database(store(), {"card:2"}, {})); }},
       {"a key move", [&] { expect_ok(rename_datum_key(store(), "card:1", "card:3")); }},
       {"another connection",

@@ -58,34 +58,16 @@ TEST_F(SqliteDbTest, NestedTransactionRollsBackOnlyItsOwnWrites) {
   EXPECT_FALSE(outer.commit());  // already ended
 }
 
-TEST(SqliteChangeMarker, MovesWithEveryWriteOfEitherConnectionAndStaysForReads) {
-  test::TempDir dir;
-  SqliteDb db = expect_ok(SqliteDb::open_file(dir / "marker.sqlite3"));
-  ASSERT_TRUE(db.execute("CREATE TABLE t (v); INSERT INTO t VALUES (1)"));
-  const SqliteChangeMarker start = expect_ok(db.change_marker());
-  EXPECT_EQ(count_rows(db), 1);
-  EXPECT_EQ(expect_ok(db.change_marker()), start);
-
-  ASSERT_TRUE(db.execute("UPDATE t SET v = 2"));
-  const SqliteChangeMarker own_write = expect_ok(db.change_marker());
-  EXPECT_NE(own_write, start);
-
-  test::RawDb(dir / "marker.sqlite3").exec("DELETE FROM t");
-  const SqliteChangeMarker other_write = expect_ok(db.change_marker());
-  EXPECT_NE(other_write, own_write);
-  EXPECT_EQ(other_write.own_changed_rows, own_write.own_changed_rows);
-  EXPECT_EQ(expect_ok(db.change_marker()), other_write);
-}
-
 // Every way this program's connection or another one can change the rows of one table moves that table's
 // marker; reads and writes of another table do not.
 TEST(SqliteTableChangeMarker, MovesWithEveryChangeOfItsTableOnly) {
   test::TempDir dir;
   const auto path = dir / "marker.sqlite3";
   SqliteDb db = expect_ok(SqliteDb::open_file(path));
-  ASSERT_TRUE(db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE other (v);"
-                         "CREATE TABLE child (t_id REFERENCES t (id) ON DELETE CASCADE);"
-                         "PRAGMA foreign_keys = ON; INSERT INTO t (v) VALUES (1), (2)"));
+  ASSERT_TRUE(
+      db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v); CREATE TABLE other (v);"
+                 "CREATE TABLE child (t_id REFERENCES t (id) ON DELETE CASCADE);"
+                 "PRAGMA foreign_keys = ON; INSERT INTO t (v) VALUES (1), (2)"));
   const auto marker_of_t = [&] { return expect_ok(db.table_change_marker("t")); };
 
   ASSERT_TRUE(db.execute("INSERT INTO t (id, v) VALUES (50, 1); INSERT INTO child VALUES (50)"));
@@ -101,14 +83,16 @@ TEST(SqliteTableChangeMarker, MovesWithEveryChangeOfItsTableOnly) {
       {"an upsert", [&] { ASSERT_TRUE(db.execute("INSERT OR REPLACE INTO t (id, v) VALUES (1, 7)")); }},
       {"the table made anew",
        [&] {
-         ASSERT_TRUE(db.execute("CREATE TABLE t2 AS SELECT * FROM t; DROP TABLE t; ALTER TABLE t2 RENAME TO t"));
+         ASSERT_TRUE(
+             db.execute("CREATE TABLE t2 AS SELECT * FROM t; DROP TABLE t; ALTER TABLE t2 RENAME TO t"));
        }},
       {"another connection", [&] { test::RawDb(path).exec("INSERT INTO t (v) VALUES (9)"); }},
   };
   for (const auto& [name, change] : changes) {
     SCOPED_TRACE(name);
     const SqliteTableChangeMarker before = marker_of_t();
-    ASSERT_TRUE(db.execute("INSERT INTO other VALUES (1); UPDATE other SET v = 2; DELETE FROM other WHERE v = 3"));
+    ASSERT_TRUE(
+        db.execute("INSERT INTO other VALUES (1); UPDATE other SET v = 2; DELETE FROM other WHERE v = 3"));
     (void)count_rows(db);
     EXPECT_EQ(marker_of_t(), before) << "reads and another table's writes";
     change();
