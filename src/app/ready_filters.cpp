@@ -75,7 +75,8 @@ std::vector<const CardSchedule*> schedules_by_item(std::span<const StudyItem> it
                                                    const CardSchedulesByKey& schedules) {
   std::vector<const CardSchedule*> found;
   found.reserve(items.size());
-  for (const StudyItem& item : items) found.push_back(schedules.empty() ? nullptr : schedule_of(schedules, item.key));
+  for (const StudyItem& item : items)
+    found.push_back(schedules.empty() ? nullptr : schedule_of(schedules, item.key));
   return found;
 }
 
@@ -126,8 +127,9 @@ std::vector<std::size_t> collect_problem_items(const std::vector<Candidate>& can
     const CardSchedule* schedule = item_schedules[candidate.index];
     const bool recent_trouble = summary.recent_window >= 4 && summary.recent_again_count >= 2;
     const bool often_again = rate(summary.again_count, summary.attempts) >= again_threshold;
-    const bool hard_schedule = schedule != nullptr && (schedule->difficulty >= difficulty_threshold ||
-                                                       rate(schedule->lapses, summary.attempts) >= lapse_threshold);
+    const bool hard_schedule =
+        schedule != nullptr && (schedule->difficulty >= difficulty_threshold ||
+                                rate(schedule->lapses, summary.attempts) >= lapse_threshold);
     if (recent_trouble || often_again || hard_schedule) problems.push_back(candidate.index);
   }
   return problems;
@@ -299,15 +301,17 @@ constexpr std::uint32_t kSetAsideBits =
 
 // Each item's membership filters as bits, by index: the four key sets of the inputs looked up once per
 // item, the duplicate texts and the statistics marked by index, so that no derived key set is built.
-std::vector<std::uint32_t> membership_bits_by_item(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+std::vector<std::uint32_t> membership_bits_by_item(std::span<const StudyItem> items,
+                                                   const ReadyFilterInputs& inputs,
                                                    std::span<const CardSchedule* const> item_schedules) {
   std::vector<std::uint32_t> bits(items.size(), 0);
   // The four sets are small: one map of their keys spares a look-up per set and item.
   std::unordered_map<std::string_view, std::uint32_t> stored_states;
-  for (const auto& [filter, keys] : {std::pair{ReadyCardFilter::Suspended, &inputs.suspended_keys},
-                                     std::pair{ReadyCardFilter::Flagged, &inputs.flagged_keys},
-                                     std::pair{ReadyCardFilter::Deferred, &inputs.deferred_keys},
-                                     std::pair{ReadyCardFilter::NonReversible, &inputs.non_reversible_keys}}) {
+  for (const auto& [filter, keys] :
+       {std::pair{ReadyCardFilter::Suspended, &inputs.suspended_keys},
+        std::pair{ReadyCardFilter::Flagged, &inputs.flagged_keys},
+        std::pair{ReadyCardFilter::Deferred, &inputs.deferred_keys},
+        std::pair{ReadyCardFilter::NonReversible, &inputs.non_reversible_keys}}) {
     for (const std::string& key : *keys) stored_states[key] |= filter_bit(filter);
   }
   if (!stored_states.empty()) {
@@ -344,8 +348,9 @@ void add_passed_filters(const StudyItem& item, std::uint32_t membership, std::in
   for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
     const auto filter = static_cast<ReadyCardFilter>(value);
     if (set_aside && is_active_only(filter)) continue;
-    const bool passed = (kMembershipBits & filter_bit(filter)) != 0 ? (membership & filter_bit(filter)) != 0
-                                                                    : passes_item_test(item, filter, now, schedule);
+    const bool passed = (kMembershipBits & filter_bit(filter)) != 0
+                            ? (membership & filter_bit(filter)) != 0
+                            : passes_item_test(item, filter, now, schedule);
     counts[value] += passed;
   }
 }
@@ -412,7 +417,8 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
 bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
                               const ReadyFilterContext& context) {
   if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
-  if ((kMembershipBits & filter_bit(filter)) != 0) return contains(deciding_key_set(filter, context), item.key);
+  if ((kMembershipBits & filter_bit(filter)) != 0)
+    return contains(deciding_key_set(filter, context), item.key);
   const CardSchedule* schedule =
       is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
   return passes_item_test(item, filter, context.inputs.now, schedule);

@@ -34,7 +34,8 @@ ReadyQueueCounts queue_counts(const AppState& state, std::span<const StudyItem> 
   }
   const std::vector<StudyQueueEntry> queue =
       build_study_queue(candidates, schedules, now, 0, state.options.minimum_cards_per_session);
-  const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
+  const auto ahead =
+      std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
   return ReadyQueueCounts{queue.size(), queue.size() - static_cast<std::uint64_t>(ahead)};
 }
 
@@ -46,9 +47,10 @@ Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool wi
   auto inputs = load_ready_filter_inputs(state, *items, with_counts);
   if (!inputs) return fail(std::move(inputs).error());
   ReadyList list{std::move(*items), std::move(*inputs), {}, std::nullopt};
-  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text, state.ready_card_sort,
-                                  state.ready_card_sort_direction, list.inputs);
-  if (with_counts) list.filter_counts = count_ready_filter_matches(list.items, state.filter_text, list.inputs);
+  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
+                                  state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
+  if (with_counts)
+    list.filter_counts = count_ready_filter_matches(list.items, state.filter_text, list.inputs);
   return list;
 }
 
@@ -104,8 +106,9 @@ bool ready_selection_is_shown(const AppState& state) {
 
 bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items) {
   if (!state.selected_item_key) return false;
-  const auto found = std::find_if(items.begin(), items.end(),
-                                  [&](const StudyItem& item) { return item.key == *state.selected_item_key; });
+  const auto found = std::find_if(items.begin(), items.end(), [&](const StudyItem& item) {
+    return item.key == *state.selected_item_key;
+  });
   if (found == items.end()) return false;
   const auto index = static_cast<std::size_t>(found - items.begin());
   const auto shown = state.shown_items.borrow();

@@ -71,15 +71,17 @@ std::string due_status_text(const AppState& state, std::span<const StudyItem> it
 
 std::string session_status_line(const AppState& state) {
   const ReviewSession& session = *state.session;
-  const std::string instruction = translate_message(
-      state.language, session.guess == kNoGuessYet ? "1-4 guess. 0 ends session." : "1-4 feedback. 0 ends session.");
+  const std::string instruction =
+      translate_message(state.language, session.guess == kNoGuessYet ? "1-4 guess. 0 ends session."
+                                                                     : "1-4 feedback. 0 ends session.");
   if (state.status_text.empty()) return message_loaded_cards(state.language, state.cards.size(), instruction);
-  return message_session_card_status(state.language, state.status_text, session.cursor + 1, session.queue.size(),
-                                     instruction);
+  return message_session_card_status(state.language, state.status_text, session.cursor + 1,
+                                     session.queue.size(), instruction);
 }
 
 std::string ready_status_line(const AppState& state, const ReadyQueueResult& queue) {
-  const std::string word = translate_message(state.language, state.cards.empty() ? "Add a card to start." : "Ready.");
+  const std::string word =
+      translate_message(state.language, state.cards.empty() ? "Add a card to start." : "Ready.");
   const std::string sentence = state.status_text.empty()
                                    ? message_loaded_cards(state.language, state.cards.size(), word)
                                    : join_status_texts(state.status_text, word);
@@ -134,9 +136,9 @@ std::string ready_summary_text(const AppState& state, const ReadyQueueResult& qu
                                std::uint64_t duplicate_prompt_cards) {
   std::optional<ScheduledNowSummary> scheduled_now;
   if (queue) scheduled_now = ScheduledNowSummary{queue->scheduled_cards, queue->due_cards};
-  const std::string summary =
-      message_ready_screen_deck_summary(state.language, state.cards.size(), state.options.minimum_cards_per_session,
-                                        scheduled_now, path_display_text(state.review_db_path));
+  const std::string summary = message_ready_screen_deck_summary(
+      state.language, state.cards.size(), state.options.minimum_cards_per_session, scheduled_now,
+      path_display_text(state.review_db_path));
   std::vector<std::string> warnings;
   if (duplicate_prompt_cards > 0) {
     warnings.push_back(message_duplicate_prompt_warning(state.language, duplicate_prompt_cards));

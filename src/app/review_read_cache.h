@@ -37,7 +37,7 @@ class ReviewReadCache {
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
   [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,
-                                                                         std::span<const StudyItem> items);
+                                                                        std::span<const StudyItem> items);
 
   // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.

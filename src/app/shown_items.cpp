@@ -62,8 +62,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats = state.review_read_cache.borrow_mut()->load_review_stats(state.review_store, items,
-                                                                         state.options.calibration_recall_rule);
+    auto stats = state.review_read_cache.borrow_mut()->load_review_stats(
+        state.review_store, items, state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = std::move(*stats);
   }

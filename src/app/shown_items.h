@@ -42,12 +42,11 @@ std::vector<std::size_t> compute_ready_list_order(const AppState& state);
 // 0 before 1970), the non-reversible cards and the review statistics. The schedules and the statistics are
 // read only when the view uses them, or always with `for_counts` (the per-filter counts use them all).
 // Errors: the first failing read's text.
-[[nodiscard]] Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
-                                                                            std::span<const StudyItem> items,
-                                                                            bool for_counts);
+[[nodiscard]] Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(
+    const AppState& state, std::span<const StudyItem> items, bool for_counts);
 
-// The stored schedule of each item that has one, by item key (a reverse item's under its own key), kept by the
-// state's read cache while the database and the items are unchanged. Errors: the store's text.
+// The stored schedule of each item that has one, by item key (a reverse item's under its own key), kept by
+// the state's read cache while the database and the items are unchanged. Errors: the store's text.
 [[nodiscard]] Result<SharedCardSchedules, std::string> load_study_item_schedules(
     const AppState& state, std::span<const StudyItem> items);
 

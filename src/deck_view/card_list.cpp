@@ -30,8 +30,9 @@ class ListRefreshGuard {
 // The row of the selected key among `shown`, if its item is shown.
 std::optional<int> selected_row(const AppState& state, const ReadyList& list) {
   if (!state.selected_item_key) return std::nullopt;
-  const auto item = std::find_if(list.items.begin(), list.items.end(),
-                                 [&](const StudyItem& candidate) { return candidate.key == *state.selected_item_key; });
+  const auto item = std::find_if(list.items.begin(), list.items.end(), [&](const StudyItem& candidate) {
+    return candidate.key == *state.selected_item_key;
+  });
   if (item == list.items.end()) return std::nullopt;
   const auto index = static_cast<std::size_t>(item - list.items.begin());
   const auto row = std::find(list.shown.begin(), list.shown.end(), index);
@@ -87,7 +88,8 @@ void rebuild_ready_items(const MainFrame& frame, const AppState& state) {
   fill_rebuilt_list(frame, state, compute_fallback_ready_list(state));
 }
 
-void ready_view::rebuild_ready_items(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+void ready_view::rebuild_ready_items(const MainFrame& frame, const AppState& state,
+                                     const ReadyViewData& data) {
   if (data.list) {
     fill_rebuilt_list(frame, state, *data.list);
     return;
@@ -126,7 +128,8 @@ void update_filter_choice_counts(const MainFrame& frame, const AppState& state) 
 
 void ready_view::update_filter_choice_counts(const MainFrame& frame, const AppState& state,
                                              const ReadyViewData& data) {
-  relabel_filter_choice(frame, state, data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{});
+  relabel_filter_choice(frame, state,
+                        data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{});
 }
 
 void sync_filter_text_control(const MainFrame& frame, const AppState& state) {

@@ -248,8 +248,8 @@ std::string move_rows_statement(std::string_view table, bool large_move) {
            "WHERE a.old_key = " + name + ".datum_key";
   }
   return "UPDATE " + name +
-         " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames AS a WHERE a.old_key = " + name +
-         ".datum_key) WHERE datum_key IN (SELECT old_key FROM temp.brelin_applied_key_renames)";
+         " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames AS a WHERE a.old_key = " +
+         name + ".datum_key) WHERE datum_key IN (SELECT old_key FROM temp.brelin_applied_key_renames)";
 }
 
 // Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key

@@ -256,11 +256,11 @@ std::vector<CardSchedule> replay_all_review_histories(std::vector<ReviewEvent> e
 
 Result<CardScheduleRow, ReviewStoreError> review_rows::read_card_schedule_row(const SqliteStatement& row) {
   CardScheduleRow out;
-  if (auto read = row.read_columns(
-          0, out.datum_key, out.memory_state, out.due_at_unix_seconds, out.stability_days, out.difficulty,
-          out.elapsed_days, out.scheduled_days, out.interval_seconds, out.repetitions, out.lapses,
-          out.last_reviewed_at_unix_seconds, out.last_recall_feedback, out.scheduler_algorithm,
-          out.learning_step_index);
+  if (auto read =
+          row.read_columns(0, out.datum_key, out.memory_state, out.due_at_unix_seconds, out.stability_days,
+                           out.difficulty, out.elapsed_days, out.scheduled_days, out.interval_seconds,
+                           out.repetitions, out.lapses, out.last_reviewed_at_unix_seconds,
+                           out.last_recall_feedback, out.scheduler_algorithm, out.learning_step_index);
       !read) {
     return fail(std::move(read).error());
   }

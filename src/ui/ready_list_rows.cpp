@@ -17,9 +17,9 @@ namespace {
 // every row back out of GTK costs more than the rest of a refresh.
 struct WrittenRows : wxClientData {
   std::vector<std::string> rows;
-  // The list's best size when this code first wrote to it (empty, at start-up). wx would measure the text of every row for it after
-  // each change (a third of a second for 50,000 rows), and the widest card text would then set the
-  // window's least width; the list takes its width from the window instead.
+  // The list's best size when this code first wrote to it (empty, at start-up). wx would measure the text of
+  // every row for it after each change (a third of a second for 50,000 rows), and the widest card text would
+  // then set the window's least width; the list takes its width from the window instead.
   wxSize rowless_best_size;
 };
 

@@ -24,7 +24,8 @@ TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
   refresh_ready_screen(frame_, *cell_->borrow());
 
   EXPECT_EQ(label(frame_.label_status.get()), "Loaded 3 cards. Ready.");
-  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Cards: 3 total; due: 3; cards due now.");
+  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(),
+            "Cards: 3 total; due: 3; cards due now.");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
   EXPECT_EQ(selected_row(), 0);
   const std::string summary = frame_.text_cycle_summary.get()->GetValue().utf8_string();
@@ -76,8 +77,10 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_FALSE(frame_.feedback_buttons[0].get()->IsEnabled());
   EXPECT_EQ(label(frame_.button_guess_flag_card.get()), "Flag Card");
   EXPECT_EQ(label(frame_.label_prompt_heading.get()), "Prompt");
-  EXPECT_NE(label(frame_.label_status.get()).find("Card 1 of 2. 1-4 guess. 0 ends session."), std::string::npos);
-  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Scheduled study session: 0 of 2 studied.");
+  EXPECT_NE(label(frame_.label_status.get()).find("Card 1 of 2. 1-4 guess. 0 ends session."),
+            std::string::npos);
+  EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(),
+            "Scheduled study session: 0 of 2 studied.");
   EXPECT_FALSE(menu_enabled(frame_.menu_edit_card));
   EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
   EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "&Flag Current Card\tCtrl-F");
@@ -163,7 +166,8 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
 
   list->Clear();  // as the screen without a deck does
   refresh_ready_screen(frame_, *cell_->borrow());
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"})) << "rows emptied elsewhere are refilled";
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}))
+      << "rows emptied elsewhere are refilled";
 }
 
 // wx would otherwise measure every row's text after each change, and the widest card would set the
