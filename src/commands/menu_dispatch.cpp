@@ -5,6 +5,7 @@
 #include "commands/card_commands.h"
 #include "commands/deck_files.h"
 #include "commands/deck_maintenance.h"
+#include "commands/deck_settings_commands.h"
 #include "commands/duplicate_prompt_resolution.h"
 #include "commands/learning_dashboard_command.h"
 #include "commands/remove_inoperative_audio.h"
@@ -89,7 +90,13 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::UndoLastBulkReversal:
       return undo_last_bulk_reversal_command(cell, ui, screen);
     case K::LearningDashboard:
-      return learning_dashboard_command(cell, ui, screen);
+      return learning_dashboard_command(cell, ui, screen, settings);
+    case K::Options:
+      return options_command(cell, ui, screen, settings);
+    case K::DeckProperties:
+      return deck_properties_command(cell, ui, screen, settings);
+    case K::EditDeckProperties:
+      return edit_deck_properties_command(cell, ui, screen, settings);
     case K::WipeBackupDirectory:
       return wipe_backup_directory_command(cell, ui, screen);
     case K::RemoveInoperativeAudio:
@@ -103,9 +110,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::UnsuspendAllShownCards:
       return run_bulk(cell, ui, screen, BulkShownCardAction::Unsuspend);
     // Flows of later work: they do nothing yet.
-    case K::Options:
-    case K::DeckProperties:
-    case K::EditDeckProperties:
     case K::SyncStatus:
     case K::SyncRemoteDecks:
     case K::SyncLogIn:

@@ -18,8 +18,8 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
-// quiz setup/question/summary, learning dashboard, and the progress dialogs of sync and audio generation.
+// each: remote decks, exam setup/question/grade/summary/timeout,
+// quiz setup/question/summary, and the progress dialogs of sync and audio generation.
 #pragma once
 
 #include <filesystem>
@@ -29,9 +29,12 @@
 
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
+#include "dialogs/deck_properties_editor.h"
 #include "dialogs/duplicate_prompt.h"
 #include "dialogs/file_choosers.h"
+#include "dialogs/learning_dashboard.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/options.h"
 #include "dialogs/report_texts.h"
 #include "settings/language.h"
 
@@ -72,6 +75,19 @@ class UiPort {
   // One group of cards sharing a prompt: keep one card, skip the group, or Cancel (also Escape and the close
   // box) to stop resolving.
   virtual DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) = 0;
+
+  // The Options dialog: the values after OK, none after Cancel, Escape or the close box. "Delete Old
+  // Backups" runs the input's callback while it is open.
+  virtual std::optional<OptionsDialogResult> show_options(const OptionsDialogInput& input) = 0;
+
+  // The deck properties editor, over the voices listed as it opens (the voice program's time limit
+  // applies): the draft after Save, none after Cancel, Escape or the close box.
+  virtual std::optional<DeckPropertiesDraft> show_deck_properties_editor(
+      const DeckPropertiesInput& input) = 0;
+
+  // The learning dashboard; Save Report runs the input's callback, Copy puts the report on the clipboard.
+  // Returns when it has closed.
+  virtual void show_learning_dashboard(const DashboardDialogInput& input) = 0;
 
  protected:
   UiPort() = default;

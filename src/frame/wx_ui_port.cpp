@@ -9,10 +9,14 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "audio/voice_list.h"
 #include "common/text.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
+#include "dialogs/deck_properties_editor_dialog.h"
 #include "dialogs/duplicate_prompt_dialog.h"
+#include "dialogs/learning_dashboard_dialog.h"
+#include "dialogs/options_dialog.h"
 #include "dialogs/report_dialogs.h"
 #include "dialogs/wx_dialog_support.h"
 
@@ -128,6 +132,20 @@ CardBatchOutcome WxUiPort::show_card_batch(const CardBatchInput& input) {
 
 DuplicatePromptChoice WxUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
   return show_duplicate_prompt_dialog(parent(), input);
+}
+
+std::optional<OptionsDialogResult> WxUiPort::show_options(const OptionsDialogInput& input) {
+  return show_options_dialog(parent(), input);
+}
+
+std::optional<DeckPropertiesDraft> WxUiPort::show_deck_properties_editor(const DeckPropertiesInput& input) {
+  // Taken as the dialog opens; each run of the voice program is cut off after its time limit.
+  const VoiceList listing = list_voices();
+  return show_deck_properties_editor_dialog(parent(), input, listing);
+}
+
+void WxUiPort::show_learning_dashboard(const DashboardDialogInput& input) {
+  show_learning_dashboard_dialog(parent(), input, system_clipboard());
 }
 
 }  // namespace brelin

@@ -51,6 +51,9 @@ class WxUiPort final : public UiPort {
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
+  std::optional<OptionsDialogResult> show_options(const OptionsDialogInput& input) override;
+  std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput& input) override;
+  void show_learning_dashboard(const DashboardDialogInput& input) override;
 
  private:
   class ModalBorrowCheck;

@@ -80,8 +80,8 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
 
 TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
   open_cell(1);
-  for (K kind : {K::Options, K::SyncUpload, K::DeckProperties, K::ExportDeckBundle, K::UserGuide,
-                 K::GenerateAudio, K::RestoreFromTray, K::QuitFromTray}) {
+  for (K kind : {K::SyncUpload, K::ExportDeckBundle, K::UserGuide, K::GenerateAudio, K::RestoreFromTray,
+                 K::QuitFromTray}) {
     run({kind});
   }
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
@@ -104,11 +104,14 @@ TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
   EXPECT_EQ(ui_.calls()[4].title, "Wipe Backup Directory");
 }
 
-TEST_F(FrameMenuTest, TheLearningDashboardOpensItsReport) {
+TEST_F(FrameMenuTest, TheSettingsDialogsAndTheLearningDashboardOpen) {
   open_cell(1);
-  run({K::LearningDashboard});
-  ASSERT_EQ(ui_kinds(), std::vector{UiCallKind::TextReport});
-  EXPECT_EQ(ui_.calls()[0].title, "Learning Dashboard");
+  ui_.answer_learning_dashboard();
+  ui_.answer_options({.ok = false});
+  ui_.answer_deck_properties({.save = false});
+  for (K kind : {K::LearningDashboard, K::Options, K::DeckProperties, K::EditDeckProperties}) run({kind});
+  EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::LearningDashboard, UiCallKind::Options,
+                                     UiCallKind::TextReport, UiCallKind::DeckPropertiesEditor}));
 }
 
 TEST_F(FrameMenuTest, TheConfirmationsAreTrueOnlyForYes) {

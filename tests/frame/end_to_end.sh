@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input in a temporary program folder: the window appears, a
-# card is added through the card editor, a study pass runs from the keyboard, the window is closed; then the
+# card is added through the card editor, a study pass runs from the keyboard, Options changes a setting, the
+# learning dashboard saves its report, the window is closed; then the
 # deck file holds the card and the review database the answers. Then a start with a broken deck must ask
 # "No Deck Is Open". Usage: end_to_end.sh <brelin> <voice> (under an X server: DISPLAY set).
 set -euo pipefail
@@ -108,6 +109,24 @@ summary=$(wait_for_window "Study Session Summary") || fail "0 did not end the pa
 keys "$summary" Return
 keys "$main" ctrl+d
 grep -q "Capital of Peru" "$folder/decks/deck.brelin-deck" || fail "the card was removed"
+
+# Options from the Tools menu: the minimum cards per session (the control after the language) becomes 7, and
+# OK (the default button, Enter) stores it in brelin.ini.
+keys "$main" alt+o o
+options=$(wait_for_window "Options") || fail "Options did not open from the Tools menu"
+keys "$options" Tab ctrl+a
+text "7"
+keys "$options" Return
+for _ in $(seq 50); do grep -q "^minimum_cards_per_session=7$" "$folder/brelin.ini" 2>/dev/null && break; sleep 0.1; done
+grep -q "^minimum_cards_per_session=7$" "$folder/brelin.ini" || fail "brelin.ini does not hold the new minimum"
+
+# The learning dashboard (Ctrl+L): Save Report (Alt+R) writes a report into reports/, Escape closes it.
+keys "$main" ctrl+l
+dashboard=$(wait_for_window "Learning Dashboard") || fail "the learning dashboard did not open"
+keys "$dashboard" alt+r
+for _ in $(seq 50); do ls "$folder/reports/"*learning-dashboard*.txt >/dev/null 2>&1 && break; sleep 0.1; done
+grep -q "^Learning dashboard report" "$folder/reports/"*learning-dashboard*.txt || fail "no dashboard report was saved"
+keys "$dashboard" Escape
 
 # Quit from the ready screen.
 keys "$main" alt+q

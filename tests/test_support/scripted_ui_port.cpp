@@ -29,6 +29,12 @@ const char* kind_name(UiCallKind kind) {
       return "card batch";
     case UiCallKind::DuplicatePrompt:
       return "duplicate prompt";
+    case UiCallKind::Options:
+      return "options dialog";
+    case UiCallKind::DeckPropertiesEditor:
+      return "deck properties editor";
+    case UiCallKind::LearningDashboard:
+      return "learning dashboard";
   }
   return "window";
 }
@@ -71,6 +77,9 @@ ScriptedUiPort::~ScriptedUiPort() {
   expect_used(editors_, UiCallKind::CardEditor);
   expect_used(batches_, UiCallKind::CardBatch);
   expect_used(duplicates_, UiCallKind::DuplicatePrompt);
+  expect_used(options_, UiCallKind::Options);
+  expect_used(deck_properties_, UiCallKind::DeckPropertiesEditor);
+  expect_used(dashboards_, UiCallKind::LearningDashboard);
 }
 
 void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
@@ -112,8 +121,7 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 }
 
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
-  record(
-      {UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
+  record({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
   if (result && !new_datum(result->prompt, result->response)) {
     ADD_FAILURE() << "the card editor never returns a blank side; scripted: \"" << result->prompt << "\" / \""
@@ -150,6 +158,58 @@ DuplicatePromptChoice ScriptedUiPort::show_duplicate_prompt(const DuplicatePromp
     if (!listed) ADD_FAILURE() << "the dialog offers only the group's cards; scripted: " << choice.key;
   }
   return choice;
+}
+
+std::optional<OptionsDialogResult> ScriptedUiPort::show_options(const OptionsDialogInput& input) {
+  const OptionsTexts texts = options_texts(input.language);
+  record({UiCallKind::Options, texts.title, texts.status});
+  OptionsScript script = take_answer(options_, calls_.back(), OptionsScript{.ok = false});
+  if (script.delete_old_backups && ask_yes_no(delete_old_backups_question(input.language)) &&
+      input.delete_old_backups) {
+    statuses_.push_back(input.delete_old_backups());
+  }
+  OptionsFields fields = options_fields(input);
+  if (script.edit) script.edit(fields);
+  if (!script.ok) return std::nullopt;
+  if (auto problem = check_options_fields(input.language, fields)) {
+    statuses_.push_back(problem->status);
+    return std::nullopt;
+  }
+  return options_result(input, fields);
+}
+
+std::optional<DeckPropertiesDraft> ScriptedUiPort::show_deck_properties_editor(
+    const DeckPropertiesInput& input) {
+  const DeckPropertiesTexts texts = deck_properties_texts(input.language);
+  record({UiCallKind::DeckPropertiesEditor, texts.title, texts.status});
+  DeckPropertiesScript script =
+      take_answer(deck_properties_, calls_.back(), DeckPropertiesScript{.save = false});
+  if (voice_listing.empty()) statuses_.push_back(no_voices_listed_text(input.language));
+  DeckPropertiesFields fields = deck_properties_fields(input, voice_listing);
+  if (script.make_independent_copy && ask_yes_no(make_independent_copy_question(input.language))) {
+    statuses_.push_back(prepare_independent_copy(input.language, fields, script.new_uuid));
+  }
+  if (script.edit) script.edit(fields);
+  if (!script.save) return std::nullopt;
+  if (auto problem = check_deck_properties_fields(input.language, fields, voice_listing)) {
+    statuses_.push_back(problem->status);
+    return std::nullopt;
+  }
+  return deck_properties_draft(input, fields, voice_listing);
+}
+
+void ScriptedUiPort::show_learning_dashboard(const DashboardDialogInput& input) {
+  record({UiCallKind::LearningDashboard, learning_dashboard_texts(input.language).title,
+          join_dashboard_sections(input.sections)});
+  const DashboardScript script = take_answer(dashboards_, calls_.back(), DashboardScript{});
+  for (int press = 0; press < script.save_report_presses && input.save_report; ++press) {
+    DashboardSaveOutcome outcome = input.save_report();
+    statuses_.push_back(outcome.status);
+    if (outcome.error_box) show_message(*outcome.error_box);
+  }
+  for (int press = 0; press < script.copy_presses; ++press) {
+    statuses_.push_back(copy_learning_dashboard_report(input.language, clipboard, input.sections));
+  }
 }
 
 }  // namespace brelin::test

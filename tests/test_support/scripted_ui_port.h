@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ enum class UiCallKind {
   CardEditor,
   CardBatch,
   DuplicatePrompt,
+  Options,
+  DeckPropertiesEditor,
+  LearningDashboard,
 };
 
 // One modal call as the user would have seen it.
@@ -65,6 +69,44 @@ struct BatchEntry {
   std::string response{};
 };
 
+// The user's actions in the Options dialog: "Delete Old Backups" pressed (its question answered from the
+// Yes/No queue), the controls edited, then OK (true) or Cancel. An OK that the dialog refuses records the
+// status line and is followed by Cancel.
+struct OptionsScript {
+  bool delete_old_backups = false;
+  std::function<void(OptionsFields&)> edit{};
+  bool ok = true;
+};
+
+// The user's actions in the deck properties editor: "Make Independent Copy" pressed (its question answered
+// from the Yes/No queue; `new_uuid` is the identity it makes), the controls edited, then Save (true) or
+// Cancel. A Save that the dialog refuses records the status line and is followed by Cancel.
+struct DeckPropertiesScript {
+  bool make_independent_copy = false;
+  std::string new_uuid{};
+  std::function<void(DeckPropertiesFields&)> edit{};
+  bool save = true;
+};
+
+// The user's presses in the learning dashboard, in this order, before it closes.
+struct DashboardScript {
+  int save_report_presses = 0;
+  int copy_presses = 0;
+};
+
+// The clipboard of the tests: keeps what was put on it, or refuses everything while unavailable.
+class RecordingClipboard final : public Clipboard {
+ public:
+  bool available = true;
+  std::vector<std::string> texts{};
+
+  bool put_text(std::string_view text) override {
+    if (!available) return false;
+    texts.emplace_back(text);
+    return true;
+  }
+};
+
 class ScriptedUiPort final : public UiPort {
  public:
   ScriptedUiPort() = default;
@@ -80,12 +122,21 @@ class ScriptedUiPort final : public UiPort {
   void answer_card_editor(std::optional<CardEditorResult> result) { editors_.push_back(std::move(result)); }
   void answer_card_batch(std::vector<BatchEntry> entries) { batches_.push_back(std::move(entries)); }
   void answer_duplicate_prompt(DuplicatePromptChoice choice) { duplicates_.push_back(std::move(choice)); }
+  void answer_options(OptionsScript script) { options_.push_back(std::move(script)); }
+  void answer_deck_properties(DeckPropertiesScript script) { deck_properties_.push_back(std::move(script)); }
+  void answer_learning_dashboard(DashboardScript script = {}) { dashboards_.push_back(script); }
+
+  // The voices the deck properties editor lists (none unless set).
+  VoiceList voice_listing{};
+  // The clipboard the learning dashboard copies to.
+  RecordingClipboard clipboard{};
 
   // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
   void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
 
   const std::vector<UiCall>& calls() const { return calls_; }
-  // The status lines the batch dialog and the summary's Save Report showed, in order.
+  // The status lines the batch dialog, the summary's Save Report and the dialogs' buttons and refusals
+  // showed, in order.
   const std::vector<std::string>& shown_statuses() const { return statuses_; }
 
   void show_message(const MessageBoxRequest& box) override;
@@ -98,6 +149,9 @@ class ScriptedUiPort final : public UiPort {
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
+  std::optional<OptionsDialogResult> show_options(const OptionsDialogInput& input) override;
+  std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput& input) override;
+  void show_learning_dashboard(const DashboardDialogInput& input) override;
 
  private:
   // Records `call`, after checking that the watched cell is not borrowed.
@@ -114,6 +168,9 @@ class ScriptedUiPort final : public UiPort {
   std::deque<std::optional<CardEditorResult>> editors_{};
   std::deque<std::vector<BatchEntry>> batches_{};
   std::deque<DuplicatePromptChoice> duplicates_{};
+  std::deque<OptionsScript> options_{};
+  std::deque<DeckPropertiesScript> deck_properties_{};
+  std::deque<DashboardScript> dashboards_{};
 };
 
 enum class ScreenCallKind {
@@ -135,8 +192,8 @@ enum class ScreenCallKind {
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
-  std::string text{};                          // SetStatusBarText
+  ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
+  std::string text{};                           // SetStatusBarText
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks

@@ -1,0 +1,117 @@
+#include "dialogs/learning_dashboard_dialog.h"
+
+#include <array>
+
+#include <wx/msgdlg.h>
+
+#include "dialogs/report_dialogs.h"
+#include "dialogs/wx_dialog_support.h"
+#include "ui/xrc_dialogs.h"
+
+namespace brelin {
+namespace {
+
+using Xrc = DialogLearningDashboardXrc;
+
+struct SectionPanel {
+  wxPanel* panel;
+  wxStaticText* label;
+  wxTextCtrl* text;
+};
+
+std::array<SectionPanel, kDashboardPanelCount> section_panels(const Xrc& xrc) {
+  return {{{xrc.panel_learning_dashboard_section_1, xrc.label_learning_dashboard_section_1,
+            xrc.text_learning_dashboard_section_1},
+           {xrc.panel_learning_dashboard_section_2, xrc.label_learning_dashboard_section_2,
+            xrc.text_learning_dashboard_section_2},
+           {xrc.panel_learning_dashboard_section_3, xrc.label_learning_dashboard_section_3,
+            xrc.text_learning_dashboard_section_3},
+           {xrc.panel_learning_dashboard_section_4, xrc.label_learning_dashboard_section_4,
+            xrc.text_learning_dashboard_section_4},
+           {xrc.panel_learning_dashboard_section_5, xrc.label_learning_dashboard_section_5,
+            xrc.text_learning_dashboard_section_5},
+           {xrc.panel_learning_dashboard_section_6, xrc.label_learning_dashboard_section_6,
+            xrc.text_learning_dashboard_section_6},
+           {xrc.panel_learning_dashboard_section_7, xrc.label_learning_dashboard_section_7,
+            xrc.text_learning_dashboard_section_7},
+           {xrc.panel_learning_dashboard_section_8, xrc.label_learning_dashboard_section_8,
+            xrc.text_learning_dashboard_section_8}}};
+}
+
+void label_dashboard(const Xrc& xrc, Language language) {
+  const LearningDashboardTexts texts = learning_dashboard_texts(language);
+  xrc.dialog->SetTitle(wx_text(texts.title));
+  xrc.label_learning_dashboard_status->SetLabel(wx_text(texts.status));
+  xrc.button_learning_dashboard_save_report->SetLabel(wx_text(texts.save_report));
+  xrc.button_learning_dashboard_copy_report->SetLabel(wx_text(texts.copy_report));
+  xrc.button_learning_dashboard_close->SetLabel(wx_text(texts.close));
+  enlarge_report_dialog_fonts(xrc.label_learning_dashboard_status, nullptr,
+                              xrc.button_learning_dashboard_save_report,
+                              xrc.button_learning_dashboard_copy_report);
+  enlarge_report_dialog_fonts(nullptr, nullptr, xrc.button_learning_dashboard_close, nullptr);
+  for (wxButton* button : {xrc.button_learning_dashboard_save_report,
+                           xrc.button_learning_dashboard_copy_report, xrc.button_learning_dashboard_close}) {
+    button->SetMinSize(wxSize(140, 40));
+  }
+}
+
+// Panel i shows section i; panels without a section are hidden and emptied.
+void fill_sections(const Xrc& xrc, const std::vector<DashboardSection>& sections) {
+  const auto panels = section_panels(xrc);
+  for (std::size_t index = 0; index < panels.size(); ++index) {
+    const SectionPanel& panel = panels[index];
+    if (index >= sections.size()) {
+      panel.panel->Show(false);
+      panel.text->ChangeValue(wxString());
+      continue;
+    }
+    panel.panel->Show(true);
+    panel.label->SetLabel(wx_text(sections[index].title));
+    enlarge_report_dialog_fonts(panel.label, panel.text, nullptr, nullptr);
+    panel.text->ChangeValue(wx_text(sections[index].body));
+    panel.text->SetInsertionPoint(0);
+    panel.text->Bind(wxEVT_KEY_DOWN, [dialog = xrc.dialog](wxKeyEvent& event) {
+      close_report_dialog_on_enter(*dialog, event);
+    });
+  }
+}
+
+void bind_dashboard_buttons(const Xrc& xrc, const DashboardDialogInput& input, Clipboard& clipboard) {
+  xrc.button_learning_dashboard_save_report->Bind(
+      wxEVT_BUTTON, [xrc, save = input.save_report](wxCommandEvent&) {
+        if (!save) return;
+        const DashboardSaveOutcome outcome = save();
+        xrc.label_learning_dashboard_status->SetLabel(wx_text(outcome.status));
+        if (outcome.error_box) {
+          wxMessageDialog box(xrc.dialog, wx_text(outcome.error_box->text), wx_text(outcome.error_box->title),
+                              wxOK | wxICON_ERROR);
+          box.ShowModal();
+        }
+      });
+  xrc.button_learning_dashboard_copy_report->Bind(
+      wxEVT_BUTTON, [xrc, language = input.language, sections = input.sections, &clipboard](wxCommandEvent&) {
+        xrc.label_learning_dashboard_status->SetLabel(
+            wx_text(copy_learning_dashboard_report(language, clipboard, sections)));
+      });
+  xrc.button_learning_dashboard_close->Bind(wxEVT_BUTTON,
+                                            [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
+}
+
+}  // namespace
+
+void show_learning_dashboard_dialog(wxWindow* parent, const DashboardDialogInput& input,
+                                    Clipboard& clipboard) {
+  const Xrc xrc = load_xrc_dialog_learning_dashboard(parent);
+  const ScopedDialog owner(xrc.dialog);
+  xrc.scroll_learning_dashboard_sections->SetScrollRate(0, 20);
+  label_dashboard(xrc, input.language);
+  fill_sections(xrc, input.sections);
+  bind_dashboard_buttons(xrc, input, clipboard);
+  apply_dialog_button_roles(*xrc.dialog, learning_dashboard_button_roles);
+  xrc.text_learning_dashboard_section_1->SetFocus();
+  xrc.scroll_learning_dashboard_sections->Layout();
+  xrc.panel_learning_dashboard_root->Layout();
+  xrc.dialog->ShowModal();
+}
+
+}  // namespace brelin

@@ -1,0 +1,210 @@
+#include "dialogs/options.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/single_line_text.h"
+#include "common/text.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+using Item = OptionsChoiceItem;
+
+constexpr std::array<Item, 3> kLanguageItems{{{"English", 0}, {"Spanish", 1}, {"Galician", 2}}};
+constexpr std::array<Item, 3> kDeckBackupItems{{{"Full", 0}, {"Last only", 1}, {"None", 2}}};
+constexpr std::array<Item, 2> kReviewDbBackupItems{{{"On session start", 0}, {"Off", 1}}};
+constexpr std::array<Item, 2> kAutomaticFullDeckBackupItems{{{"Off", 1}, {"Daily", 0}}};
+constexpr std::array<Item, 4> kSoundNotificationItems{
+    {{"Never", 3}, {"When Brelin is in the system tray", 2}, {"When Brelin is visible", 1}, {"Always", 0}}};
+constexpr std::array<Item, 3> kReviewAudioItems{{{"No audio", 2}, {"Manual", 1}, {"Automatic", 0}}};
+constexpr std::array<Item, 2> kAudioGenerationFormatItems{{{"Opus", 0}, {"WAV", 1}}};
+constexpr std::array<Item, 4> kExamPostAnswerAudioItems{
+    {{"No automatic audio", 0}, {"Question", 1}, {"Answer", 2}, {"Both", 3}}};
+constexpr std::array<Item, 4> kQuizAudioItems{
+    {{"No automatic audio", 0}, {"Prompt", 1}, {"Choices", 2}, {"Both", 3}}};
+constexpr std::array<Item, 2> kCalibrationRecallRuleItems{
+    {{"Lenient: Hard, Good, and Easy count as recalled", 0}, {"Strict: Good and Easy count as recalled", 1}}};
+
+template <class Enum>
+std::uint8_t raw(Enum value) {
+  return static_cast<std::uint8_t>(value);
+}
+
+// The stored values of each choice, in OptionsChoice order.
+std::array<std::uint8_t, kOptionsChoiceCount> choice_values(const SettingsSection& values) {
+  return {raw(values.language.value_or(Language::English)),
+          raw(values.deck_backup_policy),
+          raw(values.review_db_backup_policy),
+          raw(values.automatic_full_deck_backup_policy),
+          raw(values.sound_notification_policy),
+          raw(values.review_audio_policy),
+          raw(values.audio_generation_format),
+          raw(values.exam_post_answer_audio_policy),
+          raw(values.quiz_audio_policy),
+          raw(values.calibration_recall_rule)};
+}
+
+// The value the choice's selection stands for, or the opened value without a usable selection.
+std::uint8_t chosen_value(OptionsChoice choice, const OptionsFields& fields, std::uint8_t opened) {
+  const auto items = options_choice_items(choice);
+  const auto& selection = fields.choice(choice);
+  if (!selection || *selection >= items.size()) return opened;
+  return items[*selection].value;
+}
+
+std::optional<std::string> trimmed_or_none(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return trimmed_single_line_text(text);
+}
+
+}  // namespace
+
+std::span<const OptionsChoiceItem> options_choice_items(OptionsChoice choice) {
+  switch (choice) {
+    case OptionsChoice::Language:
+      return kLanguageItems;
+    case OptionsChoice::DeckBackups:
+      return kDeckBackupItems;
+    case OptionsChoice::ReviewDbBackups:
+      return kReviewDbBackupItems;
+    case OptionsChoice::AutomaticFullDeckBackups:
+      return kAutomaticFullDeckBackupItems;
+    case OptionsChoice::SoundNotifications:
+      return kSoundNotificationItems;
+    case OptionsChoice::ReviewAudio:
+      return kReviewAudioItems;
+    case OptionsChoice::AudioGenerationFormat:
+      return kAudioGenerationFormatItems;
+    case OptionsChoice::ExamPostAnswerAudio:
+      return kExamPostAnswerAudioItems;
+    case OptionsChoice::QuizAudio:
+      return kQuizAudioItems;
+    case OptionsChoice::CalibrationRecallRule:
+      return kCalibrationRecallRuleItems;
+  }
+  return {};
+}
+
+std::optional<std::size_t> options_choice_index(OptionsChoice choice, std::uint8_t value) {
+  if (choice == OptionsChoice::Language || choice == OptionsChoice::DeckBackups) {
+    return std::min<std::size_t>(value, 2);
+  }
+  const auto items = options_choice_items(choice);
+  const auto found = std::ranges::find(items, value, &OptionsChoiceItem::value);
+  if (found == items.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - items.begin());
+}
+
+OptionsFields options_fields(const OptionsDialogInput& input) {
+  OptionsFields fields;
+  const auto values = choice_values(input.values);
+  for (std::size_t index = 0; index < kOptionsChoiceCount; ++index) {
+    fields.choices[index] = options_choice_index(static_cast<OptionsChoice>(index), values[index]);
+  }
+  fields.minimum_cards =
+      static_cast<int>(std::min<std::uint64_t>(input.values.minimum_cards_per_session, kMinimumCardsSpinMax));
+  fields.review_audio_cues = input.values.review_audio_cues;
+  fields.minimize_to_tray = input.values.minimize_to_tray;
+  fields.sync_server_url = input.sync_server_url.value_or("");
+  fields.device_name = input.device_name.value_or("");
+  return fields;
+}
+
+std::optional<OptionsProblem> check_options_fields(Language language, const OptionsFields& fields) {
+  if (has_line_break(fields.sync_server_url)) {
+    return OptionsProblem{OptionsTextField::SyncServerUrl,
+                          translate_message(language, "Sync server URL must be a single line.")};
+  }
+  if (has_line_break(fields.device_name)) {
+    return OptionsProblem{OptionsTextField::DeviceName,
+                          translate_message(language, "Local device name must be a single line.")};
+  }
+  return std::nullopt;
+}
+
+OptionsDialogResult options_result(const OptionsDialogInput& input, const OptionsFields& fields) {
+  const auto opened = choice_values(input.values);
+  auto value = [&](OptionsChoice choice) {
+    return chosen_value(choice, fields, opened[static_cast<std::size_t>(choice)]);
+  };
+  SettingsSection values = input.values;
+  values.language = static_cast<Language>(value(OptionsChoice::Language));
+  values.deck_backup_policy = static_cast<DeckBackupPolicy>(value(OptionsChoice::DeckBackups));
+  values.review_db_backup_policy = static_cast<ReviewDbBackupPolicy>(value(OptionsChoice::ReviewDbBackups));
+  values.automatic_full_deck_backup_policy =
+      static_cast<AutomaticFullDeckBackupPolicy>(value(OptionsChoice::AutomaticFullDeckBackups));
+  values.sound_notification_policy =
+      static_cast<SoundNotificationPolicy>(value(OptionsChoice::SoundNotifications));
+  values.review_audio_policy = static_cast<ReviewAudioPolicy>(value(OptionsChoice::ReviewAudio));
+  values.audio_generation_format =
+      static_cast<AudioGenerationFormat>(value(OptionsChoice::AudioGenerationFormat));
+  values.exam_post_answer_audio_policy =
+      static_cast<ExamPostAnswerAudioPolicy>(value(OptionsChoice::ExamPostAnswerAudio));
+  values.quiz_audio_policy = static_cast<QuizAudioPolicy>(value(OptionsChoice::QuizAudio));
+  values.calibration_recall_rule =
+      static_cast<CalibrationRecallRule>(value(OptionsChoice::CalibrationRecallRule));
+  const int opened_spin = options_fields(input).minimum_cards;
+  if (fields.minimum_cards != opened_spin) {
+    values.minimum_cards_per_session = static_cast<std::uint64_t>(std::max(fields.minimum_cards, 0));
+  }
+  values.review_audio_cues = fields.review_audio_cues;
+  values.minimize_to_tray = fields.minimize_to_tray;
+  return {std::move(values), fields.sync_server_url, is_sync_server_disabled_value(fields.sync_server_url),
+          fields.device_name};
+}
+
+bool options_result_unchanged(const OptionsDialogInput& input, bool sync_was_disabled,
+                              const OptionsDialogResult& result) {
+  const std::optional<std::string> shown_url = normalize_sync_server_url(input.sync_server_url);
+  const std::optional<std::string> chosen_url =
+      result.sync_disabled ? std::nullopt : normalize_sync_server_url(result.sync_server_url);
+  return result.settings == input.values && chosen_url == shown_url &&
+         result.sync_disabled == sync_was_disabled &&
+         trimmed_single_line_text(result.device_name) == trimmed_or_none(input.device_name);
+}
+
+OptionsTexts options_texts(Language language) {
+  auto tr = [language](std::string_view key) { return translate_message(language, key); };
+  OptionsTexts texts;
+  texts.title = tr("Options");
+  texts.status = tr("Options.");
+  texts.language = tr("Language");
+  texts.minimum_cards = tr("Minimum cards per session");
+  texts.deck_backups = tr("Deck backups");
+  texts.review_db_backups = tr("Review database backups");
+  texts.automatic_full_deck_backups = tr("Automatic full deck backups");
+  texts.sound_notifications = tr("Sound notifications");
+  texts.review_audio = tr("Audio during study");
+  texts.audio_generation_format = tr("Audio generation format");
+  texts.exam_post_answer_audio = tr("Automatically play audio during exam grading and review");
+  texts.quiz_audio = tr("Automatically play audio during quizzes");
+  texts.calibration_recall_rule = tr("Calibration recall rule");
+  texts.sync_server_url = tr("Sync server URL");
+  texts.local_device_name = tr("Local device name");
+  texts.review_audio_cues = tr("Guiding tones for automatic audio");
+  texts.minimize_to_tray = tr("Minimise to system tray");
+  texts.cancel = tr("Cancel");
+  texts.ok = tr("OK");
+  texts.prune_backups = tr("Delete Old Backups");
+  return texts;
+}
+
+std::vector<std::string> options_choice_labels(Language language, OptionsChoice choice) {
+  std::vector<std::string> labels;
+  for (const OptionsChoiceItem& item : options_choice_items(choice)) {
+    labels.push_back(translate_message(language, item.label));
+  }
+  return labels;
+}
+
+QuestionRequest delete_old_backups_question(Language language) {
+  return {translate_message(language, "Delete Old Backups"),
+          translate_message(language,
+                            "Delete obsolete deck backups?\n\nBrelin will keep only the newest ordinary deck "
+                            "backup and the newest automatic full deck backup for each original deck path. "
+                            "Ordinary deck backups may be renumbered. This cannot be undone.")};
+}
+
+}  // namespace brelin

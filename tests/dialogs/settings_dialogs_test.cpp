@@ -1,0 +1,270 @@
+// The wx-free rules of the Options dialog, the deck properties editor and the learning dashboard dialog.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/deck_properties_editor.h"
+#include "dialogs/learning_dashboard.h"
+#include "dialogs/options.h"
+#include "test_support/scripted_ui_port.h"
+
+namespace brelin::test {
+namespace {
+
+// ---- Options ----
+
+OptionsDialogInput options_input() {
+  OptionsDialogInput input;
+  input.values.language = Language::Spanish;
+  input.values.minimum_cards_per_session = 20;
+  input.values.sound_notification_policy = SoundNotificationPolicy::WhenInTray;
+  input.values.automatic_full_deck_backup_policy = AutomaticFullDeckBackupPolicy::Daily;
+  input.values.minimize_to_tray = true;
+  input.sync_server_url = " https://sync.example.org/ ";
+  return input;
+}
+
+TEST(OptionsChoices, EveryItemSelectsItselfAndReadsBackItsValue) {
+  for (std::size_t choice = 0; choice < kOptionsChoiceCount; ++choice) {
+    const auto which = static_cast<OptionsChoice>(choice);
+    const auto items = options_choice_items(which);
+    ASSERT_FALSE(items.empty());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+      EXPECT_EQ(options_choice_index(which, items[index].value), index) << choice << "/" << index;
+    }
+  }
+}
+
+TEST(OptionsChoices, TableOrderAndTheFallbacksOfLanguageAndDeckBackups) {
+  EXPECT_EQ(options_choice_labels(Language::English, OptionsChoice::SoundNotifications),
+            (std::vector<std::string>{"Never", "When Brelin is in the system tray", "When Brelin is visible",
+                                      "Always"}));
+  EXPECT_EQ(options_choice_labels(Language::Galician, OptionsChoice::Language),
+            (std::vector<std::string>{"Inglés", "Español", "Galego"}));
+  EXPECT_EQ(options_choice_items(OptionsChoice::AutomaticFullDeckBackups)[0].value, 1);  // "Off" first
+  EXPECT_EQ(options_choice_index(OptionsChoice::Language, 3), 2u);
+  EXPECT_EQ(options_choice_index(OptionsChoice::DeckBackups, 200), 2u);
+  EXPECT_EQ(options_choice_index(OptionsChoice::ReviewAudio, 9), std::nullopt);
+}
+
+TEST(OptionsResult, UntouchedReturnsWhatItWasOpenedWith) {
+  std::vector<OptionsDialogInput> inputs(4, options_input());
+  inputs[1].sync_server_url = "OFF";
+  inputs[2].sync_server_url.reset();
+  inputs[2].device_name = "  laptop ";
+  inputs[3].values.minimum_cards_per_session = 250'000;  // above the spin's range
+  for (const auto& input : inputs) {
+    const bool disabled = is_sync_server_disabled_value(input.sync_server_url.value_or(""));
+    const OptionsDialogResult result = options_result(input, options_fields(input));
+    EXPECT_EQ(result.settings, input.values);
+    EXPECT_TRUE(options_result_unchanged(input, disabled, result)) << input.sync_server_url.value_or("none");
+  }
+}
+
+TEST(OptionsResult, EditedControlsReachTheResult) {
+  const OptionsDialogInput input = options_input();
+  OptionsFields fields = options_fields(input);
+  fields.choice(OptionsChoice::Language) = 2;
+  fields.choice(OptionsChoice::SoundNotifications) = 3;
+  fields.choice(OptionsChoice::QuizAudio) = std::nullopt;  // no selection keeps the opened value
+  fields.minimum_cards = 7;
+  fields.sync_server_url = "local-directory:/srv/decks";
+  fields.device_name = "  desk  ";
+  const OptionsDialogResult result = options_result(input, fields);
+  EXPECT_EQ(result.settings.language, Language::Galician);
+  EXPECT_EQ(result.settings.sound_notification_policy, SoundNotificationPolicy::Always);
+  EXPECT_EQ(result.settings.quiz_audio_policy, input.values.quiz_audio_policy);
+  EXPECT_EQ(result.settings.minimum_cards_per_session, 7u);
+  EXPECT_TRUE(result.sync_disabled);
+  EXPECT_FALSE(options_result_unchanged(input, false, result));
+}
+
+TEST(OptionsCheck, RefusesLineBreaksUrlFirst) {
+  OptionsFields fields = options_fields(options_input());
+  EXPECT_EQ(check_options_fields(Language::English, fields), std::nullopt);
+  fields.device_name = "a\rb";
+  EXPECT_EQ(check_options_fields(Language::English, fields)->status,
+            "Local device name must be a single line.");
+  fields.sync_server_url = "https://a/\nhttps://b/";
+  const auto problem = check_options_fields(Language::English, fields);
+  EXPECT_EQ(problem->field, OptionsTextField::SyncServerUrl);
+  EXPECT_EQ(problem->status, "Sync server URL must be a single line.");
+}
+
+// ---- Deck properties: voices ----
+
+VoiceList listing() {
+  return {{"onecore", {{"onecore", "Anna (English)", "anna"}, {"onecore", "Bea (Spanish)", "bea"}}},
+          {"sapi", {{"sapi", "Carl (English)", "carl"}}}};
+}
+
+TEST(Voices, EntriesOfAnEngineText) {
+  const VoiceList voices = listing();
+  EXPECT_EQ(voices_for_engine(" SAPI ", voices).size(), 1u);
+  EXPECT_EQ(voices_for_engine("both", voices).size(), 3u);
+  EXPECT_EQ(voices_for_engine("both", voices)[2].voice, "carl");
+  for (const char* engine : {"", "onecore", "one-core", "whatever"}) {
+    EXPECT_EQ(voices_for_engine(engine, voices).size(), 2u) << engine;
+  }
+  EXPECT_TRUE(voices_for_engine("sapi", VoiceList{}).empty());
+}
+
+TEST(Voices, FillSelectsByVoiceNameOrLabelElseKeepsTheText) {
+  const VoiceList voices = listing();
+  EXPECT_EQ(fill_voice_choice("bea", "onecore", voices),
+            (VoiceBox{{"Anna (English)", "Bea (Spanish)"}, 1, "Bea (Spanish)"}));
+  EXPECT_EQ(fill_voice_choice("Carl (English)", "sapi", voices).selection, 0u);
+  EXPECT_EQ(fill_voice_choice("carl", "onecore", voices),
+            (VoiceBox{{"Anna (English)", "Bea (Spanish)"}, {}, "carl"}));
+  EXPECT_EQ(fill_voice_choice("zed", "", VoiceList{}), (VoiceBox{{}, {}, "zed"}));
+}
+
+TEST(Voices, ReadGivesTheEntryOrTheTypedVoiceWithItsEngine) {
+  const VoiceList voices = listing();
+  struct Row {
+    const char* name;
+    std::string text;
+    std::optional<std::size_t> selection;
+    std::string engine;
+    VoiceChoice expected;
+  };
+  const std::vector<Row> rows = {
+      {"selected entry", "Bea (Spanish)", 1, "onecore", {"bea", "onecore"}},
+      {"typed label", "Anna (English)", {}, "", {"anna", "onecore"}},
+      {"typed voice name", "carl", {}, "sapi", {"carl", "sapi"}},
+      {"chosen under both keeps its own engine", "Carl (English)", 2, "both", {"carl", "sapi"}},
+      {"typed with one-core", "zed", {}, " One-Core", {"zed", "onecore"}},
+      {"typed under both has no engine", "zed", {}, "both", {"zed", std::nullopt}},
+      {"typed with no engine", "zed", {}, "", {"zed", std::nullopt}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(read_voice_choice(row.text, row.selection, voices, row.engine), row.expected) << row.name;
+  }
+  EXPECT_TRUE(voice_needs_engine_choice("zed", {}, voices, "both"));
+  EXPECT_FALSE(voice_needs_engine_choice("  ", {}, voices, ""));
+}
+
+TEST(Voices, ChangingTheEngineKeepsAVoiceTheNewListLacksAsTypedText) {
+  const VoiceList voices = listing();
+  const VoiceBox chosen = fill_voice_choice("bea", "onecore", voices);
+  const VoiceBox under_sapi = voice_box_after_engine_choice(chosen, voices, "sapi");
+  EXPECT_EQ(under_sapi, (VoiceBox{{"Carl (English)"}, {}, "Bea (Spanish)"}));
+  EXPECT_EQ(read_voice_choice(under_sapi.text, under_sapi.selection, voices, "sapi"),
+            (VoiceChoice{"Bea (Spanish)", "sapi"}));
+  EXPECT_EQ(voice_box_after_engine_choice(under_sapi, voices, "onecore"), chosen);
+}
+
+// ---- Deck properties: fields, checks and draft ----
+
+DeckPropertiesInput deck_input() {
+  DeckPropertiesInput input;
+  set_deck_metadata_value(input.metadata, "title", "Verbs");
+  set_deck_metadata_value(input.metadata, "next_card_id", "42");
+  set_deck_metadata_value(input.metadata, "prompt_voice", "bea");
+  set_deck_metadata_value(input.metadata, "prompt_voice_engine", "onecore");
+  set_deck_uuid(input.metadata, "0f8c7f0e-5a57-4f4c-9d0a-0a7b7ad3c001");
+  set_deck_visibility(input.metadata, DeckVisibility::Public);
+  return input;
+}
+
+TEST(DeckPropertiesDraftTest, UntouchedKeepsEveryKeyAndSetsTheHeaderFlag) {
+  const DeckPropertiesInput input = deck_input();
+  const DeckPropertiesDraft draft =
+      deck_properties_draft(input, deck_properties_fields(input, listing()), listing());
+  DeckHeader expected = input.metadata;
+  expected.has_metadata_header = true;
+  EXPECT_EQ(draft, (DeckPropertiesDraft{expected, std::nullopt}));
+}
+
+TEST(DeckPropertiesDraftTest, TrimmedTextsBlankRemovesManualAudioAndTypedVoice) {
+  const DeckPropertiesInput input = deck_input();
+  DeckPropertiesFields fields = deck_properties_fields(input, listing());
+  fields.title = "   ";
+  fields.author = "  Ana  ";
+  fields.response_voice.text = "zed";
+  fields.response_voice_engine = "ONE-CORE";
+  fields.manual_audio = true;
+  const DeckHeader header = deck_properties_draft(input, fields, listing()).metadata;
+  EXPECT_EQ(get_deck_metadata_value(header, "title"), std::nullopt);
+  EXPECT_EQ(get_deck_metadata_value(header, "author"), "Ana");
+  EXPECT_EQ(get_deck_metadata_value(header, "response_voice"), "zed");
+  EXPECT_EQ(get_deck_metadata_value(header, "response_voice_engine"), "onecore");
+  EXPECT_TRUE(is_deck_audio_generation_disabled(header));
+  fields.manual_audio = false;
+  EXPECT_EQ(
+      get_deck_metadata_value(deck_properties_draft(input, fields, listing()).metadata, "audio_generation"),
+      std::nullopt);
+}
+
+TEST(DeckPropertiesDraftTest, IndependentCopyIsPrivateAndReportsTheOldValidUuid) {
+  const std::string new_uuid = "11111111-2222-4333-8444-555555555555";
+  DeckPropertiesInput input = deck_input();
+  DeckPropertiesFields fields = deck_properties_fields(input, listing());
+  EXPECT_EQ(prepare_independent_copy(Language::English, fields, new_uuid),
+            "A new deck identity has been prepared and visibility was reset to Private.");
+  fields.visibility = 2;  // Public chosen again
+  const DeckPropertiesDraft draft = deck_properties_draft(input, fields, listing());
+  EXPECT_EQ(get_deck_uuid(draft.metadata), new_uuid);
+  EXPECT_EQ(get_deck_visibility(draft.metadata), DeckVisibility::Private);
+  EXPECT_EQ(draft.replaced_deck_uuid, "0f8c7f0e-5a57-4f4c-9d0a-0a7b7ad3c001");
+
+  set_deck_metadata_value(input.metadata, "deck_uuid", "not a uuid");
+  EXPECT_EQ(deck_properties_draft(input, fields, listing()).replaced_deck_uuid, std::nullopt);
+}
+
+TEST(DeckPropertiesCheck, LineBreaksFirstThenTheEngineOfEachSide) {
+  const DeckPropertiesInput input = deck_input();
+  DeckPropertiesFields fields = deck_properties_fields(input, listing());
+  EXPECT_EQ(check_deck_properties_fields(Language::English, fields, listing()), std::nullopt);
+  fields.response_voice.text = "zed";
+  EXPECT_EQ(check_deck_properties_fields(Language::English, fields, listing())->focus,
+            DeckPropertiesField::ResponseVoiceEngine);
+  fields.prompt_voice = {{}, {}, "typed"};
+  fields.prompt_voice_engine = "both";
+  const auto engine = check_deck_properties_fields(Language::English, fields, listing());
+  EXPECT_EQ(engine->focus, DeckPropertiesField::PromptVoiceEngine);
+  EXPECT_EQ(engine->status, "Select onecore or sapi before saving a manually edited voice.");
+  fields.description = "one\ntwo";
+  const auto line = check_deck_properties_fields(Language::English, fields, listing());
+  EXPECT_EQ(line->focus, DeckPropertiesField::Description);
+  EXPECT_EQ(line->status, "Metadata fields must be single lines.");
+}
+
+TEST(DeckPropertiesCheck, RefusesARunawayTitle) {
+  DeckPropertiesFields fields = deck_properties_fields(deck_input(), listing());
+  fields.title.clear();
+  for (std::size_t n = 0; n < kMaxMetadataFieldCharacters; ++n)
+    fields.title += "\xC3\xA9";  // two bytes, one character
+  EXPECT_EQ(check_deck_properties_fields(Language::English, fields, listing()), std::nullopt);
+  fields.title = std::string(100'000, 'x');
+  const auto problem = check_deck_properties_fields(Language::Spanish, fields, listing());
+  EXPECT_EQ(problem->focus, DeckPropertiesField::Title);
+  EXPECT_EQ(problem->status, "Los campos de metadatos deben tener como máximo 10000 caracteres.");
+}
+
+TEST(DeckPropertiesCheck, AStoredVoiceWithoutListingOrEngineMustBeGivenOne) {
+  DeckPropertiesInput input = deck_input();
+  remove_deck_metadata_value(input.metadata, "prompt_voice_engine");
+  const DeckPropertiesFields fields = deck_properties_fields(input, VoiceList{});
+  EXPECT_EQ(fields.prompt_voice.text, "bea");
+  EXPECT_EQ(check_deck_properties_fields(Language::English, fields, VoiceList{})->focus,
+            DeckPropertiesField::PromptVoiceEngine);
+}
+
+// ---- Learning dashboard ----
+
+TEST(DashboardCopy, PutsTheSectionsOnTheClipboardOrSaysItCouldNot) {
+  const std::vector<DashboardSection> sections{{"Summary", "a"}, {"Cards", "b"}};
+  RecordingClipboard clipboard;
+  EXPECT_EQ(copy_learning_dashboard_report(Language::English, clipboard, sections),
+            "Copied learning dashboard report to the clipboard.");
+  EXPECT_EQ(clipboard.texts, std::vector<std::string>{"## Summary\n\na\n\n## Cards\n\nb"});
+  clipboard.available = false;
+  EXPECT_EQ(copy_learning_dashboard_report(Language::English, clipboard, sections),
+            "Could not copy learning dashboard report to the clipboard.");
+  EXPECT_EQ(clipboard.texts.size(), 1u);
+}
+
+}  // namespace
+}  // namespace brelin::test
