@@ -18,8 +18,8 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
-// quiz setup/question/summary, learning dashboard, and the progress dialogs of sync and audio generation.
+// each: options, deck properties, remote decks, learning dashboard, and the progress dialogs of sync and
+// audio generation.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +30,8 @@
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
 #include "dialogs/duplicate_prompt.h"
+#include "dialogs/exam_pages.h"
+#include "dialogs/exam_setup.h"
 #include "dialogs/file_choosers.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/report_texts.h"
@@ -72,6 +74,27 @@ class UiPort {
   // One group of cards sharing a prompt: keep one card, skip the group, or Cancel (also Escape and the close
   // box) to stop resolving.
   virtual DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) = 0;
+
+  // ---- Exams and quizzes ----
+
+  // The Start Exam / Start Quiz dialog: the setup after Start (refused values keep it open), none after
+  // Cancel, Escape or the close box.
+  virtual std::optional<ExamSetup> show_exam_setup(const StudySetupInput& input) = 0;
+  virtual std::optional<QuizSetup> show_quiz_setup(const StudySetupInput& input) = 0;
+
+  // One question. A timed exam's question ends by itself with TimedOut when the input's timer runs out.
+  virtual ExamQuestionOutcome run_exam_question(const ExamQuestionInput& input) = 0;
+  virtual QuizQuestionOutcome run_quiz_question(const QuizQuestionInput& input) = 0;
+
+  // An exam grading page or an answer review page: true when it ended through its right button (Yes, or
+  // Next when shown).
+  virtual bool show_answer_page(const AnswerPage& page) = 0;
+
+  // "Time Is Out" or "Exam Finished".
+  virtual void show_exam_notice(const ExamNotice& notice) = 0;
+
+  // The exam or quiz summary with Save Report (the input's callback); returns when closed.
+  virtual void show_exam_summary(const ExamSummaryDialogInput& input) = 0;
 
  protected:
   UiPort() = default;
