@@ -96,26 +96,34 @@ void label_quiz_question(const DialogQuizQuestionXrc& xrc, const QuizQuestionInp
   xrc.panel_quiz_question_root->Layout();
 }
 
-void bind_quiz_question(const DialogQuizQuestionXrc& xrc) {
-  xrc.button_quiz_submit->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
+std::optional<std::size_t> selected_choice(const wxListBox& list) {
+  const int selected = list.GetSelection();
+  return selected == wxNOT_FOUND ? std::nullopt : std::optional(static_cast<std::size_t>(selected));
+}
+
+// Submit, or Enter in the list: ends the dialog when a choice is selected, else says to choose one first.
+void submit_quiz_answer(const DialogQuizQuestionXrc& xrc, const std::string& choose_first) {
+  if (selected_choice(*xrc.list_quiz_choices)) {
+    xrc.dialog->EndModal(wxID_OK);
+    return;
+  }
+  xrc.label_quiz_question_status->SetLabel(wx_text(choose_first));
+  xrc.list_quiz_choices->SetFocus();
+}
+
+void bind_quiz_question(const DialogQuizQuestionXrc& xrc, const std::string& choose_first) {
+  xrc.button_quiz_submit->Bind(
+      wxEVT_BUTTON, [xrc, choose_first](wxCommandEvent&) { submit_quiz_answer(xrc, choose_first); });
   xrc.button_quiz_end->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  xrc.list_quiz_choices->Bind(wxEVT_KEY_DOWN, [xrc](wxKeyEvent& event) {
+  xrc.list_quiz_choices->Bind(wxEVT_KEY_DOWN, [xrc, choose_first](wxKeyEvent& event) {
     const KeyPress key = key_press_of(event);
-    if (is_enter_key(key)) {
-      xrc.dialog->EndModal(wxID_OK);
-      return;
-    }
+    if (is_enter_key(key)) return submit_quiz_answer(xrc, choose_first);
     if (const auto choice = quiz_choice_of_key(key)) {
       xrc.list_quiz_choices->SetSelection(static_cast<int>(*choice));
       return;
     }
     event.Skip();
   });
-}
-
-std::optional<std::size_t> selected_choice(const wxListBox& list) {
-  const int selected = list.GetSelection();
-  return selected == wxNOT_FOUND ? std::nullopt : std::optional(static_cast<std::size_t>(selected));
 }
 
 }  // namespace
@@ -136,19 +144,15 @@ QuizQuestionOutcome run_quiz_question_dialog(wxWindow* parent, const QuizQuestio
   const ScopedDialog owner(xrc.dialog);
   const QuizQuestionTexts texts = quiz_question_texts(input);
   label_quiz_question(xrc, input, texts);
-  bind_quiz_question(xrc);
+  bind_quiz_question(xrc, texts.choose_first);
   apply_dialog_button_roles(*xrc.dialog, quiz_question_button_roles);
   xrc.list_quiz_choices->SetFocus();
-  for (;;) {
-    const int result = xrc.dialog->ShowModal();
-    const bool submitted = result == wxID_OK || result == xrc.button_quiz_submit->GetId();
-    if (auto outcome =
-            quiz_question_outcome(input.question, selected_choice(*xrc.list_quiz_choices), submitted)) {
-      return std::move(*outcome);
-    }
-    xrc.label_quiz_question_status->SetLabel(wx_text(texts.choose_first));
-    xrc.list_quiz_choices->SetFocus();
-  }
+  const int result = xrc.dialog->ShowModal();
+  const bool submitted = result == wxID_OK || result == xrc.button_quiz_submit->GetId();
+  const auto selected = selected_choice(*xrc.list_quiz_choices);
+  // Submit ends the dialog only with a choice; every other end without one ends the quiz.
+  return quiz_question_outcome(input.question, selected, submitted && selected.has_value())
+      .value_or(QuizQuestionOutcome{});
 }
 
 void show_exam_summary_dialog(wxWindow* parent, const ExamSummaryDialogInput& input) {

@@ -1,4 +1,6 @@
 // The Start Exam and Start Quiz dialogs.
+#include <functional>
+#include <initializer_list>
 #include <variant>
 
 #include "dialogs/exam_dialog_looks.h"
@@ -19,38 +21,57 @@ std::size_t selection_of(const wxChoice& choice) {
   return selected == wxNOT_FOUND ? 0 : static_cast<std::size_t>(selected);
 }
 
-// Enter in a value box acts as Start and goes no further.
-void start_on_enter(wxTextCtrl& text, wxDialog& dialog) {
-  text.Bind(wxEVT_KEY_DOWN, [&dialog](wxKeyEvent& event) {
-    if (is_enter_key(key_press_of(event))) {
-      dialog.EndModal(wxID_OK);
+// Start, or Enter in a value box: ends the dialog with the setup, or keeps it open with the refusal in
+// the status label and the focus on the field to fix.
+template <class Setup>
+class SetupStart {
+ public:
+  using Read = std::function<std::variant<Setup, SetupRefusal>()>;
+  SetupStart(wxDialog& dialog, wxStaticText& status, wxTextCtrl& size_value, wxTextCtrl* time_limit,
+             Read read)
+      : dialog_(dialog),
+        status_(status),
+        size_value_(size_value),
+        time_limit_(time_limit),
+        read_(std::move(read)) {}
+
+  void press() {
+    auto read = read_();
+    if (auto* setup = std::get_if<Setup>(&read)) {
+      accepted_ = *setup;
+      dialog_.EndModal(wxID_OK);
       return;
     }
-    event.Skip();
-  });
-}
-
-// Shows the dialog until Start gives a setup or the dialog is left another way. `read` gives the setup or
-// shows its refusal.
-template <class Read>
-auto run_setup(wxDialog& dialog, int start_id, Read read) -> decltype(read()) {
-  for (;;) {
-    const int result = dialog.ShowModal();
-    if (result != wxID_OK && result != start_id) return std::nullopt;
-    if (auto setup = read()) return setup;
+    const auto& refusal = std::get<SetupRefusal>(read);
+    status_.SetLabel(wx_text(refusal.status));
+    (refusal.field == SetupField::TimeLimit && time_limit_ != nullptr ? time_limit_ : &size_value_)
+        ->SetFocus();
   }
-}
 
-// The setup, or none after putting the refusal into the status label and the focus on its field.
-template <class Setup>
-std::optional<Setup> accept_or_refuse(std::variant<Setup, SetupRefusal> read, wxStaticText& status,
-                                      wxTextCtrl& size_value, wxTextCtrl* time_limit) {
-  if (auto* setup = std::get_if<Setup>(&read)) return *setup;
-  const auto& refusal = std::get<SetupRefusal>(read);
-  status.SetLabel(wx_text(refusal.status));
-  (refusal.field == SetupField::TimeLimit && time_limit != nullptr ? time_limit : &size_value)->SetFocus();
-  return std::nullopt;
-}
+  void bind(wxButton& start, std::initializer_list<wxTextCtrl*> value_boxes) {
+    start.Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { press(); });
+    for (wxTextCtrl* box : value_boxes) {
+      box->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (is_enter_key(key_press_of(event))) return press();
+        event.Skip();
+      });
+    }
+  }
+
+  // The setup when the dialog ended with OK or Start's id after an accepted press.
+  std::optional<Setup> result(int modal_result, int start_id) const {
+    if (modal_result != wxID_OK && modal_result != start_id) return std::nullopt;
+    return accepted_;
+  }
+
+ private:
+  wxDialog& dialog_;
+  wxStaticText& status_;
+  wxTextCtrl& size_value_;
+  wxTextCtrl* time_limit_;
+  Read read_;
+  std::optional<Setup> accepted_;
+};
 
 void label_exam_setup(const DialogExamSetupXrc& xrc, const StudySetupTexts& texts) {
   xrc.dialog->SetTitle(wx_text(texts.title));
@@ -92,11 +113,8 @@ void bind_exam_setup(const DialogExamSetupXrc& xrc) {
     xrc.text_exam_time_limit->Enable(event.IsChecked());
     if (!event.IsChecked()) xrc.text_exam_time_limit->ChangeValue(wxString());
   });
-  xrc.button_exam_setup_start->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   xrc.button_exam_setup_cancel->Bind(wxEVT_BUTTON,
                                      [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  start_on_enter(*xrc.text_exam_size_value, *xrc.dialog);
-  start_on_enter(*xrc.text_exam_time_limit, *xrc.dialog);
 }
 
 ExamSetupFields exam_setup_fields(const DialogExamSetupXrc& xrc) {
@@ -127,10 +145,8 @@ void label_quiz_setup(const DialogQuizSetupXrc& xrc, const StudySetupTexts& text
 void bind_quiz_setup(const DialogQuizSetupXrc& xrc) {
   xrc.choice_quiz_size_mode->Bind(
       wxEVT_CHOICE, [xrc](wxCommandEvent&) { xrc.text_quiz_size_value->ChangeValue(wxString()); });
-  xrc.button_quiz_setup_start->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   xrc.button_quiz_setup_cancel->Bind(wxEVT_BUTTON,
                                      [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  start_on_enter(*xrc.text_quiz_size_value, *xrc.dialog);
 }
 
 }  // namespace
@@ -140,12 +156,13 @@ std::optional<ExamSetup> show_exam_setup_dialog(wxWindow* parent, const StudySet
   const ScopedDialog owner(xrc.dialog);
   label_exam_setup(xrc, exam_setup_texts(input));
   bind_exam_setup(xrc);
+  SetupStart<ExamSetup> start(*xrc.dialog, *xrc.label_exam_setup_status, *xrc.text_exam_size_value,
+                              xrc.text_exam_time_limit,
+                              [&] { return read_exam_setup(input, exam_setup_fields(xrc)); });
+  start.bind(*xrc.button_exam_setup_start, {xrc.text_exam_size_value, xrc.text_exam_time_limit});
   apply_dialog_button_roles(*xrc.dialog, exam_setup_button_roles);
   xrc.text_exam_size_value->SetFocus();
-  return run_setup(*xrc.dialog, xrc.button_exam_setup_start->GetId(), [&] {
-    return accept_or_refuse(read_exam_setup(input, exam_setup_fields(xrc)), *xrc.label_exam_setup_status,
-                            *xrc.text_exam_size_value, xrc.text_exam_time_limit);
-  });
+  return start.result(xrc.dialog->ShowModal(), xrc.button_exam_setup_start->GetId());
 }
 
 std::optional<QuizSetup> show_quiz_setup_dialog(wxWindow* parent, const StudySetupInput& input) {
@@ -153,15 +170,16 @@ std::optional<QuizSetup> show_quiz_setup_dialog(wxWindow* parent, const StudySet
   const ScopedDialog owner(xrc.dialog);
   label_quiz_setup(xrc, quiz_setup_texts(input));
   bind_quiz_setup(xrc);
+  SetupStart<QuizSetup> start(
+      *xrc.dialog, *xrc.label_quiz_setup_status, *xrc.text_quiz_size_value, nullptr, [&] {
+        return read_quiz_setup(input, QuizSetupFields{selection_of(*xrc.choice_quiz_size_mode),
+                                                      selection_of(*xrc.choice_quiz_study_direction),
+                                                      utf8_text(xrc.text_quiz_size_value->GetValue())});
+      });
+  start.bind(*xrc.button_quiz_setup_start, {xrc.text_quiz_size_value});
   apply_dialog_button_roles(*xrc.dialog, quiz_setup_button_roles);
   xrc.text_quiz_size_value->SetFocus();
-  return run_setup(*xrc.dialog, xrc.button_quiz_setup_start->GetId(), [&] {
-    const QuizSetupFields fields{selection_of(*xrc.choice_quiz_size_mode),
-                                 selection_of(*xrc.choice_quiz_study_direction),
-                                 utf8_text(xrc.text_quiz_size_value->GetValue())};
-    return accept_or_refuse(read_quiz_setup(input, fields), *xrc.label_quiz_setup_status,
-                            *xrc.text_quiz_size_value, nullptr);
-  });
+  return start.result(xrc.dialog->ShowModal(), xrc.button_quiz_setup_start->GetId());
 }
 
 }  // namespace brelin
