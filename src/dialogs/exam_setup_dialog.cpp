@@ -103,6 +103,8 @@ void label_exam_setup(const DialogExamSetupXrc& xrc, const StudySetupTexts& text
   }
   enlarge_exam_button(xrc.button_exam_setup_cancel, 140);
   enlarge_exam_button(xrc.button_exam_setup_start, 140);
+  // The size hint is longer than the dialog is wide.
+  xrc.label_exam_setup_status->Wrap(xrc.dialog->GetClientSize().x - 24);
   xrc.panel_exam_setup_root->Layout();
 }
 

@@ -1,6 +1,8 @@
 // The exam and quiz windows under a real X server, driven from inside their modal loops; the exam timer
 // with a clock the test moves by hand.
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,12 +10,17 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "dialogs/exam_dialogs.h"
 #include "dialogs/modal_driver.h"
+#include "settings/messages.h"
+#include "settings/study_summaries.h"
 
 namespace brelin::test {
 namespace {
@@ -277,6 +284,75 @@ TEST_F(ExamDialogTest, NoticesAndTheSummaryShowTheirTexts) {
     show_exam_summary_dialog(parent_, exam_summary_dialog(Language::Spanish, "x", {}));
   }
   EXPECT_EQ(saves, 1);
+}
+
+// The dialog's client area as a PNG file, once it has been painted.
+void save_dialog(wxDialog& dialog, const std::filesystem::path& path) {
+  for (int round = 0; round < 30; ++round) {
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(10ms);
+  }
+  const wxSize size = dialog.GetClientSize();
+  wxBitmap bitmap(size);
+  wxMemoryDC memory(bitmap);
+  wxClientDC screen(&dialog);
+  memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+  memory.SelectObject(wxNullBitmap);
+  EXPECT_TRUE(bitmap.SaveFile(path.string(), wxBITMAP_TYPE_PNG)) << path;
+}
+
+// The setup, question, grading or review, and summary dialogs of both, in English and Spanish, for the
+// documentation. Runs only when BRELIN_SCREENSHOT_DIR names the folder for the PNG files.
+TEST_F(ExamDialogTest, Screenshots) {
+  const char* folder = std::getenv("BRELIN_SCREENSHOT_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "BRELIN_SCREENSHOT_DIR is not set";
+  wxInitAllImageHandlers();
+  auto shoot = [&](std::string name) {
+    user_.drive([path = std::filesystem::path(folder) / (name + ".png")](wxDialog& dialog) {
+      save_dialog(dialog, path);
+      dialog.EndModal(wxID_CANCEL);
+    });
+  };
+  const QuizQuestion question = quiz_question();
+  const ExamAnswer answer{"card:1", "perro", "dog", "the dog"};
+  for (const auto& [language, suffix] :
+       {std::pair{Language::English, "-en"}, std::pair{Language::Spanish, "-es"}}) {
+    const std::string end = suffix;
+    shoot("exam-setup" + end);
+    show_exam_setup_dialog(parent_, {language, 12, true});
+    shoot("exam-question" + end);
+    run_exam_question_dialog(parent_, {language, kQuestion, 2, 5, nullptr, {}}, {});
+    shoot("exam-grade" + end);
+    show_answer_page_dialog(parent_, exam_grade_page(language, answer));
+    ExamSummary exam;
+    exam.total_questions = 5;
+    exam.submitted_answers = 5;
+    exam.exact_matches = 3;
+    exam.accepted_non_exact = 1;
+    exam.correct_answers = 4;
+    exam.correct_percentage = 80;
+    exam.incorrect_answers = 1;
+    exam.elapsed_seconds = 95;
+    shoot("exam-summary" + end);
+    show_exam_summary_dialog(parent_,
+                             exam_summary_dialog(language, message_exam_summary(language, exam), {}));
+    shoot("quiz-setup" + end);
+    show_quiz_setup_dialog(parent_, {language, 12, false});
+    shoot("quiz-question" + end);
+    run_quiz_question_dialog(parent_, {language, question, 1, 4});
+    shoot("quiz-review" + end);
+    show_answer_page_dialog(parent_, quiz_review_page(language, {question, 2}, 1, 4));
+    QuizSummary quiz;
+    quiz.total_questions = 4;
+    quiz.submitted_answers = 4;
+    quiz.correct_answers = 3;
+    quiz.correct_percentage = 75;
+    quiz.incorrect_answers = 1;
+    quiz.elapsed_seconds = 40;
+    shoot("quiz-summary" + end);
+    show_exam_summary_dialog(parent_,
+                             quiz_summary_dialog(language, message_quiz_summary(language, quiz), {}));
+  }
 }
 
 }  // namespace
