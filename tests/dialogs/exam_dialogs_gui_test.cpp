@@ -1,5 +1,6 @@
 // The exam and quiz windows under a real X server, driven from inside their modal loops; the exam timer
 // with a clock the test moves by hand.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,9 @@ namespace brelin::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The wx-free Enter rule names wx's own key codes.
+static_assert(kKeyReturn == WXK_RETURN && kKeyNumpadEnter == WXK_NUMPAD_ENTER);
 
 void type(wxWindow& dialog, const char* name, const char* text) {
   child<wxTextCtrl>(dialog, name).ChangeValue(wxString::FromUTF8(text));
@@ -65,7 +69,10 @@ using ExamDialogTest = DialogTest;
 TEST_F(ExamDialogTest, ExamSetupShowsItsTextsAndReturnsTheSetupAfterStart) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(dialog.GetTitle(), "Start Exam");
-    EXPECT_EQ(shown_text(dialog, "label_exam_setup_status"),
+    // The hint is wrapped to the dialog's width.
+    std::string hint = shown_text(dialog, "label_exam_setup_status");
+    std::replace(hint.begin(), hint.end(), '\n', ' ');
+    EXPECT_EQ(hint,
               "Choose how much of the active deck to examine. 57 cards are available. Suspended and deferred "
               "cards are excluded.");
     EXPECT_EQ(shown_text(dialog, "text_exam_size_value"), "20");
