@@ -18,8 +18,7 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: remote decks, exam setup/question/grade/summary/timeout,
-// quiz setup/question/summary, and the progress dialogs of sync and audio generation.
+// each: remote decks and the progress dialogs of sync and audio generation.
 #pragma once
 
 #include <filesystem>
@@ -31,6 +30,8 @@
 #include "dialogs/card_editor.h"
 #include "dialogs/deck_properties_editor.h"
 #include "dialogs/duplicate_prompt.h"
+#include "dialogs/exam_pages.h"
+#include "dialogs/exam_setup.h"
 #include "dialogs/file_choosers.h"
 #include "dialogs/learning_dashboard.h"
 #include "dialogs/message_boxes.h"
@@ -88,6 +89,27 @@ class UiPort {
   // The learning dashboard; Save Report runs the input's callback, Copy puts the report on the clipboard.
   // Returns when it has closed.
   virtual void show_learning_dashboard(const DashboardDialogInput& input) = 0;
+
+  // ---- Exams and quizzes ----
+
+  // The Start Exam / Start Quiz dialog: the setup after Start (refused values keep it open), none after
+  // Cancel, Escape or the close box.
+  virtual std::optional<ExamSetup> show_exam_setup(const StudySetupInput& input) = 0;
+  virtual std::optional<QuizSetup> show_quiz_setup(const StudySetupInput& input) = 0;
+
+  // One question. A timed exam's question ends by itself with TimedOut when the input's timer runs out.
+  virtual ExamQuestionOutcome run_exam_question(const ExamQuestionInput& input) = 0;
+  virtual QuizQuestionOutcome run_quiz_question(const QuizQuestionInput& input) = 0;
+
+  // An exam grading page or an answer review page: true when it ended through its right button (Yes, or
+  // Next when shown).
+  virtual bool show_answer_page(const AnswerPage& page) = 0;
+
+  // "Time Is Out" or "Exam Finished".
+  virtual void show_exam_notice(const ExamNotice& notice) = 0;
+
+  // The exam or quiz summary with Save Report (the input's callback); returns when closed.
+  virtual void show_exam_summary(const ExamSummaryDialogInput& input) = 0;
 
  protected:
   UiPort() = default;

@@ -17,8 +17,7 @@ std::optional<CardTextProblem> check_card_texts(Language language, std::string_v
 
 bool is_enter_key(const KeyPress& key) {
   const bool enter_character = key.unicode == 10 || key.unicode == 13;
-  const bool enter_code =
-      key.key_code == 10 || key.key_code == 13 || key.key_code == 370 || key.key_code == 372;
+  const bool enter_code = key.key_code == 10 || key.key_code == kKeyReturn || key.key_code == kKeyNumpadEnter;
   return enter_character || enter_code;
 }
 

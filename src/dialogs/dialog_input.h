@@ -36,8 +36,12 @@ struct KeyPress {
 };
 
 inline constexpr int kKeyTab = 9;
+// wx's WXK_RETURN and WXK_NUMPAD_ENTER, spelled out so that these rules stay wx-free.
+inline constexpr int kKeyReturn = 13;
+inline constexpr int kKeyNumpadEnter = 370;
 
-// Enter in any form: the character LF or CR, or the key codes 10, 13 (Return), 370 (keypad Enter) or 372.
+// Enter in any form: the character LF or CR, or the key codes 10, Return or keypad Enter. (372 is the
+// keypad's F2 in wx, not an Enter.)
 bool is_enter_key(const KeyPress& key);
 
 }  // namespace brelin

@@ -45,6 +45,8 @@ void bind_sort_menu_items(const FrameContextRef& context);
 // ---- Controls ----
 
 void bind_ready_buttons(const FrameContextRef& context);
+// Start Exam and Start Quiz (frame/exam_bindings.cpp).
+void bind_exam_and_quiz_starts(const FrameContextRef& context);
 void bind_card_list_and_filters(const FrameContextRef& context);
 void bind_review_buttons(const FrameContextRef& context);
 void bind_review_key_handlers(const FrameContextRef& context);

@@ -8,6 +8,9 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
+
+#include "audio/tone_files.h"
 
 #include "audio/voice_list.h"
 #include "common/text.h"
@@ -15,6 +18,7 @@
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/deck_properties_editor_dialog.h"
 #include "dialogs/duplicate_prompt_dialog.h"
+#include "dialogs/exam_dialogs.h"
 #include "dialogs/learning_dashboard_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/report_dialogs.h"
@@ -36,6 +40,11 @@ namespace {
 int show_message_dialog(wxWindow* parent, const std::string& title, const std::string& text, long style) {
   wxMessageDialog dialog(parent, wx_text(shorten_text(text)), wx_text(title), style);
   return dialog.ShowModal();
+}
+
+// The exam's tones, with the bell standing in when a tone cannot be played.
+void play_exam_tone(NotificationTone tone) {
+  play_tone_file(notification_tone(tone), [] { wxBell(); });
 }
 
 std::filesystem::path path_of(const wxString& text) {
@@ -146,6 +155,32 @@ std::optional<DeckPropertiesDraft> WxUiPort::show_deck_properties_editor(const D
 
 void WxUiPort::show_learning_dashboard(const DashboardDialogInput& input) {
   show_learning_dashboard_dialog(parent(), input, system_clipboard());
+}
+
+std::optional<ExamSetup> WxUiPort::show_exam_setup(const StudySetupInput& input) {
+  return show_exam_setup_dialog(parent(), input);
+}
+
+std::optional<QuizSetup> WxUiPort::show_quiz_setup(const StudySetupInput& input) {
+  return show_quiz_setup_dialog(parent(), input);
+}
+
+ExamQuestionOutcome WxUiPort::run_exam_question(const ExamQuestionInput& input) {
+  return run_exam_question_dialog(parent(), input, play_exam_tone);
+}
+
+QuizQuestionOutcome WxUiPort::run_quiz_question(const QuizQuestionInput& input) {
+  return run_quiz_question_dialog(parent(), input);
+}
+
+bool WxUiPort::show_answer_page(const AnswerPage& page) { return show_answer_page_dialog(parent(), page); }
+
+void WxUiPort::show_exam_notice(const ExamNotice& notice) {
+  show_exam_notice_dialog(parent(), notice, play_exam_tone);
+}
+
+void WxUiPort::show_exam_summary(const ExamSummaryDialogInput& input) {
+  show_exam_summary_dialog(parent(), input);
 }
 
 }  // namespace brelin

@@ -54,6 +54,13 @@ class WxUiPort final : public UiPort {
   std::optional<OptionsDialogResult> show_options(const OptionsDialogInput& input) override;
   std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput& input) override;
   void show_learning_dashboard(const DashboardDialogInput& input) override;
+  std::optional<ExamSetup> show_exam_setup(const StudySetupInput& input) override;
+  std::optional<QuizSetup> show_quiz_setup(const StudySetupInput& input) override;
+  ExamQuestionOutcome run_exam_question(const ExamQuestionInput& input) override;
+  QuizQuestionOutcome run_quiz_question(const QuizQuestionInput& input) override;
+  bool show_answer_page(const AnswerPage& page) override;
+  void show_exam_notice(const ExamNotice& notice) override;
+  void show_exam_summary(const ExamSummaryDialogInput& input) override;
 
  private:
   class ModalBorrowCheck;

@@ -42,7 +42,7 @@ TEST(EnterKey, AcceptsEveryFormOfEnterOnly) {
   };
   for (const Row row :
        {Row{10, 0, true}, Row{13, 0, true}, Row{0, 10, true}, Row{0, 13, true}, Row{0, 370, true},
-        Row{0, 372, true}, Row{'a', 'A', false}, Row{9, 9, false}, Row{0, 371, false}}) {
+        Row{0, 372, false}, Row{'a', 'A', false}, Row{9, 9, false}, Row{0, 371, false}}) {
     EXPECT_EQ(is_enter_key({row.unicode, row.key_code}), row.enter) << row.unicode << " " << row.key_code;
   }
 }

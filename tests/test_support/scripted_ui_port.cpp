@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "engine/deck_format.h"
 
 namespace brelin::test {
@@ -35,6 +37,20 @@ const char* kind_name(UiCallKind kind) {
       return "deck properties editor";
     case UiCallKind::LearningDashboard:
       return "learning dashboard";
+    case UiCallKind::ExamSetup:
+      return "exam setup";
+    case UiCallKind::QuizSetup:
+      return "quiz setup";
+    case UiCallKind::ExamQuestion:
+      return "exam question";
+    case UiCallKind::QuizQuestion:
+      return "quiz question";
+    case UiCallKind::AnswerPage:
+      return "answer page";
+    case UiCallKind::ExamNotice:
+      return "exam notice";
+    case UiCallKind::ExamSummary:
+      return "exam or quiz summary";
   }
   return "window";
 }
@@ -56,6 +72,18 @@ template <class T>
 void expect_used(const std::deque<T>& answers, UiCallKind kind) {
   EXPECT_TRUE(answers.empty()) << answers.size() << " scripted answer(s) for a " << kind_name(kind)
                                << " were never asked for";
+}
+
+// Presses Start with each attempt's fields until one gives a setup; the refusals' texts go to `statuses`.
+template <class Setup, class Fields, class Read>
+std::optional<Setup> press_start(const std::vector<Fields>& attempts, std::vector<std::string>& statuses,
+                                 Read read) {
+  for (const Fields& fields : attempts) {
+    auto result = read(fields);
+    if (auto* setup = std::get_if<Setup>(&result)) return *setup;
+    statuses.push_back(std::get<SetupRefusal>(result).status);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -80,6 +108,12 @@ ScriptedUiPort::~ScriptedUiPort() {
   expect_used(options_, UiCallKind::Options);
   expect_used(deck_properties_, UiCallKind::DeckPropertiesEditor);
   expect_used(dashboards_, UiCallKind::LearningDashboard);
+  expect_used(exam_setups_, UiCallKind::ExamSetup);
+  expect_used(quiz_setups_, UiCallKind::QuizSetup);
+  expect_used(exam_questions_, UiCallKind::ExamQuestion);
+  expect_used(quiz_questions_, UiCallKind::QuizQuestion);
+  expect_used(answer_pages_, UiCallKind::AnswerPage);
+  expect_used(exam_summaries_, UiCallKind::ExamSummary);
 }
 
 void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
@@ -209,6 +243,64 @@ void ScriptedUiPort::show_learning_dashboard(const DashboardDialogInput& input) 
   }
   for (int press = 0; press < script.copy_presses; ++press) {
     statuses_.push_back(copy_learning_dashboard_report(input.language, clipboard, input.sections));
+  }
+}
+
+std::optional<ExamSetup> ScriptedUiPort::show_exam_setup(const StudySetupInput& input) {
+  const StudySetupTexts texts = exam_setup_texts(input);
+  record({UiCallKind::ExamSetup, texts.title, texts.status});
+  const auto attempts = take_answer(exam_setups_, calls_.back(), std::vector<ExamSetupFields>{});
+  return press_start<ExamSetup>(
+      attempts, statuses_, [&](const ExamSetupFields& fields) { return read_exam_setup(input, fields); });
+}
+
+std::optional<QuizSetup> ScriptedUiPort::show_quiz_setup(const StudySetupInput& input) {
+  const StudySetupTexts texts = quiz_setup_texts(input);
+  record({UiCallKind::QuizSetup, texts.title, texts.status});
+  const auto attempts = take_answer(quiz_setups_, calls_.back(), std::vector<QuizSetupFields>{});
+  return press_start<QuizSetup>(
+      attempts, statuses_, [&](const QuizSetupFields& fields) { return read_quiz_setup(input, fields); });
+}
+
+ExamQuestionOutcome ScriptedUiPort::run_exam_question(const ExamQuestionInput& input) {
+  const ExamQuestionTexts texts = exam_question_texts(input);
+  record({UiCallKind::ExamQuestion, texts.title, texts.status});
+  ExamQuestionScript script =
+      take_answer(exam_questions_, calls_.back(), ExamQuestionScript{"", QuestionEnd::Ended});
+  std::string typed = script.typed_for ? script.typed_for(input.question) : std::move(script.typed);
+  return exam_question_outcome(input.question, std::move(typed), script.end);
+}
+
+QuizQuestionOutcome ScriptedUiPort::run_quiz_question(const QuizQuestionInput& input) {
+  const QuizQuestionTexts texts = quiz_question_texts(input);
+  record({UiCallKind::QuizQuestion, texts.title, texts.status});
+  const QuizQuestionScript script =
+      take_answer(quiz_questions_, calls_.back(), QuizQuestionScript{std::nullopt, false});
+  const auto selected = script.choose ? script.choose(input.question) : script.selected;
+  auto outcome = quiz_question_outcome(input.question, selected, script.submitted);
+  if (!outcome) {
+    ADD_FAILURE() << "the quiz question stays open on Submit without a choice";
+    return {};
+  }
+  return std::move(*outcome);
+}
+
+bool ScriptedUiPort::show_answer_page(const AnswerPage& page) {
+  record({UiCallKind::AnswerPage, page.title, page.status + "\n" + page.answer});
+  const bool right_button = take_answer(answer_pages_, calls_.back(), false);
+  if (right_button && !page.yes_shown) ADD_FAILURE() << "the page's right button is hidden";
+  return right_button && page.yes_shown;
+}
+
+void ScriptedUiPort::show_exam_notice(const ExamNotice& notice) {
+  record({UiCallKind::ExamNotice, notice.title, notice.message});
+}
+
+void ScriptedUiPort::show_exam_summary(const ExamSummaryDialogInput& input) {
+  record({UiCallKind::ExamSummary, input.title, input.text});
+  const int presses = take_answer(exam_summaries_, calls_.back(), 0);
+  for (int press = 0; press < presses; ++press) {
+    if (input.save) statuses_.push_back(input.save());
   }
 }
 

@@ -7,7 +7,8 @@
 // it too, so a test notices a question its flow never asked. The card editor and batch follow the same
 // wx-free rules as the real dialogs: a scripted editor result that the dialog could not return fails the
 // test, and scripted batch entries go through CardBatch (the flow's callback adds the cards; an add that
-// fails is recorded as the dialog's "Could not add card" error box).
+// fails is recorded as the dialog's "Could not add card" error box). The setup dialogs take their fields
+// through the dialogs' own rules, so a refused value shows its status as the real dialog would.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,13 @@ enum class UiCallKind {
   Options,
   DeckPropertiesEditor,
   LearningDashboard,
+  ExamSetup,
+  QuizSetup,
+  ExamQuestion,
+  QuizQuestion,
+  AnswerPage,
+  ExamNotice,
+  ExamSummary,
 };
 
 // One modal call as the user would have seen it.
@@ -47,7 +55,8 @@ struct UiCall {
   // The window's title (caption).
   std::string title{};
   // The message, question, entry prompt, report text, summary text as shown, the edited card's prompt, or
-  // the duplicate group's prompt.
+  // the duplicate group's prompt; a setup's status line, a question's heading, an answer page's status and
+  // shown answer joined by LF, a notice's message.
   std::string text{};
   // Message boxes only.
   std::optional<MessageStyle> style{};
@@ -107,6 +116,22 @@ class RecordingClipboard final : public Clipboard {
   }
 };
 
+// One question dialog as the user leaves it: the answer box's text (or, when set, the text `typed_for`
+// gives for the question asked) and how it ended.
+struct ExamQuestionScript {
+  std::string typed{};
+  QuestionEnd end = QuestionEnd::Submitted;
+  std::function<std::string(const ExamQuestion&)> typed_for{};
+};
+
+// One quiz question as the user leaves it: the selected choice (or, when set, the one `choose` picks for
+// the question asked) and whether by Submit.
+struct QuizQuestionScript {
+  std::optional<std::size_t> selected{};
+  bool submitted = true;
+  std::function<std::optional<std::size_t>(const QuizQuestion&)> choose{};
+};
+
 class ScriptedUiPort final : public UiPort {
  public:
   ScriptedUiPort() = default;
@@ -130,6 +155,20 @@ class ScriptedUiPort final : public UiPort {
   VoiceList voice_listing{};
   // The clipboard the learning dashboard copies to.
   RecordingClipboard clipboard{};
+  // Each attempt is one press of Start with these fields; a refused one shows its status and the dialog
+  // stays open. When no attempt gives a setup, the dialog is then cancelled.
+  void answer_exam_setup(std::vector<ExamSetupFields> attempts) {
+    exam_setups_.push_back(std::move(attempts));
+  }
+  void answer_quiz_setup(std::vector<QuizSetupFields> attempts) {
+    quiz_setups_.push_back(std::move(attempts));
+  }
+  void answer_exam_question(ExamQuestionScript script) { exam_questions_.push_back(std::move(script)); }
+  // A script the dialog cannot end with (Submit without a choice) fails the test.
+  void answer_quiz_question(QuizQuestionScript script) { quiz_questions_.push_back(std::move(script)); }
+  // True for the page's right button (Yes / Next).
+  void answer_answer_page(bool right_button) { answer_pages_.push_back(right_button); }
+  void answer_exam_summary(int save_report_presses = 0) { exam_summaries_.push_back(save_report_presses); }
 
   // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
   void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
@@ -152,6 +191,13 @@ class ScriptedUiPort final : public UiPort {
   std::optional<OptionsDialogResult> show_options(const OptionsDialogInput& input) override;
   std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput& input) override;
   void show_learning_dashboard(const DashboardDialogInput& input) override;
+  std::optional<ExamSetup> show_exam_setup(const StudySetupInput& input) override;
+  std::optional<QuizSetup> show_quiz_setup(const StudySetupInput& input) override;
+  ExamQuestionOutcome run_exam_question(const ExamQuestionInput& input) override;
+  QuizQuestionOutcome run_quiz_question(const QuizQuestionInput& input) override;
+  bool show_answer_page(const AnswerPage& page) override;
+  void show_exam_notice(const ExamNotice& notice) override;
+  void show_exam_summary(const ExamSummaryDialogInput& input) override;
 
  private:
   // Records `call`, after checking that the watched cell is not borrowed.
@@ -171,6 +217,12 @@ class ScriptedUiPort final : public UiPort {
   std::deque<OptionsScript> options_{};
   std::deque<DeckPropertiesScript> deck_properties_{};
   std::deque<DashboardScript> dashboards_{};
+  std::deque<std::vector<ExamSetupFields>> exam_setups_{};
+  std::deque<std::vector<QuizSetupFields>> quiz_setups_{};
+  std::deque<ExamQuestionScript> exam_questions_{};
+  std::deque<QuizQuestionScript> quiz_questions_{};
+  std::deque<bool> answer_pages_{};
+  std::deque<int> exam_summaries_{};
 };
 
 enum class ScreenCallKind {

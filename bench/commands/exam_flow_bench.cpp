@@ -1,0 +1,163 @@
+// Start Exam and Start Quiz on the large deck: 50,000 cards with 1,000,000 answers, the windows answered at
+// once by a port that notes when each opens. Targets: from the setup's OK to the first exam question under
+// 100 ms; from one quiz answer to the next question under 100 ms; from the last answer to the summary under
+// 50 ms. The times are the flows' own work; the windows themselves are not drawn.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "../app/large_deck_folder.h"
+#include "commands/exam_commands.h"
+
+namespace brelin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers every window at once: an exam or quiz of `questions`, each question answered (the exam's with
+// its expected response), and notes when the setup closed, each question opened and the summary opened.
+class TimingPort final : public UiPort {
+ public:
+  explicit TimingPort(std::uint64_t questions) : questions_(questions) {}
+
+  Clock::time_point setup_closed{};
+  std::vector<Clock::time_point> question_opened{};
+  std::vector<Clock::time_point> question_closed{};
+  Clock::time_point summary_opened{};
+
+  void show_message(const MessageBoxRequest&) override {}
+  bool ask_yes_no(const QuestionRequest&) override { return false; }
+  YesNoCancel ask_yes_no_cancel(const QuestionRequest&) override { return YesNoCancel::Cancel; }
+  std::optional<std::string> ask_text(const TextEntryRequest&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> choose_file(const FileChooserRequest&) override {
+    return std::nullopt;
+  }
+  void show_text_report(const TextReport&) override {}
+  bool show_session_summary(const SessionSummaryInput&) override { return true; }
+  std::optional<CardEditorResult> show_card_editor(const CardEditorInput&) override { return std::nullopt; }
+  CardBatchOutcome show_card_batch(const CardBatchInput&) override { return {}; }
+  DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput&) override { return {}; }
+  std::optional<OptionsDialogResult> show_options(const OptionsDialogInput&) override { return std::nullopt; }
+  std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput&) override {
+    return std::nullopt;
+  }
+  void show_learning_dashboard(const DashboardDialogInput&) override {}
+
+  std::optional<ExamSetup> show_exam_setup(const StudySetupInput&) override {
+    ExamSetup setup;
+    setup.size_value = questions_;
+    setup.exact = true;
+    setup_closed = Clock::now();
+    return setup;
+  }
+  std::optional<QuizSetup> show_quiz_setup(const StudySetupInput&) override {
+    QuizSetup setup;
+    setup.size_value = questions_;
+    setup_closed = Clock::now();
+    return setup;
+  }
+  ExamQuestionOutcome run_exam_question(const ExamQuestionInput& input) override {
+    question_opened.push_back(Clock::now());
+    ExamQuestionOutcome outcome{ExamQuestionOutcome::Kind::Answered,
+                                new_exam_answer(input.question, input.question.expected_response)};
+    question_closed.push_back(Clock::now());
+    return outcome;
+  }
+  QuizQuestionOutcome run_quiz_question(const QuizQuestionInput& input) override {
+    question_opened.push_back(Clock::now());
+    QuizQuestionOutcome outcome{QuizQuestionOutcome::Kind::Answered, QuizAnswer{input.question, 0}};
+    question_closed.push_back(Clock::now());
+    return outcome;
+  }
+  bool show_answer_page(const AnswerPage&) override { return true; }
+  void show_exam_notice(const ExamNotice&) override {}
+  void show_exam_summary(const ExamSummaryDialogInput&) override { summary_opened = Clock::now(); }
+
+ private:
+  std::uint64_t questions_;
+};
+
+class QuietScreen final : public ScreenPort {
+ public:
+  void refresh_ready_screen() override {}
+  void refresh_ready_screen_after_change() override {}
+  void refresh_ready_screen_and_focus(ReadyFocus) override {}
+  ReadyFocus focused_ready_control() override { return ReadyFocus::Keep; }
+  void focus_ready_control(ReadyFocus) override {}
+  void update_card_menu_state() override {}
+  void set_status_bar_text(std::string_view) override {}
+  FlagRefocus focused_flag_button() override { return FlagRefocus::Keep; }
+  void focus_flag_button(FlagRefocus) override {}
+  FeedbackFocus focused_feedback_control() override { return {}; }
+  void focus_feedback_control(FeedbackFocus) override {}
+  void apply_main_frame_labels(Language) override {}
+  void build_recent_decks_menu(Language, const std::filesystem::path&) override {}
+  void close_main_frame() override {}
+};
+
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+enum class Span { SetupToFirstQuestion, NextQuestion, LastAnswerToSummary };
+
+// One whole flow per iteration; the iteration's time is the span asked for (the next question: the slowest
+// of the run). A fixed number of whole flows: the spans are far shorter than the flows around them.
+template <class Flow>
+void time_flow(benchmark::State& state, Flow flow, Span span) {
+  const AppStateCell cell = make_app_state_cell(bench::large_deck_with_ids().open());
+  QuietScreen screen;
+  for (auto _ : state) {
+    TimingPort ui(20);
+    flow(cell, ui, screen);
+    if (ui.question_opened.size() != 20) {
+      state.SkipWithError(cell->borrow()->status_text.c_str());
+      return;
+    }
+    double seconds = 0;
+    switch (span) {
+      case Span::SetupToFirstQuestion:
+        seconds = seconds_between(ui.setup_closed, ui.question_opened.front());
+        break;
+      case Span::NextQuestion:
+        for (std::size_t i = 1; i < ui.question_opened.size(); ++i) {
+          seconds = std::max(seconds, seconds_between(ui.question_closed[i - 1], ui.question_opened[i]));
+        }
+        break;
+      case Span::LastAnswerToSummary:
+        seconds = seconds_between(ui.question_closed.back(), ui.summary_opened);
+        break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  handle_start_exam(cell, ui, screen);
+}
+void start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  handle_start_quiz(cell, ui, screen);
+}
+
+void BM_ExamSetupToFirstQuestion(benchmark::State& state) {
+  time_flow(state, start_exam, Span::SetupToFirstQuestion);
+}
+void BM_QuizSetupToFirstQuestion(benchmark::State& state) {
+  time_flow(state, start_quiz, Span::SetupToFirstQuestion);
+}
+void BM_QuizNextQuestion(benchmark::State& state) { time_flow(state, start_quiz, Span::NextQuestion); }
+void BM_ExamLastAnswerToSummary(benchmark::State& state) {
+  time_flow(state, start_exam, Span::LastAnswerToSummary);
+}
+void BM_QuizLastAnswerToSummary(benchmark::State& state) {
+  time_flow(state, start_quiz, Span::LastAnswerToSummary);
+}
+BENCHMARK(BM_ExamSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuizSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuizNextQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExamLastAnswerToSummary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuizLastAnswerToSummary)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace brelin

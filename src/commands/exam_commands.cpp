@@ -1,0 +1,246 @@
+#include "commands/exam_commands.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/exam_sessions.h"
+#include "app/review_audio.h"
+#include "app/session_items.h"
+#include "app/shown_items.h"
+#include "exams/report_files.h"
+#include "platform/clock.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
+
+// Steps shared by both flows: the language and the active cards, checked before the setup opens. None
+// after the error or "No Cards Studied" box.
+std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  StudySetupInput input;
+  Result<std::uint64_t, std::string> active = std::uint64_t{0};
+  Result<bool, std::string> has_reverse = false;
+  {
+    auto state = cell->borrow();
+    input.language = state->language;
+    active = list_active_study_items(*state);
+    if (active && *active > 0) has_reverse = deck_has_reverse_study_items(*state);
+  }
+  const Language language = input.language;
+  if (!active || !has_reverse) {
+    show_error_message(ui, tr(language, "Could not record answer"),
+                       !active ? active.error() : has_reverse.error());
+    screen.refresh_ready_screen();
+    return std::nullopt;
+  }
+  if (*active == 0) {
+    screen.refresh_ready_screen();
+    show_info_message(ui, tr(language, "No Cards Studied"),
+                      tr(language, "No cards are available to start a study session."));
+    return std::nullopt;
+  }
+  input.active_count = *active;
+  input.has_reverse_items = *has_reverse;
+  return input;
+}
+
+// The wall clock's seconds at the end, or the start when the clock cannot be read.
+std::int64_t finished_at(const AppState& state, std::int64_t started_at) {
+  const auto reading = read_clock_unix_seconds(*state.services.clock);
+  return reading ? reading->unix_seconds : started_at;
+}
+
+using BuildReport = ReportFile (*)(Language, const std::filesystem::path&, const std::filesystem::path&,
+                                   std::int64_t, std::int64_t, std::string_view, const ProgramLocation&);
+
+// The summary's Save Report: a new report file per press, through the exclusive-create helper.
+SaveSummaryReport summary_report_saver(const AppState& state, ReportKind kind, BuildReport build,
+                                       std::int64_t started_at, std::int64_t finished, std::string text) {
+  return [=, language = state.language, deck_path = state.deck_path, review_db_path = state.review_db_path,
+          services = state.services] {
+    const ReportFile report =
+        build(language, deck_path, review_db_path, started_at, finished, text, *services.program);
+    auto saved = save_new_report_file(report, *services.fs);
+    if (!saved) return report_not_saved_text(language, kind, saved.error());
+    return report_saved_text(language, kind, *saved);
+  };
+}
+
+// The "No Cards Studied" box after a run without answers, or the summary dialog; then the focus goes back
+// to the ready screen.
+void show_run_end(UiPort& ui, ScreenPort& screen, Language language,
+                  std::optional<ExamSummaryDialogInput> summary) {
+  if (summary) {
+    ui.show_exam_summary(*summary);
+  } else {
+    show_info_message(ui, tr(language, "No Cards Studied"),
+                      tr(language, "No cards were studied in this session."));
+  }
+  screen.focus_ready_control(ReadyFocus::Summary);
+}
+
+// ---- Exam ----
+
+struct AskedExam {
+  std::vector<ExamAnswer> answers;
+  bool timed_out = false;
+};
+
+AskedExam ask_exam_questions(const ExamRun& run, Language language, const std::shared_ptr<ExamTimer>& timer,
+                             UiPort& ui, ScreenPort& screen) {
+  AskedExam asked;
+  const std::uint64_t total = run.questions.size();
+  for (std::uint64_t index = 0; index < total; ++index) {
+    screen.set_status_bar_text(message_exam_progress(language, asked.answers.size(), total));
+    ExamQuestionInput input{
+        language,  run.questions[index],
+        index + 1, total,
+        timer,     [&screen](std::string_view text) { screen.set_status_bar_text(text); }};
+    ExamQuestionOutcome outcome = ui.run_exam_question(input);
+    if (outcome.answer) asked.answers.push_back(std::move(*outcome.answer));
+    if (outcome.kind == ExamQuestionOutcome::Kind::Answered) continue;
+    if (outcome.kind == ExamQuestionOutcome::Kind::TimedOut) {
+      asked.timed_out = true;
+      ui.show_exam_notice(exam_time_out_notice(language, asked.answers.size()));
+      return asked;
+    }
+    break;
+  }
+  if (!asked.answers.empty()) ui.show_exam_notice(exam_finished_notice(language, asked.answers.size()));
+  return asked;
+}
+
+// Exact exams: inexact answers count as incorrect and are only shown, page by page, until one is left
+// through Summary. Otherwise every inexact answer gets its grading page.
+std::vector<GradedExamAnswer> grade_exam_answers(std::vector<ExamAnswer> answers, bool exact,
+                                                 Language language, UiPort& ui) {
+  if (exact) {
+    InexactExamAnswers split = collect_inexact_exam_answers(std::move(answers));
+    for (std::size_t index = 0; index < split.inexact.size(); ++index) {
+      const bool has_next = index + 1 < split.inexact.size();
+      if (!ui.show_answer_page(inexact_review_page(language, split.inexact[index], has_next)) || !has_next)
+        break;
+    }
+    return take_graded_exam_answers(std::move(split));
+  }
+  std::vector<GradedExamAnswer> graded;
+  graded.reserve(answers.size());
+  for (ExamAnswer& answer : answers) {
+    const bool accepted =
+        exam_answer_matches_exactly(answer) || ui.show_answer_page(exam_grade_page(language, answer));
+    graded.push_back({std::move(answer), accepted});
+  }
+  return graded;
+}
+
+void finish_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const ExamRun& run,
+                 const ExamSetup& setup, const std::vector<GradedExamAnswer>& graded, bool timed_out) {
+  Language language = Language::English;
+  std::optional<ExamSummaryDialogInput> dialog;
+  {
+    auto state = cell->borrow_mut();
+    language = state->language;
+    const std::int64_t finished = finished_at(*state, run.started_at);
+    const ExamSummary summary =
+        end_exam_session(*state, run, graded, finished, setup.time_limit_minutes, timed_out);
+    if (summary.submitted_answers > 0) {
+      std::string text = message_exam_summary(language, summary);
+      SaveSummaryReport save =
+          summary_report_saver(*state, ReportKind::Exam, build_exam_report, run.started_at, finished, text);
+      dialog = exam_summary_dialog(language, std::move(text), std::move(save));
+    }
+  }
+  screen.refresh_ready_screen();
+  show_run_end(ui, screen, language, std::move(dialog));
+}
+
+// ---- Quiz ----
+
+std::vector<QuizAnswer> ask_quiz_questions(const QuizRun& run, Language language, UiPort& ui,
+                                           ScreenPort& screen) {
+  std::vector<QuizAnswer> answers;
+  const std::uint64_t total = run.questions.size();
+  for (std::uint64_t index = 0; index < total; ++index) {
+    screen.set_status_bar_text(message_quiz_progress(language, answers.size(), total));
+    QuizQuestionOutcome outcome = ui.run_quiz_question({language, run.questions[index], index + 1, total});
+    if (outcome.answer) answers.push_back(std::move(*outcome.answer));
+    if (outcome.kind != QuizQuestionOutcome::Kind::Answered) break;
+  }
+  return answers;
+}
+
+void review_quiz_answers(const std::vector<QuizAnswer>& answers, Language language, UiPort& ui) {
+  for (std::size_t index = 0; index < answers.size(); ++index) {
+    if (!ui.show_answer_page(quiz_review_page(language, answers[index], index + 1, answers.size()))) return;
+  }
+}
+
+void finish_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const QuizRun& run,
+                 const std::vector<QuizAnswer>& answers) {
+  Language language = Language::English;
+  std::optional<ExamSummaryDialogInput> dialog;
+  {
+    auto state = cell->borrow_mut();
+    language = state->language;
+    const std::int64_t finished = finished_at(*state, run.started_at);
+    const QuizSummary summary = end_quiz_session(*state, run, answers, finished);
+    if (summary.submitted_answers > 0) {
+      std::string text = message_quiz_summary(language, summary);
+      SaveSummaryReport save =
+          summary_report_saver(*state, ReportKind::Quiz, build_quiz_report, run.started_at, finished, text);
+      dialog = quiz_summary_dialog(language, std::move(text), std::move(save));
+    }
+  }
+  screen.refresh_ready_screen();
+  show_run_end(ui, screen, language, std::move(dialog));
+}
+
+}  // namespace
+
+void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                       const MonotonicClock& clock) {
+  const auto input = study_setup_input(cell, ui, screen);
+  if (!input) return;
+  const auto setup = ui.show_exam_setup(*input);
+  if (!setup) return;
+  std::optional<ExamRun> run;
+  {
+    auto state = cell->borrow_mut();
+    stop_review_audio(*state);
+    run = start_exam_session(*state, *setup);
+  }
+  if (!run) return screen.refresh_ready_screen();
+  const auto timer =
+      setup->time_limit_minutes ? start_exam_timer(*setup->time_limit_minutes, clock) : nullptr;
+  AskedExam asked = ask_exam_questions(*run, input->language, timer, ui, screen);
+  const auto graded = grade_exam_answers(std::move(asked.answers), setup->exact, input->language, ui);
+  finish_exam(cell, ui, screen, *run, *setup, graded, asked.timed_out);
+}
+
+void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  const auto input = study_setup_input(cell, ui, screen);
+  if (!input) return;
+  const auto setup = ui.show_quiz_setup(*input);
+  if (!setup) return;
+  std::optional<QuizRun> run;
+  std::string refusal;
+  {
+    auto state = cell->borrow_mut();
+    stop_review_audio(*state);
+    run = start_quiz_session(*state, *setup);
+    if (!run) refusal = state->status_text;
+  }
+  if (!run) {
+    screen.refresh_ready_screen();
+    return show_info_message(ui, tr(input->language, "No Cards Studied"), refusal);
+  }
+  const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, ui, screen);
+  review_quiz_answers(answers, input->language, ui);
+  finish_quiz(cell, ui, screen, *run, answers);
+}
+
+}  // namespace brelin
