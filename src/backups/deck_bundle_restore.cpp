@@ -9,6 +9,7 @@
 #include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -41,10 +42,11 @@ Result<std::filesystem::path, FileOpError> create_staging_folder(const std::file
 // A plan's relative path must stay below the folder it is joined to.
 Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
   if (path.empty() || path.has_root_path())
-    return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+    return Err{invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
   for (const auto& part : path) {
     if (part.empty() || part == "." || part == "..") {
-      return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+      return Err{
+          invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
     }
   }
   return Ok{};
@@ -56,7 +58,8 @@ Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& so
   std::string name;
   for (const auto& part : source) {
     if (!is_valid_utf8(part.native())) {
-      return Err{invalid_data("archive entry is not valid Unicode: " + path_display_text(source))};
+      return Err{
+          invalid_data("archive entry is not valid Unicode: " + outside_text_for_message(source.native()))};
     }
     if (!name.empty()) name += '/';
     name += part.native();

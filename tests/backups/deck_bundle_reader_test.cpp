@@ -53,6 +53,7 @@ struct ZipSpec {
 };
 
 // Writes archives with Python's zipfile, which stores whatever names it is given; one interpreter for all.
+// "@@" in a name becomes a byte sequence that is not UTF-8 and "^^" a NUL byte, which zipfile cuts off.
 void make_zips(const std::vector<ZipSpec>& archives) {
   ASSERT_FALSE(archives.empty());
   std::string program = "import zipfile, warnings\nwarnings.simplefilter('ignore')\n";
@@ -66,7 +67,8 @@ void make_zips(const std::vector<ZipSpec>& archives) {
           std::string("i.compress_type = zipfile.") + (item.stored ? "ZIP_STORED" : "ZIP_DEFLATED") + "\n";
       program += "z.writestr(i, " + python_bytes(item.data) + ")\n";
     }
-    program += "z.close()\nraw = open(" + path + ".decode(), 'rb').read().replace(b'@@', b'\\xc3\\x28')\n";
+    program += "z.close()\nraw = open(" + path + ".decode(), 'rb').read().replace(b'@@', b'\\xc3\\x28')";
+    program += ".replace(b'^^', b'\\x00^')\n";
     program += "open(" + path + ".decode(), 'wb').write(raw)\n";
   }
   auto script = archives.front().path.string() + ".py";
@@ -229,10 +231,12 @@ TEST_F(DeckBundleReaderTest, BundlesThatBreakTheRulesAreRefusedWithTheirReason) 
        "archive entry contains an unsupported path component: deck/a?.wav"},
       {"tab",
        {deck, {"deck/a\tb.wav"}},
-       "archive entry contains an unsupported path component: deck/a\tb.wav"},
+       "archive entry contains an unsupported path component: deck/a\\x09b.wav"},
       {"c1 control",
        {deck, {"deck/a\xc2\x85.wav"}},
-       "archive entry contains an unsupported path component: deck/a\xc2\x85.wav"},
+       "archive entry contains an unsupported path component: deck/a\\u0085.wav"},
+      // Control bytes are shown escaped, so that a NUL cannot cut the message short.
+      {"nul", {deck, {"deck/m^^.wav"}}, "archive entry has an unsafe path: deck/m\\x00^.wav"},
       {"not utf-8", {deck, {"deck/@@.wav"}}, "archive entry is not valid Unicode: deck/\xef\xbf\xbd(.wav"},
       {"file and folder", {deck, {"deck/b.wav"}, {"deck/b.wav/"}}, "duplicate archive entry: deck/b.wav"},
       {"doubled slash", {deck, {"deck/b.wav"}, {"deck//b.wav"}}, "duplicate archive entry: deck/b.wav"},
