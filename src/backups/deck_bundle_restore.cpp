@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -227,6 +228,45 @@ Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const D
   return Ok{};
 }
 
+FileOpError target_in_the_way(std::string_view what, const std::filesystem::path& target) {
+  return FileOpError{IoErrorKind::AlreadyExists, std::string(what) + path_display_text(target)};
+}
+
+// The folders of `relative` below the target folder, each either missing or a folder (links followed).
+Result<void, FileOpError> check_target_folders(const std::filesystem::path& target_folder,
+                                               const std::filesystem::path& relative,
+                                               std::set<std::filesystem::path>& checked, FileSystem& fs) {
+  std::filesystem::path folder = target_folder;
+  for (const auto& part : relative) {
+    folder /= part;
+    if (!checked.insert(folder).second) continue;
+    auto kind = fs.file_kind(folder, FollowLinks::Yes);
+    if (!kind) return Err{io_error_with_context("could not check restore target", folder, kind.error())};
+    if (*kind == FileKind::Missing) return Ok{};
+    if (*kind != FileKind::Folder)
+      return Err{target_in_the_way("restore target is a file, not a folder: ", folder)};
+  }
+  return Ok{};
+}
+
+// A folder where a file goes, or a file where a folder goes, would stop the install halfway; found here,
+// before the safety backup and the first replaced file, it leaves the target folder as it was.
+Result<void, FileOpError> check_install_targets(const BundleRestorePlan& plan,
+                                                const std::filesystem::path& target_folder, FileSystem& fs) {
+  std::set<std::filesystem::path> checked;
+  for (const auto& entry : plan.entries) {
+    const auto folders = entry.is_directory ? entry.target_path : entry.target_path.parent_path();
+    if (auto ok = check_target_folders(target_folder, folders, checked, fs); !ok) return ok;
+    if (entry.is_directory) continue;
+    const auto target = target_folder / entry.target_path;
+    auto kind = fs.file_kind(target, FollowLinks::No);
+    if (!kind) return Err{io_error_with_context("could not check restore target", target, kind.error())};
+    if (*kind == FileKind::Folder)
+      return Err{target_in_the_way("restore target is a folder, not a file: ", target)};
+  }
+  return Ok{};
+}
+
 // Steps after the staging folder exists; the caller removes it whatever happens.
 Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesystem::path& bundle,
                                                             const std::filesystem::path& target_folder,
@@ -245,6 +285,8 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
       return fail(std::move(checked).error());
     }
   }
+  if (auto checked = check_install_targets(plan, target_folder, fs); !checked)
+    return fail(std::move(checked).error());
   auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
   if (!backup) return fail(std::move(backup).error());
   if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {
