@@ -124,5 +124,39 @@ void BM_BuildQuizQuestion50kCandidates(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildQuizQuestion50kCandidates)->Unit(benchmark::kMillisecond);
 
+// One mebibyte of UTF-8: plain letters, or 262,144 distinct four-byte characters.
+std::string one_mebibyte_response(bool rare_characters) {
+  if (!rare_characters) return std::string(std::size_t{1} << 20, 'a');
+  std::string text;
+  for (char32_t c = 0x20000; c < 0x20000 + (1 << 18); ++c) {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+// A quiz over every card of a small deck where one response is a mebibyte long; argument 1 makes it
+// distinct rare characters.
+void BM_BuildQuizWithOneMebibyteResponse(benchmark::State& state) {
+  std::mt19937_64 random(kSeed);
+  std::vector<Datum> datums;
+  for (std::size_t i = 0; i < 20; ++i) {
+    std::string response = i == 0 ? one_mebibyte_response(state.range(0) != 0) : made_up_answer(random, i);
+    datums.push_back({.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = std::move(response)});
+  }
+  const std::vector<StudyItem> items = build_study_items(datums, {});
+  const std::vector<std::size_t> sessionable = every_index(items.size());
+  const QuizSetup setup{items.size(), StudyDirection::Both, ExamSizeMode::Count};
+  std::uint64_t seed = kSeed;
+  for (auto _ : state) {
+    auto built = build_quiz_session(items, sessionable, setup, seed++, 1'800'000'000);
+    if (!built) state.SkipWithError("no quiz");
+    benchmark::DoNotOptimize(built);
+  }
+}
+BENCHMARK(BM_BuildQuizWithOneMebibyteResponse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace brelin

@@ -2,7 +2,10 @@
 
 #include <opusfile.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace brelin {
@@ -30,7 +33,12 @@ AudioDecodeError open_error(int code) {
   }
 }
 
+// Decoded Opus overshoots full scale a little on loud input; a hostile header gain would do far worse.
+float clipped_sample(float value) { return std::isnan(value) ? 0.0f : std::clamp(value, -1.0f, 1.0f); }
+
 Result<DecodedAudio, AudioDecodeError> decode_stream(OggOpusFile* file) {
+  // The header's output gain comes from the file: up to +128 dB, far beyond what any speaker should get.
+  if (op_set_gain_offset(file, OP_ABSOLUTE_GAIN, 0) != 0) return Err{AudioDecodeError::UnsupportedFormat};
   DecodedAudio audio;
   audio.sample_rate = 48000;
   std::array<float, kReadBufferFloats> buffer;
@@ -51,8 +59,8 @@ Result<DecodedAudio, AudioDecodeError> decode_stream(OggOpusFile* file) {
     if (channels != audio.channels) return Err{AudioDecodeError::ChannelLayoutChanged};
     const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
     if (audio.samples.size() + count > kMaxDecodedSamples) return Err{AudioDecodeError::TooLong};
-    audio.samples.insert(audio.samples.end(), buffer.begin(),
-                         buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    std::transform(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count),
+                   std::back_inserter(audio.samples), clipped_sample);
   }
   if (audio.samples.empty()) return Err{AudioDecodeError::NoAudio};
   return audio;

@@ -46,7 +46,8 @@ struct BundleWriteResult {
 };
 
 // Writes the bundle of `deck` to `destination`, replacing any file there.
-// Errors: "deck file not found: <deck>" (NotFound; nothing is created), "could not create bundle destination
+// Errors: "deck file not found: <deck>" (NotFound; nothing is created), "the deck has too many files for one
+// bundle: more than 250000 entries" (InvalidData), "could not create bundle destination
 // directory", the errors of allocate_temporary_file_path, "could not create temporary deck bundle", "could
 // not open bundle file", "could not read bundle file", "could not write file into deck bundle" (with the
 // entry name; also for a file past 4,294,967,295 bytes), "could not read sidecar directory", "could not read
@@ -132,9 +133,16 @@ bool is_root_deck_entry(const std::filesystem::path& path);
 
 // Largest deck entry read into memory.
 inline constexpr std::uint64_t kMaxDeckEntryBytes = 256ull * 1024 * 1024;
-// Most entries, and most uncompressed bytes declared by all entries together, of a bundle that is read.
-inline constexpr std::uint64_t kMaxBundleEntries = 100000;
+// Most entries of a bundle, written or read: four audio files a card of a 50,000-card deck (both sides, both
+// formats) with room to spare; and most uncompressed bytes declared by all entries together of a bundle
+// that is read.
+inline constexpr std::uint64_t kMaxBundleEntries = 250000;
 inline constexpr std::uint64_t kMaxBundleDeclaredBytes = 8ull * 1024 * 1024 * 1024;
+
+// What the writer checks before it finishes a bundle of `entry_count` entries, so that it never writes one
+// that a restore refuses. Errors: "the deck has too many files for one bundle: more than 250000 entries"
+// (InvalidData).
+[[nodiscard]] Result<void, FileOpError> check_bundle_entry_count(std::uint64_t entry_count);
 
 // The whole data of one entry, CRC-checked. Errors: the library's message alone (Other); an entry declaring
 // more than `limit` bytes is refused unread.
@@ -171,15 +179,17 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // folder there (each file created new, never through a link), checks the staged deck and review database,
 // writes the safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the
 // entries into place and removes the staging folder. No connection of the caller may hold the target's review
-// database. Until the safety backup is written, a failure leaves the target folder as it was. Errors: the
+// database. Every target is checked before the safety backup; until that backup is written, a failure leaves
+// the target folder as it was. Errors: the
 // texts of each step ("could not create decks directory", the errors of open_bundle_archive, "could not
 // create temporary restore directory", "could not create restore staging directory", "could not create
 // restore staging file", "could not write restore staging file", "could not read restored deck file", "could
-// not read the restored deck file: ...", "could not open restored review database", "could not open review
-// database for bundle backup", "restore would overwrite existing files, but no target deck file exists to
-// back up" (AlreadyExists), "could not create restored deck directory", "could not remove existing restored
-// sidecar file", "could not install restored sidecar file", the backup writers' errors), with ";
-// additionally, Brelin could not remove the temporary restore directory
+// not read the restored deck file: ...", "could not open restored review database", "could not check restore
+// target", "restore target is a folder, not a file: <path>" and "restore target is a file, not a folder:
+// <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
+// existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
+// directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
+// the backup writers' errors), with "; additionally, Brelin could not remove the temporary restore directory
 // ..." appended when the staging folder cannot be removed after a failure.
 [[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
@@ -211,7 +221,7 @@ bool first_component_is(const std::filesystem::path& path, std::string_view name
 
 // Opens the bundle file and reads it as an archive within the bundle limits. Errors: "could not open deck
 // bundle", "could not read deck bundle" (Other, with the library's message), "the bundle has more than
-// 100000 entries", "the bundle's entries declare more than 8 GiB in total" (InvalidData).
+// 250000 entries", "the bundle's entries declare more than 8 GiB in total" (InvalidData).
 [[nodiscard]] Result<ZipReader, FileOpError> open_bundle_archive(const std::filesystem::path& bundle,
                                                                  FileSystem& fs = system_file_system());
 

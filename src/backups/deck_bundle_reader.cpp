@@ -6,6 +6,7 @@
 #include "backups/deck_bundle.h"
 #include "common/ascii_text.h"
 #include "common/file_name_safe.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -69,7 +70,7 @@ Result<FirstPass, FileOpError> check_entry_names(ZipReader& archive) {
     auto components = entry_name_components(name);
     auto path = path_of_components(components);
     if (!seen.insert(components).second)
-      return Err{invalid_data("duplicate archive entry: " + path.native())};
+      return Err{invalid_data("duplicate archive entry: " + outside_text_for_message(path.native()))};
     const bool is_directory = name.back() == '/';
     if (is_root_deck_entry(path)) {
       if (is_directory) return Err{invalid_data("the deck entry is a directory")};
@@ -105,11 +106,12 @@ Result<EntryRole, FileOpError> classify_entry(const BundleEntry& entry, const De
   if (first_component_is(path, names.stem)) {
     if (entry.is_directory) return EntryRole::SidecarFolder;
     if (std::distance(path.begin(), path.end()) == 1) {
-      return Err{invalid_data("sidecar root must be a directory: " + path.native())};
+      return Err{
+          invalid_data("sidecar root must be a directory: " + outside_text_for_message(path.native()))};
     }
     return EntryRole::SidecarFile;
   }
-  return Err{invalid_data("unexpected archive entry: " + path.native())};
+  return Err{invalid_data("unexpected archive entry: " + outside_text_for_message(path.native()))};
 }
 
 bool target_exists(FileSystem& fs, const std::filesystem::path& target) {
@@ -178,7 +180,7 @@ std::optional<DerivedNames> derive_bundle_names(std::string_view deck_file_name)
 
 std::optional<std::string> bundle_entry_name_problem(std::string_view name) {
   if (name.empty()) return "archive entry names must not be empty";
-  auto shown = to_valid_utf8_lossy(name);
+  auto shown = outside_text_for_message(name);
   if (name.find('\\') != std::string_view::npos)
     return "archive entry uses a backslash path separator: " + shown;
   auto components = entry_name_components(name);
@@ -299,7 +301,8 @@ Result<BundleRestorePlan, FileOpError> retarget_bundle_entries(const BundleResto
       for (auto part = std::next(from.begin()); part != from.end(); ++part) renamed /= *part;
       entry.target_path = renamed;
     } else {
-      return Err{invalid_data("could not retarget unexpected bundle entry: " + path_display_text(from))};
+      return Err{invalid_data("could not retarget unexpected bundle entry: " +
+                              outside_text_for_message(from.native()))};
     }
   }
   retargeted.deck_file_name = target_name;

@@ -3,12 +3,14 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
 #include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -41,10 +43,11 @@ Result<std::filesystem::path, FileOpError> create_staging_folder(const std::file
 // A plan's relative path must stay below the folder it is joined to.
 Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
   if (path.empty() || path.has_root_path())
-    return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+    return Err{invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
   for (const auto& part : path) {
     if (part.empty() || part == "." || part == "..") {
-      return Err{invalid_data("archive entry has an unsafe path: " + path_display_text(path))};
+      return Err{
+          invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
     }
   }
   return Ok{};
@@ -56,7 +59,8 @@ Result<std::string, FileOpError> archive_name_of(const std::filesystem::path& so
   std::string name;
   for (const auto& part : source) {
     if (!is_valid_utf8(part.native())) {
-      return Err{invalid_data("archive entry is not valid Unicode: " + path_display_text(source))};
+      return Err{
+          invalid_data("archive entry is not valid Unicode: " + outside_text_for_message(source.native()))};
     }
     if (!name.empty()) name += '/';
     name += part.native();
@@ -224,6 +228,45 @@ Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const D
   return Ok{};
 }
 
+FileOpError target_in_the_way(std::string_view what, const std::filesystem::path& target) {
+  return FileOpError{IoErrorKind::AlreadyExists, std::string(what) + path_display_text(target)};
+}
+
+// The folders of `relative` below the target folder, each either missing or a folder (links followed).
+Result<void, FileOpError> check_target_folders(const std::filesystem::path& target_folder,
+                                               const std::filesystem::path& relative,
+                                               std::set<std::filesystem::path>& checked, FileSystem& fs) {
+  std::filesystem::path folder = target_folder;
+  for (const auto& part : relative) {
+    folder /= part;
+    if (!checked.insert(folder).second) continue;
+    auto kind = fs.file_kind(folder, FollowLinks::Yes);
+    if (!kind) return Err{io_error_with_context("could not check restore target", folder, kind.error())};
+    if (*kind == FileKind::Missing) return Ok{};
+    if (*kind != FileKind::Folder)
+      return Err{target_in_the_way("restore target is a file, not a folder: ", folder)};
+  }
+  return Ok{};
+}
+
+// A folder where a file goes, or a file where a folder goes, would stop the install halfway; found here,
+// before the safety backup and the first replaced file, it leaves the target folder as it was.
+Result<void, FileOpError> check_install_targets(const BundleRestorePlan& plan,
+                                                const std::filesystem::path& target_folder, FileSystem& fs) {
+  std::set<std::filesystem::path> checked;
+  for (const auto& entry : plan.entries) {
+    const auto folders = entry.is_directory ? entry.target_path : entry.target_path.parent_path();
+    if (auto ok = check_target_folders(target_folder, folders, checked, fs); !ok) return ok;
+    if (entry.is_directory) continue;
+    const auto target = target_folder / entry.target_path;
+    auto kind = fs.file_kind(target, FollowLinks::No);
+    if (!kind) return Err{io_error_with_context("could not check restore target", target, kind.error())};
+    if (*kind == FileKind::Folder)
+      return Err{target_in_the_way("restore target is a folder, not a file: ", target)};
+  }
+  return Ok{};
+}
+
 // Steps after the staging folder exists; the caller removes it whatever happens.
 Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesystem::path& bundle,
                                                             const std::filesystem::path& target_folder,
@@ -242,6 +285,8 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
       return fail(std::move(checked).error());
     }
   }
+  if (auto checked = check_install_targets(plan, target_folder, fs); !checked)
+    return fail(std::move(checked).error());
   auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
   if (!backup) return fail(std::move(backup).error());
   if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {

@@ -185,6 +185,9 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
     if (!added) return fail(std::move(added).error());
   }
 
+  // A bundle past the reader's limit could never be restored; nothing has been written yet.
+  if (auto checked = check_bundle_entry_count(writer->entry_count()); !checked)
+    return fail(std::move(checked).error());
   auto finished = writer->finish();
   if (!finished) return Err{finish_failure(finished.error(), skip.temporary_bundle)};
   return file_count;
@@ -226,6 +229,12 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
 }
 
 }  // namespace
+
+Result<void, FileOpError> check_bundle_entry_count(std::uint64_t entry_count) {
+  if (entry_count <= kMaxBundleEntries) return Ok{};
+  return Err{plain_error(IoErrorKind::InvalidData, "the deck has too many files for one bundle: more than " +
+                                                       std::to_string(kMaxBundleEntries) + " entries")};
+}
 
 Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
                                              ZipWriter& writer, FileSystem& fs) {

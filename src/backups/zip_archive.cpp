@@ -235,6 +235,11 @@ Result<void, std::string> ZipWriter::add_directory(std::string_view name) {
   return apply_entry_settings(index, true);
 }
 
+std::uint64_t ZipWriter::entry_count() const {
+  const zip_int64_t count = zip_get_num_entries(state_->archive, 0);
+  return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
 Result<void, ZipWriteFailure> ZipWriter::finish() {
   if (zip_close(state_->archive) == 0) {
     state_->archive = nullptr;

@@ -64,6 +64,8 @@ class ZipWriter {
   [[nodiscard]] Result<void, std::string> add_file(std::string_view name, std::unique_ptr<ZipEntryData> data);
   // `name` ends with "/".
   [[nodiscard]] Result<void, std::string> add_directory(std::string_view name);
+  // The entries added so far, files and folders.
+  std::uint64_t entry_count() const;
 
   // Writes every entry and the central directory through the file; it is not synced here.
   [[nodiscard]] Result<void, ZipWriteFailure> finish();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -18,6 +20,8 @@ constexpr std::uint64_t kFarPoolSeed = 0x66617221;
 constexpr std::uint64_t kFillPoolSeed = 0x66696C6C;
 constexpr std::uint64_t kChoiceOrderSeed = 0x7175697A7175697A;
 constexpr std::uint32_t kAsciiSymbols = 128;
+// Lengths up to which a counting table by length is always fine.
+constexpr std::size_t kDirectLengthClasses = 4096;
 
 // The sorted ranks of the three wrong choices among `candidates` sorted ones: the last of the near pool
 // (the first half, rounded up) after its reorder, the last of the far pool after its reorder, and the first
@@ -43,6 +47,36 @@ std::uint64_t big_endian_prefix(std::string_view text) {
   return prefix;
 }
 
+struct LengthClasses {
+  std::vector<std::size_t> class_of;   // by distinct response
+  std::vector<std::size_t> length_of;  // by class, ascending
+};
+
+// The responses' lengths numbered in ascending order, for a counting sort by length. The lengths number
+// themselves unless the longest is far beyond the pool's size, where a table by length would be mostly
+// empty (one long response would cost its length in every quiz).
+LengthClasses length_classes(std::span<const std::size_t> lengths) {
+  const std::size_t longest = lengths.empty() ? 0 : *std::max_element(lengths.begin(), lengths.end());
+  LengthClasses classes;
+  if (longest <= 4 * lengths.size() + kDirectLengthClasses) {
+    classes.length_of.resize(longest + 1);
+    std::iota(classes.length_of.begin(), classes.length_of.end(), std::size_t{0});
+    classes.class_of.assign(lengths.begin(), lengths.end());
+    return classes;
+  }
+  classes.length_of.assign(lengths.begin(), lengths.end());
+  std::sort(classes.length_of.begin(), classes.length_of.end());
+  classes.length_of.erase(std::unique(classes.length_of.begin(), classes.length_of.end()),
+                          classes.length_of.end());
+  classes.class_of.reserve(lengths.size());
+  for (const std::size_t length : lengths) {
+    classes.class_of.push_back(static_cast<std::size_t>(
+        std::lower_bound(classes.length_of.begin(), classes.length_of.end(), length) -
+        classes.length_of.begin()));
+  }
+  return classes;
+}
+
 }  // namespace
 
 QuizChoicePool::QuizChoicePool(std::span<const QuizItemView> eligible, QuizItemDirection direction)
@@ -66,24 +100,42 @@ QuizChoicePool::QuizChoicePool(std::span<const QuizItemView> eligible, QuizItemD
   }
   lay_out_by_length(distinct, folded_non_ascii);
   alphabet_size_ = kAsciiSymbols + symbol_of_code_point_.size();
+  count_entries_with_symbols();
+}
+
+// How many entries hold each symbol: a symbol only the measured response holds needs no match words.
+void QuizChoicePool::count_entries_with_symbols() {
+  entries_with_symbol_.assign(alphabet_size_, 0);
+  mask_slot_of_symbol_.assign(alphabet_size_, 0);
+  std::vector<std::size_t> last_entry(alphabet_size_, entries_.size());
+  for (std::size_t e = 0; e < entries_.size(); ++e) {
+    for (const std::uint32_t symbol : symbols(entries_[e])) {
+      if (last_entry[symbol] == e) continue;
+      last_entry[symbol] = e;
+      ++entries_with_symbol_[symbol];
+    }
+  }
 }
 
 // Places the entries and their symbols by text length (a counting sort that keeps eligible order within
 // a length), so that every question reads them front to back with texts of one length side by side.
 void QuizChoicePool::lay_out_by_length(std::span<const DistinctResponse> distinct,
                                        std::u32string_view folded_non_ascii) {
-  std::size_t longest = 0;
-  for (const DistinctResponse& response : distinct) longest = std::max(longest, response.length);
-  std::vector<std::size_t> next_entry(longest + 2, 0);
-  for (const DistinctResponse& response : distinct) ++next_entry[response.length + 1];
-  std::vector<std::size_t> group_of_length(longest + 1, 0);
+  std::vector<std::size_t> lengths(distinct.size());
+  for (std::size_t d = 0; d < distinct.size(); ++d) lengths[d] = distinct[d].length;
+  const LengthClasses classes = length_classes(lengths);
+  const std::size_t class_count = classes.length_of.size();
+  std::vector<std::size_t> next_entry(class_count + 1, 0);
+  for (const std::size_t c : classes.class_of) ++next_entry[c + 1];
+  std::vector<std::size_t> group_of_class(class_count, 0);
   std::size_t symbol_offset = 0;
-  for (std::size_t length = 0; length <= longest; ++length) {
-    const std::size_t count = next_entry[length + 1];
-    next_entry[length + 1] = next_entry[length] + count;
+  for (std::size_t c = 0; c < class_count; ++c) {
+    const std::size_t count = next_entry[c + 1];
+    next_entry[c + 1] = next_entry[c] + count;
     if (count == 0) continue;
-    group_of_length[length] = length_groups_.size();
-    length_groups_.push_back({next_entry[length], next_entry[length] + count, symbol_offset, length});
+    const std::size_t length = classes.length_of[c];
+    group_of_class[c] = length_groups_.size();
+    length_groups_.push_back({next_entry[c], next_entry[c] + count, symbol_offset, length});
     symbol_offset += count * length;
   }
   entries_.resize(distinct.size());
@@ -91,8 +143,8 @@ void QuizChoicePool::lay_out_by_length(std::span<const DistinctResponse> distinc
   entry_of_distinct_.resize(distinct.size());
   for (std::size_t d = 0; d < distinct.size(); ++d) {
     const DistinctResponse& response = distinct[d];
-    const std::size_t e = next_entry[response.length]++;
-    const LengthGroup& in = length_groups_[group_of_length[response.length]];
+    const std::size_t e = next_entry[classes.class_of[d]]++;
+    const LengthGroup& in = length_groups_[group_of_class[classes.class_of[d]]];
     const std::size_t offset = in.symbols_offset + (e - in.first_entry) * in.length;
     const std::string_view text = eligible_[response.first_item].response;
     entries_[e] = {response.first_item, offset, response.length, big_endian_prefix(text)};
@@ -127,46 +179,79 @@ QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
   return {std::string(item.item_key), std::string(item.response)};
 }
 
-// Measures the edit count from the right response to every response of the pool (the right one included,
-// at 0). Texts of one length lie side by side and are measured several at a time.
-void QuizChoicePool::measure_edits(std::basic_string_view<std::uint32_t> right) {
+// Gives each symbol of the right response that some other response holds a slot of match words; slot 0
+// matches nothing. The right response's own symbols alone would grow with its length squared.
+std::size_t QuizChoicePool::assign_mask_slots(std::basic_string_view<std::uint32_t> right) {
+  for (const std::uint32_t symbol : slotted_symbols_) mask_slot_of_symbol_[symbol] = 0;
+  slotted_symbols_.clear();
+  for (const std::uint32_t symbol : right) {
+    if (entries_with_symbol_[symbol] < 2 || mask_slot_of_symbol_[symbol] != 0) continue;
+    slotted_symbols_.push_back(symbol);
+    mask_slot_of_symbol_[symbol] = static_cast<std::uint32_t>(slotted_symbols_.size());
+  }
+  return slotted_symbols_.size() + 1;
+}
+
+// Measures the edit count from the right response to every other response of the pool; the right one's
+// own entry is never measured (a long response against itself would cost its length squared). Texts of
+// one length lie side by side and are measured several at a time.
+void QuizChoicePool::measure_edits(std::size_t right_entry) {
+  const std::basic_string_view<std::uint32_t> right = symbols(entries_[right_entry]);
   edits_.resize(entries_.size());
   if (right.empty()) {
     for (std::size_t e = 0; e < entries_.size(); ++e) edits_[e] = entries_[e].symbols_length;
     return;
   }
   const std::size_t blocks = blocks_for(right.size());
-  match_masks_.assign(alphabet_size_ * blocks, 0);
+  match_masks_.assign(assign_mask_slots(right) * blocks, 0);
   for (std::size_t i = 0; i < right.size(); ++i) {
-    match_masks_[right[i] * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
+    const std::uint32_t slot = mask_slot_of_symbol_[right[i]];
+    if (slot != 0) match_masks_[slot * blocks + i / 64] |= std::uint64_t{1} << (i % 64);
   }
-  const auto words_of = [&](std::uint32_t symbol) { return match_masks_.data() + symbol * blocks; };
+  const auto words_of = [&](std::uint32_t symbol) {
+    return match_masks_.data() + mask_slot_of_symbol_[symbol] * blocks;
+  };
+  edits_[right_entry] = 0;
+  const auto other_ranges = [&](const LengthGroup& group, auto&& measure) {
+    if (right_entry < group.first_entry || right_entry >= group.end_entry) {
+      measure(group.first_entry, group.end_entry);
+      return;
+    }
+    measure(group.first_entry, right_entry);
+    measure(right_entry + 1, group.end_entry);
+  };
   const bool fitted = with_fitting_column(right.size(), [&](const auto& column) {
     // One-word columns are cheap enough to keep four in registers, longer ones two.
     constexpr std::size_t kLanes = std::is_same_v<std::decay_t<decltype(column)>, BitParallelColumn> ? 4 : 2;
-    for (const LengthGroup& group : length_groups_) measure_group<kLanes>(column, group, words_of);
+    for (const LengthGroup& group : length_groups_) {
+      other_ranges(group, [&](std::size_t first, std::size_t end) {
+        measure_range<kLanes>(column, group, first, end, words_of);
+      });
+    }
   });
   if (fitted) return;
   for (const LengthGroup& group : length_groups_) {
-    for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
-      edits_[e] = wide_column_distance(right.size(), symbols(entries_[e]), words_of, column_scratch_);
-    }
+    other_ranges(group, [&](std::size_t first, std::size_t end) {
+      for (std::size_t e = first; e < end; ++e) {
+        edits_[e] = wide_column_distance(right.size(), symbols(entries_[e]), words_of, column_scratch_);
+      }
+    });
   }
 }
 
 template <std::size_t Lanes, class Column, class MatchWords>
-void QuizChoicePool::measure_group(const Column& start, const LengthGroup& group,
-                                   const MatchWords& match_words) {
+void QuizChoicePool::measure_range(const Column& start, const LengthGroup& group, std::size_t first_entry,
+                                   std::size_t end_entry, const MatchWords& match_words) {
   const std::uint32_t* texts = symbols_.data() + group.symbols_offset;
   const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
-  std::size_t e = group.first_entry;
-  for (; e + Lanes <= group.end_entry; e += Lanes) {
+  std::size_t e = first_entry;
+  for (; e + Lanes <= end_entry; e += Lanes) {
     std::array<const std::uint32_t*, Lanes> lanes{};
     for (std::size_t lane = 0; lane < Lanes; ++lane) lanes[lane] = text_of(e + lane);
     const auto distances = column_distances<Lanes>(start, lanes, group.length, match_words);
     std::copy(distances.begin(), distances.end(), edits_.begin() + static_cast<std::ptrdiff_t>(e));
   }
-  for (; e < group.end_entry; ++e) {
+  for (; e < end_entry; ++e) {
     edits_[e] =
         column_distance(start, std::basic_string_view<std::uint32_t>(text_of(e), group.length), match_words);
   }
@@ -178,15 +263,24 @@ void QuizChoicePool::measure_group(const Column& start, const LengthGroup& group
 void QuizChoicePool::count_distance_classes(std::size_t right_entry, std::size_t right_length) {
   classes_.clear();
   for (const LengthGroup& group : length_groups_) {
-    const std::size_t most_edits = std::max(right_length, group.length);
-    class_counts_.assign(most_edits + 1, 0);
+    // Counted from the group's fewest edits up to its most: a long text's edit counts are large numbers
+    // but few.
+    std::size_t fewest = std::numeric_limits<std::size_t>::max();
+    std::size_t most = 0;
     for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
-      if (e != right_entry) ++class_counts_[edits_[e]];
+      if (e == right_entry) continue;
+      fewest = std::min(fewest, edits_[e]);
+      most = std::max(most, edits_[e]);
     }
-    for (std::size_t edits = 0; edits <= most_edits; ++edits) {
-      if (class_counts_[edits] > 0) {
+    if (fewest > most) continue;
+    class_counts_.assign(most - fewest + 1, 0);
+    for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
+      if (e != right_entry) ++class_counts_[edits_[e] - fewest];
+    }
+    for (std::size_t edits = fewest; edits <= most; ++edits) {
+      if (class_counts_[edits - fewest] > 0) {
         classes_.push_back(
-            {normalized_edit_distance(edits, right_length, group.length), class_counts_[edits]});
+            {normalized_edit_distance(edits, right_length, group.length), class_counts_[edits - fewest]});
       }
     }
   }
@@ -242,7 +336,7 @@ std::optional<QuizQuestion> QuizChoicePool::question_for(std::size_t index, std:
   const std::size_t candidates = entries_.size() - 1;
   if (candidates < 3) return std::nullopt;
   const std::size_t right_length = entries_[right_entry].symbols_length;
-  measure_edits(symbols(entries_[right_entry]));
+  measure_edits(right_entry);
   count_distance_classes(right_entry, right_length);
 
   const std::uint64_t question_seed = quiz_seed ^ (static_cast<std::uint64_t>(index) << 16);

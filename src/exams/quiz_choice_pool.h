@@ -75,9 +75,12 @@ class QuizChoicePool {
   void lay_out_by_length(std::span<const DistinctResponse> distinct, std::u32string_view folded_non_ascii);
   void write_symbols(std::u32string_view folded, std::size_t offset);
   std::basic_string_view<std::uint32_t> symbols(const Entry& entry) const;
-  void measure_edits(std::basic_string_view<std::uint32_t> right);
+  void count_entries_with_symbols();
+  std::size_t assign_mask_slots(std::basic_string_view<std::uint32_t> right);
+  void measure_edits(std::size_t right_entry);
   template <std::size_t Lanes, class Column, class MatchWords>
-  void measure_group(const Column& start, const LengthGroup& group, const MatchWords& match_words);
+  void measure_range(const Column& start, const LengthGroup& group, std::size_t first_entry,
+                     std::size_t end_entry, const MatchWords& match_words);
   void count_distance_classes(std::size_t right_entry, std::size_t right_length);
   std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                               std::size_t right_entry, std::size_t right_length);
@@ -95,7 +98,11 @@ class QuizChoicePool {
   std::unordered_map<char32_t, std::uint32_t> symbol_of_code_point_;
   std::basic_string<std::uint32_t> symbols_;
   std::size_t alphabet_size_ = 0;
-  // The right response's match words: one per 64 pattern rows for every symbol.
+  // By symbol: how many entries hold it, and its slot in the right response's match words (0: none).
+  std::vector<std::uint32_t> entries_with_symbol_;
+  std::vector<std::uint32_t> mask_slot_of_symbol_;
+  std::vector<std::uint32_t> slotted_symbols_;
+  // The right response's match words: one per 64 pattern rows for every slot.
   std::vector<std::uint64_t> match_masks_;
   std::vector<std::uint64_t> column_scratch_;
   // Scratch space of one question: edit counts by entry, the distance classes and one class's entries.

@@ -7,6 +7,7 @@
 #include "commands/deck_files.h"
 #include "engine/deck_paths.h"
 #include "platform/file_ops.h"
+#include "platform/stale_temporary_files.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
 
@@ -119,6 +120,8 @@ std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, co
 
 std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui,
                                            const StartupContext& context) {
+  remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
+                                       *context.services.fs);
   auto opened = open_configured_deck(context);
   if (opened) return std::move(*opened);
   return open_startup_deck(frame, ui, context, std::move(opened).error());

@@ -1,5 +1,10 @@
 // Loading and saving the settings file, the operations that change one setting, the start-up migration of
 // the legacy files and the choice of the interface language.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <utility>
 
@@ -126,20 +131,47 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   return Ok{};
 }
 
-// Every read-modify-write of a settings file in this process holds this one lock from its load to its save.
-// Each save replaces the whole file, so without it a sync worker's change and the GUI thread's could
-// overwrite each other. One lock for every file: the program has one settings file, and a deadlock-free
-// single lock is simpler than a registry of paths.
-std::unique_lock<std::mutex> lock_settings_file() {
-  static std::mutex settings_file_mutex;
-  return std::unique_lock(settings_file_mutex);
-}
+// Every read-modify-write of a settings file holds this lock from its load to its save. Each save replaces
+// the whole file, so without it a sync worker's change and the GUI thread's, or two program instances on one
+// program folder, could overwrite each other. Inside the process one mutex serves every file (the program
+// has one settings file); across processes an advisory lock on "<settings file>.lock", a file that is never
+// replaced, so that every process locks the same one. When that file cannot be opened (a read-only folder)
+// only the mutex is held: the save then fails on its own.
+class SettingsFileLock {
+ public:
+  explicit SettingsFileLock(const std::filesystem::path& settings_path) : in_process_(mutex()) {
+    const std::filesystem::path lock_path = settings_path.native() + ".lock";
+    descriptor_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor_ < 0) return;
+    while (::flock(descriptor_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      ::close(descriptor_);
+      descriptor_ = -1;
+      return;
+    }
+  }
+  SettingsFileLock(const SettingsFileLock&) = delete;
+  SettingsFileLock& operator=(const SettingsFileLock&) = delete;
+  ~SettingsFileLock() {
+    // Closing the descriptor releases the lock.
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex settings_file_mutex;
+    return settings_file_mutex;
+  }
+
+  std::unique_lock<std::mutex> in_process_;
+  int descriptor_ = -1;
+};
 
 // The frame of every single-change operation: load, change a copy, save against the loaded record.
 template <class Change>
 Result<void, SettingsError> change_settings(const SettingsStorage& storage, Language language,
                                             Change&& change) {
-  const auto lock = lock_settings_file();
+  const SettingsFileLock lock(storage.path);
   auto before = load_settings(storage);
   if (!before) return fail(std::move(before).error());
   AppConfig after = clone_app_config(*before);
@@ -291,7 +323,7 @@ Result<void, SettingsError> save_ready_list_view_state(const SettingsStorage& st
 Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std::string_view sync_server_url,
                                             std::string owner_identity, SecretText bearer_token,
                                             Language language) {
-  const auto lock = lock_settings_file();
+  const SettingsFileLock lock(storage.path);
   auto before = load_settings(storage);
   if (!before) return fail(std::move(before).error());
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
@@ -351,7 +383,7 @@ Result<void, SettingsError> forget_sync_deck_state(const SettingsStorage& storag
 Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& storage,
                                                     const std::filesystem::path& legacy_settings_path,
                                                     const std::filesystem::path& legacy_last_deck_path) {
-  const auto lock = lock_settings_file();
+  const SettingsFileLock lock(storage.path);
   const bool has_legacy_settings = legacy_file_exists(storage.fs, legacy_settings_path);
   const bool has_legacy_last_deck = legacy_file_exists(storage.fs, legacy_last_deck_path);
   if (!has_legacy_settings && !has_legacy_last_deck) return move_token_out_of_settings_file(storage);

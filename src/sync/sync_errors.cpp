@@ -1,11 +1,13 @@
 #include "sync/sync_errors.h"
 
+#include "common/outside_text.h"
+
 namespace brelin {
 
 namespace {
 
 std::string revision_or_none(const std::optional<std::string>& revision) {
-  return revision ? *revision : "none";
+  return revision ? outside_text_for_message(*revision) : "none";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "common/ascii_text.h"
 #include "common/numbers.h"
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "sync/sync_http_transport.h"
 
@@ -132,7 +133,7 @@ Result<SyncResponse, SyncError> send_sync_request(const SyncRequestExecutor& exe
 
 SyncError sync_http_status_error(SyncResponse response) {
   const std::string lossy = to_valid_utf8_lossy(response.body);
-  std::string detail(trim_white_space(lossy));
+  std::string detail = outside_text_for_message(trim_white_space(lossy));
   if (response.status == 400) return SyncError::protocol(std::move(detail));
   if (response.status >= 500 && response.status <= 599) return SyncError::server(std::move(detail));
   return SyncError::protocol("unexpected HTTP status " + std::to_string(response.status) + ": " + detail);

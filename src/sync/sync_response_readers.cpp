@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "common/outside_text.h"
 #include "common/text.h"
 #include "engine/deck_uuid.h"
 
@@ -221,7 +222,7 @@ Result<DeckVisibility, SyncError> parse_remote_visibility(std::string text) {
   if (text == "public") return DeckVisibility::Public;
   if (text == "unlisted") return DeckVisibility::Unlisted;
   if (text == "private") return DeckVisibility::Private;
-  return Err{protocol("server response has unknown visibility " + text)};
+  return Err{protocol("server response has unknown visibility " + outside_text_for_message(text))};
 }
 
 Result<RemoteDeckDetails, SyncError> parse_remote_deck_details(std::string_view object_text) {
@@ -340,7 +341,7 @@ Result<RevisionConflict, SyncError> parse_revision_conflict_body(std::string_vie
                               parse_conflict_revision_text(rest.substr(separator + kFound.size()))};
     }
   }
-  return Err{protocol(std::string(text))};
+  return Err{protocol(outside_text_for_message(text))};
 }
 
 OptionalText parse_conflict_revision_text(std::string_view text) {

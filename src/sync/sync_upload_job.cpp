@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "backups/deck_bundle.h"
+#include "common/outside_text.h"
 #include "engine/review_store.h"
 #include "sync/sync_bundle_requests.h"
 #include "sync/sync_job_steps.h"
@@ -68,7 +69,10 @@ Result<SyncUploadReceipt, SyncError> send_upload(const SyncUploadJob& job, SyncU
   return upload_deck_bundle_request(job.services.executor, *config, std::move(request), std::move(reporter));
 }
 
-std::string optional_text(const std::optional<std::string>& text) { return text.value_or("none"); }
+// A revision the server named, or "none".
+std::string optional_text(const std::optional<std::string>& text) {
+  return text ? outside_text_for_message(*text) : "none";
+}
 
 }  // namespace
 
@@ -154,7 +158,8 @@ std::string sync_conflict_message(const SyncError& error) {
   }
   const auto& conflict = std::get<RevisionConflict>(*error.remote);
   if (!conflict.expected_revision && conflict.found_revision) {
-    return "sync conflict: the server already has revision " + *conflict.found_revision +
+    return "sync conflict: the server already has revision " +
+           outside_text_for_message(*conflict.found_revision) +
            " for this deck, but this Brelin installation has not downloaded it yet. Download Synced Deck "
            "first, then upload again if this local copy should replace it.";
   }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "audio/audio_test_support.h"
 #include "audio/voice/opus_encoder.h"
@@ -14,6 +17,59 @@ namespace brelin {
 namespace {
 
 using test::opus_tone_bytes;
+
+// The Ogg page checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, over the page with its checksum
+// field zeroed.
+std::uint32_t ogg_page_checksum(std::string_view page) {
+  std::uint32_t crc = 0;
+  for (const char byte : page) {
+    crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(byte)) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000U) ? (crc << 1) ^ 0x04C11DB7U : crc << 1;
+  }
+  return crc;
+}
+
+// `opus` with its header's output gain set to `gain_q8` (dB in Q7.8), its first page checksum mended.
+std::string with_header_gain(std::string opus, std::int16_t gain_q8) {
+  const std::size_t head = opus.find("OpusHead");
+  if (head == std::string::npos || opus.size() < 27) return opus;
+  const auto gain = static_cast<std::uint16_t>(gain_q8);
+  opus[head + 16] = static_cast<char>(gain & 0xFF);
+  opus[head + 17] = static_cast<char>(gain >> 8);
+  const auto segments = static_cast<unsigned char>(opus[26]);
+  std::size_t page_size = 27 + segments;
+  for (std::size_t i = 0; i < segments; ++i) page_size += static_cast<unsigned char>(opus[27 + i]);
+  for (std::size_t i = 22; i < 26; ++i) opus[i] = 0;
+  const std::uint32_t crc = ogg_page_checksum(std::string_view(opus).substr(0, page_size));
+  for (std::size_t i = 0; i < 4; ++i) opus[22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return opus;
+}
+
+// A header claiming +127 dB would turn a quiet tone into samples far outside [-1, 1]; a header asking to
+// quieten is ignored too, so every file plays at the level it was encoded at.
+TEST(DecodeOpus, IgnoresTheHeaderOutputGainAndKeepsSamplesInRange) {
+  for (const std::int16_t gain_q8 : {std::int16_t{127 * 256}, std::int16_t{-20 * 256}}) {
+    auto audio = decode_opus_bytes(with_header_gain(opus_tone_bytes(0.5, 48000, 1), gain_q8));
+    ASSERT_TRUE(audio) << gain_q8;
+    const auto [low, high] = std::minmax_element(audio->samples.begin(), audio->samples.end());
+    EXPECT_GE(*low, -1.0f) << gain_q8;
+    EXPECT_LE(*high, 1.0f) << gain_q8;
+    EXPECT_NEAR(*high, 12000.0f / 32768.0f, 0.05f) << gain_q8;
+  }
+}
+
+// A full-scale square wave comes back with ringing beyond full scale; the decoder clips it.
+TEST(DecodeOpus, FullScaleSquareWaveStaysInRange) {
+  std::vector<std::int16_t> square(48000);
+  for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 == 0 ? 32767 : -32768;
+  auto bytes = voice::encode_ogg_opus(square, 48000, 1);
+  ASSERT_TRUE(bytes);
+  auto audio = decode_opus_bytes(*bytes);
+  ASSERT_TRUE(audio);
+  const auto [low, high] = std::minmax_element(audio->samples.begin(), audio->samples.end());
+  EXPECT_GE(*low, -1.0f);
+  EXPECT_LE(*high, 1.0f);
+}
 
 TEST(DecodeOpus, DecodesAt48KilohertzWhateverRateTheHeaderRecords) {
   struct Case {

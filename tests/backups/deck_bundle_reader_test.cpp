@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ struct ZipSpec {
 };
 
 // Writes archives with Python's zipfile, which stores whatever names it is given; one interpreter for all.
+// "@@" in a name becomes a byte sequence that is not UTF-8 and "^^" a NUL byte, which zipfile cuts off.
 void make_zips(const std::vector<ZipSpec>& archives) {
   ASSERT_FALSE(archives.empty());
   std::string program = "import zipfile, warnings\nwarnings.simplefilter('ignore')\n";
@@ -66,7 +68,8 @@ void make_zips(const std::vector<ZipSpec>& archives) {
           std::string("i.compress_type = zipfile.") + (item.stored ? "ZIP_STORED" : "ZIP_DEFLATED") + "\n";
       program += "z.writestr(i, " + python_bytes(item.data) + ")\n";
     }
-    program += "z.close()\nraw = open(" + path + ".decode(), 'rb').read().replace(b'@@', b'\\xc3\\x28')\n";
+    program += "z.close()\nraw = open(" + path + ".decode(), 'rb').read().replace(b'@@', b'\\xc3\\x28')";
+    program += ".replace(b'^^', b'\\x00^')\n";
     program += "open(" + path + ".decode(), 'wb').write(raw)\n";
   }
   auto script = archives.front().path.string() + ".py";
@@ -229,10 +232,12 @@ TEST_F(DeckBundleReaderTest, BundlesThatBreakTheRulesAreRefusedWithTheirReason) 
        "archive entry contains an unsupported path component: deck/a?.wav"},
       {"tab",
        {deck, {"deck/a\tb.wav"}},
-       "archive entry contains an unsupported path component: deck/a\tb.wav"},
+       "archive entry contains an unsupported path component: deck/a\\x09b.wav"},
       {"c1 control",
        {deck, {"deck/a\xc2\x85.wav"}},
-       "archive entry contains an unsupported path component: deck/a\xc2\x85.wav"},
+       "archive entry contains an unsupported path component: deck/a\\u0085.wav"},
+      // Control bytes are shown escaped, so that a NUL cannot cut the message short.
+      {"nul", {deck, {"deck/m^^.wav"}}, "archive entry has an unsafe path: deck/m\\x00^.wav"},
       {"not utf-8", {deck, {"deck/@@.wav"}}, "archive entry is not valid Unicode: deck/\xef\xbf\xbd(.wav"},
       {"file and folder", {deck, {"deck/b.wav"}, {"deck/b.wav/"}}, "duplicate archive entry: deck/b.wav"},
       {"doubled slash", {deck, {"deck/b.wav"}, {"deck//b.wav"}}, "duplicate archive entry: deck/b.wav"},
@@ -392,17 +397,62 @@ TEST_F(DeckBundleReaderTest, UnusableReviewDatabaseStopsTheRestoreBeforeTheSafet
   EXPECT_FALSE(fs::exists(backups_));
 }
 
-TEST_F(DeckBundleReaderTest, SidecarTargetThatIsAFolderFailsTheInstall) {
-  auto bundle = source_bundle(false);
-  file("decks/old.brelin-deck", "x\n---\ny\n===\n");
-  fs::create_directories(decks_ / "old/a.opus/inner");
-  auto restored = open_and_restore(bundle);
-  ASSERT_FALSE(restored);
-  EXPECT_TRUE(restored.error().text.starts_with("could not remove existing restored sidecar file " +
-                                                (decks_ / "old/a.opus").string() + ": "))
-      << restored.error().text;
-  EXPECT_TRUE(fs::exists(backups_ / "old-1970-01-01-00-00.zip"));
-  for (const auto& name : folder_listing(decks_)) EXPECT_FALSE(name.starts_with(".brelin-restore-")) << name;
+// Every path and its content (folders as "/"), to see that a refused restore left a folder alone.
+std::map<std::string, std::string> folder_snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> snapshot;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    const std::string relative = fs::relative(item.path(), folder).string();
+    snapshot[relative] = item.is_directory() ? "/" : read_file_bytes(item.path());
+  }
+  return snapshot;
+}
+
+// A target the restore cannot write (a folder where a file goes, a file where a folder goes) is found
+// before the first file is replaced.
+TEST_F(DeckBundleReaderTest, TargetsInTheWayRefuseTheRestoreBeforeAnythingChanges) {
+  auto bundle = dir_.path() / "collision.zip";
+  make_zip(bundle, {{"deck.brelin-deck", kDeckText},
+                    {"deck/12.prompt.opus", "opus"},
+                    {"deck/voices/", "", 040755, true},
+                    {"deck/voices/b.wav", "wav"}});
+  const struct {
+    const char* label;
+    std::string in_the_way;
+    bool folder;
+    std::string text;
+  } rows[] = {
+      {"folder for a file", "deck/12.prompt.opus", true, "restore target is a folder, not a file: "},
+      {"file for a folder", "deck/voices", false, "restore target is a file, not a folder: "},
+  };
+  for (const auto& row : rows) {
+    fs::remove_all(decks_);
+    file("decks/deck.brelin-deck", "x\n---\ny\n===\n");
+    file("decks/deck/1.response.wav", "old wav");
+    if (row.folder) {
+      file("decks/" + row.in_the_way + "/inner.txt", "kept");
+    } else {
+      file("decks/" + row.in_the_way, "a file");
+    }
+    const auto before = folder_snapshot(decks_);
+    auto restored = open_and_restore(bundle);
+    ASSERT_FALSE(restored) << row.label;
+    EXPECT_EQ(restored.error().text, row.text + (decks_ / row.in_the_way).string()) << row.label;
+    EXPECT_EQ(folder_snapshot(decks_), before) << row.label;
+    EXPECT_FALSE(fs::exists(backups_)) << row.label;
+  }
+}
+
+// The writer refuses what the reader would refuse (the reader's side is in hostile_bundle_test): a bundle
+// the program writes can always be restored.
+TEST(BundleEntryLimit, TheWriterStopsWhereTheReaderStops) {
+  EXPECT_TRUE(check_bundle_entry_count(kMaxBundleEntries));
+  auto refused = check_bundle_entry_count(kMaxBundleEntries + 1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, IoErrorKind::InvalidData);
+  EXPECT_EQ(refused.error().text, "the deck has too many files for one bundle: more than " +
+                                      std::to_string(kMaxBundleEntries) + " entries");
+  // Both sides of every card of a 50,000-card deck with audio, in both formats, with the deck and folders.
+  EXPECT_TRUE(check_bundle_entry_count(4 * 50'000 + 2 + 1000));
 }
 
 TEST_F(DeckBundleReaderTest, DeckEntryAboveTheLimitIsNotRead) {

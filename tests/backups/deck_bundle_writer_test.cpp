@@ -190,7 +190,7 @@ TEST_F(DeckBundleWriterTest, SidecarNamesARestoreRefusesFailTheWrite) {
   const std::vector<Row> rows = {
       {"a:b.wav", "archive entry contains an unsupported path component: spanish/a:b.wav"},
       {"what?.wav", "archive entry contains an unsupported path component: spanish/what?.wav"},
-      {"tab\tname.wav", "archive entry contains an unsupported path component: spanish/tab\tname.wav"},
+      {"tab\tname.wav", "archive entry contains an unsupported path component: spanish/tab\\x09name.wav"},
       {"back\\slash.wav", "archive entry uses a backslash path separator: spanish/back\\slash.wav"},
       {"bad\xff.wav", "archive entry is not valid Unicode: spanish/bad\xef\xbf\xbd.wav"},
   };

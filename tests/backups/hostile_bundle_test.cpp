@@ -196,17 +196,23 @@ TEST_F(HostileBundleTest, WellFormedRawBundleRestores) {
 // The library reads a NUL in a stored name as a space; the name checks must see the NUL.
 TEST_F(HostileBundleTest, NulInAnEntryNameIsRefused) {
   using namespace std::string_literals;
-  const std::vector<std::string> names = {"deck/a\0b.wav"s, "deck/a.wav\0"s, "deck/\0/a.wav"s};
-  for (const auto& name : names) {
-    auto path = bundle("nul", {stored("deck.brelin-deck", kDeckText), stored(name, "wav")});
+  // The texts show the NUL escaped, so that a message box does not end at it.
+  const struct {
+    std::string name;
+    std::string shown;
+  } rows[] = {{"deck/a\0b.wav"s, "deck/a\\x00b.wav"},
+              {"deck/a.wav\0"s, "deck/a.wav\\x00"},
+              {"deck/\0/a.wav"s, "deck/\\x00/a.wav"}};
+  for (const auto& row : rows) {
+    auto path = bundle("nul", {stored("deck.brelin-deck", kDeckText), stored(row.name, "wav")});
     auto plan = open_deck_bundle(path, decks_);
-    ASSERT_FALSE(plan) << name;
-    EXPECT_EQ(plan.error().kind, IoErrorKind::InvalidData) << name;
-    EXPECT_EQ(plan.error().text, "archive entry has an unsafe path: " + name);
+    ASSERT_FALSE(plan) << row.shown;
+    EXPECT_EQ(plan.error().kind, IoErrorKind::InvalidData) << row.shown;
+    EXPECT_EQ(plan.error().text, "archive entry has an unsafe path: " + row.shown);
   }
-  auto nul_deck = open_deck_bundle(bundle("nul-deck", {stored("a\0.brelin-deck"s, kDeckText)}), decks_);
+  auto nul_deck = open_deck_bundle(bundle("nul-deck", {stored("m\0.brelin-deck"s, kDeckText)}), decks_);
   ASSERT_FALSE(nul_deck);
-  EXPECT_EQ(nul_deck.error().text, "archive entry has an unsafe path: a\0.brelin-deck"s);
+  EXPECT_EQ(nul_deck.error().text, "archive entry has an unsafe path: m\\x00.brelin-deck");
   EXPECT_FALSE(fs::exists(decks_));
 }
 
@@ -249,19 +255,20 @@ TEST_F(HostileBundleTest, BundlesDeclaringMoreThanEightGibibytesAreRefusedBefore
 }
 
 // Checked on the archive as it opens, before any entry is looked at one by one.
-TEST_F(HostileBundleTest, BundlesWithMoreThanOneHundredThousandEntriesAreRefused) {
+TEST_F(HostileBundleTest, BundlesWithMoreEntriesThanTheLimitAreRefused) {
   std::vector<RawEntry> entries = {stored("deck.brelin-deck", kDeckText), folder("deck/")};
-  entries.reserve(100001);
-  for (int i = 0; entries.size() < 100000; ++i) entries.push_back(folder("deck/" + std::to_string(i) + "/"));
+  entries.reserve(kMaxBundleEntries + 1);
+  for (int i = 0; entries.size() < kMaxBundleEntries; ++i)
+    entries.push_back(folder("deck/" + std::to_string(i) + "/"));
   auto archive = open_bundle_archive(bundle("at-limit", entries));
   ASSERT_OK(archive);
-  EXPECT_EQ(archive->entry_count(), 100000u);
+  EXPECT_EQ(archive->entry_count(), kMaxBundleEntries);
 
   entries.push_back(folder("deck/last/"));
   auto refused = open_deck_bundle(bundle("over", entries), decks_);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, IoErrorKind::InvalidData);
-  EXPECT_EQ(refused.error().text, "the bundle has more than 100000 entries");
+  EXPECT_EQ(refused.error().text, "the bundle has more than 250000 entries");
 }
 
 // 16 MiB of zeros at the strongest level take 16 KB, an inflation of about 1,030 times.

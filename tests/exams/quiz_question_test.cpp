@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -137,6 +140,42 @@ TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilderOnLongResponses) {
   }
   for (std::size_t index = 0; index < eligible.size(); ++index) {
     ASSERT_EQ(build_quiz_question(eligible, index, 77), reference_question(eligible, index, 77)) << index;
+  }
+}
+
+// The process's peak resident size so far, in KiB.
+long peak_resident_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+std::string distinct_rare_characters(char32_t first, std::size_t count) {
+  std::string text;
+  for (char32_t c = first; c < first + count; ++c) {
+    text += static_cast<char>(0xF0 | (c >> 18));
+    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+// A very long response must not make its own question slow or large: the right response is never
+// measured against itself, and the match words cover only the symbols the other responses can meet.
+TEST(BuildQuizQuestion, AVeryLongResponseAsksQuickly) {
+  const std::vector<std::string> long_responses = {std::string(std::size_t{1} << 20, 'a'),
+                                                   distinct_rare_characters(0x20000, 100'000)};
+  for (const std::string& long_response : long_responses) {
+    const std::vector<QuizItem> eligible = standard_items({long_response, "alpha", "beta", "gamma"});
+    const long resident_before = peak_resident_kib();
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<QuizQuestion> question = build_quiz_question(eligible, 0, 3);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->choices[question->correct_index].response, long_response);
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(peak_resident_kib() - resident_before, 64 * 1024);
   }
 }
 

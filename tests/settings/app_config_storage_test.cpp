@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "settings/app_config.h"
 #include "test_support/failing_file_system.h"
@@ -163,8 +164,9 @@ TEST_F(SettingsStorageTest, AFailedWriteKeepsTheOldFileAndSpeaksTheCallersLangua
           ": denied\n\nThe requested change was not saved. Check write permission, available disk space, "
           "and whether another program is locking the file.");
   EXPECT_EQ(file_text(), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 1)
-      << "no temporary file left";
+  // The settings file and the lock file beside it; no temporary file left.
+  const std::string name = settings_path().filename().string();
+  EXPECT_EQ(test::folder_listing(dir_.path()), (std::vector<std::string>{name, name + ".lock"}));
 
   fs_.fail_at(FsCall::Rename, fs_.count(FsCall::Rename) + 1,
               IoError{IoErrorKind::PermissionDenied, "denied"});

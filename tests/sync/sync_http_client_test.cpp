@@ -123,6 +123,7 @@ TEST(SyncHttpStatusError, MapsStatusesAndTrimsTheBody) {
       {302, "moved", SyncError::protocol("unexpected HTTP status 302: moved")},
       {404, "", SyncError::protocol("unexpected HTTP status 404: ")},
       {401, " no token ", SyncError::protocol("unexpected HTTP status 401: no token")},
+      {400, std::string("bad\0deck\r\nline", 14), SyncError::protocol("bad\\x00deck\\x0d\\x0aline")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(sync_http_status_error(SyncResponse{c.status, {}, c.body}), c.expected) << c.status;
