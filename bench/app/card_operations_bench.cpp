@@ -26,7 +26,7 @@ std::filesystem::path write_large_deck(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "bench.brelin-deck";
   std::ofstream out(path, std::ios::binary);
   out << "deck_version=2\n:::\n";
-  for (int card = 1; card <= large_deck_cards(); ++card) {
+  for (int card = 1; card <= bench::large_deck_cards(); ++card) {
     out << "\nprompt " << card << "\n---\nresponse " << card << "\n=" << card << "=\n";
   }
   if (!out.flush()) throw std::runtime_error("could not write the bench deck");

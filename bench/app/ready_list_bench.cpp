@@ -28,8 +28,8 @@ std::string prompt_text(int card) {
 
 std::vector<StudyItem> large_deck_items() {
   std::vector<Datum> cards;
-  cards.reserve(large_deck_cards());
-  for (int card = 0; card < large_deck_cards(); ++card) {
+  cards.reserve(bench::large_deck_cards());
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     cards.push_back(Datum{static_cast<std::uint64_t>(card), prompt_text(card),
                           "response " + std::to_string(card % 40'000), false});
   }

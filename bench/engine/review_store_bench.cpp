@@ -14,7 +14,6 @@ namespace brelin {
 namespace {
 
 using bench::kFirstAnswerAt;
-using bench::large_deck_events();
 using bench::large_review_database;
 using bench::must;
 
@@ -31,7 +30,7 @@ BENCHMARK(BM_OpenLargeReviewStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RecordReviewOnCardWithLongHistory(benchmark::State& state) {
   ReviewStore store = must(open_review_store(large_review_database().path()));
-  std::int64_t at = kFirstAnswerAt + std::int64_t{large_deck_events()} * 60;
+  std::int64_t at = kFirstAnswerAt + std::int64_t{bench::large_deck_events()} * 60;
   for (auto _ : state) {
     at += 600;
     benchmark::DoNotOptimize(

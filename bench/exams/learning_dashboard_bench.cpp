@@ -21,7 +21,7 @@ constexpr int kAnswersPerPass = 50;
 // first-seen times, and a few hundred suspended and deferred cards.
 LearningDashboardInput large_deck_input() {
   LearningDashboardInput input;
-  for (int card = 0; card < large_deck_cards(); ++card) {
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     std::string key = "card:" + std::to_string(card);
     if (card % 10 == 0) input.items.push_back({key + ":reverse", true});
     if (card % 97 == 0) input.suspended_keys.insert(key);

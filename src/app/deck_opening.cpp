@@ -253,9 +253,9 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   if (state.review_store.write_ahead_log_unavailable()) {
     state.status_text = join_status_texts(
         state.status_text,
-        translated(language,
-                   "The review database's folder cannot hold a write-ahead log, so Brelin uses the "
-                   "slower rollback journal."));
+        translate_message(language,
+                          "The review database's folder cannot hold a write-ahead log, so Brelin uses the "
+                          "slower rollback journal."));
   }
   if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
   return state;
