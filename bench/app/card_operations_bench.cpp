@@ -19,16 +19,14 @@
 namespace brelin {
 namespace {
 
-using bench::kLargeDeckCards;
-
-constexpr std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::kLargeDeckEvents} * 60;
+const std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::large_deck_events()} * 60;
 
 // Cards 1 to 50,000; the database's answers are under "card:0" to "card:49999".
 std::filesystem::path write_large_deck(const std::filesystem::path& folder) {
   const std::filesystem::path path = folder / "bench.brelin-deck";
   std::ofstream out(path, std::ios::binary);
   out << "deck_version=2\n:::\n";
-  for (int card = 1; card <= kLargeDeckCards; ++card) {
+  for (int card = 1; card <= bench::large_deck_cards(); ++card) {
     out << "\nprompt " << card << "\n---\nresponse " << card << "\n=" << card << "=\n";
   }
   if (!out.flush()) throw std::runtime_error("could not write the bench deck");

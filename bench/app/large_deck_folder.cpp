@@ -3,16 +3,17 @@
 #include <stdexcept>
 
 #include "app/deck_opening.h"
+#include "engine/deck_paths.h"
 #include "platform/file_ops.h"
 
 namespace brelin::bench {
 namespace {
 
 std::string deck_text(bool with_ids) {
-  std::string text = with_ids
-                         ? "deck_version=2\nnext_card_id=" + std::to_string(kLargeDeckCards + 1) + "\n:::\n"
-                         : std::string();
-  for (int card = 0; card < kLargeDeckCards; ++card) {
+  std::string text =
+      with_ids ? "deck_version=2\nnext_card_id=" + std::to_string(large_deck_cards() + 1) + "\n:::\n"
+               : std::string();
+  for (int card = 0; card < large_deck_cards(); ++card) {
     const Datum datum = large_deck_card_texts(card);
     text += "\n" + datum.prompt + "\n---\n" + datum.response + "\n";
     text += with_ids ? "=" + std::to_string(card + 1) + "=\n" : "===\n";
@@ -39,6 +40,8 @@ LargeDeckFolder::LargeDeckFolder(const LargeReviewDatabase& database, bool with_
 
 void LargeDeckFolder::reset() const {
   if (!write_file_atomically(deck_path(), text_)) throw std::runtime_error("could not write the deck");
+  // A log left by an earlier run belongs to the database being replaced.
+  for (const auto& side : sqlite_side_files(db_path())) std::filesystem::remove(side);
   std::filesystem::copy_file(database_.path(), db_path(), std::filesystem::copy_options::overwrite_existing);
 }
 

@@ -1,5 +1,6 @@
-// The large deck of the application benchmarks: 50,000 cards with ids 1 to 50,000 beside a copy of the large
-// review database (1,000,000 answers), every card with history, and a program folder beside them.
+// The large deck of the application benchmarks: bench_deck_cards() cards (50,000 by default) with ids from 1
+// beside a copy of the large review database (1,000,000 answers), every card with history, and a program
+// folder beside them.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +15,7 @@
 namespace brelin::bench {
 
 // The clock of the large deck: just after its last answer.
-inline constexpr std::int64_t kLargeDeckNow = kFirstAnswerAt + std::int64_t{kLargeDeckEvents} * 60;
+inline const std::int64_t kLargeDeckNow = kFirstAnswerAt + std::int64_t{large_deck_events()} * 60;
 
 Datum large_deck_card_texts(int card);
 // Card n has the id n + 1, so that every card of the deck has history.
@@ -31,7 +32,8 @@ class LargeDeckFolder {
   std::filesystem::path deck_path() const { return database_.folder() / "decks" / "deck.brelin-deck"; }
   std::filesystem::path db_path() const { return database_.folder() / "decks" / "deck.reviews.sqlite3"; }
 
-  // The deck file and the database as generated, before any opening changed them.
+  // The deck file and the database as generated, before any opening changed them. No store may be open on
+  // the database meanwhile.
   void reset() const;
   // Opens the deck with the clock standing at kLargeDeckNow; a failure ends the run.
   AppState open(const SettingsSection& options = {}) const;

@@ -15,10 +15,9 @@
 namespace brelin {
 namespace {
 
-using bench::kLargeDeckCards;
 using bench::must;
 
-constexpr std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::kLargeDeckEvents} * 60;
+const std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::large_deck_events()} * 60;
 
 // Prompts in no particular order, a third of them with letters outside ASCII.
 std::string prompt_text(int card) {
@@ -29,8 +28,8 @@ std::string prompt_text(int card) {
 
 std::vector<StudyItem> large_deck_items() {
   std::vector<Datum> cards;
-  cards.reserve(kLargeDeckCards);
-  for (int card = 0; card < kLargeDeckCards; ++card) {
+  cards.reserve(bench::large_deck_cards());
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     cards.push_back(Datum{static_cast<std::uint64_t>(card), prompt_text(card),
                           "response " + std::to_string(card % 40'000), false});
   }

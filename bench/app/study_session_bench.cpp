@@ -54,7 +54,7 @@ BENCHMARK(BM_ForceStartSession)->Unit(benchmark::kMillisecond);
 void BM_StartFlaggedReview(benchmark::State& state) {
   AppState app = opened_deck();
   std::vector<std::string> flagged;
-  for (int card = 0; card < bench::kLargeDeckCards; card += 10)
+  for (int card = 0; card < bench::large_deck_cards(); card += 10)
     flagged.push_back(bench::large_deck_card_id_key(card));
   if (!set_indefinite_card_state_for_keys(app.review_store, flagged, kCardStateFlag, true)) {
     state.SkipWithError("could not flag the cards");
@@ -87,19 +87,43 @@ BENCHMARK(BM_StartExamAndQuizSessions)->ArgName("quiz")->Arg(0)->Arg(1)->Unit(be
 // texts of the card that has become current. The session runs over every card, so it never wraps.
 void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
   bench::large_deck_with_ids().reset();
-  AppState app = opened_deck();
-  force_start_session(app);
-  for (auto _ : state) {
-    reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
-    if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
-    benchmark::DoNotOptimize(current_session_card_texts(app));
+  {
+    AppState app = opened_deck();
+    force_start_session(app);
+    for (auto _ : state) {
+      reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
+      if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
+      benchmark::DoNotOptimize(current_session_card_texts(app));
+    }
+    if (!app.session || app.session->answers != static_cast<std::uint64_t>(state.iterations()))
+      state.SkipWithError(app.status_text.c_str());
+    if (app.review_store.write_ahead_log_unavailable()) state.SetLabel("rollback journal");
   }
-  if (!app.session || app.session->answers != static_cast<std::uint64_t>(state.iterations()))
-    state.SkipWithError(app.status_text.c_str());
-  // Later runs start again from the deck as generated.
+  // Later runs start again from the deck as generated, once the store has closed.
   bench::large_deck_with_ids().reset();
 }
 BENCHMARK(BM_RecordFeedbackAndNextCard)->Unit(benchmark::kMicrosecond);
+
+// The disk's floor for an answer: one small row committed durably in a database of its own beside the deck,
+// in the same journal mode as the review database.
+void BM_BareDurableCommit(benchmark::State& state) {
+  const auto path = bench::large_deck_with_ids().db_path().parent_path() / "bare-commit.sqlite3";
+  {
+    auto store = bench::must(open_review_store(path));
+    bench::must(store.db().execute("CREATE TABLE IF NOT EXISTS bare_commit (at INTEGER)"));
+    std::int64_t at = 0;
+    for (auto _ : state) {
+      auto transaction = bench::must(WriteTransaction::begin(store.db()));
+      auto insert = bench::must(store.db().prepare_cached("INSERT INTO bare_commit (at) VALUES (?1)"));
+      bench::must(insert.bind(1, ++at));
+      bench::must(insert.run());
+      bench::must(transaction.commit());
+    }
+    if (store.write_ahead_log_unavailable()) state.SetLabel("rollback journal");
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_BareDurableCommit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace brelin

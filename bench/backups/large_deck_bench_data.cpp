@@ -21,7 +21,7 @@ constexpr std::size_t kAudioFileBytes = 100'000;
 std::string deck_text(const std::optional<std::string>& deck_uuid) {
   std::string text;
   if (deck_uuid) text = "deck_version=2\ndeck_uuid=" + *deck_uuid + "\n:::\n";
-  for (int card = 0; card < kLargeDeckCards; ++card) {
+  for (int card = 0; card < large_deck_cards(); ++card) {
     text += "prompt " + std::to_string(card) + "\n---\nresponse " + std::to_string(card) +
             "\n=" + std::to_string(card + 1) + "=\n";
   }

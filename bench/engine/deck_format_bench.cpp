@@ -1,6 +1,8 @@
 // Deck reading, writing and key computation on a deck of 50,000 cards (about 5 MB).
 #include <benchmark/benchmark.h>
 
+#include "../bench_deck_size.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,7 @@
 namespace brelin {
 namespace {
 
-constexpr std::size_t kCards = 50'000;
+const std::size_t kCards = static_cast<std::size_t>(bench::bench_deck_cards());
 
 // Cards of about 100 bytes each: a third without id, some non-reversible, a few with two-line sides.
 Deck generated_deck() {

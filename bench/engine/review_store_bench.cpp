@@ -14,7 +14,6 @@ namespace brelin {
 namespace {
 
 using bench::kFirstAnswerAt;
-using bench::kLargeDeckEvents;
 using bench::large_review_database;
 using bench::must;
 
@@ -31,7 +30,7 @@ BENCHMARK(BM_OpenLargeReviewStore)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_RecordReviewOnCardWithLongHistory(benchmark::State& state) {
   ReviewStore store = must(open_review_store(large_review_database().path()));
-  std::int64_t at = kFirstAnswerAt + std::int64_t{kLargeDeckEvents} * 60;
+  std::int64_t at = kFirstAnswerAt + std::int64_t{bench::large_deck_events()} * 60;
   for (auto _ : state) {
     at += 600;
     benchmark::DoNotOptimize(
@@ -69,7 +68,7 @@ BENCHMARK(BM_LoadHistoryOfCardWithLongHistory)->Unit(benchmark::kMicrosecond);
 void BM_LoadCardSchedules(benchmark::State& state) {
   ReviewStore store = must(open_review_store(large_review_database().path()));
   std::vector<std::string> keys;
-  for (int card = 0; card < bench::kLargeDeckCards; ++card) {
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     keys.push_back(bench::numbered_card_key(card));
     keys.push_back(bench::numbered_card_key(card) + ":reverse");
   }

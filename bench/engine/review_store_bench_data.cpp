@@ -11,10 +11,10 @@ std::string numbered_card_key(int card) { return "card:" + std::to_string(card);
 
 std::vector<ReviewEvent> generated_review_events(const CardKeyNaming& key_of_card) {
   std::vector<ReviewEvent> events;
-  events.reserve(kLargeDeckEvents);
-  for (int i = 0; i < kLargeDeckEvents; ++i) {
+  events.reserve(large_deck_events());
+  for (int i = 0; i < large_deck_events(); ++i) {
     // The busy card gets the first 1,000 answers, the other cards share the rest.
-    const int card = i < kBusyCardEvents ? 0 : 1 + (i % (kLargeDeckCards - 1));
+    const int card = i < kBusyCardEvents ? 0 : 1 + (i % (large_deck_cards() - 1));
     const auto grade = static_cast<RecallFeedback>(1 + (i * 7 % 13) % 4);
     events.push_back(
         {0, key_of_card(card), kFirstAnswerAt + std::int64_t{i} * 60, PromptGuess::ProbablyKnow, grade});

@@ -1,5 +1,6 @@
-// The large review database the review-store benchmarks run on: 50,000 cards ("card:0" to "card:49999") with
-// 1,000,000 answers, the first 1,000 of them on "card:0", and every card's replayed schedule.
+// The large review database the review-store benchmarks run on: bench_deck_cards() cards ("card:0" to
+// "card:49999" by default) with 20 answers each (1,000,000 by default), the first 1,000 of them on "card:0",
+// and every card's replayed schedule.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,13 @@
 #include <utility>
 #include <vector>
 
+#include "../bench_deck_size.h"
 #include "engine/review_store.h"
 
 namespace brelin::bench {
 
-inline constexpr int kLargeDeckCards = 50'000;
-inline constexpr int kLargeDeckEvents = 1'000'000;
+inline int large_deck_cards() { return bench_deck_cards(); }
+inline int large_deck_events() { return bench_deck_cards() * kAnswersPerCard; }
 inline constexpr int kBusyCardEvents = 1'000;
 inline constexpr std::int64_t kFirstAnswerAt = 1'600'000'000;  // answers follow every 60 seconds
 
@@ -27,8 +29,8 @@ T must(Result<T, ReviewStoreError> result) {
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-// The key of card `card` (0 to 49,999) in the database: "card:{card}" unless a benchmark names its cards
-// otherwise.
+// The key of card `card` (0 to large_deck_cards() - 1) in the database: "card:{card}" unless a benchmark
+// names its cards otherwise.
 using CardKeyNaming = std::function<std::string(int card)>;
 std::string numbered_card_key(int card);
 

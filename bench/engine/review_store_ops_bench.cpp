@@ -16,7 +16,6 @@
 namespace brelin {
 namespace {
 
-using bench::kLargeDeckCards;
 using bench::must;
 
 constexpr int kFlaggedCards = 5'000;
@@ -38,8 +37,8 @@ std::vector<std::string> keys_of_cards(int first, int count) {
 // The deck behind the database: cards 1 to 49,999 with their ids and distinct responses.
 std::vector<Datum> deck_cards() {
   std::vector<Datum> cards;
-  cards.reserve(kLargeDeckCards);
-  for (int card = 1; card < kLargeDeckCards; ++card) {
+  cards.reserve(bench::large_deck_cards());
+  for (int card = 1; card < bench::large_deck_cards(); ++card) {
     cards.push_back(Datum{static_cast<std::uint64_t>(card), "prompt " + std::to_string(card),
                           "response " + std::to_string(card), false});
   }
@@ -54,7 +53,7 @@ class MaintainedDatabase {
                                std::filesystem::copy_options::overwrite_existing);
     ReviewStore store = must(open_review_store(path_));
     const DatumKeySet all_keys = [] {
-      const auto keys = keys_of_cards(0, kLargeDeckCards);
+      const auto keys = keys_of_cards(0, bench::large_deck_cards());
       return DatumKeySet(keys.begin(), keys.end());
     }();
     must(record_first_seen_batch(store, all_keys, kNow));
@@ -147,7 +146,7 @@ BENCHMARK(BM_FlagTenThousandKeys)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_LoadFirstSeenTimes(benchmark::State& state) {
   ReviewStore store = must(open_review_store(maintained_database().path()));
-  const auto keys = keys_of_cards(0, kLargeDeckCards);
+  const auto keys = keys_of_cards(0, bench::large_deck_cards());
   const DatumKeySet key_set(keys.begin(), keys.end());
   for (auto _ : state) benchmark::DoNotOptimize(must(load_first_seen_times(store, key_set)));
 }
@@ -158,7 +157,7 @@ BENCHMARK(BM_LoadFirstSeenTimes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_IsDatumKeyReferencedPerCard(benchmark::State& state) {
   ReviewStore store = must(open_review_store(maintained_database().path()));
   std::vector<std::string> content_keys;
-  for (int card = 0; card < kLargeDeckCards; ++card) {
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     content_keys.push_back(datum_key_for(
         Datum{std::nullopt, "prompt " + std::to_string(card), "response " + std::to_string(card), false}));
   }

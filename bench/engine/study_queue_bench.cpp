@@ -1,6 +1,8 @@
 // Queue building over a large deck and replaying a long history, the two costs a study pass pays up front.
 #include <benchmark/benchmark.h>
 
+#include "../bench_deck_size.h"
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace brelin {
 namespace {
 
 constexpr std::int64_t kNow = 1'800'000'000;
-constexpr std::size_t kCards = 50'000;
+const std::size_t kCards = static_cast<std::size_t>(bench::bench_deck_cards());
 
 struct Deck {
   std::vector<StudyItem> items;

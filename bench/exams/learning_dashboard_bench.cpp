@@ -14,16 +14,14 @@
 namespace brelin {
 namespace {
 
-using bench::kLargeDeckCards;
-
-constexpr std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::kLargeDeckEvents} * 60;
+const std::int64_t kNow = bench::kFirstAnswerAt + std::int64_t{bench::large_deck_events()} * 60;
 constexpr int kAnswersPerPass = 50;
 
 // What the gathering hands over: items, schedules, histories grouped by key, one pass per 50 answers,
 // first-seen times, and a few hundred suspended and deferred cards.
 LearningDashboardInput large_deck_input() {
   LearningDashboardInput input;
-  for (int card = 0; card < kLargeDeckCards; ++card) {
+  for (int card = 0; card < bench::large_deck_cards(); ++card) {
     std::string key = "card:" + std::to_string(card);
     if (card % 10 == 0) input.items.push_back({key + ":reverse", true});
     if (card % 97 == 0) input.suspended_keys.insert(key);

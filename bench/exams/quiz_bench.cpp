@@ -2,6 +2,8 @@
 // other response of the deck.
 #include <benchmark/benchmark.h>
 
+#include "../bench_deck_size.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,7 +16,7 @@
 namespace brelin {
 namespace {
 
-constexpr std::size_t kCards = 50'000;
+const std::size_t kCards = static_cast<std::size_t>(bench::bench_deck_cards());
 constexpr std::uint64_t kSeed = 0x2026052610340600;
 
 // A made-up word or phrase of 1 to 3 words, one in eight with a Spanish letter, so the texts look like

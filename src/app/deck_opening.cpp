@@ -18,6 +18,7 @@
 #include "engine/study_item.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
+#include "settings/translations.h"
 
 namespace brelin {
 namespace {
@@ -249,6 +250,13 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   }
   state.shown_items.replace(every_index_below(state.cards.size()));
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
+  if (state.review_store.write_ahead_log_unavailable()) {
+    state.status_text = join_status_texts(
+        state.status_text,
+        translate_message(language,
+                          "The review database's folder cannot hold a write-ahead log, so Brelin uses the "
+                          "slower rollback journal."));
+  }
   if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
   return state;
 }

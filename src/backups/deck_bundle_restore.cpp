@@ -208,6 +208,19 @@ Result<void, FileOpError> install_file(const std::filesystem::path& staged,
   return Ok{};
 }
 
+// Removes the log, its index and a journal left beside the database about to be replaced, before it is
+// replaced: SQLite would otherwise replay them into the restored file. Without them for a moment, the old
+// database only loses what is being replaced anyway.
+Result<void, FileOpError> remove_stale_side_files(const std::filesystem::path& review_db, FileSystem& fs) {
+  for (const auto& side : sqlite_side_files(review_db)) {
+    if (auto removed = fs.remove_file(side); !removed && removed.error().kind != IoErrorKind::NotFound) {
+      return Err{
+          io_error_with_context("could not remove the old review database's journal", side, removed.error())};
+    }
+  }
+  return Ok{};
+}
+
 Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const DerivedNames& names,
                                           const std::filesystem::path& staging,
                                           const std::filesystem::path& target_folder, FileSystem& fs) {
@@ -221,6 +234,9 @@ Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const D
     }
     if (entry.is_directory) continue;
     bool whole_file = entry.target_path == deck_name || entry.target_path == review_name;
+    if (entry.target_path == review_name) {
+      if (auto removed = remove_stale_side_files(target, fs); !removed) return removed;
+    }
     if (auto installed = install_file(staging / entry.target_path, target, whole_file, fs); !installed) {
       return installed;
     }

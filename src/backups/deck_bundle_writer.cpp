@@ -128,6 +128,8 @@ class SkipMatcher {
     add(skip.destination);
     add(skip.temporary_bundle);
     add(skip.default_review_db);
+    // A database is bundled only as a snapshot; its log and journal are never files of the deck.
+    for (const auto& side : sqlite_side_files(skip.default_review_db)) add(side);
     if (skip.review_source) add(*skip.review_source);
   }
 

@@ -24,4 +24,13 @@ std::filesystem::path review_db_path_for_deck(const std::filesystem::path& deck_
   return folder / (review_db_stem(deck_path) + ".reviews.sqlite3");
 }
 
+std::array<std::filesystem::path, 3> sqlite_side_files(const std::filesystem::path& db_path) {
+  const auto with_suffix = [&](const char* suffix) {
+    std::filesystem::path side = db_path;
+    side += suffix;
+    return side;
+  };
+  return {with_suffix("-wal"), with_suffix("-shm"), with_suffix("-journal")};
+}
+
 }  // namespace brelin

@@ -5,8 +5,8 @@
 namespace brelin {
 namespace {
 
-// Checks and migrates a freshly opened connection; a failure drops the connection with the store.
-Result<ReviewStore, ReviewStoreError> prepare_store(ReviewStore store) {
+// Sets up and checks a freshly opened connection.
+Result<void, ReviewStoreError> check_store(ReviewStore& store) {
   // Lists, sessions and reports scan the schedules and answers of the whole deck again and again, and a key
   // migration rewrites every answer in one transaction. A page cache that holds a large deck's database
   // (128 MiB at most, filled only as pages are read) spares the scans the file reads and the migration its
@@ -17,23 +17,33 @@ Result<ReviewStore, ReviewStoreError> prepare_store(ReviewStore store) {
   // row per answer) stay in memory instead of spilling through a 2 MiB cache into a temporary file. Set
   // before any temporary table exists, since changing it drops them.
   (void)store.db().execute("PRAGMA temp_store = MEMORY");
-  if (auto checked = run_review_store_quick_check(store); !checked) return fail(std::move(checked).error());
-  if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
-  return store;
+  return run_review_store_quick_check(store);
 }
 
 }  // namespace
 
-Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path) {
-  auto db = SqliteDb::open_file(path);
+Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
+                                                        const std::string& vfs) {
+  auto db = SqliteDb::open_file(path, vfs);
   if (!db) return fail(std::move(db).error());
-  return prepare_store(ReviewStore(std::move(*db)));
+  ReviewStore store(std::move(*db));
+  if (auto checked = check_store(store); !checked) return fail(std::move(checked).error());
+  if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
+  // With the log a commit costs one sync instead of creating, syncing and deleting a journal. Switched only
+  // once the file has passed the check and the migration, so that a failed open leaves it as it was; a
+  // failing switch leaves the rollback journal, which still works.
+  auto logged = store.db().use_write_ahead_log();
+  store.write_ahead_log_unavailable_ = !logged || !*logged;
+  return store;
 }
 
 Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {
   auto db = SqliteDb::open_in_memory();
   if (!db) return fail(std::move(db).error());
-  return prepare_store(ReviewStore(std::move(*db)));
+  ReviewStore store(std::move(*db));
+  if (auto checked = check_store(store); !checked) return fail(std::move(checked).error());
+  if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
+  return store;
 }
 
 Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) {

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <unordered_map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -43,22 +43,35 @@ class ReviewStore {
   // The connection, for the review-store operations. The store keeps ownership.
   SqliteDb& db() { return db_; }
 
+  // True for a database file that could not take the write-ahead log (its folder cannot share the log's
+  // index, as on some network file systems) and so runs with the slower rollback journal. False for a file
+  // in write-ahead-log mode and for an in-memory database.
+  bool write_ahead_log_unavailable() const { return write_ahead_log_unavailable_; }
+
  private:
-  friend Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path);
+  friend Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
+                                                                 const std::string& vfs);
   friend Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
   explicit ReviewStore(SqliteDb db) : db_(std::move(db)) {}
 
   SqliteDb db_;
+  bool write_ahead_log_unavailable_ = false;
 };
 
 // ---- Opening and schema ----
 
-// Opens the review database file at `path` (created empty when missing), runs the quick check and brings the
-// schema to version 14. The path's bytes reach SQLite unchanged and are never read as a URI.
-// Errors: Sqlite (the file cannot be opened, a path with a NUL byte, a failing statement),
-// IntegrityCheckFailed (not a database, damaged pages), UnsupportedSchemaVersions, and the stored-value
-// errors of the migration. A failed open hands out no store and leaves the file's content as it was.
-[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path);
+// Opens the review database file at `path` (created empty when missing), runs the quick check, puts it in
+// write-ahead-log mode with a sync at every commit (keeping the rollback journal where the log cannot be
+// used, see write_ahead_log_unavailable) and brings the schema to version 14. While a store is open the
+// committed answers may sit in "<path>-wal"; closing the last connection folds them into the file and
+// removes the log, so the file alone is the whole database whenever no store is open. The path's bytes
+// reach SQLite unchanged and are never read as a URI; `vfs` names another of SQLite's file-system layers
+// (empty: the default one). Errors: Sqlite (the file cannot be opened, a path with a NUL byte, a failing
+// statement), IntegrityCheckFailed (not a database, damaged pages), UnsupportedSchemaVersions, and the
+// stored-value errors of the migration. A failed open hands out no store and leaves the file's content as
+// it was.
+[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
+                                                                      const std::string& vfs = {});
 
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();

@@ -329,7 +329,12 @@ Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,
 }
 
 Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store) {
-  return store.db().execute("VACUUM");
+  if (auto vacuumed = store.db().execute("VACUUM"); !vacuumed) return vacuumed;
+  // In write-ahead-log mode the compacted pages sit in the log until a checkpoint; folding them in at once
+  // shrinks the file now and empties the log. A reader elsewhere may hold the checkpoint back, which only
+  // delays the shrinking.
+  (void)store.db().execute("PRAGMA wal_checkpoint(TRUNCATE)");
+  return Ok{};
 }
 
 Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(ReviewStore& store) {

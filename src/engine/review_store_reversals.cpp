@@ -106,7 +106,8 @@ Result<void, ReviewStoreError> record_bulk_reversal(ReviewStore& store,
 }
 
 Result<DatumKeySet, ReviewStoreError> list_reversed_card_keys(ReviewStore& store) {
-  auto statement = store.db().prepare("SELECT datum_key FROM card_reversals");
+  // Read before every answer, so it stays prepared.
+  auto statement = store.db().prepare_cached("SELECT datum_key FROM card_reversals");
   if (!statement) return fail(std::move(statement).error());
   return review_rows::collect_key_set(*statement);
 }

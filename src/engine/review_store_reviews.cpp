@@ -13,22 +13,28 @@ namespace {
 using review_rows::kScheduleColumns;
 using review_rows::read_card_schedule_row;
 
+// The statements of an answer are prepared once per connection (prepare_cached): an answer runs each of them
+// once, and preparing them anew every time cost about a tenth of it.
+constexpr std::string_view kInsertReviewEvent =
+    "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+    "VALUES (?1, ?2, ?3, ?4)";
+
 Result<std::int64_t, ReviewStoreError> insert_review_event(ReviewStore& store, std::string_view datum_key,
                                                            std::int64_t at, PromptGuess guess,
                                                            RecallFeedback feedback) {
-  if (auto inserted = review_rows::run_statement(
-          store.db(),
-          "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
-          "VALUES (?1, ?2, ?3, ?4)",
-          datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
-      !inserted) {
-    return fail(std::move(inserted).error());
+  auto insert = store.db().prepare_cached(kInsertReviewEvent);
+  if (!insert) return fail(std::move(insert).error());
+  if (auto bound =
+          insert->bind_all(datum_key, at, prompt_guess_value(guess), recall_feedback_value(feedback));
+      !bound) {
+    return fail(std::move(bound).error());
   }
+  if (auto inserted = insert->run(); !inserted) return fail(std::move(inserted).error());
   return store.db().last_insert_rowid();
 }
 
-Result<SqliteStatement, ReviewStoreError> prepare_schedule_upsert(ReviewStore& store) {
-  return store.db().prepare(
+const std::string& schedule_upsert_sql() {
+  static const std::string sql =
       "INSERT INTO card_schedules (" + std::string(kScheduleColumns) +
       ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14) "
       "ON CONFLICT(datum_key) DO UPDATE SET memory_state = excluded.memory_state, "
@@ -39,7 +45,15 @@ Result<SqliteStatement, ReviewStoreError> prepare_schedule_upsert(ReviewStore& s
       "last_reviewed_at_unix_seconds = excluded.last_reviewed_at_unix_seconds, "
       "last_recall_feedback = excluded.last_recall_feedback, "
       "scheduler_algorithm = excluded.scheduler_algorithm, learning_step_index = "
-      "excluded.learning_step_index");
+      "excluded.learning_step_index";
+  return sql;
+}
+
+const std::string& review_history_sql() {
+  static const std::string sql = "SELECT " + std::string(review_rows::kReviewEventColumns) +
+                                 " FROM review_events WHERE datum_key = ?1 "
+                                 "ORDER BY reviewed_at_unix_seconds, id";
+  return sql;
 }
 
 Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, const CardSchedule& schedule) {
@@ -129,9 +143,7 @@ Result<void, ReviewStoreError> review_rows::read_review_event_answer(const Sqlit
 
 Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewStore& store,
                                                                        std::string_view datum_key) {
-  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
-                                      " FROM review_events WHERE datum_key = ?1 "
-                                      "ORDER BY reviewed_at_unix_seconds, id");
+  auto statement = store.db().prepare_cached(review_history_sql());
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
@@ -217,7 +229,7 @@ Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewS
 }
 
 Result<void, ReviewStoreError> upsert_card_schedule(ReviewStore& store, const CardSchedule& schedule) {
-  auto upsert = prepare_schedule_upsert(store);
+  auto upsert = store.db().prepare_cached(schedule_upsert_sql());
   if (!upsert) return fail(std::move(upsert).error());
   return run_schedule_upsert(*upsert, schedule);
 }
@@ -226,7 +238,7 @@ Result<void, ReviewStoreError> replace_all_card_schedules(ReviewStore& store,
                                                           std::span<const CardSchedule> schedules) {
   if (auto cleared = store.db().execute("DELETE FROM card_schedules"); !cleared) return cleared;
   // One prepared statement serves every row: a migration may write tens of thousands.
-  auto upsert = prepare_schedule_upsert(store);
+  auto upsert = store.db().prepare(schedule_upsert_sql());
   if (!upsert) return fail(std::move(upsert).error());
   for (const CardSchedule& schedule : schedules) {
     if (auto stored = run_schedule_upsert(*upsert, schedule); !stored) return stored;

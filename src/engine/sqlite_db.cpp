@@ -15,6 +15,9 @@ ReviewStoreError sqlite_failure(int code, std::string message) {
 }
 
 constexpr std::string_view kNestedSavepoint = "brelin_nested_write";
+// The answer path runs a handful of statements; a few more places leave room for other repeated work
+// without letting texts built at run time pile up.
+constexpr std::size_t kCachedStatements = 32;
 
 }  // namespace
 
@@ -35,20 +38,20 @@ SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path, std
   return name;
 }
 
-SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path) {
+SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path, const std::string& vfs) {
   auto name = sqlite_file_name(path, "database");
   if (!name) return fail(std::move(name).error());
-  return open_with_name(*name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  return open_with_name(*name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
 }
 
 SqliteValue<SqliteDb> SqliteDb::open_in_memory() {
   return open_with_name(
-      ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_MEMORY);
+      ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_MEMORY, {});
 }
 
-SqliteValue<SqliteDb> SqliteDb::open_with_name(const std::string& name, int flags) {
+SqliteValue<SqliteDb> SqliteDb::open_with_name(const std::string& name, int flags, const std::string& vfs) {
   sqlite3* raw = nullptr;
-  const int code = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  const int code = sqlite3_open_v2(name.c_str(), &raw, flags, vfs.empty() ? nullptr : vfs.c_str());
   // SQLite may hand out a handle even on failure; owning it at once closes it on every path.
   SqliteDb db(raw);
   if (raw == nullptr) return fail(sqlite_failure(SQLITE_NOMEM, "out of memory"));
@@ -90,7 +93,12 @@ void close_connection(sqlite3* db) {
 
 }  // namespace
 
-SqliteDb::SqliteDb(sqlite3* db) : db_(db), reported_(std::make_unique<ReportedChanges>()) {
+SqliteDb::StatementCache::~StatementCache() {
+  for (auto& [sql, entry] : entries) sqlite3_finalize(entry.statement);
+}
+
+SqliteDb::SqliteDb(sqlite3* db)
+    : db_(db), reported_(std::make_unique<ReportedChanges>()), cache_(std::make_unique<StatementCache>()) {
   if (db_ == nullptr) return;
   sqlite3_update_hook(
       db_,
@@ -107,18 +115,27 @@ SqliteDb::SqliteDb(sqlite3* db) : db_(db), reported_(std::make_unique<ReportedCh
 }
 
 SqliteDb::SqliteDb(SqliteDb&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), reported_(std::move(other.reported_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      reported_(std::move(other.reported_)),
+      cache_(std::move(other.cache_)) {}
 
 SqliteDb& SqliteDb::operator=(SqliteDb&& other) noexcept {
   if (this != &other) {
+    cache_.reset();
     close_connection(db_);
     db_ = std::exchange(other.db_, nullptr);
     reported_ = std::move(other.reported_);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-SqliteDb::~SqliteDb() { close_connection(db_); }
+// The cached statements go first, so that the close is complete at once: with the last connection gone,
+// SQLite folds the write-ahead log into the database file and removes it.
+SqliteDb::~SqliteDb() {
+  cache_.reset();
+  close_connection(db_);
+}
 
 SqliteResult SqliteDb::execute(const std::string& sql) {
   const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -136,6 +153,46 @@ SqliteValue<SqliteStatement> SqliteDb::prepare(std::string_view sql) {
   if (code != SQLITE_OK) return fail(last_error(code));
   if (raw == nullptr) return fail(sqlite_failure(SQLITE_MISUSE, "empty statement"));
   return statement;
+}
+
+SqliteValue<SqliteStatement> SqliteDb::prepare_cached(std::string_view sql) {
+  auto found = cache_->entries.find(std::string(sql));
+  if (found == cache_->entries.end()) {
+    if (cache_->entries.size() >= kCachedStatements) return prepare(sql);
+    auto prepared = prepare(sql);
+    if (!prepared) return prepared;
+    found = cache_->entries.emplace(std::string(sql), StatementCache::Entry{}).first;
+    found->second.statement = std::exchange(prepared->statement_, nullptr);
+  }
+  StatementCache::Entry& entry = found->second;
+  if (entry.lent) return prepare(sql);
+  entry.lent = true;
+  return SqliteStatement(entry.statement, db_, &entry.lent);
+}
+
+SqliteResult SqliteDb::run_cached(std::string_view sql) {
+  auto statement = prepare_cached(sql);
+  if (!statement) return fail(std::move(statement).error());
+  return statement->run();
+}
+
+SqliteValue<bool> SqliteDb::use_write_ahead_log() {
+  // The pragma answers with the mode in force afterwards; a file system that cannot share the log's index
+  // between connections leaves the old one.
+  auto statement = prepare("PRAGMA journal_mode = WAL");
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  std::string mode;
+  if (*row) {
+    auto text = statement->column_text(0);
+    if (!text) return fail(std::move(text).error());
+    mode = ascii_lowercase(*text);
+  }
+  statement->reset();
+  // FULL syncs the log at every commit, so a commit survives a power cut and not only a crash.
+  if (auto synced = execute("PRAGMA synchronous = FULL"); !synced) return fail(std::move(synced).error());
+  return mode == "wal";
 }
 
 std::int64_t SqliteDb::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
@@ -175,18 +232,33 @@ ReviewStoreError SqliteDb::last_error(int code) const {
 // ---- SqliteStatement ----
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : statement_(std::exchange(other.statement_, nullptr)), db_(other.db_) {}
+    : statement_(std::exchange(other.statement_, nullptr)),
+      db_(other.db_),
+      lent_(std::exchange(other.lent_, nullptr)) {}
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(statement_);
+    release();
     statement_ = std::exchange(other.statement_, nullptr);
     db_ = other.db_;
+    lent_ = std::exchange(other.lent_, nullptr);
   }
   return *this;
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
+SqliteStatement::~SqliteStatement() { release(); }
+
+void SqliteStatement::release() noexcept {
+  if (lent_ == nullptr) {
+    sqlite3_finalize(statement_);
+  } else if (statement_ != nullptr) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *lent_ = false;
+  }
+  statement_ = nullptr;
+  lent_ = nullptr;
+}
 
 SqliteResult SqliteStatement::check_bind(int code) const {
   if (code == SQLITE_OK) return Ok{};
@@ -415,7 +487,7 @@ BRELIN_SQLITE_COLUMN_TYPE(std::optional<std::string>)
 SqliteValue<WriteTransaction> WriteTransaction::begin(SqliteDb& db) {
   const bool nested = db.in_transaction();
   const std::string sql = nested ? "SAVEPOINT " + std::string(kNestedSavepoint) : "BEGIN IMMEDIATE";
-  if (auto begun = db.execute(sql); !begun) return fail(std::move(begun).error());
+  if (auto begun = db.run_cached(sql); !begun) return fail(std::move(begun).error());
   return WriteTransaction(db, nested);
 }
 
@@ -427,7 +499,7 @@ WriteTransaction::~WriteTransaction() { roll_back(); }
 SqliteResult WriteTransaction::commit() {
   if (db_ == nullptr) return fail(sqlite_failure(SQLITE_MISUSE, "the transaction has already ended"));
   const std::string sql = nested_ ? "RELEASE " + std::string(kNestedSavepoint) : "COMMIT";
-  auto committed = db_->execute(sql);
+  auto committed = db_->run_cached(sql);
   if (!committed) return committed;  // the destructor rolls back what is still open
   db_ = nullptr;
   return Ok{};

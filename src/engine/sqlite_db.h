@@ -55,10 +55,12 @@ struct SqliteTableChangeMarker {
 class SqliteDb {
  public:
   // Opens (and creates when missing) the database file at `path`, handing SQLite the path's bytes unchanged.
-  // The name is never read as a URI. Errors: Sqlite for a path holding a NUL byte, an empty path, or a file
-  // SQLite cannot open. Nothing of the file is read yet; a file that is not a database fails later, at the
-  // first statement.
-  [[nodiscard]] static SqliteValue<SqliteDb> open_file(const std::filesystem::path& path);
+  // The name is never read as a URI. `vfs` names one of SQLite's file-system layers (empty: the default
+  // one). Errors: Sqlite for a path holding a NUL byte, an empty path, an unknown layer or a file SQLite
+  // cannot open. Nothing of the file is read yet; a file that is not a database fails later, at the first
+  // statement.
+  [[nodiscard]] static SqliteValue<SqliteDb> open_file(const std::filesystem::path& path,
+                                                       const std::string& vfs = {});
   // A private, empty in-memory database.
   [[nodiscard]] static SqliteValue<SqliteDb> open_in_memory();
 
@@ -72,6 +74,19 @@ class SqliteDb {
   // Runs one or more statements separated by semicolons, stopping at the first failure.
   [[nodiscard]] SqliteResult execute(const std::string& sql);
   [[nodiscard]] SqliteValue<SqliteStatement> prepare(std::string_view sql);
+  // The statement of `sql` prepared once for this connection and kept until it closes; the handle resets
+  // it (bindings cleared) when it goes away. For statements of fixed text run again and again, such as an
+  // answer's. A statement already lent out, or one past the cache's few places, comes freshly prepared.
+  // Errors: those of prepare.
+  [[nodiscard]] SqliteValue<SqliteStatement> prepare_cached(std::string_view sql);
+  // Runs one statement of fixed text through the cache, to its end.
+  [[nodiscard]] SqliteResult run_cached(std::string_view sql);
+
+  // Switches the database to the write-ahead log with a sync at every commit. Returns true when the log is in
+  // use; false when the file system cannot hold one (no shared memory beside the file, for one), the
+  // database then keeping its rollback journal, also with a sync at every commit. Errors: Sqlite when the
+  // pragmas themselves fail.
+  [[nodiscard]] SqliteValue<bool> use_write_ahead_log();
 
   // The row id of this connection's last successful INSERT.
   std::int64_t last_insert_rowid() const;
@@ -96,15 +111,27 @@ class SqliteDb {
     std::unordered_map<std::string, std::int64_t> rows_by_table;
     std::int64_t rows = 0;
   };
+  // Statements kept by prepare_cached, finalized before the connection closes.
+  struct StatementCache {
+    struct Entry {
+      sqlite3_stmt* statement = nullptr;
+      bool lent = false;
+    };
+    std::unordered_map<std::string, Entry> entries;
+    ~StatementCache();
+  };
 
   explicit SqliteDb(sqlite3* db);
-  [[nodiscard]] static SqliteValue<SqliteDb> open_with_name(const std::string& name, int flags);
+  [[nodiscard]] static SqliteValue<SqliteDb> open_with_name(const std::string& name, int flags,
+                                                            const std::string& vfs);
   [[nodiscard]] SqliteResult harden();
   [[nodiscard]] SqliteValue<std::int64_t> pragma_value(const char* sql);
 
   sqlite3* db_ = nullptr;
   // Kept apart, so that the hook's pointer stays valid when the connection object moves.
   std::unique_ptr<ReportedChanges> reported_;
+  // Kept apart, so that a lent statement's flag stays valid when the connection object moves.
+  std::unique_ptr<StatementCache> cache_;
 };
 
 // A prepared statement with parameters numbered from 1 and columns from 0. Bind, then step through the rows;
@@ -180,6 +207,10 @@ class SqliteStatement {
  private:
   friend class SqliteDb;
   SqliteStatement(sqlite3_stmt* statement, sqlite3* db) : statement_(statement), db_(db) {}
+  // A statement of the connection's cache: reset, not finalized, when the handle goes; `lent` is cleared.
+  SqliteStatement(sqlite3_stmt* statement, sqlite3* db, bool* lent)
+      : statement_(statement), db_(db), lent_(lent) {}
+  void release() noexcept;
   [[nodiscard]] SqliteResult bind_int64(int index, std::int64_t value);
   [[nodiscard]] SqliteResult bind_out_of_range(int index) const;
   [[nodiscard]] SqliteResult check_bind(int code) const;
@@ -202,6 +233,7 @@ class SqliteStatement {
 
   sqlite3_stmt* statement_ = nullptr;
   sqlite3* db_ = nullptr;
+  bool* lent_ = nullptr;  // set for a statement borrowed from the cache
 };
 
 // An open write transaction. At the outermost level it begins with "BEGIN IMMEDIATE" (taking the write lock

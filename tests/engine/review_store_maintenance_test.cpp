@@ -136,11 +136,16 @@ TEST_F(MaintenanceTest, FailedScrubDeletesNothing) {
 }
 
 TEST_F(MaintenanceTest, ScrubAndReclaimCompactTheFile) {
+  // The rows written through the raw connection reach the file itself only at a checkpoint.
+  const auto checkpointed_file_size = [&] {
+    raw_.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    return std::filesystem::file_size(db_path());
+  };
   raw_.exec(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
       "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
       "SELECT 'card:' || i, i, 0, 3 FROM n");
-  const auto size_before = std::filesystem::file_size(db_path());
+  const auto size_before = checkpointed_file_size();
   EXPECT_EQ(expect_ok(scrub_review_database(store_, DatumKeySet{}, DatumKeySet{})).review_events, 20000u);
   const auto size_after_scrub = std::filesystem::file_size(db_path());
   EXPECT_LT(size_after_scrub, size_before / 4);
@@ -148,7 +153,7 @@ TEST_F(MaintenanceTest, ScrubAndReclaimCompactTheFile) {
   raw_.exec(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
       "INSERT INTO card_first_seen SELECT 'card:' || i, i FROM n; DELETE FROM card_first_seen");
-  ASSERT_GT(std::filesystem::file_size(db_path()), size_after_scrub * 2);
+  ASSERT_GT(checkpointed_file_size(), size_after_scrub * 2);
   expect_ok(reclaim_review_database_space(store_));
   EXPECT_EQ(std::filesystem::file_size(db_path()), size_after_scrub);
 }
