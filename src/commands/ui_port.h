@@ -18,13 +18,14 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
-// quiz setup/question/summary, learning dashboard, and the progress dialogs of sync and audio generation.
+// each: options, deck properties, exam setup/question/grade/summary/timeout,
+// quiz setup/question/summary, learning dashboard, and the progress dialog of audio generation.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dialogs/card_batch.h"
@@ -32,8 +33,11 @@
 #include "dialogs/duplicate_prompt.h"
 #include "dialogs/file_choosers.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/remote_decks.h"
 #include "dialogs/report_texts.h"
 #include "settings/language.h"
+#include "sync/sync_download_job.h"
+#include "sync/sync_upload_job.h"
 
 namespace brelin {
 
@@ -72,6 +76,21 @@ class UiPort {
   // One group of cards sharing a prompt: keep one card, skip the group, or Cancel (also Escape and the close
   // box) to stop resolving.
   virtual DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) = 0;
+
+  // The Remote Sync Decks dialog: the action of the button that ended it, with the selected row.
+  virtual RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) = 0;
+
+  // Runs the job on a worker thread behind the modal "Deck Sync in Progress" dialog, which has no close box
+  // and ends only when the worker has ended; the worker's result, or "Sync ended before reporting a result."
+  // when it sent none.
+  virtual SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) = 0;
+  virtual SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) = 0;
+
+  // The default browser on `url`, not waited for; true when it was started.
+  virtual bool open_url_in_browser(std::string_view url) = 0;
+
+  // `text` on the clipboard; true when the clipboard took it.
+  virtual bool copy_text_to_clipboard(std::string_view text) = 0;
 
  protected:
   UiPort() = default;

@@ -13,7 +13,9 @@
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/duplicate_prompt_dialog.h"
+#include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
+#include "dialogs/sync_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
 
 namespace brelin {
@@ -129,5 +131,25 @@ CardBatchOutcome WxUiPort::show_card_batch(const CardBatchInput& input) {
 DuplicatePromptChoice WxUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
   return show_duplicate_prompt_dialog(parent(), input);
 }
+
+RemoteDecksChoice WxUiPort::show_remote_decks(const RemoteDecksInput& input) {
+  return show_remote_decks_dialog(parent(), input);
+}
+
+SyncJobResult<SyncUploadOutcome> WxUiPort::run_sync_upload(SyncUploadJob job) {
+  const Language language = job.language;
+  auto [receiver, worker] = spawn_sync_upload_worker(std::move(job));
+  return run_sync_upload_progress(parent(), language, std::move(receiver), std::move(worker));
+}
+
+SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob job) {
+  const Language language = job.language;
+  auto [receiver, worker] = spawn_sync_download_worker(std::move(job));
+  return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
+}
+
+bool WxUiPort::open_url_in_browser(std::string_view url) { return browser_.open_url(url); }
+
+bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return clipboard_.copy_text(text); }
 
 }  // namespace brelin

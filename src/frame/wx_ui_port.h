@@ -22,6 +22,7 @@
 #include <wx/window.h>
 
 #include "commands/ui_port.h"
+#include "ui/wx_desktop.h"
 
 namespace brelin {
 
@@ -51,6 +52,11 @@ class WxUiPort final : public UiPort {
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
+  RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
+  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
+  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
+  bool open_url_in_browser(std::string_view url) override;
+  bool copy_text_to_clipboard(std::string_view text) override;
 
  private:
   class ModalBorrowCheck;
@@ -59,6 +65,8 @@ class WxUiPort final : public UiPort {
 
   wxWeakRef<wxWindow> parent_;
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
+  WxBrowserLauncher browser_;
+  WxTextClipboard clipboard_;
 };
 
 // The wxMessageDialog style of a message box: 2052 (information) or 516 (error).
