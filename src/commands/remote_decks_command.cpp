@@ -29,21 +29,24 @@ struct RemoteDecksSession {
   std::optional<SyncLogin> login;
   std::vector<RemoteDeckEntry> rows;
 
-  void fail(std::string text) const { show_error_message(ui, tr(language, "Could Not Sync Deck"), std::move(text)); }
+  void fail(std::string text) const {
+    show_error_message(ui, tr(language, "Could Not Sync Deck"), std::move(text));
+  }
 };
 
 // The row to show selected next; none shows the first row.
 using NextSelection = std::optional<std::size_t>;
 
 Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const std::string& server_url,
-                                                              const std::optional<SyncLogin>& login) {
+                                                             const std::optional<SyncLogin>& login) {
   auto client = sync_client_for(server_url);
   if (!client) return Err{client.error()};
   auto shared = list_public_remote_decks(sync_flow_executor(), *client);
   if (!shared) return Err{sync_error_text(shared.error())};
   std::vector<RemoteDeckWithHistory> own;
   if (login) {
-    auto own_list = list_own_remote_decks(sync_flow_executor(), with_sync_bearer_token(*client, login->bearer_token));
+    auto own_list =
+        list_own_remote_decks(sync_flow_executor(), with_sync_bearer_token(*client, login->bearer_token));
     if (!own_list) return Err{sync_error_text(own_list.error())};
     own = std::move(*own_list);
   }
@@ -53,7 +56,8 @@ Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const std::string& 
 NextSelection copy_deck_id(const RemoteDecksSession& session, std::size_t row) {
   const Language language = session.language;
   if (session.ui.copy_text_to_clipboard(session.rows[row].deck.deck.deck_uuid)) {
-    show_info_message(session.ui, tr(language, "Deck ID Copied"), tr(language, "Copied deck UUID to the clipboard."));
+    show_info_message(session.ui, tr(language, "Deck ID Copied"),
+                      tr(language, "Copied deck UUID to the clipboard."));
   } else {
     show_error_message(session.ui, tr(language, "Could Not Copy Deck ID"),
                        tr(language, "Could not copy deck UUID to the clipboard."));
@@ -63,16 +67,17 @@ NextSelection copy_deck_id(const RemoteDecksSession& session, std::size_t row) {
 
 NextSelection find_by_id(RemoteDecksSession& session) {
   const Language language = session.language;
-  const auto typed =
-      session.ui.ask_text({tr(language, "Find Remote Deck"), tr(language, "Enter a shared deck UUID or URL.")});
+  const auto typed = session.ui.ask_text(
+      {tr(language, "Find Remote Deck"), tr(language, "Enter a shared deck UUID or URL.")});
   if (!typed) return std::nullopt;
   const auto uuid = parse_shared_deck_reference(*typed);
   if (!uuid) {
     session.fail(tr(language, "Enter a valid sync deck UUID or shared deck URL."));
     return std::nullopt;
   }
-  const auto listed = std::find_if(session.rows.begin(), session.rows.end(),
-                                   [&](const RemoteDeckEntry& row) { return row.deck.deck.deck_uuid == *uuid; });
+  const auto listed = std::find_if(session.rows.begin(), session.rows.end(), [&](const RemoteDeckEntry& row) {
+    return row.deck.deck.deck_uuid == *uuid;
+  });
   if (listed != session.rows.end()) return static_cast<std::size_t>(listed - session.rows.begin());
   auto client = sync_client_for(session.server_url);
   if (!client) {
@@ -96,11 +101,13 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
     return row;
   }
   if (!session.login) {
-    show_error_message(session.ui, tr(language, "Deck Sync Settings Missing"), tr(language, kLogInToSyncHint));
+    show_error_message(session.ui, tr(language, "Deck Sync Settings Missing"),
+                       tr(language, kLogInToSyncHint));
     return row;
   }
   const std::string label = remote_deck_list_label(session.rows[row], language);
-  if (!ask_yes_no(session.ui, tr(language, "Delete Synced Deck?"), message_delete_synced_deck_question(language, label))) {
+  if (!ask_yes_no(session.ui, tr(language, "Delete Synced Deck?"),
+                  message_delete_synced_deck_question(language, label))) {
     return row;
   }
   auto client = sync_client_for(session.server_url, session.login->bearer_token);
@@ -117,7 +124,8 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
     show_error_message(session.ui, tr(language, "Could Not Clear Local Sync State"),
                        settings_error_text(forgotten.error()));
   }
-  show_info_message(session.ui, tr(language, "Synced Deck Deleted"), message_deleted_synced_deck(language, label));
+  show_info_message(session.ui, tr(language, "Synced Deck Deleted"),
+                    message_deleted_synced_deck(language, label));
   session.rows.erase(session.rows.begin() + static_cast<std::ptrdiff_t>(row));
   if (session.rows.empty()) return std::nullopt;
   return std::min(row, session.rows.size() - 1);
@@ -126,26 +134,28 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
 void download_row(RemoteDecksSession& session, std::size_t row) {
   const RemoteDeckEntry& entry = session.rows[row];
   const bool own = entry.kind == RemoteDeckEntry::Kind::Owned && session.login.has_value();
-  handle_sync_download(session.cell, session.ui, session.screen, session.settings,
-                       {entry.deck.deck.deck_uuid, own ? std::optional(session.login->owner_identity) : std::nullopt,
-                        session.server_url, session.server_url,
-                        session.login ? std::optional(session.login->bearer_token) : std::nullopt,
-                        entry.kind == RemoteDeckEntry::Kind::Owned});
+  handle_sync_download(
+      session.cell, session.ui, session.screen, session.settings,
+      {entry.deck.deck.deck_uuid, own ? std::optional(session.login->owner_identity) : std::nullopt,
+       session.server_url, session.server_url,
+       session.login ? std::optional(session.login->bearer_token) : std::nullopt,
+       entry.kind == RemoteDeckEntry::Kind::Owned});
 }
 
 void run_dialog_loop(RemoteDecksSession& session) {
   NextSelection selection;
   for (;;) {
-    const RemoteDecksChoice choice = session.ui.show_remote_decks({session.language, &session.rows, selection});
+    const RemoteDecksChoice choice =
+        session.ui.show_remote_decks({session.language, &session.rows, selection});
     const bool names_row = choice.row < session.rows.size();
     switch (choice.action) {
       case RemoteDecksAction::Close:
         return;
       case RemoteDecksAction::Details:
         if (names_row) {
-          show_card_details_dialog(session.ui, session.language,
-                                   remote_deck_status_text(session.rows[choice.row], session.language,
-                                                           session.server_url));
+          show_card_details_dialog(
+              session.ui, session.language,
+              remote_deck_status_text(session.rows[choice.row], session.language, session.server_url));
         }
         selection = choice.row;
         break;
@@ -173,9 +183,10 @@ void sync_remote_decks_command(const AppStateCell& cell, UiPort& ui, ScreenPort&
   const auto config = load_settings(settings);
   const std::string missing_title = tr(language, "Deck Sync Settings Missing");
   if (!config) return show_error_message(ui, missing_title, settings_error_text(config.error()));
-  if (!config->sync_server_url) return show_error_message(ui, missing_title, tr(language, kSetSyncServerHint));
-  RemoteDecksSession session{cell, ui, screen, settings, language, *config->sync_server_url,
-                             stored_sync_login(*config), {}};
+  if (!config->sync_server_url)
+    return show_error_message(ui, missing_title, tr(language, kSetSyncServerHint));
+  RemoteDecksSession session{
+      cell, ui, screen, settings, language, *config->sync_server_url, stored_sync_login(*config), {}};
   auto rows = fetch_rows(session.server_url, session.login);
   if (!rows) return session.fail(std::move(rows).error());
   session.rows = std::move(*rows);

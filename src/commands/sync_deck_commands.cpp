@@ -58,8 +58,10 @@ std::optional<std::string> last_seen_revision(const SettingsStorage& settings, c
 }
 
 // The job of the open deck, with a deck UUID given first when it has none; the failure's text otherwise.
-Result<std::pair<SyncUploadJob, DeckHeader>, std::string> prepare_upload(
-    const AppStateCell& cell, const SettingsStorage& settings, const AppConfig& config, const SyncLogin& login) {
+Result<std::pair<SyncUploadJob, DeckHeader>, std::string> prepare_upload(const AppStateCell& cell,
+                                                                         const SettingsStorage& settings,
+                                                                         const AppConfig& config,
+                                                                         const SyncLogin& login) {
   auto state = cell->borrow_mut();
   auto deck_uuid = ensure_deck_uuid(*state);
   if (!deck_uuid) return Err{std::move(deck_uuid).error()};
@@ -83,7 +85,8 @@ Result<std::pair<SyncUploadJob, DeckHeader>, std::string> prepare_upload(
 }
 
 SyncDownloadRequest own_download_request(const SyncUploadJob& job) {
-  return {job.deck_uuid, job.owner_identity, job.sync_server_url, job.sync_server_url, job.bearer_token, true};
+  return {job.deck_uuid,       job.owner_identity, job.sync_server_url,
+          job.sync_server_url, job.bearer_token,   true};
 }
 
 enum class ConflictStep { Upload, Stop };
@@ -100,16 +103,19 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
   if (remote.kind != RemoteSyncState::Kind::Found) return ConflictStep::Upload;
   const RemoteDeck& deck = remote.deck->deck;
   if (deck.owner_identity != job.owner_identity) {
-    show_sync_failure(ui, language,
-                      message_deck_owned_by_other_account(language, account_display_label(deck.owner_identity),
-                                                          account_display_label(job.owner_identity)));
+    show_sync_failure(
+        ui, language,
+        message_deck_owned_by_other_account(language, account_display_label(deck.owner_identity),
+                                            account_display_label(job.owner_identity)));
     return ConflictStep::Stop;
   }
   const auto local = last_seen_revision(settings, job.deck_uuid, job.sync_server_url, job.owner_identity);
   if (local == deck.revision) return ConflictStep::Upload;
-  const std::optional<std::string_view> local_view = local ? std::optional<std::string_view>(*local) : std::nullopt;
-  switch (ui.ask_yes_no_cancel({tr(language, "Sync Upload Conflict"),
-                                message_sync_revision_conflict_question(language, local_view, deck.revision)})) {
+  const std::optional<std::string_view> local_view =
+      local ? std::optional<std::string_view>(*local) : std::nullopt;
+  switch (
+      ui.ask_yes_no_cancel({tr(language, "Sync Upload Conflict"),
+                            message_sync_revision_conflict_question(language, local_view, deck.revision)})) {
     case YesNoCancel::Yes:
       job.expected_revision = UploadExpectedRevision::given(deck.revision);
       return ConflictStep::Upload;
@@ -152,8 +158,8 @@ void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   const AppConfig config = loaded ? std::move(*loaded) : default_app_config();
   const RemoteSyncState remote = fetch_remote_sync_state(deck, config);
   const RemoteQuotaState quota = fetch_quota(config);
-  ui.show_text_report({tr(language, "Deck Sync Status"), tr(language, "Deck sync status."), tr(language, "Close"),
-                       sync_status_table(language, deck, config, remote, quota)});
+  ui.show_text_report({tr(language, "Deck Sync Status"), tr(language, "Deck sync status."),
+                       tr(language, "Close"), sync_status_table(language, deck, config, remote, quota)});
 }
 
 void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -190,8 +196,9 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   const auto deck_uuid = get_deck_uuid(metadata);
   if (!deck_uuid) {
     return show_sync_failure(ui, language,
-                             tr(language, "This deck has no sync UUID yet. Upload it first, or open a deck that "
-                                          "was downloaded from sync."));
+                             tr(language,
+                                "This deck has no sync UUID yet. Upload it first, or open a deck that "
+                                "was downloaded from sync."));
   }
   const auto config = load_settings(settings);
   if (!config) return show_settings_missing(ui, language, settings_error_text(config.error()));
@@ -204,7 +211,8 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
     case RemoteSyncState::Kind::NotFound:
       return show_sync_failure(ui, language, tr(language, "Not found"));
     case RemoteSyncState::Kind::Failed:
-      return show_sync_failure(ui, language, message_could_not_read_remote_sync_state(language, remote.error));
+      return show_sync_failure(ui, language,
+                               message_could_not_read_remote_sync_state(language, remote.error));
     case RemoteSyncState::Kind::Found:
       break;
   }

@@ -31,8 +31,8 @@ struct OpenDeckFacts {
 
 OpenDeckFacts open_deck_facts(const AppStateCell& cell) {
   auto state = cell->borrow();
-  return {state->deck_path,         state->review_db_path, get_deck_uuid(state->deck_metadata),
-          state->options,           state->language,       state->services};
+  return {state->deck_path, state->review_db_path, get_deck_uuid(state->deck_metadata),
+          state->options,   state->language,       state->services};
 }
 
 void show_sync_failure(UiPort& ui, Language language, std::string text) {
@@ -47,8 +47,8 @@ std::vector<std::filesystem::path> recent_deck_paths(const SettingsStorage& sett
 std::string download_question(const SyncDownloadRequest& request, Language language,
                               const std::optional<std::filesystem::path>& target) {
   if (!target) return message_download_new_synced_deck_question(language, request.sync_target);
-  return message_replace_local_deck_from_sync_question(language, request.sync_target, path_display_text(*target),
-                                                       request.with_study_history);
+  return message_replace_local_deck_from_sync_question(
+      language, request.sync_target, path_display_text(*target), request.with_study_history);
 }
 
 SyncDownloadJob download_job(const SettingsStorage& settings, const OpenDeckFacts& facts,
@@ -112,7 +112,8 @@ void ask_for_a_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, co
 // Reopens the deck that was open before; none when it is open again, else the failure (already shown).
 std::optional<std::string> reopen_previous_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                                 const SettingsStorage& settings, const OpenDeckFacts& facts) {
-  auto reopened = open_deck(facts.deck_path, facts.review_db_path, facts.language, facts.options, facts.services);
+  auto reopened =
+      open_deck(facts.deck_path, facts.review_db_path, facts.language, facts.options, facts.services);
   if (reopened) {
     open_deck_and_save_as_startup(cell, ui, screen, settings, facts.language, std::move(reopened));
     return std::nullopt;
@@ -136,10 +137,10 @@ void open_downloaded_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
   open_deck_and_save_as_startup(cell, ui, screen, settings, language, std::move(opened));
   const std::optional<std::string> backup =
       outcome.backup_path ? std::optional(path_display_text(*outcome.backup_path)) : std::nullopt;
-  show_info_message(ui, translate_message(language, "Deck Downloaded"),
-                    message_downloaded_and_restored_deck(language, path_display_text(outcome.deck_path),
-                                                         outcome.revision, outcome.review_database_restored,
-                                                         backup));
+  show_info_message(
+      ui, translate_message(language, "Deck Downloaded"),
+      message_downloaded_and_restored_deck(language, path_display_text(outcome.deck_path), outcome.revision,
+                                           outcome.review_database_restored, backup));
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ std::optional<std::string> ask_login_value(UiPort& ui, Language language, std::s
 
 // The instance as typed, once the instance rules accept it; reported otherwise.
 std::optional<std::string> ask_instance(UiPort& ui, Language language) {
-  auto instance = ask_login_value(
-      ui, language, tr(language, "Sync Server Log In"),
-      tr(language, "Enter the Mastodon-compatible instance to use for sync login."));
+  auto instance =
+      ask_login_value(ui, language, tr(language, "Sync Server Log In"),
+                      tr(language, "Enter the Mastodon-compatible instance to use for sync login."));
   if (!instance) return std::nullopt;
   if (auto checked = validate_oauth_instance(*instance); !checked) {
     fail_login(ui, language, federated_oauth_error_text(checked.error()));
@@ -78,7 +78,8 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   const auto config = load_settings(settings);
   if (!config) return fail_login(ui, language, settings_error_text(config.error()));
   if (!config->sync_server_url) {
-    return show_error_message(ui, tr(language, "Deck Sync Settings Missing"), tr(language, kSetSyncServerHint));
+    return show_error_message(ui, tr(language, "Deck Sync Settings Missing"),
+                              tr(language, kSetSyncServerHint));
   }
   const std::string& server_url = *config->sync_server_url;
   const auto instance = ask_instance(ui, language);
@@ -88,9 +89,8 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   auto started = start_fedi_login(sync_flow_executor(), *client, *instance);
   if (!started) return fail_login(ui, language, sync_error_text(started.error()));
   show_authorization_page(ui, language, started->authorization_url);
-  const auto code =
-      ask_login_value(ui, language, tr(language, "Sync Authorization Code"),
-                      message_sync_login_browser_opened(language, started->authorization_url));
+  const auto code = ask_login_value(ui, language, tr(language, "Sync Authorization Code"),
+                                    message_sync_login_browser_opened(language, started->authorization_url));
   if (!code) return;
   auto login = complete_fedi_login(sync_flow_executor(), *client, started->login_token, *code);
   if (!login) return fail_login(ui, language, sync_error_text(login.error()));
@@ -143,14 +143,17 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
                               settings_error_text(config.error()));
   }
   const std::string failure_title = tr(language, "Could Not Invalidate Sync Tokens");
-  if (!config->sync_owner_identity) return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
+  if (!config->sync_owner_identity)
+    return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
   const std::string label = account_display_label(*config->sync_owner_identity);
   if (!ask_yes_no(ui, tr(language, "Invalidate All Sync Tokens?"),
                   message_invalidate_all_sync_tokens_question(language, label))) {
     return;
   }
-  if (!config->sync_server_url) return show_error_message(ui, failure_title, tr(language, kSetSyncServerHint));
-  if (!config->sync_bearer_token) return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
+  if (!config->sync_server_url)
+    return show_error_message(ui, failure_title, tr(language, kSetSyncServerHint));
+  if (!config->sync_bearer_token)
+    return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
   auto client = sync_client_for(*config->sync_server_url, config->sync_bearer_token);
   if (!client) return show_error_message(ui, failure_title, client.error());
   if (auto revoked = logout_all_sync_tokens(sync_flow_executor(), *client); !revoked) {

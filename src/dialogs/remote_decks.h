@@ -24,7 +24,14 @@ struct RemoteDecksInput {
   std::optional<std::size_t> restore_selection{};
 };
 
-enum class RemoteDecksAction : std::uint8_t { Close = 0, Details = 1, CopyId = 2, FindById = 3, Download = 4, Delete = 5 };
+enum class RemoteDecksAction : std::uint8_t {
+  Close = 0,
+  Details = 1,
+  CopyId = 2,
+  FindById = 3,
+  Download = 4,
+  Delete = 5
+};
 
 // The buttons of the dialog, as the user presses them.
 enum class RemoteDecksButton : std::uint8_t { Details, CopyId, FindById, Download, Delete, Close };
@@ -38,8 +45,8 @@ struct RemoteDecksChoice {
 
 // Every text of the dialog, translated, and one list label per row.
 struct RemoteDecksTexts {
-  std::string title{};   // "Remote Sync Decks"
-  std::string status{};  // "Remote decks in the configured sync target."
+  std::string title{};      // "Remote Sync Decks"
+  std::string status{};     // "Remote decks in the configured sync target."
   std::string list_name{};  // "Remote decks", the list's accessible name
   std::string details{};
   std::string copy_id{};

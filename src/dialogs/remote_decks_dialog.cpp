@@ -47,10 +47,9 @@ void apply_button_states(const DialogSyncRemoteDecksXrc& xrc, const std::vector<
 
 // Every button ends the modal loop with its own id.
 void bind_remote_decks_buttons(const DialogSyncRemoteDecksXrc& xrc) {
-  for (wxButton* button :
-       {xrc.button_sync_remote_decks_details, xrc.button_sync_remote_decks_copy_id,
-        xrc.button_sync_remote_decks_find_by_id, xrc.button_sync_remote_decks_download,
-        xrc.button_sync_remote_decks_delete, xrc.button_sync_remote_decks_close}) {
+  for (wxButton* button : {xrc.button_sync_remote_decks_details, xrc.button_sync_remote_decks_copy_id,
+                           xrc.button_sync_remote_decks_find_by_id, xrc.button_sync_remote_decks_download,
+                           xrc.button_sync_remote_decks_delete, xrc.button_sync_remote_decks_close}) {
     const int id = button->GetId();
     button->Bind(wxEVT_BUTTON, [dialog = xrc.dialog, id](wxCommandEvent&) { dialog->EndModal(id); });
   }

@@ -11,7 +11,8 @@ void update_sync_login_menu_items(const MainFrame& frame, Language language, boo
   if (wxMenuItem* auth = frame.menu_sync_auth.item()) {
     auth->SetItemLabel(wx_text(translate_message(language, logged_in ? "Log &Out" : "&Log In...")));
   }
-  for (const MenuItemHandle* handle : {&frame.menu_sync_invalidate_token, &frame.menu_sync_invalidate_all_tokens}) {
+  for (const MenuItemHandle* handle :
+       {&frame.menu_sync_invalidate_token, &frame.menu_sync_invalidate_all_tokens}) {
     if (wxMenuItem* item = handle->item()) item->Enable(logged_in);
   }
 }

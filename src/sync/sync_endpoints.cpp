@@ -93,7 +93,8 @@ Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
   if (response && (response->status == 403 || response->status == 404)) {
     SyncError refusal = SyncError::deletion(response->status == 403);
     // The server's reason for a refusal, so the user learns why the deck stays.
-    if (refusal.forbidden) refusal.message = std::string(trim_white_space(to_valid_utf8_lossy(response->body)));
+    if (refusal.forbidden)
+      refusal.message = std::string(trim_white_space(to_valid_utf8_lossy(response->body)));
     return Err{std::move(refusal)};
   }
   return accepted_without_body(std::move(response));

@@ -13,7 +13,8 @@ bool WxBrowserLauncher::open_url(std::string_view url) {
 
 bool WxTextClipboard::copy_text(std::string_view text) {
   if (wxTheClipboard == nullptr || !wxTheClipboard->Open()) return false;
-  const bool copied = wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
+  const bool copied =
+      wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
   wxTheClipboard->Flush();
   wxTheClipboard->Close();
   return copied;

@@ -18,7 +18,8 @@ class RemoteDecksTest : public SyncFlowTest {
     api_.own_decks_json = "[" + deck_json(kOwnUuid) + "]";
     const std::string public_list =
         "[" + deck_json(kOwnUuid) + "," + deck_json(kPublicUuid, "r3", "@you@example.net") + "]";
-    api_.overrides["GET /api/v1/decks"] = http_answer(200, public_list, {{"Content-Type", "application/json"}});
+    api_.overrides["GET /api/v1/decks"] =
+        http_answer(200, public_list, {{"Content-Type", "application/json"}});
     api_.decks[kOwnUuid] = deck_json(kOwnUuid);
     api_.decks[kHiddenUuid] = deck_json(kHiddenUuid, "r5", "@you@example.net", "unlisted");
   }
@@ -32,7 +33,8 @@ class RemoteDecksTest : public SyncFlowTest {
     std::size_t seen = 0;
     for (const UiCall& call : ui_.calls()) {
       if (call.kind != UiCallKind::RemoteDecks) continue;
-      if (seen++ == showing) return static_cast<std::size_t>(std::count(call.text.begin(), call.text.end(), '\n'));
+      if (seen++ == showing)
+        return static_cast<std::size_t>(std::count(call.text.begin(), call.text.end(), '\n'));
     }
     return 0;
   }
@@ -54,8 +56,7 @@ TEST_F(RemoteDecksTest, DetailsCopyAndFindKeepTheDialogGoing) {
 
   EXPECT_EQ(rows_shown(0), 2u);  // the own deck that is also public is listed once
   EXPECT_EQ(rows_shown(3), 3u);  // the found deck was appended
-  EXPECT_EQ(ui_.remote_decks_selections(),
-            (std::vector<std::optional<std::size_t>>{0, 0, 1, 2, 1, 0}));
+  EXPECT_EQ(ui_.remote_decks_selections(), (std::vector<std::optional<std::size_t>>{0, 0, 1, 2, 1, 0}));
   const auto clipboard = std::find_if(ui_.calls().begin(), ui_.calls().end(),
                                       [](const UiCall& call) { return call.kind == UiCallKind::Clipboard; });
   ASSERT_NE(clipboard, ui_.calls().end());

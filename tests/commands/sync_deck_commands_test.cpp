@@ -41,7 +41,8 @@ TEST_F(SyncDeckTest, UploadNeedsAServerAndALogin) {
   run(MenuCommandKind::SyncUpload);
   configure_server();
   run(MenuCommandKind::SyncUpload);
-  EXPECT_EQ(box_titles(), (std::vector<std::string>{"Deck Sync Settings Missing", "Deck Sync Settings Missing"}));
+  EXPECT_EQ(box_titles(),
+            (std::vector<std::string>{"Deck Sync Settings Missing", "Deck Sync Settings Missing"}));
   EXPECT_NE(last_call().text.find("Log In to connect"), std::string::npos);
   EXPECT_TRUE(server_.requests().empty());
 }
@@ -130,7 +131,8 @@ TEST_F(SyncDeckTest, WhenThePreviousDeckCannotBeReopenedTheUserIsAskedForADeck) 
   ui_.answer_yes_no(true);   // download
   ui_.answer_yes_no(false);  // "No Deck Is Open": quit
   run(MenuCommandKind::SyncDownload);
-  EXPECT_EQ(box_titles(), (std::vector<std::string>{"Deck Uploaded", "Could not open deck", "Could Not Sync Deck"}));
+  EXPECT_EQ(box_titles(),
+            (std::vector<std::string>{"Deck Uploaded", "Could not open deck", "Could Not Sync Deck"}));
   EXPECT_EQ(last_call().title, "No Deck Is Open");
   EXPECT_EQ(screen_kinds().back(), ScreenCallKind::CloseFrame);
   EXPECT_NE(std::find(screen_kinds().begin(), screen_kinds().end(), ScreenCallKind::NoDeckScreen),

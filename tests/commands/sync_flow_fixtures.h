@@ -62,7 +62,8 @@ class SyncFlowTest : public FlowTest {
 
   // A deck status object of the fake server's lists.
   static std::string deck_json(const std::string& uuid, const std::string& revision = "r1",
-                               const std::string& owner = kSyncOwner, const std::string& visibility = "public") {
+                               const std::string& owner = kSyncOwner,
+                               const std::string& visibility = "public") {
     return R"({"deck_uuid":")" + uuid + R"(","revision":")" + revision + R"(","visibility":")" + visibility +
            R"(","owner_identity":")" + owner + R"(","content_bundle_hash":"sha256:aa","title":"Verbs"})";
   }

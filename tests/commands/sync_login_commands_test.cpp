@@ -62,8 +62,9 @@ TEST_F(SyncLoginTest, RefusedInstancesAreReportedBeforeAnythingIsSent) {
 
 TEST_F(SyncLoginTest, AnUnsafeAuthorizationUrlIsNeverOpened) {
   configure_server();
-  api_.authorization_url = "https://evil.example/oauth/authorize?response_type=code&client_id=brelin"
-                           "&redirect_uri=urn:ietf:wg:oauth:2.0:oob&scope=read:accounts";
+  api_.authorization_url =
+      "https://evil.example/oauth/authorize?response_type=code&client_id=brelin"
+      "&redirect_uri=urn:ietf:wg:oauth:2.0:oob&scope=read:accounts";
   ui_.answer_text("mastodon.example");
   run(MenuCommandKind::SyncLogIn);
 

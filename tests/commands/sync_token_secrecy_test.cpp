@@ -48,14 +48,16 @@ TEST_F(SyncTokenSecrecyTest, TheTokenAppearsInNoTextOfAWholeSession) {
   run(MenuCommandKind::SyncRemoteDecks);
   ASSERT_EQ(last_call().title, "Deck Downloaded");
 
-  api_.overrides["GET /api/v1/decks/" + uuid + "/download?kind=owner-study-history"] = http_answer(500, "down");
+  api_.overrides["GET /api/v1/decks/" + uuid + "/download?kind=owner-study-history"] =
+      http_answer(500, "down");
   ui_.answer_yes_no(true);
   run(MenuCommandKind::SyncDownload);
   ASSERT_EQ(last_call().title, "Could Not Sync Deck");
   run(MenuCommandKind::SyncInvalidateToken);
   ASSERT_EQ(last_call().title, "Sync Logout Finished");
 
-  for (const std::string& text : produced_texts()) EXPECT_EQ(text.find(kIssuedToken), std::string::npos) << text;
+  for (const std::string& text : produced_texts())
+    EXPECT_EQ(text.find(kIssuedToken), std::string::npos) << text;
   bool token_was_sent = false;
   for (const ReceivedRequest& request : server_.requests())
     token_was_sent |= request.header("Authorization") == "Bearer " + std::string(kIssuedToken);

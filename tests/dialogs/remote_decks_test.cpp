@@ -10,7 +10,8 @@ RemoteDeck deck_of(const std::string& uuid, DeckVisibility visibility) {
 }
 
 std::vector<RemoteDeckEntry> own_public_unlisted_rows() {
-  return {RemoteDeckEntry::owned({deck_of("123e4567-e89b-12d3-a456-426614174000", DeckVisibility::Private), {}, {}}),
+  return {RemoteDeckEntry::owned(
+              {deck_of("123e4567-e89b-12d3-a456-426614174000", DeckVisibility::Private), {}, {}}),
           RemoteDeckEntry::shared(deck_of("223e4567-e89b-12d3-a456-426614174000", DeckVisibility::Public)),
           RemoteDeckEntry::shared(deck_of("323e4567-e89b-12d3-a456-426614174000", DeckVisibility::Unlisted))};
 }
@@ -20,8 +21,10 @@ TEST(RemoteDecksRules, DeleteFollowsTheSelectionAndRowButtonsNeedRows) {
   EXPECT_EQ(remote_decks_button_states(rows, 0), (RemoteDecksButtonStates{true, true, true, true, true}));
   EXPECT_EQ(remote_decks_button_states(rows, 1), (RemoteDecksButtonStates{true, true, true, true, false}));
   EXPECT_EQ(remote_decks_button_states(rows, 2), (RemoteDecksButtonStates{true, true, true, true, false}));
-  EXPECT_EQ(remote_decks_button_states(rows, std::nullopt), (RemoteDecksButtonStates{true, true, true, true, false}));
-  EXPECT_EQ(remote_decks_button_states({}, std::nullopt), (RemoteDecksButtonStates{false, false, true, false, false}));
+  EXPECT_EQ(remote_decks_button_states(rows, std::nullopt),
+            (RemoteDecksButtonStates{true, true, true, true, false}));
+  EXPECT_EQ(remote_decks_button_states({}, std::nullopt),
+            (RemoteDecksButtonStates{false, false, true, false, false}));
 }
 
 TEST(RemoteDecksRules, TheSelectionComesBackOnlyWhenItNamesARow) {

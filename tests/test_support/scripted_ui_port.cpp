@@ -121,8 +121,7 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 }
 
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
-  record(
-      {UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
+  record({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
   if (result && !new_datum(result->prompt, result->response)) {
     ADD_FAILURE() << "the card editor never returns a blank side; scripted: \"" << result->prompt << "\" / \""

@@ -103,7 +103,9 @@ class ScriptedUiPort final : public UiPort {
   // The status lines the batch dialog and the summary's Save Report showed, in order.
   const std::vector<std::string>& shown_statuses() const { return statuses_; }
   // The row each showing of the remote decks dialog selected first (none for an empty list).
-  const std::vector<std::optional<std::size_t>>& remote_decks_selections() const { return remote_selections_; }
+  const std::vector<std::optional<std::size_t>>& remote_decks_selections() const {
+    return remote_selections_;
+  }
 
   void show_message(const MessageBoxRequest& box) override;
   bool ask_yes_no(const QuestionRequest& question) override;
@@ -165,8 +167,8 @@ enum class ScreenCallKind {
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
-  std::string text{};                          // SetStatusBarText
+  ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
+  std::string text{};                           // SetStatusBarText
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
