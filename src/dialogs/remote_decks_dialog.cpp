@@ -30,7 +30,12 @@ void fill_remote_decks(const DialogSyncRemoteDecksXrc& xrc, const RemoteDecksInp
   wxArrayString labels;
   labels.reserve(texts.rows.size());
   for (const std::string& row : texts.rows) labels.push_back(wx_text(row));
+  // A fixed minimum size spares the list from measuring every label for its best size, which takes seconds
+  // for ten thousand decks.
+  xrc.list_sync_remote_decks->SetMinSize(xrc.list_sync_remote_decks->FromDIP(wxSize(700, 320)));
+  xrc.list_sync_remote_decks->Freeze();
   xrc.list_sync_remote_decks->Set(labels);
+  xrc.list_sync_remote_decks->Thaw();
   if (const auto row = remote_decks_initial_selection(input)) {
     xrc.list_sync_remote_decks->SetSelection(static_cast<int>(*row));
   }
