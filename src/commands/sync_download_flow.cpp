@@ -145,8 +145,9 @@ void open_downloaded_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
 
 }  // namespace
 
-void end_study_pass_before_deck_replacement(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+bool end_study_pass_before_deck_replacement(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   if (cell->borrow()->session) handle_end_session(cell, ui, screen);
+  return !cell->borrow()->session;
 }
 
 void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -162,7 +163,7 @@ void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
                   download_question(request, language, *target))) {
     return;
   }
-  end_study_pass_before_deck_replacement(cell, ui, screen);
+  if (!end_study_pass_before_deck_replacement(cell, ui, screen)) return;
   if (!install_placeholder_store(cell, ui, language)) return;
   auto result = ui.run_sync_download(download_job(settings, facts, std::move(request), std::move(recent)));
   if (!result) {
