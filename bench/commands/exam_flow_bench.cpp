@@ -9,6 +9,7 @@
 
 #include "../app/large_deck_folder.h"
 #include "commands/exam_commands.h"
+#include "test_support/scripted_ui_port.h"
 
 namespace brelin {
 namespace {
@@ -43,6 +44,13 @@ class TimingPort final : public UiPort {
     return std::nullopt;
   }
   void show_learning_dashboard(const DashboardDialogInput&) override {}
+  RemoteDecksChoice show_remote_decks(const RemoteDecksInput&) override { return {}; }
+  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob) override { return fail(std::string()); }
+  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob) override {
+    return fail(std::string());
+  }
+  bool open_url_in_browser(std::string_view) override { return false; }
+  bool copy_text_to_clipboard(std::string_view) override { return false; }
 
   std::optional<ExamSetup> show_exam_setup(const StudySetupInput&) override {
     ExamSetup setup;
@@ -78,24 +86,6 @@ class TimingPort final : public UiPort {
   std::uint64_t questions_;
 };
 
-class QuietScreen final : public ScreenPort {
- public:
-  void refresh_ready_screen() override {}
-  void refresh_ready_screen_after_change() override {}
-  void refresh_ready_screen_and_focus(ReadyFocus) override {}
-  ReadyFocus focused_ready_control() override { return ReadyFocus::Keep; }
-  void focus_ready_control(ReadyFocus) override {}
-  void update_card_menu_state() override {}
-  void set_status_bar_text(std::string_view) override {}
-  FlagRefocus focused_flag_button() override { return FlagRefocus::Keep; }
-  void focus_flag_button(FlagRefocus) override {}
-  FeedbackFocus focused_feedback_control() override { return {}; }
-  void focus_feedback_control(FeedbackFocus) override {}
-  void apply_main_frame_labels(Language) override {}
-  void build_recent_decks_menu(Language, const std::filesystem::path&) override {}
-  void close_main_frame() override {}
-};
-
 double seconds_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
@@ -107,7 +97,7 @@ enum class Span { SetupToFirstQuestion, NextQuestion, LastAnswerToSummary };
 template <class Flow>
 void time_flow(benchmark::State& state, Flow flow, Span span) {
   const AppStateCell cell = make_app_state_cell(bench::large_deck_with_ids().open());
-  QuietScreen screen;
+  test::RecordingScreenPort screen;
   for (auto _ : state) {
     TimingPort ui(20);
     flow(cell, ui, screen);

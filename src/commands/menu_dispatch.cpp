@@ -8,7 +8,10 @@
 #include "commands/deck_settings_commands.h"
 #include "commands/duplicate_prompt_resolution.h"
 #include "commands/learning_dashboard_command.h"
+#include "commands/remote_decks_command.h"
 #include "commands/remove_inoperative_audio.h"
+#include "commands/sync_deck_commands.h"
+#include "commands/sync_login_commands.h"
 #include "commands/wipe_backup_directory.h"
 
 namespace brelin {
@@ -109,15 +112,23 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return run_bulk(cell, ui, screen, BulkShownCardAction::Suspend);
     case K::UnsuspendAllShownCards:
       return run_bulk(cell, ui, screen, BulkShownCardAction::Unsuspend);
-    // Flows of later work: they do nothing yet.
     case K::SyncStatus:
+      return sync_status_command(cell, ui, screen, settings);
     case K::SyncRemoteDecks:
+      return sync_remote_decks_command(cell, ui, screen, settings);
     case K::SyncLogIn:
+      return sync_log_in_command(cell, ui, screen, settings);
     case K::SyncLogOut:
+      return sync_log_out_command(cell, ui, screen, settings);
     case K::SyncInvalidateToken:
+      return sync_invalidate_token_command(cell, ui, screen, settings);
     case K::SyncInvalidateAllTokens:
+      return sync_invalidate_all_tokens_command(cell, ui, screen, settings);
     case K::SyncUpload:
+      return sync_upload_command(cell, ui, screen, settings);
     case K::SyncDownload:
+      return sync_download_command(cell, ui, screen, settings);
+    // Flows of later work: they do nothing yet.
     case K::GenerateAudio:
     case K::ExportDeckBundle:
     case K::ExportDeckBundleWithStudyHistory:

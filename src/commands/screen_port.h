@@ -8,8 +8,7 @@
 // Contract for every method: GUI thread only; called with no borrow of the application state held (the wx
 // side takes its own shared borrow to render); never fails, never opens a modal window.
 //
-// Minimal on purpose. What the later flows will add, one method each: update_sync_login_menu_items (sync
-// log-in and log-out) and restoring the frame from the tray.
+// Minimal on purpose. Still to come: restoring the frame from the tray.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +64,13 @@ class ScreenPort {
 
   // Asks the main frame to close (not forced): its close handling runs and may refuse.
   virtual void close_main_frame() = 0;
+
+  // The Sync menu's login items: "Log &Out" or "&Log In..." on the login item, and both token items
+  // enabled only when `logged_in`.
+  virtual void update_sync_login_menu_items(Language language, bool logged_in) = 0;
+
+  // The frame's no-deck look, as at start-up, with `text` on the status line.
+  virtual void show_no_deck_screen(std::string_view text) = 0;
 
  protected:
   ScreenPort() = default;

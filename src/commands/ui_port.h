@@ -18,12 +18,13 @@
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: remote decks and the progress dialogs of sync and audio generation.
+// each: the progress dialog of audio generation.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "dialogs/card_batch.h"
@@ -36,8 +37,11 @@
 #include "dialogs/learning_dashboard.h"
 #include "dialogs/message_boxes.h"
 #include "dialogs/options.h"
+#include "dialogs/remote_decks.h"
 #include "dialogs/report_texts.h"
 #include "settings/language.h"
+#include "sync/sync_download_job.h"
+#include "sync/sync_upload_job.h"
 
 namespace brelin {
 
@@ -110,6 +114,23 @@ class UiPort {
 
   // The exam or quiz summary with Save Report (the input's callback); returns when closed.
   virtual void show_exam_summary(const ExamSummaryDialogInput& input) = 0;
+
+  // ---- Synchronisation ----
+
+  // The Remote Sync Decks dialog: the action of the button that ended it, with the selected row.
+  virtual RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) = 0;
+
+  // Runs the job on a worker thread behind the modal "Deck Sync in Progress" dialog, which has no close box
+  // and ends only when the worker has ended; the worker's result, or "Sync ended before reporting a result."
+  // when it sent none.
+  virtual SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) = 0;
+  virtual SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) = 0;
+
+  // The default browser on `url`, not waited for; true when it was started.
+  virtual bool open_url_in_browser(std::string_view url) = 0;
+
+  // `text` on the clipboard; true when the clipboard took it.
+  virtual bool copy_text_to_clipboard(std::string_view text) = 0;
 
  protected:
   UiPort() = default;

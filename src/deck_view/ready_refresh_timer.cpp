@@ -76,7 +76,7 @@ std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std
 }
 
 void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const ReadyRefreshHooks& hooks) {
-  if (session_running(cell)) return;
+  if (session_running(cell) || cell->borrow()->review_store_is_placeholder) return;
   const ReadyViewData data = load_view_data(cell);
   if (const std::optional<bool> more = recount_due_cards(frame, cell, hooks, data)) hooks.play_due_tone(*more);
   refresh_after_recount(frame, cell, data);

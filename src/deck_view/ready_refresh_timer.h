@@ -43,8 +43,9 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
 std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std::uint64_t due_count,
                                      bool tone_allowed);
 
-// One timer step: nothing during a pass; otherwise the recount (the tone before the screen is refreshed),
-// then the shown items, the ready screen, the card buttons and the card menu. A queue that cannot be built
+// One timer step: nothing during a pass or while a placeholder review store stands in; otherwise the recount
+// (the tone before the screen is refreshed), then the shown items, the ready screen, the card buttons and the
+// card menu. A queue that cannot be built
 // leaves the baseline and sounds nothing, and the screen is refreshed all the same.
 void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const ReadyRefreshHooks& hooks);
 

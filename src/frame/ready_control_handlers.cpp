@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "commands/card_commands.h"
+#include "commands/sync_login_commands.h"
 #include "frame/frame_handlers.h"
 
 namespace brelin {
@@ -110,6 +111,8 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
 
 void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
   context.screen.update_card_menu_state_now();
+  const Language language = context.cell->borrow()->language;
+  context.screen.update_sync_login_menu_items(language, has_stored_sync_login(context.settings));
   event.Skip();
 }
 

@@ -10,6 +10,8 @@
 #include "deck_view/ready_refresh_timer.h"
 #include "deck_view/ready_screen.h"
 #include "frame/main_frame_labels.h"
+#include "frame/startup.h"
+#include "frame/sync_login_menu.h"
 #include "ui/frame_focus.h"
 
 namespace brelin {
@@ -76,6 +78,12 @@ void WxScreenPort::build_recent_decks_menu(Language language, const std::filesys
 void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
 }
+
+void WxScreenPort::update_sync_login_menu_items(Language language, bool logged_in) {
+  brelin::update_sync_login_menu_items(frame_, language, logged_in);
+}
+
+void WxScreenPort::show_no_deck_screen(std::string_view text) { brelin::show_no_deck_screen(frame_, text); }
 
 void WxScreenPort::update_ready_card_buttons() {
   brelin::update_ready_card_buttons(frame_, *cell_->borrow());

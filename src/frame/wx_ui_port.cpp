@@ -21,7 +21,9 @@
 #include "dialogs/exam_dialogs.h"
 #include "dialogs/learning_dashboard_dialog.h"
 #include "dialogs/options_dialog.h"
+#include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
+#include "dialogs/sync_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
 
 namespace brelin {
@@ -182,5 +184,25 @@ void WxUiPort::show_exam_notice(const ExamNotice& notice) {
 void WxUiPort::show_exam_summary(const ExamSummaryDialogInput& input) {
   show_exam_summary_dialog(parent(), input);
 }
+
+RemoteDecksChoice WxUiPort::show_remote_decks(const RemoteDecksInput& input) {
+  return show_remote_decks_dialog(parent(), input);
+}
+
+SyncJobResult<SyncUploadOutcome> WxUiPort::run_sync_upload(SyncUploadJob job) {
+  const Language language = job.language;
+  auto [receiver, worker] = spawn_sync_upload_worker(std::move(job));
+  return run_sync_upload_progress(parent(), language, std::move(receiver), std::move(worker));
+}
+
+SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob job) {
+  const Language language = job.language;
+  auto [receiver, worker] = spawn_sync_download_worker(std::move(job));
+  return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
+}
+
+bool WxUiPort::open_url_in_browser(std::string_view url) { return browser_.open_url(url); }
+
+bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return clipboard_.copy_text(text); }
 
 }  // namespace brelin

@@ -22,6 +22,7 @@
 #include <wx/window.h>
 
 #include "commands/ui_port.h"
+#include "ui/wx_desktop.h"
 
 namespace brelin {
 
@@ -61,6 +62,11 @@ class WxUiPort final : public UiPort {
   bool show_answer_page(const AnswerPage& page) override;
   void show_exam_notice(const ExamNotice& notice) override;
   void show_exam_summary(const ExamSummaryDialogInput& input) override;
+  RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
+  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
+  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
+  bool open_url_in_browser(std::string_view url) override;
+  bool copy_text_to_clipboard(std::string_view text) override;
 
  private:
   class ModalBorrowCheck;
@@ -69,6 +75,8 @@ class WxUiPort final : public UiPort {
 
   wxWeakRef<wxWindow> parent_;
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
+  WxBrowserLauncher browser_;
+  WxTextClipboard clipboard_;
 };
 
 // The wxMessageDialog style of a message box: 2052 (information) or 516 (error).

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "common/text.h"
+
 namespace brelin {
 
 namespace {
@@ -88,8 +90,13 @@ Result<SyncQuota, SyncError> fetch_sync_quota(const SyncRequestExecutor& executo
 Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
                                            const SyncClientConfig& config, std::string_view deck_uuid) {
   auto response = send_empty(executor, config, "DELETE", deck_path(deck_uuid), Authorization::Send);
-  if (response && (response->status == 403 || response->status == 404))
-    return Err{SyncError::deletion(response->status == 403)};
+  if (response && (response->status == 403 || response->status == 404)) {
+    SyncError refusal = SyncError::deletion(response->status == 403);
+    // The server's reason for a refusal, so the user learns why the deck stays.
+    if (refusal.forbidden)
+      refusal.message = std::string(trim_white_space(to_valid_utf8_lossy(response->body)));
+    return Err{std::move(refusal)};
+  }
   return accepted_without_body(std::move(response));
 }
 

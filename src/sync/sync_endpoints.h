@@ -57,7 +57,8 @@ class SensitiveSyncHeaders {
 [[nodiscard]] Result<SyncQuota, SyncError> fetch_sync_quota(const SyncRequestExecutor& executor,
                                                             const SyncClientConfig& config);
 
-// DELETE "/api/v1/decks/{deck_uuid}"; 403 gives Delete forbidden, 404 Delete not found. The body of a 200
+// DELETE "/api/v1/decks/{deck_uuid}"; 403 gives Delete forbidden with the server's reason (the trimmed body)
+// as its message, 404 Delete not found. The body of a 200
 // answer is ignored.
 [[nodiscard]] Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
                                                          const SyncClientConfig& config,

@@ -67,7 +67,9 @@ std::string sync_error_text(const SyncError& error) {
     case Kind::Download:
       return error.forbidden ? "sync download is not allowed" : "remote deck was not found";
     case Kind::Delete:
-      return error.forbidden ? "sync deletion is not allowed" : "remote deck was not found";
+      if (!error.forbidden) return "remote deck was not found";
+      return error.message.empty() ? "sync deletion is not allowed"
+                                   : "sync deletion is not allowed: " + error.message;
     case Kind::Bundle:
       return error.bundle ? sync_bundle_error_text(*error.bundle) : std::string();
   }

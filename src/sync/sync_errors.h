@@ -84,7 +84,7 @@ struct SyncError {
   };
   Kind kind;
   // InvalidServerUrl: the URL check's reason; Connection: the system's description; Request: the HTTP
-  // client's description; Protocol and Server: the detail.
+  // client's description; Protocol and Server: the detail; Delete forbidden: the server's reason, if any.
   std::string message;
   bool forbidden = false;                   // Download, Delete: true for 403, false for 404
   std::optional<SyncRemoteError> remote{};  // Remote

@@ -104,7 +104,7 @@ TEST_F(SyncEndpointsTest, SpecialStatusesOfDeckRequests) {
       error_of(delete_remote_deck(executor(), config("token-1"), "323e4567-e89b-12d3-a456-426614174000")),
       "remote deck was not found");
   EXPECT_EQ(error_of(delete_remote_deck(executor(), config("token-1"), kOtherUuid)),
-            "sync deletion is not allowed");
+            "sync deletion is not allowed: not yours");  // the server's reason
 
   auto deleted = delete_remote_deck(executor(), config("token-1"), kUuid);
   ASSERT_TRUE(deleted) << error_of(deleted);

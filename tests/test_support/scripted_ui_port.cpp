@@ -51,6 +51,14 @@ const char* kind_name(UiCallKind kind) {
       return "exam notice";
     case UiCallKind::ExamSummary:
       return "exam or quiz summary";
+    case UiCallKind::RemoteDecks:
+      return "remote decks dialog";
+    case UiCallKind::SyncProgress:
+      return "sync progress dialog";
+    case UiCallKind::Browser:
+      return "browser";
+    case UiCallKind::Clipboard:
+      return "clipboard";
   }
   return "window";
 }
@@ -114,6 +122,7 @@ ScriptedUiPort::~ScriptedUiPort() {
   expect_used(quiz_questions_, UiCallKind::QuizQuestion);
   expect_used(answer_pages_, UiCallKind::AnswerPage);
   expect_used(exam_summaries_, UiCallKind::ExamSummary);
+  expect_used(remote_decks_, UiCallKind::RemoteDecks);
 }
 
 void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
@@ -302,6 +311,56 @@ void ScriptedUiPort::show_exam_summary(const ExamSummaryDialogInput& input) {
   for (int press = 0; press < presses; ++press) {
     if (input.save) statuses_.push_back(input.save());
   }
+}
+
+RemoteDecksChoice ScriptedUiPort::show_remote_decks(const RemoteDecksInput& input) {
+  const RemoteDecksTexts texts = remote_decks_texts(input);
+  std::string labels;
+  for (const std::string& row : texts.rows) labels += row + "\n";
+  record({UiCallKind::RemoteDecks, texts.title, labels});
+  const auto initial = remote_decks_initial_selection(input);
+  remote_selections_.push_back(initial);
+  const RemoteDecksScript script = take_answer(remote_decks_, calls_.back(), RemoteDecksScript{});
+  const auto selection = script.select ? script.select : initial;
+  const RemoteDecksButtonStates enabled = remote_decks_button_states(*input.rows, selection);
+  const bool allowed = script.button == RemoteDecksButton::Close ||
+                       (script.button == RemoteDecksButton::Details && enabled.details) ||
+                       (script.button == RemoteDecksButton::CopyId && enabled.copy_id) ||
+                       (script.button == RemoteDecksButton::FindById && enabled.find_by_id) ||
+                       (script.button == RemoteDecksButton::Download && enabled.download) ||
+                       (script.button == RemoteDecksButton::Delete && enabled.remove);
+  if (!allowed) ADD_FAILURE() << "the remote decks dialog has that button disabled";
+  return remote_decks_choice(*input.rows, script.button, selection);
+}
+
+SyncProgressSink ScriptedUiPort::recording_progress_sink(Language language) {
+  return [this, language, last = std::optional<std::uint8_t>()](SyncProgress progress) mutable {
+    if (progress.phase == last) return;
+    last = progress.phase;
+    statuses_.push_back(sync_stage_text(language, progress.phase));
+  };
+}
+
+SyncJobResult<SyncUploadOutcome> ScriptedUiPort::run_sync_upload(SyncUploadJob job) {
+  record({UiCallKind::SyncProgress, "Deck Sync in Progress", "upload"});
+  const Language language = job.language;
+  return brelin::run_sync_upload(std::move(job), recording_progress_sink(language));
+}
+
+SyncJobResult<SyncDownloadOutcome> ScriptedUiPort::run_sync_download(SyncDownloadJob job) {
+  record({UiCallKind::SyncProgress, "Deck Sync in Progress", "download"});
+  const Language language = job.language;
+  return download_and_restore_sync_bundle(std::move(job), recording_progress_sink(language));
+}
+
+bool ScriptedUiPort::open_url_in_browser(std::string_view url) {
+  record({UiCallKind::Browser, "", std::string(url)});
+  return browser_starts;
+}
+
+bool ScriptedUiPort::copy_text_to_clipboard(std::string_view text) {
+  record({UiCallKind::Clipboard, "", std::string(text)});
+  return clipboard_works;
 }
 
 }  // namespace brelin::test

@@ -47,6 +47,10 @@ enum class UiCallKind {
   AnswerPage,
   ExamNotice,
   ExamSummary,
+  RemoteDecks,
+  SyncProgress,
+  Browser,
+  Clipboard,
 };
 
 // One modal call as the user would have seen it.
@@ -70,6 +74,12 @@ struct UiCall {
 struct SessionSummaryScript {
   int save_report_presses = 0;
   bool continued = true;
+};
+
+// A button pressed in the remote decks dialog, after selecting `select` (none: the selection it opened with).
+struct RemoteDecksScript {
+  RemoteDecksButton button = RemoteDecksButton::Close;
+  std::optional<std::size_t> select{};
 };
 
 // One card typed into the batch dialog and confirmed with Add.
@@ -169,6 +179,11 @@ class ScriptedUiPort final : public UiPort {
   // True for the page's right button (Yes / Next).
   void answer_answer_page(bool right_button) { answer_pages_.push_back(right_button); }
   void answer_exam_summary(int save_report_presses = 0) { exam_summaries_.push_back(save_report_presses); }
+  void answer_remote_decks(RemoteDecksScript script) { remote_decks_.push_back(script); }
+
+  // What the browser and the clipboard answer; both work unless a test says otherwise.
+  bool browser_starts = true;
+  bool clipboard_works = true;
 
   // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
   void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
@@ -177,6 +192,10 @@ class ScriptedUiPort final : public UiPort {
   // The status lines the batch dialog, the summary's Save Report and the dialogs' buttons and refusals
   // showed, in order.
   const std::vector<std::string>& shown_statuses() const { return statuses_; }
+  // The row each showing of the remote decks dialog selected first (none for an empty list).
+  const std::vector<std::optional<std::size_t>>& remote_decks_selections() const {
+    return remote_selections_;
+  }
 
   void show_message(const MessageBoxRequest& box) override;
   bool ask_yes_no(const QuestionRequest& question) override;
@@ -198,8 +217,17 @@ class ScriptedUiPort final : public UiPort {
   bool show_answer_page(const AnswerPage& page) override;
   void show_exam_notice(const ExamNotice& notice) override;
   void show_exam_summary(const ExamSummaryDialogInput& input) override;
+  // The rows' labels, one a line, as the call's text. A press of a disabled button fails the test.
+  RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
+  // Run the job at once on the calling thread; the stage texts go to shown_statuses().
+  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
+  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
+  bool open_url_in_browser(std::string_view url) override;
+  bool copy_text_to_clipboard(std::string_view text) override;
 
  private:
+  SyncProgressSink recording_progress_sink(Language language);
+
   // Records `call`, after checking that the watched cell is not borrowed.
   void record(UiCall call);
 
@@ -223,6 +251,8 @@ class ScriptedUiPort final : public UiPort {
   std::deque<QuizQuestionScript> quiz_questions_{};
   std::deque<bool> answer_pages_{};
   std::deque<int> exam_summaries_{};
+  std::deque<RemoteDecksScript> remote_decks_{};
+  std::vector<std::optional<std::size_t>> remote_selections_{};
 };
 
 enum class ScreenCallKind {
@@ -240,6 +270,8 @@ enum class ScreenCallKind {
   ApplyLabels,
   BuildRecentDecks,
   CloseFrame,
+  SyncLoginMenu,
+  NoDeckScreen,
 };
 
 struct ScreenCall {
@@ -250,6 +282,7 @@ struct ScreenCall {
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
   std::filesystem::path path{};                 // BuildRecentDecks: the open deck
+  bool logged_in = false;                       // SyncLoginMenu
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
@@ -300,6 +333,12 @@ class RecordingScreenPort final : public ScreenPort {
     calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
   }
   void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
+  void update_sync_login_menu_items(Language language, bool logged_in) override {
+    calls_.push_back({.kind = ScreenCallKind::SyncLoginMenu, .language = language, .logged_in = logged_in});
+  }
+  void show_no_deck_screen(std::string_view text) override {
+    calls_.push_back({.kind = ScreenCallKind::NoDeckScreen, .text = std::string(text)});
+  }
 
  private:
   std::vector<ScreenCall> calls_{};

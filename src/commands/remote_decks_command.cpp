@@ -1,0 +1,196 @@
+#include "commands/remote_decks_command.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands/sync_command_support.h"
+#include "commands/sync_download_flow.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+#include "sync/remote_deck_texts.h"
+#include "sync/sync_endpoints.h"
+
+namespace brelin {
+namespace {
+
+std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
+
+// Everything the loop works with; the rows live as long as the command.
+struct RemoteDecksSession {
+  const AppStateCell& cell;
+  UiPort& ui;
+  ScreenPort& screen;
+  const SettingsStorage& settings;
+  Language language;
+  std::string server_url;
+  std::optional<SyncLogin> login;
+  std::vector<RemoteDeckEntry> rows;
+
+  void fail(std::string text) const {
+    show_error_message(ui, tr(language, "Could Not Sync Deck"), std::move(text));
+  }
+};
+
+// The row to show selected next; none shows the first row.
+using NextSelection = std::optional<std::size_t>;
+
+Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const std::string& server_url,
+                                                             const std::optional<SyncLogin>& login) {
+  auto client = sync_client_for(server_url);
+  if (!client) return Err{client.error()};
+  auto shared = list_public_remote_decks(sync_flow_executor(), *client);
+  if (!shared) return Err{sync_error_text(shared.error())};
+  std::vector<RemoteDeckWithHistory> own;
+  if (login) {
+    auto own_list =
+        list_own_remote_decks(sync_flow_executor(), with_sync_bearer_token(*client, login->bearer_token));
+    if (!own_list) return Err{sync_error_text(own_list.error())};
+    own = std::move(*own_list);
+  }
+  return merge_remote_deck_lists(std::move(own), std::move(*shared));
+}
+
+NextSelection copy_deck_id(const RemoteDecksSession& session, std::size_t row) {
+  const Language language = session.language;
+  if (session.ui.copy_text_to_clipboard(session.rows[row].deck.deck.deck_uuid)) {
+    show_info_message(session.ui, tr(language, "Deck ID Copied"),
+                      tr(language, "Copied deck UUID to the clipboard."));
+  } else {
+    show_error_message(session.ui, tr(language, "Could Not Copy Deck ID"),
+                       tr(language, "Could not copy deck UUID to the clipboard."));
+  }
+  return row;
+}
+
+NextSelection find_by_id(RemoteDecksSession& session) {
+  const Language language = session.language;
+  const auto typed = session.ui.ask_text(
+      {tr(language, "Find Remote Deck"), tr(language, "Enter a shared deck UUID or URL.")});
+  if (!typed) return std::nullopt;
+  const auto uuid = parse_shared_deck_reference(*typed);
+  if (!uuid) {
+    session.fail(tr(language, "Enter a valid sync deck UUID or shared deck URL."));
+    return std::nullopt;
+  }
+  const auto listed = std::find_if(session.rows.begin(), session.rows.end(), [&](const RemoteDeckEntry& row) {
+    return row.deck.deck.deck_uuid == *uuid;
+  });
+  if (listed != session.rows.end()) return static_cast<std::size_t>(listed - session.rows.begin());
+  auto client = sync_client_for(session.server_url);
+  if (!client) {
+    session.fail(client.error());
+    return std::nullopt;
+  }
+  auto deck = fetch_remote_deck_status(sync_flow_executor(), *client, *uuid);
+  if (!deck) {
+    session.fail(sync_error_text(deck.error()));
+    return std::nullopt;
+  }
+  session.rows.push_back(RemoteDeckEntry::shared(std::move(*deck)));
+  return session.rows.size() - 1;
+}
+
+// Deletes the row's deck on the server after a question; the row goes only when the server accepted.
+NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
+  const Language language = session.language;
+  if (session.rows[row].kind != RemoteDeckEntry::Kind::Owned) {
+    session.fail(tr(language, "Only decks owned by the logged-in sync account can be deleted."));
+    return row;
+  }
+  if (!session.login) {
+    show_error_message(session.ui, tr(language, "Deck Sync Settings Missing"),
+                       tr(language, kLogInToSyncHint));
+    return row;
+  }
+  const std::string label = remote_deck_list_label(session.rows[row], language);
+  if (!ask_yes_no(session.ui, tr(language, "Delete Synced Deck?"),
+                  message_delete_synced_deck_question(language, label))) {
+    return row;
+  }
+  auto client = sync_client_for(session.server_url, session.login->bearer_token);
+  if (!client) {
+    session.fail(client.error());
+    return row;
+  }
+  const std::string uuid = session.rows[row].deck.deck.deck_uuid;
+  if (auto deleted = delete_remote_deck(sync_flow_executor(), *client, uuid); !deleted) {
+    session.fail(sync_error_text(deleted.error()));
+    return row;
+  }
+  if (auto forgotten = forget_sync_deck_state(session.settings, uuid, language); !forgotten) {
+    show_error_message(session.ui, tr(language, "Could Not Clear Local Sync State"),
+                       settings_error_text(forgotten.error()));
+  }
+  show_info_message(session.ui, tr(language, "Synced Deck Deleted"),
+                    message_deleted_synced_deck(language, label));
+  session.rows.erase(session.rows.begin() + static_cast<std::ptrdiff_t>(row));
+  if (session.rows.empty()) return std::nullopt;
+  return std::min(row, session.rows.size() - 1);
+}
+
+void download_row(RemoteDecksSession& session, std::size_t row) {
+  const RemoteDeckEntry& entry = session.rows[row];
+  const bool own = entry.kind == RemoteDeckEntry::Kind::Owned && session.login.has_value();
+  handle_sync_download(
+      session.cell, session.ui, session.screen, session.settings,
+      {entry.deck.deck.deck_uuid, own ? std::optional(session.login->owner_identity) : std::nullopt,
+       session.server_url, session.server_url,
+       session.login ? std::optional(session.login->bearer_token) : std::nullopt,
+       entry.kind == RemoteDeckEntry::Kind::Owned});
+}
+
+void run_dialog_loop(RemoteDecksSession& session) {
+  NextSelection selection;
+  for (;;) {
+    const RemoteDecksChoice choice =
+        session.ui.show_remote_decks({session.language, &session.rows, selection});
+    const bool names_row = choice.row < session.rows.size();
+    switch (choice.action) {
+      case RemoteDecksAction::Close:
+        return;
+      case RemoteDecksAction::Details:
+        if (names_row) {
+          show_card_details_dialog(
+              session.ui, session.language,
+              remote_deck_status_text(session.rows[choice.row], session.language, session.server_url));
+        }
+        selection = choice.row;
+        break;
+      case RemoteDecksAction::CopyId:
+        selection = names_row ? copy_deck_id(session, choice.row) : NextSelection(choice.row);
+        break;
+      case RemoteDecksAction::FindById:
+        selection = find_by_id(session);
+        break;
+      case RemoteDecksAction::Download:
+        if (names_row) download_row(session, choice.row);
+        return;
+      case RemoteDecksAction::Delete:
+        selection = names_row ? delete_row(session, choice.row) : NextSelection(choice.row);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void sync_remote_decks_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                               const SettingsStorage& settings) {
+  const Language language = state_language(cell);
+  const auto config = load_settings(settings);
+  const std::string missing_title = tr(language, "Deck Sync Settings Missing");
+  if (!config) return show_error_message(ui, missing_title, settings_error_text(config.error()));
+  if (!config->sync_server_url)
+    return show_error_message(ui, missing_title, tr(language, kSetSyncServerHint));
+  RemoteDecksSession session{
+      cell, ui, screen, settings, language, *config->sync_server_url, stored_sync_login(*config), {}};
+  auto rows = fetch_rows(session.server_url, session.login);
+  if (!rows) return session.fail(std::move(rows).error());
+  session.rows = std::move(*rows);
+  run_dialog_loop(session);
+}
+
+}  // namespace brelin

@@ -1,0 +1,35 @@
+#include "commands/sync_command_support.h"
+
+#include <utility>
+
+#include "sync/sync_remote_records.h"
+
+namespace brelin {
+
+std::optional<SyncLogin> stored_sync_login(const AppConfig& config) {
+  if (!config.sync_owner_identity || !config.sync_bearer_token) return std::nullopt;
+  return SyncLogin{*config.sync_owner_identity, *config.sync_bearer_token};
+}
+
+bool has_stored_sync_login(const SettingsStorage& settings) {
+  const auto config = load_settings(settings);
+  return config && config->sync_server_url && stored_sync_login(*config).has_value();
+}
+
+const SyncRequestExecutor& sync_flow_executor() { return default_sync_request_executor(); }
+
+Result<SyncClientConfig, std::string> sync_client_for(std::string_view server_url,
+                                                      std::optional<SecretText> token) {
+  auto client = validate_sync_server_url(server_url);
+  if (!client) return Err{sync_error_text(client.error())};
+  return with_sync_bearer_token(std::move(*client), std::move(token));
+}
+
+Language state_language(const AppStateCell& cell) { return cell->borrow()->language; }
+
+std::optional<std::string> optional_account_label(const std::optional<std::string>& owner_identity) {
+  if (!owner_identity) return std::nullopt;
+  return account_display_label(*owner_identity);
+}
+
+}  // namespace brelin

@@ -1,0 +1,99 @@
+#include "dialogs/remote_decks_dialog.h"
+
+#include <array>
+#include <utility>
+
+#include <wx/arrstr.h>
+
+#include "dialogs/wx_dialog_support.h"
+#include "ui/xrc_dialogs.h"
+
+namespace brelin {
+namespace {
+
+std::optional<std::size_t> selected_row(const DialogSyncRemoteDecksXrc& xrc) {
+  const int row = xrc.list_sync_remote_decks->GetSelection();
+  return row == wxNOT_FOUND ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
+}
+
+void fill_remote_decks(const DialogSyncRemoteDecksXrc& xrc, const RemoteDecksInput& input) {
+  const RemoteDecksTexts texts = remote_decks_texts(input);
+  xrc.dialog->SetTitle(wx_text(texts.title));
+  xrc.label_sync_remote_decks_status->SetLabel(wx_text(texts.status));
+  xrc.list_sync_remote_decks->SetName(wx_text(texts.list_name));
+  xrc.button_sync_remote_decks_details->SetLabel(wx_text(texts.details));
+  xrc.button_sync_remote_decks_copy_id->SetLabel(wx_text(texts.copy_id));
+  xrc.button_sync_remote_decks_find_by_id->SetLabel(wx_text(texts.find_by_id));
+  xrc.button_sync_remote_decks_download->SetLabel(wx_text(texts.download));
+  xrc.button_sync_remote_decks_delete->SetLabel(wx_text(texts.remove));
+  xrc.button_sync_remote_decks_close->SetLabel(wx_text(texts.close));
+  wxArrayString labels;
+  labels.reserve(texts.rows.size());
+  for (const std::string& row : texts.rows) labels.push_back(wx_text(row));
+  // A fixed minimum size spares the list from measuring every label for its best size, which takes seconds
+  // for ten thousand decks.
+  xrc.list_sync_remote_decks->SetMinSize(xrc.list_sync_remote_decks->FromDIP(wxSize(700, 320)));
+  xrc.list_sync_remote_decks->Freeze();
+  xrc.list_sync_remote_decks->Set(labels);
+  xrc.list_sync_remote_decks->Thaw();
+  if (const auto row = remote_decks_initial_selection(input)) {
+    xrc.list_sync_remote_decks->SetSelection(static_cast<int>(*row));
+  }
+}
+
+void apply_button_states(const DialogSyncRemoteDecksXrc& xrc, const std::vector<RemoteDeckEntry>& rows) {
+  const RemoteDecksButtonStates states = remote_decks_button_states(rows, selected_row(xrc));
+  xrc.button_sync_remote_decks_details->Enable(states.details);
+  xrc.button_sync_remote_decks_copy_id->Enable(states.copy_id);
+  xrc.button_sync_remote_decks_find_by_id->Enable(states.find_by_id);
+  xrc.button_sync_remote_decks_download->Enable(states.download);
+  xrc.button_sync_remote_decks_delete->Enable(states.remove);
+}
+
+// Every button ends the modal loop with its own id.
+void bind_remote_decks_buttons(const DialogSyncRemoteDecksXrc& xrc) {
+  for (wxButton* button : {xrc.button_sync_remote_decks_details, xrc.button_sync_remote_decks_copy_id,
+                           xrc.button_sync_remote_decks_find_by_id, xrc.button_sync_remote_decks_download,
+                           xrc.button_sync_remote_decks_delete, xrc.button_sync_remote_decks_close}) {
+    const int id = button->GetId();
+    button->Bind(wxEVT_BUTTON, [dialog = xrc.dialog, id](wxCommandEvent&) { dialog->EndModal(id); });
+  }
+}
+
+RemoteDecksButton button_of(const DialogSyncRemoteDecksXrc& xrc, int id) {
+  const std::array<std::pair<wxButton*, RemoteDecksButton>, 5> buttons{{
+      {xrc.button_sync_remote_decks_details, RemoteDecksButton::Details},
+      {xrc.button_sync_remote_decks_copy_id, RemoteDecksButton::CopyId},
+      {xrc.button_sync_remote_decks_find_by_id, RemoteDecksButton::FindById},
+      {xrc.button_sync_remote_decks_download, RemoteDecksButton::Download},
+      {xrc.button_sync_remote_decks_delete, RemoteDecksButton::Delete},
+  }};
+  for (const auto& [button, kind] : buttons) {
+    if (button->GetId() == id) return kind;
+  }
+  return RemoteDecksButton::Close;
+}
+
+}  // namespace
+
+RemoteDecksChoice show_remote_decks_dialog(wxWindow* parent, const RemoteDecksInput& input) {
+  const std::vector<RemoteDeckEntry>& rows = *input.rows;
+  const DialogSyncRemoteDecksXrc xrc = load_xrc_dialog_sync_remote_decks(parent);
+  const ScopedDialog owner(xrc.dialog);
+  fill_remote_decks(xrc, input);
+  apply_button_states(xrc, rows);
+  bind_remote_decks_buttons(xrc);
+  xrc.list_sync_remote_decks->Bind(wxEVT_LISTBOX,
+                                   [xrc, &rows](wxCommandEvent&) { apply_button_states(xrc, rows); });
+  apply_dialog_button_roles(*xrc.dialog, sync_remote_decks_button_roles(!rows.empty()));
+  if (rows.empty()) {
+    xrc.button_sync_remote_decks_find_by_id->SetFocus();
+  } else {
+    xrc.list_sync_remote_decks->SetFocus();
+  }
+
+  const int result = xrc.dialog->ShowModal();
+  return remote_decks_choice(rows, button_of(xrc, result), selected_row(xrc));
+}
+
+}  // namespace brelin
