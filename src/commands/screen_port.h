@@ -66,6 +66,10 @@ class ScreenPort {
   // Asks the main frame to close (not forced): its close handling runs and may refuse.
   virtual void close_main_frame() = 0;
 
+  // The frame's no-deck look, as at start-up when no deck opened: `text` on the status line, every menu
+  // command off, the ready and review panels hidden and emptied. The next refresh draws the deck again.
+  virtual void show_no_deck_screen(std::string_view text) = 0;
+
  protected:
   ScreenPort() = default;
   ScreenPort(const ScreenPort&) = default;

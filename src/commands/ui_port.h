@@ -27,6 +27,7 @@
 #include <string>
 #include <utility>
 
+#include "audio/audio_generation_progress.h"
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
 #include "dialogs/duplicate_prompt.h"
@@ -72,6 +73,12 @@ class UiPort {
   // One group of cards sharing a prompt: keep one card, skip the group, or Cancel (also Escape and the close
   // box) to stop resolving.
   virtual DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) = 0;
+
+  // The "Generate Audio" progress dialog over the running voice program; returns when the run has ended,
+  // with its summary or failure text. Takes over the run. Quit and the window's close box are refused
+  // meanwhile.
+  virtual AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                                      AudioGenerationRun run) = 0;
 
  protected:
   UiPort() = default;

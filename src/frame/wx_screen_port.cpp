@@ -10,6 +10,7 @@
 #include "deck_view/ready_refresh_timer.h"
 #include "deck_view/ready_screen.h"
 #include "frame/main_frame_labels.h"
+#include "frame/startup.h"
 #include "ui/frame_focus.h"
 
 namespace brelin {
@@ -76,6 +77,8 @@ void WxScreenPort::build_recent_decks_menu(Language language, const std::filesys
 void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
 }
+
+void WxScreenPort::show_no_deck_screen(std::string_view text) { brelin::show_no_deck_screen(frame_, text); }
 
 void WxScreenPort::update_ready_card_buttons() {
   brelin::update_ready_card_buttons(frame_, *cell_->borrow());

@@ -35,6 +35,7 @@ class WxScreenPort final : public ScreenPort {
   void apply_main_frame_labels(Language language) override;
   void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) override;
   void close_main_frame() override;
+  void show_no_deck_screen(std::string_view text) override;
 
   // ---- For the frame's handlers ----
 

@@ -10,6 +10,7 @@
 #include <wx/textdlg.h>
 
 #include "common/text.h"
+#include "dialogs/audio_generation_progress_dialog.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/duplicate_prompt_dialog.h"
@@ -128,6 +129,12 @@ CardBatchOutcome WxUiPort::show_card_batch(const CardBatchInput& input) {
 
 DuplicatePromptChoice WxUiPort::show_duplicate_prompt(const DuplicatePromptInput& input) {
   return show_duplicate_prompt_dialog(parent(), input);
+}
+
+AudioGenerationProgressResult WxUiPort::run_audio_generation_progress(Language language,
+                                                                      AudioGenerationRun run) {
+  const WorkerActivity::Scope running(workers_);
+  return show_audio_generation_progress_dialog(parent(), language, std::move(run));
 }
 
 }  // namespace brelin

@@ -22,6 +22,7 @@
 #include <wx/window.h>
 
 #include "commands/ui_port.h"
+#include "commands/worker_activity.h"
 
 namespace brelin {
 
@@ -51,6 +52,11 @@ class WxUiPort final : public UiPort {
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
+  AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                              AudioGenerationRun run) override;
+
+  // Running while a worker's progress dialog of this port is up.
+  const WorkerActivity& workers() const { return workers_; }
 
  private:
   class ModalBorrowCheck;
@@ -59,6 +65,7 @@ class WxUiPort final : public UiPort {
 
   wxWeakRef<wxWindow> parent_;
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
+  WorkerActivity workers_;
 };
 
 // The wxMessageDialog style of a message box: 2052 (information) or 516 (error).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/deck_format.h"
+#include "settings/translations.h"
 
 namespace brelin::test {
 namespace {
@@ -150,6 +151,35 @@ DuplicatePromptChoice ScriptedUiPort::show_duplicate_prompt(const DuplicatePromp
     if (!listed) ADD_FAILURE() << "the dialog offers only the group's cards; scripted: " << choice.key;
   }
   return choice;
+}
+
+namespace {
+
+// The dialog as the relay sees it, without a window: the gauge values are kept, the end is noted.
+class RecordingAudioProgressView final : public AudioGenerationProgressView {
+ public:
+  explicit RecordingAudioProgressView(std::vector<std::uint32_t>& values) : values_(values) {}
+  void show_progress(std::uint32_t per_mille) override { values_.push_back(per_mille); }
+  void end() override { ended = true; }
+  bool ended = false;
+
+ private:
+  std::vector<std::uint32_t>& values_;
+};
+
+}  // namespace
+
+AudioGenerationProgressResult ScriptedUiPort::run_audio_generation_progress(Language language,
+                                                                            AudioGenerationRun run) {
+  record({UiCallKind::AudioGenerationProgress,
+          std::string(lookup_translation(language_code(language), "Generate Audio")), ""});
+  auto view = std::make_shared<RecordingAudioProgressView>(gauge_values_);
+  auto [sender, receiver] = make_channel<AudioGenerationProgressResult>();
+  const std::string fallback = audio_generation_missing_result_text(language);
+  audio_generation_progress_relay(std::move(run), std::move(sender), fallback, view);
+  if (!view->ended) ADD_FAILURE() << "the relay never ended the progress dialog";
+  if (auto result = receiver.try_receive()) return std::move(*result);
+  return Err{fallback};
 }
 
 }  // namespace brelin::test

@@ -35,6 +35,7 @@ enum class UiCallKind {
   CardEditor,
   CardBatch,
   DuplicatePrompt,
+  AudioGenerationProgress,
 };
 
 // One modal call as the user would have seen it.
@@ -87,6 +88,8 @@ class ScriptedUiPort final : public UiPort {
   const std::vector<UiCall>& calls() const { return calls_; }
   // The status lines the batch dialog and the summary's Save Report showed, in order.
   const std::vector<std::string>& shown_statuses() const { return statuses_; }
+  // The gauge values the audio generation progress dialogs showed, in order.
+  const std::vector<std::uint32_t>& gauge_values() const { return gauge_values_; }
 
   void show_message(const MessageBoxRequest& box) override;
   bool ask_yes_no(const QuestionRequest& question) override;
@@ -98,6 +101,10 @@ class ScriptedUiPort final : public UiPort {
   std::optional<CardEditorResult> show_card_editor(const CardEditorInput& input) override;
   CardBatchOutcome show_card_batch(const CardBatchInput& input) override;
   DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput& input) override;
+  // Runs the dialog's relay on the calling thread until the run has ended, recording the gauge values;
+  // needs no scripted answer.
+  AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                              AudioGenerationRun run) override;
 
  private:
   // Records `call`, after checking that the watched cell is not borrowed.
@@ -106,6 +113,7 @@ class ScriptedUiPort final : public UiPort {
   AppStateCell watched_{};
   std::vector<UiCall> calls_{};
   std::vector<std::string> statuses_{};
+  std::vector<std::uint32_t> gauge_values_{};
   std::deque<bool> yes_no_{};
   std::deque<YesNoCancel> yes_no_cancel_{};
   std::deque<std::optional<std::string>> texts_{};
@@ -131,12 +139,13 @@ enum class ScreenCallKind {
   ApplyLabels,
   BuildRecentDecks,
   CloseFrame,
+  NoDeckScreen,
 };
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
   ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
-  std::string text{};                          // SetStatusBarText
+  std::string text{};                          // SetStatusBarText, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
@@ -191,6 +200,9 @@ class RecordingScreenPort final : public ScreenPort {
     calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
   }
   void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
+  void show_no_deck_screen(std::string_view text) override {
+    calls_.push_back({ScreenCallKind::NoDeckScreen, ReadyFocus::Keep, std::string(text)});
+  }
 
  private:
   std::vector<ScreenCall> calls_{};
