@@ -1,7 +1,6 @@
 #include "audio/audio_generation_progress.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <variant>
 
@@ -11,12 +10,9 @@ namespace brelin {
 
 std::uint32_t audio_generation_gauge_value(std::uint64_t current, std::uint64_t total) {
   if (total == 0) return 0;
-  const std::uint64_t done = std::min(current, total);
-  constexpr std::uint64_t kLargestExact = std::numeric_limits<std::uint64_t>::max() / 1000U;
-  if (done <= kLargestExact) return static_cast<std::uint32_t>(done * 1000U / total);
-  // Counts this large cannot be multiplied without overflow; total is then at least 1000 times larger than
-  // one per mille, so dividing first loses nothing a gauge could show.
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(done / (total / 1000U), 1000U));
+  // In 128 bits, so that counts near the 64-bit limit neither overflow nor lose the exact thousandth.
+  const unsigned __int128 done = std::min(current, total);
+  return static_cast<std::uint32_t>(done * 1000U / total);
 }
 
 std::string audio_generation_missing_result_text(Language language) {

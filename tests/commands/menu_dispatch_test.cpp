@@ -80,12 +80,26 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
 
 TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
   open_cell(1);
-  for (K kind : {K::Options, K::SyncUpload, K::DeckProperties, K::ExportDeckBundle, K::UserGuide,
-                 K::GenerateAudio, K::RestoreFromTray, K::QuitFromTray}) {
+  for (K kind : {K::Options, K::SyncUpload, K::DeckProperties, K::RestoreFromTray, K::QuitFromTray}) {
     run({kind});
   }
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(FrameMenuTest, TheBundleAudioAndHelpCommandsReachTheirFlows) {
+  open_cell(1);
+  for (int n = 0; n < 3; ++n) ui_.answer_file(std::nullopt);
+  for (K kind : {K::ExportDeckBundle, K::ExportDeckBundleWithStudyHistory, K::RestoreDeckBundle,
+                 K::WriteDeckBundleBackup, K::GenerateAudio, K::UserGuide, K::ReportBug, K::ProjectWiki}) {
+    run({kind});
+  }
+  std::vector<std::string> titles;
+  for (const UiCall& call : ui_.calls()) titles.push_back(call.chooser ? call.chooser->title : call.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Export full deck", "Export full deck with study history",
+                                              "Restore full deck", "Full Deck Backup Written",
+                                              "Could not generate audio", "Could not open user guide",
+                                              "Could not open bug report page", "Could not open project wiki"}));
 }
 
 TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {

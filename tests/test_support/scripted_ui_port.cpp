@@ -30,6 +30,8 @@ const char* kind_name(UiCallKind kind) {
       return "card batch";
     case UiCallKind::DuplicatePrompt:
       return "duplicate prompt";
+    case UiCallKind::AudioGenerationProgress:
+      return "audio generation progress";
   }
   return "window";
 }
