@@ -77,8 +77,9 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   }
   const std::string path = path_display_text(written->bundle_path);
   show_info_message(ui, translated(language, "Deck Exported"),
-                    with_history ? message_exported_deck_bundle_with_history(language, path, written->file_count)
-                                 : message_exported_deck_bundle(language, path, written->file_count));
+                    with_history
+                        ? message_exported_deck_bundle_with_history(language, path, written->file_count)
+                        : message_exported_deck_bundle(language, path, written->file_count));
 }
 
 // ---- Restore ----
@@ -151,9 +152,9 @@ void open_restored_deck(const RestoreRun& run, bool detached, const RestoreOutco
   SettingsSection options = run.cell->borrow()->options;
   auto opened = reopen_deck(outcome.plan.target_deck_path, language, options, values.services);
   if (!opened) {
-    return report_failure(run, detached,
-                          {MessageStyle::Error, translated(language, "Could not open deck"),
-                           std::move(opened).error()});
+    return report_failure(
+        run, detached,
+        {MessageStyle::Error, translated(language, "Could not open deck"), std::move(opened).error()});
   }
   open_deck_and_save_as_startup(run.cell, run.ui, run.screen, run.settings, language, std::move(opened));
   show_restored(run, outcome);
@@ -172,7 +173,8 @@ void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan
   auto restored =
       restore_deck_bundle(run.bundle, run.decks, values.backup_dir,
                           clock_seconds_or_zero(*values.services.clock), plan, *values.services.fs);
-  if (!restored) return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));
+  if (!restored)
+    return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));
   open_restored_deck(run, detached, *restored);
 }
 
@@ -191,17 +193,17 @@ void write_deck_bundle_backup_command(const AppStateCell& cell, UiPort& ui, Scre
                                       const SettingsStorage&) {
   const BundleValues values = copy_bundle_values(cell);
   const Language language = values.language;
-  auto written = write_manual_full_deck_backup(values.deck_path, values.backup_dir,
-                                               clock_seconds_or_zero(*values.services.clock),
-                                               *values.services.fs);
+  auto written =
+      write_manual_full_deck_backup(values.deck_path, values.backup_dir,
+                                    clock_seconds_or_zero(*values.services.clock), *values.services.fs);
   if (!written) {
     return show_error_message(
         ui, translated(language, "Could not write full deck backup"),
         message_could_not_write_full_deck_backup(language, file_op_error_text(written.error())));
   }
-  show_info_message(ui, translated(language, "Full Deck Backup Written"),
-                    message_wrote_full_deck_backup(language, path_display_text(written->bundle_path),
-                                                   written->file_count));
+  show_info_message(
+      ui, translated(language, "Full Deck Backup Written"),
+      message_wrote_full_deck_backup(language, path_display_text(written->bundle_path), written->file_count));
 }
 
 void restore_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -217,9 +219,9 @@ void restore_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPor
   const std::filesystem::path decks = default_decks_directory(*values.services.program);
   RestoreRun run{cell, ui, screen, settings, std::move(values), *chosen, decks};
   if (!backups_ready) {
-    return ui.show_message(restore_failure_box(
-        run, "could not create backup directory " + path_display_text(run.values.backup_dir) + ": " +
-                 backups_ready.error().text));
+    return ui.show_message(restore_failure_box(run, "could not create backup directory " +
+                                                        path_display_text(run.values.backup_dir) + ": " +
+                                                        backups_ready.error().text));
   }
   auto plan = open_deck_bundle(run.bundle, decks, fs);
   if (!plan) return ui.show_message(restore_failure_box(run, file_op_error_text(plan.error())));

@@ -46,8 +46,9 @@ bool is_program_page_address(std::string_view url) {
 void open_user_guide_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, const SettingsStorage&) {
   const HelpValues values = copy_help_values(cell);
   const Language language = values.language;
-  const std::filesystem::path guide = app_relative_path(
-      std::string(lookup_translation(language_code(language), "docs/user-guide.html")), *values.services.program);
+  const std::filesystem::path guide =
+      app_relative_path(std::string(lookup_translation(language_code(language), "docs/user-guide.html")),
+                        *values.services.program);
   const std::string caption = translate_message(language, "Could not open user guide");
   auto kind = values.services.fs->file_kind(guide, FollowLinks::Yes);
   if (!kind || *kind == FileKind::Missing) {

@@ -105,14 +105,22 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return run_bulk(cell, ui, screen, BulkShownCardAction::Suspend);
     case K::UnsuspendAllShownCards:
       return run_bulk(cell, ui, screen, BulkShownCardAction::Unsuspend);
-    case K::ExportDeckBundle: return export_deck_bundle_command(cell, ui, screen, settings);
-    case K::ExportDeckBundleWithStudyHistory: return export_deck_bundle_with_study_history_command(cell, ui, screen, settings);
-    case K::WriteDeckBundleBackup: return write_deck_bundle_backup_command(cell, ui, screen, settings);
-    case K::RestoreDeckBundle: return restore_deck_bundle_command(cell, ui, screen, settings);
-    case K::GenerateAudio: return generate_audio_command(cell, ui, screen, settings);
-    case K::UserGuide: return open_user_guide_command(cell, ui, screen, settings);
-    case K::ReportBug: return report_bug_command(cell, ui, screen, settings);
-    case K::ProjectWiki: return project_wiki_command(cell, ui, screen, settings);
+    case K::ExportDeckBundle:
+      return export_deck_bundle_command(cell, ui, screen, settings);
+    case K::ExportDeckBundleWithStudyHistory:
+      return export_deck_bundle_with_study_history_command(cell, ui, screen, settings);
+    case K::WriteDeckBundleBackup:
+      return write_deck_bundle_backup_command(cell, ui, screen, settings);
+    case K::RestoreDeckBundle:
+      return restore_deck_bundle_command(cell, ui, screen, settings);
+    case K::GenerateAudio:
+      return generate_audio_command(cell, ui, screen, settings);
+    case K::UserGuide:
+      return open_user_guide_command(cell, ui, screen, settings);
+    case K::ReportBug:
+      return report_bug_command(cell, ui, screen, settings);
+    case K::ProjectWiki:
+      return project_wiki_command(cell, ui, screen, settings);
     // Flows of later work: they do nothing yet.
     case K::Options:
     case K::DeckProperties:

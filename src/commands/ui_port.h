@@ -19,7 +19,7 @@
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
 // ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
 // each: options, deck properties, remote decks, exam setup/question/grade/summary/timeout,
-// quiz setup/question/summary, learning dashboard, and the progress dialogs of sync and audio generation.
+// quiz setup/question/summary, learning dashboard, and the progress dialog of sync.
 #pragma once
 
 #include <filesystem>

@@ -17,7 +17,7 @@ namespace brelin {
 // translated "Audio generation ended without reporting a result." when the relay delivered none. Takes over
 // the run. GUI thread; posting (GuiPostingScope) must be open.
 [[nodiscard]] AudioGenerationProgressResult show_audio_generation_progress_dialog(wxWindow* parent,
-                                                                                 Language language,
-                                                                                 AudioGenerationRun run);
+                                                                                  Language language,
+                                                                                  AudioGenerationRun run);
 
 }  // namespace brelin

@@ -24,9 +24,7 @@ constexpr char kVoicedHeader[] =
 // A program folder with the stand-in voice program, which follows the scenario file of each test.
 class AudioGenerationCommandTest : public FlowTest {
  protected:
-  AudioGenerationCommandTest() {
-    ::setenv("BRELIN_TEST_VOICE_SCENARIO", (dir_ / "scenario.txt").c_str(), 1);
-  }
+  AudioGenerationCommandTest() { ::setenv("BRELIN_TEST_VOICE_SCENARIO", (dir_ / "scenario.txt").c_str(), 1); }
   ~AudioGenerationCommandTest() override { ::unsetenv("BRELIN_TEST_VOICE_SCENARIO"); }
 
   void open_deck_with_header(const std::string& header, bool with_voice_program = true) {
@@ -56,7 +54,8 @@ TEST_F(AudioGenerationCommandTest, DecksThatCannotBeVoicedAreRefusedBeforeAnythi
       "engine metadata. Use Deck -> Edit Deck Metadata to choose the voices before generating audio.";
   const std::vector<Case> cases{
       {"disabled wins over missing voices", "deck_version=2\naudio_generation=disabled\n:::\n", disabled},
-      {"disabled with voices", std::string(kVoicedHeader).insert(15, "audio_generation=disabled\n"), disabled},
+      {"disabled with voices", std::string(kVoicedHeader).insert(15, "audio_generation=disabled\n"),
+       disabled},
       {"no header", "", no_voices},
       {"an engine that does not parse",
        "deck_version=2\nprompt_voice=en\nresponse_voice=es\nprompt_voice_engine=x\nresponse_voice_engine=sapi\n"
@@ -87,9 +86,10 @@ TEST_F(AudioGenerationCommandTest, ARunFillsTheGaugeAndReportsItsSummary) {
   EXPECT_EQ(ui_.calls()[0].title, "Generate Audio");
   const UiCall& done = ui_.calls()[1];
   EXPECT_EQ(done.title, "Audio Generation Finished");
-  EXPECT_THAT(done.text, StartsWith("Brelin finished generating audio for the current deck.\n\nCards with "
-                                    "generated audio: 1\nNew audio files generated: 2\nManaged audio files "
-                                    "regenerated or converted: 3\nExisting untracked audio files preserved: 4\n"));
+  EXPECT_THAT(done.text,
+              StartsWith("Brelin finished generating audio for the current deck.\n\nCards with "
+                         "generated audio: 1\nNew audio files generated: 2\nManaged audio files "
+                         "regenerated or converted: 3\nExisting untracked audio files preserved: 4\n"));
   EXPECT_THAT(done.text, HasSubstr("\n\nOutput report: " + reports() + "/deck-audio-generation-"));
   EXPECT_TRUE(screen_.calls().empty());
 }
@@ -131,9 +131,10 @@ TEST_F(AudioGenerationCommandTest, ARunWithoutSummaryFinishesWithZeroCountsAndAn
   run();
   EXPECT_TRUE(ui_.gauge_values().empty());
   ASSERT_EQ(ui_.calls().size(), 2u);
-  EXPECT_THAT(ui_.calls()[1].text,
-              StartsWith("Brelin finished generating audio for the current deck.\n\nCards with generated audio: "
-                         "0\nNew audio files generated: 0\nExisting untracked audio files preserved: 0\n"));
+  EXPECT_THAT(
+      ui_.calls()[1].text,
+      StartsWith("Brelin finished generating audio for the current deck.\n\nCards with generated audio: "
+                 "0\nNew audio files generated: 0\nExisting untracked audio files preserved: 0\n"));
 }
 
 TEST(AudioGenerationGaugeTest, ThousandthsOfTheRun) {

@@ -99,7 +99,8 @@ class BundleCommandsTest : public FlowTest {
     (void)must_open(reopen_deck(source, Language::English, quiet_options(), services_));
     const std::filesystem::path bundle = dir_ / "incoming" / (name + ".zip");
     std::optional<BundleReviewDatabase> db;
-    if (with_history) db = BundleReviewDatabase{review_db_path_for_deck(source), review_db_path_for_deck(source)};
+    if (with_history)
+      db = BundleReviewDatabase{review_db_path_for_deck(source), review_db_path_for_deck(source)};
     auto written = write_deck_bundle(source, bundle, db);
     if (!written) throw std::runtime_error(file_op_error_text(written.error()));
     return bundle;
@@ -219,17 +220,19 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
 
   ASSERT_EQ(ui_.calls().size(), 3u);
   EXPECT_EQ(ui_.calls()[0].chooser->start_folder, backups());
-  EXPECT_EQ(ui_.calls()[1],
-            question("Restore Full Deck?",
-                     "Restore this full deck bundle?\n\nBundle:\n" + bundle.string() +
-                         "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
-                         "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
-                         "write a full compressed backup of the current deck before restoring."));
+  EXPECT_EQ(
+      ui_.calls()[1],
+      question("Restore Full Deck?",
+               "Restore this full deck bundle?\n\nBundle:\n" + bundle.string() +
+                   "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
+                   "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
+                   "write a full compressed backup of the current deck before restoring."));
   EXPECT_EQ(ui_.calls()[2].title, "Full Deck Restored");
-  EXPECT_THAT(ui_.calls()[2].text,
-              StartsWith("Restored the full deck bundle into:\n\n" + open_deck().string() +
-                         "\n\nCards: 2\nAudio files: 0\nStudy history: included\n\nBackup of overwritten deck: " +
-                         backups().string()));
+  EXPECT_THAT(
+      ui_.calls()[2].text,
+      StartsWith("Restored the full deck bundle into:\n\n" + open_deck().string() +
+                 "\n\nCards: 2\nAudio files: 0\nStudy history: included\n\nBackup of overwritten deck: " +
+                 backups().string()));
   EXPECT_EQ(open_card_count(), 2u);
   EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(2));
   EXPECT_EQ(screen_kinds(),
@@ -347,10 +350,11 @@ TEST_F(BundleCommandsTest, ARestoredDeckThatDoesNotOpenBringsThePreviousDeckBack
   run(restore_deck_bundle_command);
   ASSERT_EQ(ui_.calls().size(), 3u);
   EXPECT_EQ(ui_.calls()[2].title, "Could not open deck");
-  EXPECT_EQ(ui_.calls()[2].text,
-            "Could not read deck file " + open_deck().string() +
-                ": refused by the test\n\nNo deck data were loaded. Check that the file exists, that you have "
-                "permission to read it, and that it is not locked by another program.");
+  EXPECT_EQ(
+      ui_.calls()[2].text,
+      "Could not read deck file " + open_deck().string() +
+          ": refused by the test\n\nNo deck data were loaded. Check that the file exists, that you have "
+          "permission to read it, and that it is not locked by another program.");
   EXPECT_EQ(screen_kinds(),
             (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
   EXPECT_EQ(open_card_count(), 2u);  // the deck file itself was restored

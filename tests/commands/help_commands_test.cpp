@@ -62,10 +62,11 @@ TEST_F(HelpCommandsTest, AMissingGuideHasNoEnglishFallbackAndAFailedLaunchIsRepo
   cell_->borrow_mut()->language = Language::English;
   run(open_user_guide_command);
   EXPECT_EQ(ui_.calls(),
-            (std::vector{box(MessageStyle::Error, "Non se puido abrir a guía de usuario",
-                             "Non se atopou a guía de usuario compilada:\n\n" + guide("user-guide-gl.html").string()),
-                         box(MessageStyle::Error, "Could not open user guide",
-                             "The user guide could not be opened:\n\n" + guide("user-guide.html").string())}));
+            (std::vector{
+                box(MessageStyle::Error, "Non se puido abrir a guía de usuario",
+                    "Non se atopou a guía de usuario compilada:\n\n" + guide("user-guide-gl.html").string()),
+                box(MessageStyle::Error, "Could not open user guide",
+                    "The user guide could not be opened:\n\n" + guide("user-guide.html").string())}));
   EXPECT_EQ(browser_.urls.size(), 1u);
 }
 
@@ -80,11 +81,13 @@ TEST_F(HelpCommandsTest, TheProgramPagesOpenInTheBrowserOrSayWhichAddressFailed)
   cell_->borrow_mut()->language = Language::English;
   run(report_bug_command);
   run(project_wiki_command);
-  EXPECT_EQ(ui_.calls(),
-            (std::vector{box(MessageStyle::Error, "Could not open bug report page",
-                             "The bug report page could not be opened:\n\nhttps://codeberg.org/brelin/brelin/issues/new"),
-                         box(MessageStyle::Error, "Could not open project wiki",
-                             "The project wiki could not be opened:\n\nhttps://codeberg.org/brelin/brelin/wiki/Home")}));
+  EXPECT_EQ(
+      ui_.calls(),
+      (std::vector{
+          box(MessageStyle::Error, "Could not open bug report page",
+              "The bug report page could not be opened:\n\nhttps://codeberg.org/brelin/brelin/issues/new"),
+          box(MessageStyle::Error, "Could not open project wiki",
+              "The project wiki could not be opened:\n\nhttps://codeberg.org/brelin/brelin/wiki/Home")}));
 }
 
 TEST(WebAddressTest, FileUrlsEncodeEachByteThatIsNotPlain) {
@@ -104,10 +107,10 @@ TEST(WebAddressTest, OnlyTheProgramsOwnHttpsPagesAreHandedToTheBrowser) {
                           "https://codeberg.org/brelin/brelin/wiki/Inicio-gl"}) {
     EXPECT_TRUE(is_program_page_address(url)) << url;
   }
-  for (const char* url : {"http://codeberg.org/brelin/brelin/issues/new", "https://codeberg.org/brelin/brelinx",
-                          "https://codeberg.org/other/brelin/", "file:///etc/passwd", "javascript:alert(1)",
-                          "https://codeberg.org/brelin/brelin/a b", "https://codeberg.org/brelin/brelin/\n",
-                          ""}) {
+  for (const char* url :
+       {"http://codeberg.org/brelin/brelin/issues/new", "https://codeberg.org/brelin/brelinx",
+        "https://codeberg.org/other/brelin/", "file:///etc/passwd", "javascript:alert(1)",
+        "https://codeberg.org/brelin/brelin/a b", "https://codeberg.org/brelin/brelin/\n", ""}) {
     EXPECT_FALSE(is_program_page_address(url)) << url;
   }
 }

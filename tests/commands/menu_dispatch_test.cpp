@@ -96,10 +96,10 @@ TEST_F(FrameMenuTest, TheBundleAudioAndHelpCommandsReachTheirFlows) {
   }
   std::vector<std::string> titles;
   for (const UiCall& call : ui_.calls()) titles.push_back(call.chooser ? call.chooser->title : call.title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Export full deck", "Export full deck with study history",
-                                              "Restore full deck", "Full Deck Backup Written",
-                                              "Could not generate audio", "Could not open user guide",
-                                              "Could not open bug report page", "Could not open project wiki"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "Export full deck", "Export full deck with study history", "Restore full deck",
+                        "Full Deck Backup Written", "Could not generate audio", "Could not open user guide",
+                        "Could not open bug report page", "Could not open project wiki"}));
 }
 
 TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {

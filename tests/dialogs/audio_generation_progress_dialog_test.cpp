@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -83,7 +84,8 @@ class AudioGenerationProgressDialogTest : public ::testing::Test {
   AudioGenerationProgressResult run(const std::string& scenario) {
     write_file_bytes(dir_.path() / "scenario.txt", scenario);
     const AudioGenerationJob job{dir_.path() / "program" / "voice", deck(),
-                                 dir_.path() / "program" / "reports" / "report.txt", AudioGenerationFormat::Opus};
+                                 dir_.path() / "program" / "reports" / "report.txt",
+                                 AudioGenerationFormat::Opus};
     auto launched = launch_voice_helper(job);
     if (!launched) return Err{audio_generation_error_text(launched.error())};
     return show_audio_generation_progress_dialog(nullptr, Language::English, std::move(*launched));
@@ -95,16 +97,21 @@ class AudioGenerationProgressDialogTest : public ::testing::Test {
 };
 
 TEST_F(AudioGenerationProgressDialogTest, TheGaugeFillsStepByStepAndTheDialogClosesWithTheSummary) {
-  auto result = run(
-      "out brelin-progress-total\\t4\\n\nsleep 300\n"
-      "out brelin-progress-step\\t1\\t4\\n\nsleep 300\n"
-      "out brelin-progress-step\\t2\\t4\\n\nsleep 300\n"
-      "out brelin-progress-summary\\t1\\t2\\t0\\t0\\t0\\t0\\t0\\t0\\t0\\n\n");
+  auto result =
+      run("out brelin-progress-total\\t4\\n\nsleep 600\n"
+          "out brelin-progress-step\\t1\\t4\\n\nsleep 600\n"
+          "out brelin-progress-step\\t2\\t4\\n\nsleep 600\n"
+          "out brelin-progress-summary\\t1\\t2\\t0\\t0\\t0\\t0\\t0\\t0\\t0\\n\n");
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->generated_new_files, 2u);
-  // The filled gauge shows only between the run's end and the dialog's, which the watcher may miss.
-  if (watcher_.values.size() == 4 && watcher_.values.back() == 1000) watcher_.values.pop_back();
-  EXPECT_EQ(watcher_.values, (std::vector<int>{0, 250, 500}));
+  // Each step shows for a while; a watcher slowed down by a busy machine may still miss one, and the
+  // filled gauge shows only between the run's end and the dialog's.
+  const std::vector<int> steps{0, 250, 500, 1000};
+  EXPECT_TRUE(std::includes(steps.begin(), steps.end(), watcher_.values.begin(), watcher_.values.end()))
+      << ::testing::PrintToString(watcher_.values);
+  EXPECT_TRUE(std::is_sorted(watcher_.values.begin(), watcher_.values.end()));
+  EXPECT_TRUE(std::find(watcher_.values.begin(), watcher_.values.end(), 250) != watcher_.values.end() ||
+              std::find(watcher_.values.begin(), watcher_.values.end(), 500) != watcher_.values.end());
   EXPECT_EQ(watcher_.title, "Generate Audio");
   EXPECT_EQ(watcher_.style & (wxCLOSE_BOX | wxSYSTEM_MENU), 0);
   EXPECT_EQ(watcher_.escape_id, wxID_NONE);

@@ -144,8 +144,8 @@ enum class ScreenCallKind {
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
-  std::string text{};                          // SetStatusBarText, NoDeckScreen
+  ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
+  std::string text{};                           // SetStatusBarText, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
