@@ -9,6 +9,7 @@
 
 #include "../app/large_deck_folder.h"
 #include "commands/exam_commands.h"
+#include "silent_ui_port.h"
 #include "test_support/scripted_ui_port.h"
 
 namespace brelin {
@@ -18,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Answers every window at once: an exam or quiz of `questions`, each question answered (the exam's with
 // its expected response), and notes when the setup closed, each question opened and the summary opened.
-class TimingPort final : public UiPort {
+class TimingPort final : public bench::SilentUiPort {
  public:
   explicit TimingPort(std::uint64_t questions) : questions_(questions) {}
 
@@ -26,31 +27,6 @@ class TimingPort final : public UiPort {
   std::vector<Clock::time_point> question_opened{};
   std::vector<Clock::time_point> question_closed{};
   Clock::time_point summary_opened{};
-
-  void show_message(const MessageBoxRequest&) override {}
-  bool ask_yes_no(const QuestionRequest&) override { return false; }
-  YesNoCancel ask_yes_no_cancel(const QuestionRequest&) override { return YesNoCancel::Cancel; }
-  std::optional<std::string> ask_text(const TextEntryRequest&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> choose_file(const FileChooserRequest&) override {
-    return std::nullopt;
-  }
-  void show_text_report(const TextReport&) override {}
-  bool show_session_summary(const SessionSummaryInput&) override { return true; }
-  std::optional<CardEditorResult> show_card_editor(const CardEditorInput&) override { return std::nullopt; }
-  CardBatchOutcome show_card_batch(const CardBatchInput&) override { return {}; }
-  DuplicatePromptChoice show_duplicate_prompt(const DuplicatePromptInput&) override { return {}; }
-  std::optional<OptionsDialogResult> show_options(const OptionsDialogInput&) override { return std::nullopt; }
-  std::optional<DeckPropertiesDraft> show_deck_properties_editor(const DeckPropertiesInput&) override {
-    return std::nullopt;
-  }
-  void show_learning_dashboard(const DashboardDialogInput&) override {}
-  RemoteDecksChoice show_remote_decks(const RemoteDecksInput&) override { return {}; }
-  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob) override { return fail(std::string()); }
-  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob) override {
-    return fail(std::string());
-  }
-  bool open_url_in_browser(std::string_view) override { return false; }
-  bool copy_text_to_clipboard(std::string_view) override { return false; }
 
   std::optional<ExamSetup> show_exam_setup(const StudySetupInput&) override {
     ExamSetup setup;

@@ -26,14 +26,6 @@ OpenDeckValues copy_open_deck_values(const AppStateCell& cell) {
   return {state->language, state->options, state->deck_path, state->services};
 }
 
-// The chooser's start folder: created when missing; empty when it neither exists nor can be made.
-std::filesystem::path chooser_start_folder(const std::filesystem::path& folder, FileSystem& fs) {
-  if (fs.create_folders(folder)) return folder;
-  auto kind = fs.file_kind(folder, FollowLinks::Yes);
-  if (kind && *kind == FileKind::Folder) return folder;
-  return {};
-}
-
 // The open deck's file name when it lies in the start folder, so that the chooser suggests it.
 std::string suggested_deck_file_name(const std::filesystem::path& open_deck,
                                      const std::filesystem::path& start_folder) {
@@ -56,6 +48,18 @@ void take_over_list_view(const AppStateCell& cell, AppState& opened) {
 }
 
 }  // namespace
+
+Result<void, IoError> make_chooser_folder(const std::filesystem::path& folder, FileSystem& fs) {
+  auto made = fs.create_folders(folder);
+  if (made) return {};
+  auto kind = fs.file_kind(folder, FollowLinks::Yes);
+  if (kind && *kind == FileKind::Folder) return {};
+  return fail(std::move(made).error());
+}
+
+std::filesystem::path chooser_start_folder(const std::filesystem::path& folder, FileSystem& fs) {
+  return make_chooser_folder(folder, fs) ? folder : std::filesystem::path{};
+}
 
 std::filesystem::path default_decks_directory(const ProgramLocation& location) {
   return folder_or_current(app_relative_path(kDefaultDeckPath, location));

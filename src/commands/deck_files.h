@@ -24,6 +24,15 @@ inline constexpr std::string_view kDefaultDeckPath = "decks/deck.brelin-deck";
 // The "decks" folder beside the executable (the folder of the default deck "decks/deck.brelin-deck").
 std::filesystem::path default_decks_directory(const ProgramLocation& location = system_program_location());
 
+// Makes a file chooser's start folder with all missing parents. Success also when it exists as a folder
+// anyway. Errors: the creation's error.
+[[nodiscard]] Result<void, IoError> make_chooser_folder(const std::filesystem::path& folder,
+                                                        FileSystem& fs = system_file_system());
+
+// `folder` after make_chooser_folder succeeded on it, else the empty path (the chooser's own default).
+std::filesystem::path chooser_start_folder(const std::filesystem::path& folder,
+                                           FileSystem& fs = system_file_system());
+
 // Creates the deck's folder with all missing parents, writes an empty deck file in place and opens it with
 // the review database beside it. Errors: "Could not create deck file {path}: {source}..." when the folder
 // or the file cannot be made (a half-written file is removed), else open_deck's text. Blocks on the file

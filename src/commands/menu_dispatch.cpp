@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "commands/audio_generation_command.h"
+#include "commands/bundle_commands.h"
 #include "commands/card_commands.h"
 #include "commands/deck_files.h"
 #include "commands/deck_maintenance.h"
 #include "commands/deck_settings_commands.h"
 #include "commands/duplicate_prompt_resolution.h"
+#include "commands/help_commands.h"
 #include "commands/learning_dashboard_command.h"
 #include "commands/remote_decks_command.h"
 #include "commands/remove_inoperative_audio.h"
@@ -112,6 +115,22 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
       return run_bulk(cell, ui, screen, BulkShownCardAction::Suspend);
     case K::UnsuspendAllShownCards:
       return run_bulk(cell, ui, screen, BulkShownCardAction::Unsuspend);
+    case K::ExportDeckBundle:
+      return export_deck_bundle_command(cell, ui, screen, settings);
+    case K::ExportDeckBundleWithStudyHistory:
+      return export_deck_bundle_with_study_history_command(cell, ui, screen, settings);
+    case K::WriteDeckBundleBackup:
+      return write_deck_bundle_backup_command(cell, ui, screen, settings);
+    case K::RestoreDeckBundle:
+      return restore_deck_bundle_command(cell, ui, screen, settings);
+    case K::GenerateAudio:
+      return generate_audio_command(cell, ui, screen, settings);
+    case K::UserGuide:
+      return open_user_guide_command(cell, ui, screen, settings);
+    case K::ReportBug:
+      return report_bug_command(cell, ui, screen, settings);
+    case K::ProjectWiki:
+      return project_wiki_command(cell, ui, screen, settings);
     case K::SyncStatus:
       return sync_status_command(cell, ui, screen, settings);
     case K::SyncRemoteDecks:
@@ -129,14 +148,6 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
     case K::SyncDownload:
       return sync_download_command(cell, ui, screen, settings);
     // Flows of later work: they do nothing yet.
-    case K::GenerateAudio:
-    case K::ExportDeckBundle:
-    case K::ExportDeckBundleWithStudyHistory:
-    case K::WriteDeckBundleBackup:
-    case K::RestoreDeckBundle:
-    case K::UserGuide:
-    case K::ReportBug:
-    case K::ProjectWiki:
     case K::RestoreFromTray:
     case K::QuitFromTray:
       return;

@@ -69,7 +69,8 @@ class ScreenPort {
   // enabled only when `logged_in`.
   virtual void update_sync_login_menu_items(Language language, bool logged_in) = 0;
 
-  // The frame's no-deck look, as at start-up, with `text` on the status line.
+  // The frame's no-deck look, as at start-up when no deck opened: `text` on the status line, every menu
+  // command off, the ready and review panels hidden and emptied. The next refresh draws the deck again.
   virtual void show_no_deck_screen(std::string_view text) = 0;
 
  protected:

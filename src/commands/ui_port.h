@@ -17,8 +17,7 @@
 // Adding a dialog: write its wx-free record and builders in dialogs/<name>.h (input, result, texts, rules),
 // the thin wx dialog in dialogs/<name>_dialog.h, add one pure virtual `show_<name>` here that takes the input
 // record and returns the result record, forward it in WxUiPort (after the borrow check) and answer it in
-// ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows). Still to come, one
-// each: the progress dialog of audio generation.
+// ScriptedUiPort (a queue of answers, driving the same wx-free rules the dialog follows).
 #pragma once
 
 #include <filesystem>
@@ -27,6 +26,7 @@
 #include <string_view>
 #include <utility>
 
+#include "audio/audio_generation_progress.h"
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
 #include "dialogs/deck_properties_editor.h"
@@ -131,6 +131,14 @@ class UiPort {
 
   // `text` on the clipboard; true when the clipboard took it.
   virtual bool copy_text_to_clipboard(std::string_view text) = 0;
+
+  // ---- Audio generation ----
+
+  // The "Generate Audio" progress dialog over the running voice program; returns when the run has ended,
+  // with its summary or failure text. Takes over the run. Quit and the window's close box are refused
+  // meanwhile.
+  virtual AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                                      AudioGenerationRun run) = 0;
 
  protected:
   UiPort() = default;

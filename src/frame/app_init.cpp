@@ -1,4 +1,5 @@
 #include "frame/app_init.h"
+#include "frame/wx_web_browser.h"
 
 #include <memory>
 
@@ -51,7 +52,9 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const Language language = options.language.value_or(Language::English);
   apply_main_frame_labels(frame, language, program);
 
-  const StartupContext context{settings, services.app, language, options};
+  AppServices app_services = services.app;
+  if (app_services.browser == nullptr) app_services.browser = &wx_web_browser();
+  const StartupContext context{settings, app_services, language, options};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;

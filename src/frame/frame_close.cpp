@@ -3,6 +3,7 @@
 #include <wx/frame.h>
 
 #include "app/review_audio.h"
+#include "commands/worker_activity.h"
 #include "frame/frame_handlers.h"
 #include "settings/translations.h"
 
@@ -10,6 +11,10 @@ namespace brelin {
 namespace {
 
 void frame_close(FrameContext& context, wxCloseEvent& event) {
+  if (context.ui.workers().running() && event.CanVeto()) {
+    event.Veto();
+    return refuse_close_while_worker_runs(context.cell, context.screen);
+  }
   FrameTimers& timers = *context.timers;
   timers.stop();
   stop_review_audio(*context.cell->borrow());

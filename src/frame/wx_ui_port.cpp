@@ -14,6 +14,7 @@
 
 #include "audio/voice_list.h"
 #include "common/text.h"
+#include "dialogs/audio_generation_progress_dialog.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/deck_properties_editor_dialog.h"
@@ -191,12 +192,14 @@ RemoteDecksChoice WxUiPort::show_remote_decks(const RemoteDecksInput& input) {
 
 SyncJobResult<SyncUploadOutcome> WxUiPort::run_sync_upload(SyncUploadJob job) {
   const Language language = job.language;
+  const WorkerActivity::Scope running(workers_);
   auto [receiver, worker] = spawn_sync_upload_worker(std::move(job));
   return run_sync_upload_progress(parent(), language, std::move(receiver), std::move(worker));
 }
 
 SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob job) {
   const Language language = job.language;
+  const WorkerActivity::Scope running(workers_);
   auto [receiver, worker] = spawn_sync_download_worker(std::move(job));
   return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
 }
@@ -204,5 +207,11 @@ SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob j
 bool WxUiPort::open_url_in_browser(std::string_view url) { return browser_.open_url(url); }
 
 bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return clipboard_.copy_text(text); }
+
+AudioGenerationProgressResult WxUiPort::run_audio_generation_progress(Language language,
+                                                                      AudioGenerationRun run) {
+  const WorkerActivity::Scope running(workers_);
+  return show_audio_generation_progress_dialog(parent(), language, std::move(run));
+}
 
 }  // namespace brelin

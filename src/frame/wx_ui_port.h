@@ -22,6 +22,7 @@
 #include <wx/window.h>
 
 #include "commands/ui_port.h"
+#include "commands/worker_activity.h"
 #include "ui/wx_desktop.h"
 
 namespace brelin {
@@ -67,6 +68,11 @@ class WxUiPort final : public UiPort {
   SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
+  AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                              AudioGenerationRun run) override;
+
+  // Running while a worker's progress dialog of this port is up.
+  const WorkerActivity& workers() const { return workers_; }
 
  private:
   class ModalBorrowCheck;
@@ -77,6 +83,7 @@ class WxUiPort final : public UiPort {
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
   WxBrowserLauncher browser_;
   WxTextClipboard clipboard_;
+  WorkerActivity workers_;
 };
 
 // The wxMessageDialog style of a message box: 2052 (information) or 516 (error).

@@ -59,9 +59,11 @@ inline constexpr CountedTemplate kUnflagShownCardsQuestion{
     "left "
     "unchanged."};
 
-// The help pages. Both are translation keys: the wiki address gets the page of the interface language.
-inline constexpr std::string_view kBugReportPageAddress = "https://brelin.example.org/issues/new";
-inline constexpr std::string_view kProjectWikiAddress = "https://brelin.example.org/wiki/home";
+// The help pages, on the project's own site. Both are translation keys: the wiki address gets the page of
+// the interface language. The browser is handed no https: address outside kProgramPagesPrefix.
+inline constexpr std::string_view kProgramPagesPrefix = "https://codeberg.org/brelin/brelin/";
+inline constexpr std::string_view kBugReportPageAddress = "https://codeberg.org/brelin/brelin/issues/new";
+inline constexpr std::string_view kProjectWikiAddress = "https://codeberg.org/brelin/brelin/wiki/Home";
 
 // The program's version text, as the About box shows it.
 inline constexpr std::string_view kProgramVersion = "0.1.10";

@@ -80,7 +80,7 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
 
 TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
   open_cell(1);
-  for (K kind : {K::ExportDeckBundle, K::UserGuide, K::GenerateAudio, K::RestoreFromTray, K::QuitFromTray}) {
+  for (K kind : {K::RestoreFromTray, K::QuitFromTray}) {
     run({kind});
   }
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});

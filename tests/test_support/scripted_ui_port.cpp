@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "engine/deck_format.h"
+#include "settings/translations.h"
 
 namespace brelin::test {
 namespace {
@@ -59,6 +60,8 @@ const char* kind_name(UiCallKind kind) {
       return "browser";
     case UiCallKind::Clipboard:
       return "clipboard";
+    case UiCallKind::AudioGenerationProgress:
+      return "audio generation progress";
   }
   return "window";
 }
@@ -361,6 +364,35 @@ bool ScriptedUiPort::open_url_in_browser(std::string_view url) {
 bool ScriptedUiPort::copy_text_to_clipboard(std::string_view text) {
   record({UiCallKind::Clipboard, "", std::string(text)});
   return clipboard_works;
+}
+
+namespace {
+
+// The dialog as the relay sees it, without a window: the gauge values are kept, the end is noted.
+class RecordingAudioProgressView final : public AudioGenerationProgressView {
+ public:
+  explicit RecordingAudioProgressView(std::vector<std::uint32_t>& values) : values_(values) {}
+  void show_progress(std::uint32_t per_mille) override { values_.push_back(per_mille); }
+  void end() override { ended = true; }
+  bool ended = false;
+
+ private:
+  std::vector<std::uint32_t>& values_;
+};
+
+}  // namespace
+
+AudioGenerationProgressResult ScriptedUiPort::run_audio_generation_progress(Language language,
+                                                                            AudioGenerationRun run) {
+  record({UiCallKind::AudioGenerationProgress,
+          std::string(lookup_translation(language_code(language), "Generate Audio")), ""});
+  auto view = std::make_shared<RecordingAudioProgressView>(gauge_values_);
+  auto [sender, receiver] = make_channel<AudioGenerationProgressResult>();
+  const std::string fallback = audio_generation_missing_result_text(language);
+  audio_generation_progress_relay(std::move(run), std::move(sender), fallback, view);
+  if (!view->ended) ADD_FAILURE() << "the relay never ended the progress dialog";
+  if (auto result = receiver.try_receive()) return std::move(*result);
+  return Err{fallback};
 }
 
 }  // namespace brelin::test

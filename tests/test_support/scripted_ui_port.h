@@ -51,6 +51,7 @@ enum class UiCallKind {
   SyncProgress,
   Browser,
   Clipboard,
+  AudioGenerationProgress,
 };
 
 // One modal call as the user would have seen it.
@@ -196,6 +197,8 @@ class ScriptedUiPort final : public UiPort {
   const std::vector<std::optional<std::size_t>>& remote_decks_selections() const {
     return remote_selections_;
   }
+  // The gauge values the audio generation progress dialogs showed, in order.
+  const std::vector<std::uint32_t>& gauge_values() const { return gauge_values_; }
 
   void show_message(const MessageBoxRequest& box) override;
   bool ask_yes_no(const QuestionRequest& question) override;
@@ -224,6 +227,10 @@ class ScriptedUiPort final : public UiPort {
   SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
+  // Runs the dialog's relay on the calling thread until the run has ended, recording the gauge values;
+  // needs no scripted answer.
+  AudioGenerationProgressResult run_audio_generation_progress(Language language,
+                                                              AudioGenerationRun run) override;
 
  private:
   SyncProgressSink recording_progress_sink(Language language);
@@ -234,6 +241,7 @@ class ScriptedUiPort final : public UiPort {
   AppStateCell watched_{};
   std::vector<UiCall> calls_{};
   std::vector<std::string> statuses_{};
+  std::vector<std::uint32_t> gauge_values_{};
   std::deque<bool> yes_no_{};
   std::deque<YesNoCancel> yes_no_cancel_{};
   std::deque<std::optional<std::string>> texts_{};
@@ -277,7 +285,7 @@ enum class ScreenCallKind {
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
   ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
-  std::string text{};                           // SetStatusBarText
+  std::string text{};                           // SetStatusBarText, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks

@@ -1,0 +1,48 @@
+#include "audio/audio_generation_progress.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "settings/translations.h"
+
+namespace brelin {
+
+std::uint32_t audio_generation_gauge_value(std::uint64_t current, std::uint64_t total) {
+  if (total == 0) return 0;
+  // In 128 bits, so that counts near the 64-bit limit neither overflow nor lose the exact thousandth.
+  const unsigned __int128 done = std::min(current, total);
+  return static_cast<std::uint32_t>(done * 1000U / total);
+}
+
+std::string audio_generation_missing_result_text(Language language) {
+  return std::string(
+      lookup_translation(language_code(language), "Audio generation ended without reporting a result."));
+}
+
+void audio_generation_progress_relay(AudioGenerationRun run,
+                                     ChannelSender<AudioGenerationProgressResult> result_sender,
+                                     std::string fallback_text,
+                                     const std::shared_ptr<AudioGenerationProgressView>& view) {
+  AudioGenerationProgressResult result = Err{std::move(fallback_text)};
+  std::uint64_t last_total = 0;
+  while (auto message = run.messages.receive()) {
+    if (auto* finished = std::get_if<AudioGenerationFinished>(&*message)) {
+      if (finished->outcome) {
+        result = *finished->outcome;
+      } else {
+        result = Err{audio_generation_error_text(finished->outcome.error())};
+      }
+      break;
+    }
+    const VoiceProgress progress = std::get<VoiceProgress>(*message);
+    view->show_progress(audio_generation_gauge_value(progress.current, progress.total));
+    last_total = progress.total;
+  }
+  if (last_total != 0) view->show_progress(1000);
+  if (run.reader.joinable()) run.reader.join();
+  (void)result_sender.send(std::move(result));
+  view->end();
+}
+
+}  // namespace brelin

@@ -1,0 +1,232 @@
+#include "commands/bundle_commands.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/deck_opening.h"
+#include "backups/deck_bundle.h"
+#include "backups/full_deck_backups.h"
+#include "commands/deck_files.h"
+#include "commands/deck_replacement.h"
+#include "engine/review_store_error.h"
+#include "platform/file_ops.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+// What the bundle commands copy from the open deck under one shared borrow.
+struct BundleValues {
+  Language language = Language::English;
+  std::filesystem::path deck_path{};
+  std::filesystem::path review_db_path{};
+  std::filesystem::path backup_dir{};
+  AppServices services{};
+};
+
+BundleValues copy_bundle_values(const AppStateCell& cell) {
+  auto state = cell->borrow();
+  return {state->language, state->deck_path, state->review_db_path, state->backup_dir, state->services};
+}
+
+std::int64_t clock_seconds_or_zero(const Clock& clock) {
+  const auto now = read_clock_unix_seconds(clock);
+  return now ? now->unix_seconds : 0;
+}
+
+std::string translated(Language language, std::string_view english) {
+  return translate_message(language, english);
+}
+
+// ---- Export ----
+
+std::filesystem::path with_zip_extension_when_missing(std::filesystem::path target) {
+  if (!target.has_extension()) target.replace_extension("zip");
+  return target;
+}
+
+Result<BundleWriteResult, FileOpError> write_export(const AppStateCell& cell, const BundleValues& values,
+                                                    const std::filesystem::path& target, bool with_history) {
+  FileSystem& fs = *values.services.fs;
+  if (!with_history) return write_deck_bundle(values.deck_path, target, std::nullopt, fs);
+  // The snapshot reads the open database: no answer may be written meanwhile.
+  auto state = cell->borrow();
+  return write_deck_bundle_with_review_snapshot(values.deck_path, values.review_db_path, state->review_store,
+                                                target, fs);
+}
+
+void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
+  const BundleValues values = copy_bundle_values(cell);
+  const Language language = values.language;
+  const std::int64_t now = clock_seconds_or_zero(*values.services.clock);
+  std::string file_name = with_history ? default_export_with_history_file_name(values.deck_path, now)
+                                       : default_export_file_name(values.deck_path, now);
+  const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
+  std::string title =
+      translated(language, with_history ? "Export full deck with study history" : "Export full deck");
+  const auto chosen = choose_bundle_export_path(ui, language, start, std::move(file_name), std::move(title));
+  if (!chosen) return;
+  const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
+  auto written = write_export(cell, values, target, with_history);
+  if (!written) {
+    return show_error_message(ui, translated(language, "Could not export full deck"),
+                              message_could_not_export_deck_bundle(language, path_display_text(target),
+                                                                   file_op_error_text(written.error())));
+  }
+  const std::string path = path_display_text(written->bundle_path);
+  show_info_message(ui, translated(language, "Deck Exported"),
+                    with_history
+                        ? message_exported_deck_bundle_with_history(language, path, written->file_count)
+                        : message_exported_deck_bundle(language, path, written->file_count));
+}
+
+// ---- Restore ----
+
+struct RestoreRun {
+  const AppStateCell& cell;
+  UiPort& ui;
+  ScreenPort& screen;
+  const SettingsStorage& settings;
+  BundleValues values;
+  std::filesystem::path bundle;
+  std::filesystem::path decks;
+};
+
+MessageBoxRequest restore_failure_box(const RestoreRun& run, std::string_view error) {
+  const Language language = run.values.language;
+  return {MessageStyle::Error, translated(language, "Could not restore full deck"),
+          message_could_not_restore_deck_bundle(language, path_display_text(run.bundle), error)};
+}
+
+std::string study_history_word(Language language, bool included) {
+  return translated(language, included ? "included" : "not included");
+}
+
+bool confirm_restore(const RestoreRun& run, const BundleRestorePlan& plan) {
+  const Language language = run.values.language;
+  const std::string notice = translated(
+      language, plan.existing_targets.empty()
+                    ? "No existing deck files will be overwritten."
+                    : "Existing files in the decks directory will be overwritten. Brelin will write a full "
+                      "compressed backup of the current deck before restoring.");
+  return ask_yes_no(run.ui, translated(language, "Restore Full Deck?"),
+                    message_restore_deck_bundle_question(
+                        language, path_display_text(run.bundle), plan.deck_file_name, plan.card_count,
+                        plan.audio_file_count, plan.file_count,
+                        study_history_word(language, plan.includes_review_database), notice));
+}
+
+// Swaps the open review database for an in-memory placeholder, which closes the file so that the restore
+// may replace it. Errors: the placeholder's opening error (nothing changed).
+Result<void, std::string> detach_review_database(const AppStateCell& cell) {
+  auto placeholder = open_in_memory_review_store();
+  if (!placeholder) return fail(review_store_error_text(placeholder.error()));
+  cell->borrow_mut()->review_store = std::move(*placeholder);
+  return Ok{};
+}
+
+void show_restored(const RestoreRun& run, const RestoreOutcome& outcome) {
+  const Language language = run.values.language;
+  const std::string notice =
+      outcome.safety_backup_path
+          ? message_backup_of_overwritten_deck(language, path_display_text(*outcome.safety_backup_path))
+          : translated(language, "No existing deck was overwritten.");
+  show_info_message(run.ui, translated(language, "Full Deck Restored"),
+                    message_restored_deck_bundle(
+                        language, path_display_text(outcome.plan.target_deck_path), outcome.plan.card_count,
+                        outcome.plan.audio_file_count,
+                        study_history_word(language, outcome.plan.includes_review_database), notice));
+}
+
+// Shows `failure`; with the database detached, after putting the previous deck back first.
+void report_failure(const RestoreRun& run, bool detached, const MessageBoxRequest& failure) {
+  if (!detached) return run.ui.show_message(failure);
+  reopen_or_ask_for_deck(run.cell, run.ui, run.screen, run.settings, run.values.deck_path, failure);
+}
+
+void open_restored_deck(const RestoreRun& run, bool detached, const RestoreOutcome& outcome) {
+  const Language language = run.values.language;
+  const BundleValues& values = run.values;
+  SettingsSection options = run.cell->borrow()->options;
+  auto opened = reopen_deck(outcome.plan.target_deck_path, language, options, values.services);
+  if (!opened) {
+    return report_failure(
+        run, detached,
+        {MessageStyle::Error, translated(language, "Could not open deck"), std::move(opened).error()});
+  }
+  open_deck_and_save_as_startup(run.cell, run.ui, run.screen, run.settings, language, std::move(opened));
+  show_restored(run, outcome);
+}
+
+void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan) {
+  if (!end_pass_before_deck_change(run.cell, run.ui, run.screen)) return;
+  const bool detached =
+      plan.includes_review_database && paths_refer_to_same_file(plan.target_deck_path, run.values.deck_path);
+  if (detached) {
+    if (auto swapped = detach_review_database(run.cell); !swapped) {
+      return run.ui.show_message(restore_failure_box(run, swapped.error()));
+    }
+  }
+  const BundleValues& values = run.values;
+  auto restored =
+      restore_deck_bundle(run.bundle, run.decks, values.backup_dir,
+                          clock_seconds_or_zero(*values.services.clock), plan, *values.services.fs);
+  if (!restored)
+    return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));
+  open_restored_deck(run, detached, *restored);
+}
+
+}  // namespace
+
+void export_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, const SettingsStorage&) {
+  export_bundle(cell, ui, false);
+}
+
+void export_deck_bundle_with_study_history_command(const AppStateCell& cell, UiPort& ui, ScreenPort&,
+                                                   const SettingsStorage&) {
+  export_bundle(cell, ui, true);
+}
+
+void write_deck_bundle_backup_command(const AppStateCell& cell, UiPort& ui, ScreenPort&,
+                                      const SettingsStorage&) {
+  const BundleValues values = copy_bundle_values(cell);
+  const Language language = values.language;
+  auto written =
+      write_manual_full_deck_backup(values.deck_path, values.backup_dir,
+                                    clock_seconds_or_zero(*values.services.clock), *values.services.fs);
+  if (!written) {
+    return show_error_message(
+        ui, translated(language, "Could not write full deck backup"),
+        message_could_not_write_full_deck_backup(language, file_op_error_text(written.error())));
+  }
+  show_info_message(
+      ui, translated(language, "Full Deck Backup Written"),
+      message_wrote_full_deck_backup(language, path_display_text(written->bundle_path), written->file_count));
+}
+
+void restore_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                                 const SettingsStorage& settings) {
+  BundleValues values = copy_bundle_values(cell);
+  FileSystem& fs = *values.services.fs;
+  const Language language = values.language;
+  // The restore writes its safety backup there; without the folder it would have nowhere to go.
+  auto backups_ready = make_chooser_folder(values.backup_dir, fs);
+  const auto chosen =
+      choose_bundle_to_restore(ui, language, backups_ready ? values.backup_dir : std::filesystem::path{});
+  if (!chosen) return;
+  const std::filesystem::path decks = default_decks_directory(*values.services.program);
+  RestoreRun run{cell, ui, screen, settings, std::move(values), *chosen, decks};
+  if (!backups_ready) {
+    return ui.show_message(restore_failure_box(run, "could not create backup directory " +
+                                                        path_display_text(run.values.backup_dir) + ": " +
+                                                        backups_ready.error().text));
+  }
+  auto plan = open_deck_bundle(run.bundle, decks, fs);
+  if (!plan) return ui.show_message(restore_failure_box(run, file_op_error_text(plan.error())));
+  if (!confirm_restore(run, *plan)) return;
+  restore_planned_bundle(run, *plan);
+}
+
+}  // namespace brelin

@@ -1,0 +1,103 @@
+#include "dialogs/audio_generation_progress_dialog.h"
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <wx/dialog.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "settings/translations.h"
+#include "ui/post_to_gui.h"
+
+namespace brelin {
+
+namespace {
+
+constexpr int kGaugeRange = 1000;
+constexpr int kGaugeWidth = 420;
+constexpr int kBorder = 12;
+
+wxString translated(Language language, std::string_view english) {
+  return wxString::FromUTF8(std::string(lookup_translation(language_code(language), english)));
+}
+
+// The relay's view of the dialog: each update is queued onto the GUI thread and finds its control there,
+// or nothing when the control has gone.
+class QueuedAudioProgressView final : public AudioGenerationProgressView {
+ public:
+  QueuedAudioProgressView(wxDialog* dialog, wxGauge* gauge) : dialog_(dialog), gauge_(gauge) {}
+
+  void show_progress(std::uint32_t per_mille) override {
+    post_to_gui<wxGauge>(gauge_,
+                         [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
+  }
+  void end() override {
+    post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
+      if (dialog.IsModal()) dialog.EndModal(wxID_OK);
+    });
+  }
+
+ private:
+  WeakWindow<wxDialog> dialog_;
+  WeakWindow<wxGauge> gauge_;
+};
+
+std::shared_ptr<QueuedAudioProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
+  const wxString title = translated(language, "Generate Audio");
+  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION);
+  dialog.SetEscapeId(wxID_NONE);
+  // A window manager's close request would otherwise end the modal loop with the voice program running.
+  dialog.Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+    if (event.CanVeto()) event.Veto();
+  });
+  auto* label = new wxStaticText(&dialog, wxID_ANY, translated(language, "Preparing audio generation."));
+  auto* gauge = new wxGauge(&dialog, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(kGaugeWidth, -1),
+                            wxGA_PROGRESS | wxGA_SMOOTH);
+  gauge->SetName(title);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(label, 0, wxALL | wxEXPAND, kBorder);
+  sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
+  dialog.SetSizerAndFit(sizer);
+  dialog.CentreOnParent(wxBOTH);
+  return std::make_shared<QueuedAudioProgressView>(&dialog, gauge);
+}
+
+struct RelayContext {
+  AudioGenerationRun run;
+  ChannelSender<AudioGenerationProgressResult> result_sender;
+  std::string fallback;
+  std::shared_ptr<AudioGenerationProgressView> view;
+};
+
+void relay(RelayContext& context) {
+  audio_generation_progress_relay(std::move(context.run), std::move(context.result_sender),
+                                  std::move(context.fallback), context.view);
+}
+
+}  // namespace
+
+AudioGenerationProgressResult show_audio_generation_progress_dialog(wxWindow* parent, Language language,
+                                                                    AudioGenerationRun run) {
+  wxDialog dialog;
+  std::shared_ptr<AudioGenerationProgressView> view = build_dialog(dialog, parent, language);
+  auto [result_sender, result_receiver] = make_channel<AudioGenerationProgressResult>();
+  const std::string fallback = audio_generation_missing_result_text(language);
+  auto context = std::make_shared<RelayContext>(
+      RelayContext{std::move(run), std::move(result_sender), fallback, std::move(view)});
+  try {
+    std::thread([context] { relay(*context); }).detach();
+  } catch (const std::system_error&) {
+    // No thread for the relay: relay here; the window stays frozen until the run ends, but the queued
+    // updates and the end still run in the modal loop below.
+    relay(*context);
+  }
+  dialog.ShowModal();
+  if (auto result = result_receiver.try_receive()) return std::move(*result);
+  return Err{fallback};
+}
+
+}  // namespace brelin
