@@ -27,6 +27,8 @@ void WxScreenPort::refresh_ready_screen_and_focus(ReadyFocus focus) {
   brelin::refresh_ready_screen_and_focus(frame_, cell_, focus);
 }
 
+void WxScreenPort::recount_due_cards() { refresh_ready_screen_manually(frame_, cell_); }
+
 ReadyFocus WxScreenPort::focused_ready_control() { return brelin::focused_ready_control(frame_); }
 
 void WxScreenPort::focus_ready_control(ReadyFocus focus) {
@@ -75,6 +77,13 @@ void WxScreenPort::build_recent_decks_menu(Language language, const std::filesys
 
 void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
+}
+
+void WxScreenPort::show_main_frame() {
+  if (wxFrame* window = frame_.frame.get()) {
+    window->Show(true);
+    window->Centre();
+  }
 }
 
 void WxScreenPort::update_ready_card_buttons() {

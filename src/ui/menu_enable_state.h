@@ -8,7 +8,7 @@
 
 namespace brelin {
 
-// Enables or disables each item of the groups through the frame's menu bar, only items the menu bar has.
+// Enables or disables each of the frame's menu_flag_items through its menu bar, only items the menu bar has.
 // Without a frame or a menu bar it does nothing.
 void update_menu_enable_state(const MainFrame& frame, const MenuEnableState& state);
 

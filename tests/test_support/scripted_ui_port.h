@@ -120,9 +120,12 @@ enum class ScreenCallKind {
   Refresh,
   RefreshAfterChange,
   RefreshAndFocus,
+  RecountDueCards,
   FocusedControl,
   Focus,
   UpdateCardMenuState,
+  UpdateCardButtons,
+  FilterList,
   SetStatusBarText,
   FocusedFlagButton,
   FocusFlagButton,
@@ -131,16 +134,19 @@ enum class ScreenCallKind {
   ApplyLabels,
   BuildRecentDecks,
   CloseFrame,
+  NoDeckScreen,
+  ShowFrame,
 };
 
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
-  ReadyFocus focus = ReadyFocus::Keep;         // RefreshAndFocus, Focus
-  std::string text{};                          // SetStatusBarText
+  ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
+  std::string text{};                           // SetStatusBarText, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
   std::filesystem::path path{};                 // BuildRecentDecks: the open deck
+  bool text_changed = false;                    // FilterList
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
@@ -161,12 +167,17 @@ class RecordingScreenPort final : public ScreenPort {
   void refresh_ready_screen_and_focus(ReadyFocus focus) override {
     calls_.push_back({ScreenCallKind::RefreshAndFocus, focus});
   }
+  void recount_due_cards() override { calls_.push_back({ScreenCallKind::RecountDueCards}); }
   ReadyFocus focused_ready_control() override {
     calls_.push_back({ScreenCallKind::FocusedControl});
     return focused;
   }
   void focus_ready_control(ReadyFocus focus) override { calls_.push_back({ScreenCallKind::Focus, focus}); }
   void update_card_menu_state() override { calls_.push_back({ScreenCallKind::UpdateCardMenuState}); }
+  void update_ready_card_buttons() override { calls_.push_back({ScreenCallKind::UpdateCardButtons}); }
+  void apply_ready_list_filter(bool text_changed) override {
+    calls_.push_back({.kind = ScreenCallKind::FilterList, .text_changed = text_changed});
+  }
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
   }
@@ -191,6 +202,10 @@ class RecordingScreenPort final : public ScreenPort {
     calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
   }
   void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
+  void show_no_deck_screen(std::string_view text) override {
+    calls_.push_back({.kind = ScreenCallKind::NoDeckScreen, .text = std::string(text)});
+  }
+  void show_main_frame() override { calls_.push_back({ScreenCallKind::ShowFrame}); }
 
  private:
   std::vector<ScreenCall> calls_{};
