@@ -1,6 +1,7 @@
 #include "app/review_keys.h"
 
 #include <initializer_list>
+#include <utility>
 
 namespace brelin {
 namespace {
@@ -54,6 +55,21 @@ std::optional<std::uint32_t> digit_of(const PressedKey& key) {
   return std::nullopt;
 }
 
+ReviewAction card_list_action(std::optional<std::uint32_t> character, std::optional<std::uint32_t> key_code,
+                              bool ctrl) {
+  constexpr std::uint32_t kDeleteKey = 127;
+  if (key_code == kDeleteKey) return action(Kind::RemoveSelectedCard);
+  constexpr std::pair<char, Kind> kCtrlLetters[] = {
+      {'s', Kind::ToggleSelectedCardSuspension}, {'f', Kind::ToggleSelectedCardFlag},
+      {'d', Kind::ToggleSelectedCardDeferral},   {'p', Kind::PlaySelectedCardAudio},
+      {'r', Kind::ToggleSelectedCardReversal},
+  };
+  for (const auto& [letter, kind] : kCtrlLetters) {
+    if (is_ctrl_letter(character, key_code, ctrl, letter)) return action(kind);
+  }
+  return action(Kind::NoAction);
+}
+
 }  // namespace
 
 ReviewPhase current_review_phase(const AppState& state) {
@@ -87,6 +103,18 @@ bool is_ctrl_letter(std::optional<std::uint32_t> character, std::optional<std::u
   const auto upper = static_cast<std::uint32_t>(letter - 'a' + 'A');
   const std::uint32_t control = upper - 'A' + 1;
   return pressed_key(character, key_code).is(letter, {control, upper});
+}
+
+ReviewAction map_frame_key(KeySource source, ReviewPhase phase, std::optional<std::uint32_t> character,
+                           std::optional<std::uint32_t> key_code, bool ctrl) {
+  constexpr std::uint32_t kF5 = 344;
+  constexpr std::uint32_t kOtherF5 = 116;
+  if (phase == ReviewPhase::NoSession && (key_code == kF5 || key_code == kOtherF5)) {
+    return action(Kind::RefreshReadyScreen);
+  }
+  const ReviewAction review = map_review_key(source == KeySource::Button, phase, character, key_code, ctrl);
+  if (review.kind != Kind::NoAction || source != KeySource::CardList) return review;
+  return card_list_action(character, key_code, ctrl);
 }
 
 }  // namespace brelin

@@ -1,6 +1,7 @@
-// The review key map: what a key pressed during a study session means in the session's phase. Digits give
-// the confidence guess and then the grade, the space bar reveals the response, and Ctrl+F, Ctrl+D and
-// Ctrl+P flag, defer and play the current card.
+// The main window's key map: what a key pressed during a study session means in the session's phase (digits
+// give the confidence guess and then the grade, the space bar reveals the response, and Ctrl+F, Ctrl+D and
+// Ctrl+P flag, defer and play the current card); between passes F5 refreshes the ready screen, and the card
+// list's own keys act on the selected card.
 //
 // Pure except current_review_phase, which reads the state; the GUI thread calls them.
 #pragma once
@@ -37,6 +38,14 @@ struct ReviewAction {
     EndSession = 5,
     AnswerDigit = 6,  // digit `digit` + 1: the guess while waiting for one, else the grade
     NoAction = 7,     // the key goes on to the focused control
+    RefreshReadyScreen = 8,
+    // The card list's keys, on the selected card.
+    RemoveSelectedCard = 9,
+    ToggleSelectedCardSuspension = 10,
+    ToggleSelectedCardFlag = 11,
+    ToggleSelectedCardDeferral = 12,
+    PlaySelectedCardAudio = 13,
+    ToggleSelectedCardReversal = 14,
   };
   Kind kind = Kind::NoAction;
   std::uint8_t digit = 0;  // 0 to 3, for AnswerDigit only
@@ -55,5 +64,15 @@ bool is_ctrl_letter(std::optional<std::uint32_t> character, std::optional<std::u
 // match in either case; within a rule the character and the key code are alternatives.
 ReviewAction map_review_key(bool is_button, ReviewPhase phase, std::optional<std::uint32_t> character,
                             std::optional<std::uint32_t> key_code, bool ctrl);
+
+// Where a key-down event of the main window comes from.
+enum class KeySource : std::uint8_t { Window, Button, CardList };
+
+// The action of a key-down event anywhere in the main window, in this order: F5 (key code 344, or 116 as
+// some keyboards report it) between passes refreshes the ready screen; then the review keys
+// (map_review_key); then, from the card list only, Delete (127) removes the selected card and Ctrl+S, Ctrl+F,
+// Ctrl+D, Ctrl+P and Ctrl+R suspend, flag, defer, play and reverse it. Anything else is NoAction.
+ReviewAction map_frame_key(KeySource source, ReviewPhase phase, std::optional<std::uint32_t> character,
+                           std::optional<std::uint32_t> key_code, bool ctrl);
 
 }  // namespace brelin

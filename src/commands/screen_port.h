@@ -35,6 +35,10 @@ class ScreenPort {
   // refresh_ready_screen, then the focus to `focus` (nothing for Keep).
   virtual void refresh_ready_screen_and_focus(ReadyFocus focus) = 0;
 
+  // Between passes: recounts the due cards (the due tone's baseline, never with a tone) and draws the ready
+  // screen again; nothing during a pass.
+  virtual void recount_due_cards() = 0;
+
   // The ready-screen control that has the focus now, Keep when none has it.
   virtual ReadyFocus focused_ready_control() = 0;
   // Gives `focus` the keyboard focus; Keep does nothing.
@@ -42,6 +46,10 @@ class ScreenPort {
 
   // Recomputes the card menus' enable states and labels from the state and the selection.
   virtual void update_card_menu_state() = 0;
+  // The Edit, Remove and audio buttons and the card menu after the selection or the list changed.
+  virtual void update_ready_card_buttons() = 0;
+  // The card list after a filter changed; `text_changed` also recounts the filter choice's labels.
+  virtual void apply_ready_list_filter(bool text_changed) = 0;
 
   // Field 0 of the status bar (the exam and quiz progress texts); an empty text clears it.
   virtual void set_status_bar_text(std::string_view text) = 0;
@@ -69,9 +77,12 @@ class ScreenPort {
   // enabled only when `logged_in`.
   virtual void update_sync_login_menu_items(Language language, bool logged_in) = 0;
 
-  // The frame's no-deck look, as at start-up when no deck opened: `text` on the status line, every menu
-  // command off, the ready and review panels hidden and emptied. The next refresh draws the deck again.
+  // The window's look while no deck is open, with `text` on the status line: every menu command off, the
+  // ready and review panels hidden and emptied. The only methods start-up calls before a deck is open are
+  // this one and show_main_frame.
   virtual void show_no_deck_screen(std::string_view text) = 0;
+  // Shows the main frame in the middle of the screen.
+  virtual void show_main_frame() = 0;
 
  protected:
   ScreenPort() = default;

@@ -38,17 +38,37 @@ SaveSessionReport session_report_saver(const AppState& state, const SessionSumma
 }
 
 // The audio key: plays or stops the side the pass shows; false when there is nothing to play, so the key
-// goes on to the focused control. A playback failure is reported in the status line.
+// goes on to the focused control.
 bool toggle_session_audio(const AppStateCell& cell, ScreenPort& screen) {
-  std::optional<std::string> failure;
-  {
-    auto state = cell->borrow();
-    if (!current_card_side_audio(*state)) return false;
-    failure = toggle_current_card_audio(*state);
-  }
-  if (failure) {
-    cell->borrow_mut()->status_text = std::move(*failure);
-    screen.refresh_ready_screen();
+  if (!current_card_side_audio(*cell->borrow())) return false;
+  toggle_card_audio(cell, screen, AudioTarget::CurrentCard);
+  return true;
+}
+
+// The card list's keys act on the selected card whatever the phase; they always take the key.
+bool run_card_list_key(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction::Kind kind) {
+  using Kind = ReviewAction::Kind;
+  switch (kind) {
+    case Kind::RemoveSelectedCard:
+      handle_remove_selected_card(cell, ui, screen);
+      break;
+    case Kind::ToggleSelectedCardSuspension:
+      handle_toggle_card_suspension(cell, ui, screen);
+      break;
+    case Kind::ToggleSelectedCardFlag:
+      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
+      break;
+    case Kind::ToggleSelectedCardDeferral:
+      handle_toggle_card_deferral(cell, ui, screen);
+      break;
+    case Kind::PlaySelectedCardAudio:
+      toggle_card_audio(cell, screen, AudioTarget::SelectedCard);
+      break;
+    case Kind::ToggleSelectedCardReversal:
+      handle_toggle_card_reversal(cell, ui, screen);
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -121,10 +141,26 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
       return handle_end_session(cell, ui, screen);
     case Kind::AnswerDigit:
       return answer_digit(cell, ui, screen, action.digit);
+    case Kind::RefreshReadyScreen:
+      screen.recount_due_cards();
+      return true;
     case Kind::NoAction:
       return false;
+    default:
+      return run_card_list_key(cell, ui, screen, action.kind);
   }
-  return false;
+}
+
+void toggle_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {
+  std::optional<std::string> failure;
+  {
+    auto state = cell->borrow();
+    failure = target == AudioTarget::CurrentCard ? toggle_current_card_audio(*state)
+                                                 : toggle_selected_card_audio(*state);
+  }
+  if (!failure) return;
+  cell->borrow_mut()->status_text = std::move(*failure);
+  screen.refresh_ready_screen();
 }
 
 void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {

@@ -36,10 +36,16 @@ bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen);
 // `guess`, then refreshes (also without a session, when the status says "Response shown.").
 void handle_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess);
 
-// Runs the action of a review key; false when it did nothing with the key, so that the key goes on to the
-// focused control (NoAction, a digit without a session or above 3, audio that did not play, a reveal or an
-// end that did not apply).
+// Runs the action of a key of the main window (app/review_keys.h map_frame_key); false when it did nothing
+// with the key, so that the key goes on to the focused control (NoAction, a digit without a session or above
+// 3, audio that did not play, a reveal or an end that did not apply). F5 recounts the due cards and redraws
+// the ready screen; the card list's keys act on the selected card.
 bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action);
+
+// Plays or stops the pass's current card or the selected card; a playback failure goes to the status line
+// and the screen is drawn again.
+enum class AudioTarget : std::uint8_t { CurrentCard, SelectedCard };
+void toggle_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target);
 
 // Records `grade` for the current card; the next card, or the summary after the last card. A refused answer
 // (no guess yet, the database failed) only refreshes: the status line says why.

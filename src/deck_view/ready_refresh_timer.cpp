@@ -1,6 +1,5 @@
 #include "deck_view/ready_refresh_timer.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include <wx/frame.h>
@@ -60,10 +59,14 @@ ReadyRefreshHooks with_default_hooks(ReadyRefreshHooks hooks) {
 
 bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool tray_icon_visible) {
   switch (policy) {
-    case SoundNotificationPolicy::Always: return true;
-    case SoundNotificationPolicy::WhenVisible: return frame_visible;
-    case SoundNotificationPolicy::WhenInTray: return tray_icon_visible;
-    case SoundNotificationPolicy::Never: return false;
+    case SoundNotificationPolicy::Always:
+      return true;
+    case SoundNotificationPolicy::WhenVisible:
+      return frame_visible;
+    case SoundNotificationPolicy::WhenInTray:
+      return tray_icon_visible;
+    case SoundNotificationPolicy::Never:
+      return false;
   }
   return false;
 }
@@ -78,7 +81,8 @@ std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std
 void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const ReadyRefreshHooks& hooks) {
   if (session_running(cell) || cell->borrow()->review_store_is_placeholder) return;
   const ReadyViewData data = load_view_data(cell);
-  if (const std::optional<bool> more = recount_due_cards(frame, cell, hooks, data)) hooks.play_due_tone(*more);
+  if (const std::optional<bool> more = recount_due_cards(frame, cell, hooks, data))
+    hooks.play_due_tone(*more);
   refresh_after_recount(frame, cell, data);
 }
 
@@ -87,32 +91,6 @@ void refresh_ready_screen_manually(const MainFrame& frame, const AppStateCell& c
   const ReadyViewData data = load_view_data(cell);
   cell->borrow_mut()->due_count_baseline = due_count(data);
   refresh_after_recount(frame, cell, data);
-}
-
-void refresh_ready_screen_on_f5_key(const MainFrame& frame, const AppStateCell& cell, wxKeyEvent& event) {
-  constexpr int kWindowsF5KeyCode = 116;
-  const int code = event.GetKeyCode();
-  if (!session_running(cell) && (code == WXK_F5 || code == kWindowsF5KeyCode)) {
-    refresh_ready_screen_manually(frame, cell);
-    return;
-  }
-  event.Skip();
-}
-
-void bind_ready_refresh_keys(const MainFrame& frame, const AppStateCell& cell) {
-  const MainFrame& f = frame;
-  const std::initializer_list<wxWindow*> windows = {
-      f.frame.get(),                  f.panel_root.get(),           f.panel_start_cycle.get(),
-      f.text_cycle_summary.get(),     f.list_ready_cards.get(),     f.text_ready_card_filter.get(),
-      f.choice_ready_card_filter.get(), f.button_ready_add_card.get(), f.button_ready_edit_card.get(),
-      f.button_ready_remove_card.get(), f.button_ready_audio.get(),  f.button_start_cycle.get(),
-      f.button_force_start_cycle.get(), f.button_review_flagged_cards.get(), f.button_start_exam.get(),
-      f.button_start_quiz.get(),      f.button_start_quit.get()};
-  for (wxWindow* window : windows) {
-    if (window == nullptr) continue;
-    window->Bind(wxEVT_KEY_DOWN,
-                 [frame, cell](wxKeyEvent& event) { refresh_ready_screen_on_f5_key(frame, cell, event); });
-  }
 }
 
 ReadyRefreshTimer::ReadyRefreshTimer(MainFrame frame, AppStateCell cell, ReadyRefreshHooks hooks)

@@ -1,6 +1,6 @@
 // The ready screen's periodic recount: a 60-second timer that counts the cards due now, sounds the due-review
 // tone when that count rose since it was last recorded (as the sound policy allows) and refreshes the ready
-// screen; F5 runs the same recount and refresh without a tone.
+// screen; F5 (through the frame's key map) runs the same recount and refresh without a tone.
 //
 // Threads: GUI thread only. Timer events also arrive inside modal loops; no step holds a borrow of the state
 // across another step that takes one.
@@ -52,14 +52,6 @@ void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const 
 // F5: nothing during a pass; otherwise the baseline becomes the due count (empty when the queue cannot be
 // built), never with a tone, then the same refresh as the tick.
 void refresh_ready_screen_manually(const MainFrame& frame, const AppStateCell& cell);
-
-// The key-down handler: F5 (any modifiers) between passes refreshes and is consumed; every other key, and F5
-// during a pass, is passed on.
-void refresh_ready_screen_on_f5_key(const MainFrame& frame, const AppStateCell& cell, wxKeyEvent& event);
-
-// Binds refresh_ready_screen_on_f5_key to the frame, the root and ready panels, the summary, the card list,
-// both filters and the ten ready buttons.
-void bind_ready_refresh_keys(const MainFrame& frame, const AppStateCell& cell);
 
 // The 60-second timer, owned by `panel_root`; starts running when made. Dropping it stops it and unbinds
 // its handler. It also stops when `panel_root` is destroyed, so it never fires into a window that is gone.

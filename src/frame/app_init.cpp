@@ -6,10 +6,12 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "commands/command_table.h"
+#include "commands/startup.h"
 #include "frame/main_frame_events.h"
 #include "frame/main_frame_labels.h"
-#include "frame/startup.h"
 #include "platform/file_ops.h"
+#include "settings/credential_store.h"
 #include "settings/secret_service_store.h"
 #include "ui/main_window_xrc.h"
 #include "ui/post_to_gui.h"
@@ -33,11 +35,20 @@ class BrelinApp final : public wxApp {
   std::unique_ptr<GuiPostingScope> posting_;
 };
 
+// brelin.ini as start-up needs it (the language, the recent decks, the deck and its view), without the
+// token, so the credential store is not asked; none when the file cannot be read.
+std::optional<AppConfig> read_startup_settings(const SettingsStorage& settings) {
+  InMemoryCredentialStore no_credentials;
+  auto config = load_settings(SettingsStorage(settings.path, no_credentials, settings.fs));
+  if (!config) return std::nullopt;
+  return std::move(*config);
+}
+
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const MainWindowXrc window = load_xrc_main_window(nullptr, false);
-  const MainFrame frame = build_main_frame(window);
+  const MainFrame frame = build_main_frame(window, menu_flag_items());
   const ProgramLocation& program = *services.app.program;
   CredentialStore& credentials =
       services.credentials != nullptr ? *services.credentials : system_credential_store();
@@ -48,13 +59,15 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
                                           app_relative_path(kLegacyLastDeckFileName, program));
   const Environment& environment =
       services.environment != nullptr ? *services.environment : system_environment();
-  const SettingsSection options = choose_language(settings.path, environment, *services.app.fs);
+  // brelin.ini is read here once for the whole start; the credential store is not asked.
+  const std::optional<AppConfig> config = read_startup_settings(settings);
+  const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
-  apply_main_frame_labels(frame, language, program);
+  apply_main_frame_labels(frame, language, recent_deck_list(config, std::nullopt));
 
   AppServices app_services = services.app;
   if (app_services.browser == nullptr) app_services.browser = &wx_web_browser();
-  const StartupContext context{settings, app_services, language, options};
+  const StartupContext context{settings, app_services, language, options, config};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;
@@ -62,16 +75,18 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     own_ui = std::make_unique<WxUiPort>(frame.frame.get(), BorrowProbe{});
     ui = own_ui.get();
   }
+  // The start-up screen has no deck to draw: it only shows the no-deck look and the frame.
+  WxScreenPort startup_screen(frame, AppStateCell{});
   std::optional<AppState> state =
-      migrated ? open_startup_state(frame, *ui, context)
-               : open_startup_deck(frame, *ui, context, settings_error_text(migrated.error()));
+      migrated ? open_startup_state(startup_screen, *ui, context)
+               : open_startup_deck(startup_screen, *ui, context, settings_error_text(migrated.error()));
   own_ui.reset();
   if (!state) {
     if (wxFrame* unwired = frame.frame.get()) unwired->Destroy();
     return std::nullopt;
   }
   FrameContextRef wired = init_main_frame(frame, std::move(*state), settings);
-  show_frame_centred(frame);
+  wired->screen.show_main_frame();
   return wired;
 }
 

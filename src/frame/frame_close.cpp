@@ -1,11 +1,10 @@
-// Closing the main frame: stop the timers and the audio, save the card-list view, then close or refuse.
+// Closing the main frame: the timers stop around the close flow (commands/frame_close.h).
 // And the minimise handler, which sends the frame to the tray when the setting asks for it.
 #include <wx/frame.h>
 
-#include "app/review_audio.h"
+#include "commands/frame_close.h"
 #include "commands/worker_activity.h"
 #include "frame/frame_handlers.h"
-#include "settings/translations.h"
 
 namespace brelin {
 namespace {
@@ -17,31 +16,18 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
   }
   FrameTimers& timers = *context.timers;
   timers.stop();
-  stop_review_audio(*context.cell->borrow());
-  ReadyCardFilter filter{};
-  ReadyCardSort sort{};
-  SortDirection direction{};
-  Language language{};
-  {
-    auto state = context.cell->borrow();
-    filter = state->ready_card_filter;
-    sort = state->ready_card_sort;
-    direction = state->ready_card_sort_direction;
-    language = state->language;
-  }
-  auto saved = save_ready_list_view_state(context.settings, filter, sort, direction, language);
-  if (saved) {
-    timers.release();
-    // No tray object exists in this build, so the toolkit destroys the frame.
-    event.Skip();
+  // A refused close keeps the frame open: its due-review tone and periodic refresh must go on.
+  const bool closing = on_main_frame_close(context.cell, context.ui, context.settings, [&] {
+    if (event.CanVeto()) event.Veto();
+    timers.start();
+  });
+  if (!closing) {
+    event.Skip(false);
     return;
   }
-  if (event.CanVeto()) event.Veto();
-  // The frame stays open: its due-review tone and periodic refresh must go on.
-  timers.start();
-  show_error_message(context.ui, translate_message(language, "Could not save view"),
-                     settings_error_text(saved.error()));
-  event.Skip(false);
+  timers.release();
+  // No tray object exists in this build, so the toolkit destroys the frame.
+  event.Skip();
 }
 
 // The tray icon is not built yet: a minimised frame stays in the task bar.

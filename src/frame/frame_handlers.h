@@ -28,19 +28,14 @@ FrameKey read_key_press(const wxKeyEvent& event);
 // upper-case key code).
 bool is_ctrl_letter(const FrameKey& key, char letter);
 
-// Plays or stops the pass's current card or the selected card; a playback failure goes to the status line.
-enum class AudioTarget { CurrentCard, SelectedCard };
-void toggle_card_audio(FrameContext& context, AudioTarget target);
-
 // ---- Posted commands ----
 
 // Queues a menu event with `command_id` on the frame; nothing when the frame is gone.
 void post_menu_command(const WindowHandle<wxFrame>& frame, std::uint32_t command_id);
-// Binds the posting items, the direct items and the frame-wide dispatcher.
+// Binds the posting items, the items that run at once (the table's rows) and the frame-wide dispatcher.
 void bind_menu_dispatch(const FrameContextRef& context);
 void bind_posting_items(const FrameContextRef& context);
 void bind_direct_menu_items(const FrameContextRef& context);
-void bind_sort_menu_items(const FrameContextRef& context);
 
 // ---- Controls ----
 

@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include "commands/command_table.h"
 #include "deck_view/card_list.h"
 #include "platform/file_ops.h"
 #include "settings/app_config.h"
@@ -14,65 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kMenuTitles = {"&File",  "&Deck", "&Card", "St&udy",
                                                          "T&ools", "&View", "&Help"};
-
-constexpr std::array<MenuLabel, 56> kMenuItemLabels = {{
-    {"menu_open_deck", "&Open Deck\tCtrl-O"},
-    {"menu_options", "&Options"},
-    {"menu_deck_properties", "Deck &Properties"},
-    {"menu_edit_deck_properties", "Edit Deck &Metadata"},
-    {"menu_sync_status", "Sync &Status"},
-    {"menu_sync_remote_decks", "&Remote Decks"},
-    {"menu_sync_auth", "&Log In..."},
-    {"menu_sync_invalidate_token", "Invalidate This &Token"},
-    {"menu_sync_invalidate_all_tokens", "Invalidate &All Account Tokens..."},
-    {"menu_sync_upload", "&Upload with Study History"},
-    {"menu_sync_download", "&Download Synced Deck"},
-    {"menu_learning_dashboard", "&Learning Dashboard\tCtrl-L"},
-    {"menu_start_scheduled", "Start &Scheduled"},
-    {"menu_force_start", "&Force Start"},
-    {"menu_start_exam", "Start E&xam"},
-    {"menu_start_quiz", "Start Qui&z"},
-    {"menu_generate_audio", "&Generate Audio"},
-    {"menu_remove_inoperative_audio", "Remove &Inoperative Audio from Deck"},
-    {"menu_export_deck_bundle", "E&xport Full Deck..."},
-    {"menu_export_deck_bundle_with_study_history", "Export Full Deck with Study &History..."},
-    {"menu_write_deck_bundle_backup", "Full Deck &Backup"},
-    {"menu_restore_deck_bundle", "Restore Full &Deck..."},
-    {"menu_scrub_review_database", "&Scrub Review Database"},
-    {"menu_reclaim_database_space", "&Reclaim Database Space"},
-    {"menu_wipe_backup_directory", "&Wipe Backup Directory"},
-    {"menu_quit", "&Quit"},
-    {"menu_add_card", "&Add Card\tCtrl-N"},
-    {"menu_add_card_batch", "Add Card &Batch"},
-    {"menu_edit_card", "&Edit Selected Card\tCtrl-E"},
-    {"menu_remove_card", "&Remove Selected Card\tDelete"},
-    {"menu_card_details", "Card De&tails\tAlt-Enter"},
-    {"menu_resolve_duplicate_prompts", "Resolve &Duplicate Prompts"},
-    {"menu_toggle_card_flag", "&Flag Selected Card\tCtrl-F"},
-    {"menu_toggle_card_suspension", "Su&spend Selected Card"},
-    {"menu_toggle_card_deferral", "&Defer Selected Card until Tomorrow\tCtrl-D"},
-    {"menu_flag_all_shown_cards", "Flag All S&hown Cards"},
-    {"menu_unflag_all_shown_cards", "&Unflag All Shown Cards"},
-    {"menu_suspend_all_shown_cards", "Suspend All Sho&wn Cards"},
-    {"menu_unsuspend_all_shown_cards", "Unsuspend All Shown &Cards"},
-    {"menu_review_flagged_cards", "Study Fla&gged"},
-    {"menu_toggle_card_reversal", "Add Re&verse Card\tCtrl-R"},
-    {"menu_toggle_card_reversal_exclusion", "Mark Selected Card &Non-Reversible"},
-    {"menu_make_eligible_cards_reversible", "Make Possible Cards &Reversible"},
-    {"menu_undo_last_bulk_reversal", "Undo Last B&ulk Reversal"},
-    {"menu_sort_deck_order", "&Deck Order"},
-    {"menu_sort_next_scheduled", "&Next Scheduled Review"},
-    {"menu_sort_last_reviewed", "&Last Reviewed"},
-    {"menu_sort_prompt_text", "&Prompt Text"},
-    {"menu_sort_response_text", "&Response Text"},
-    {"menu_sort_estimated_recall", "&Estimated Recall"},
-    {"menu_sort_ascending", "&Ascending"},
-    {"menu_sort_descending", "Descendin&g"},
-    {"menu_user_guide", "&User Guide"},
-    {"menu_report_bug", "Report &Bug"},
-    {"menu_project_wiki", "Project &Wiki"},
-    {"menu_about", "&About Brelin"},
-}};
 
 constexpr std::array<MenuLabel, 2> kSubmenuLabels = {{
     {"menu_recent_decks", "&Recent Decks"},
@@ -169,15 +111,13 @@ void apply_control_labels(const MainFrame& frame, Language language) {
   }
 }
 
-// The recent decks of the settings file without the excluded deck; empty when the file cannot be read.
-std::vector<std::filesystem::path> recent_deck_list(const std::optional<std::filesystem::path>& current_deck,
-                                                    const ProgramLocation& program) {
+// The settings file beside `program`, none when it cannot be read.
+std::optional<AppConfig> read_settings_file(const ProgramLocation& program) {
   // Only the state section is wanted: an empty store keeps the desktop keyring out of a menu rebuild.
   InMemoryCredentialStore no_credentials;
   auto config = load_settings(SettingsStorage(app_relative_path(kSettingsFileName, program), no_credentials));
-  if (!config) return {};
-  const auto excluded = current_deck ? current_deck : config->last_open_deck;
-  return filter_recent_deck_paths(config->recent_decks, excluded);
+  if (!config) return std::nullopt;
+  return std::move(*config);
 }
 
 // Where the recent entry goes: just after the open-deck item, else position 1 (0 in an empty menu).
@@ -218,6 +158,18 @@ void insert_recent_entry(wxMenu& file_menu, std::size_t position, const RecentDe
   }
 }
 
+// Replaces the recent-decks entry of the File menu with one for `recent`.
+void rebuild_recent_entry(const MainFrame& frame, Language language,
+                          std::span<const std::filesystem::path> recent) {
+  wxFrame* window = frame.frame.get();
+  wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
+  if (menu_bar == nullptr || menu_bar->GetMenuCount() == 0) return;
+  wxMenu& file_menu = *menu_bar->GetMenu(0);
+  const std::size_t position = recent_entry_position(file_menu);
+  remove_recent_entry(file_menu, position);
+  insert_recent_entry(file_menu, position, recent_deck_menu_labels(recent), language);
+}
+
 }  // namespace
 
 std::array<std::string, 7> set_menu_titles(Language language) {
@@ -227,7 +179,11 @@ std::array<std::string, 7> set_menu_titles(Language language) {
 }
 
 std::vector<std::pair<std::string_view, std::string>> set_menu_item_labels(Language language) {
-  return translated_labels(kMenuItemLabels, language);
+  std::vector<std::pair<std::string_view, std::string>> result;
+  for (const CommandRow& row : command_table()) {
+    if (!row.label.empty()) result.emplace_back(row.xrc_name, translate_message(language, row.label));
+  }
+  return result;
 }
 
 std::vector<std::pair<std::string_view, std::string>> set_submenu_labels(Language language) {
@@ -248,26 +204,31 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
   return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
 }
 
+std::vector<std::filesystem::path> recent_deck_list(
+    const std::optional<AppConfig>& config, const std::optional<std::filesystem::path>& current_deck) {
+  if (!config) return {};
+  const auto excluded = current_deck ? current_deck : config->last_open_deck;
+  return filter_recent_deck_paths(config->recent_decks, excluded);
+}
+
 void apply_main_frame_labels(const MainFrame& frame, Language language, const ProgramLocation& program) {
+  apply_main_frame_labels(frame, language, recent_deck_list(read_settings_file(program), std::nullopt));
+}
+
+void apply_main_frame_labels(const MainFrame& frame, Language language,
+                             std::span<const std::filesystem::path> recent_decks) {
   wxFrame* window = frame.frame.get();
   if (window == nullptr) return;
   window->SetTitle(wx_text(translate_message(language, "Brelin Review")));
   if (wxMenuBar* menu_bar = window->GetMenuBar()) apply_menu_labels(*menu_bar, language);
-  build_recent_decks_menu(frame, language, std::nullopt, program);
+  rebuild_recent_entry(frame, language, recent_decks);
   apply_control_labels(frame, language);
 }
 
 void build_recent_decks_menu(const MainFrame& frame, Language language,
                              const std::optional<std::filesystem::path>& current_deck,
                              const ProgramLocation& program) {
-  const auto recent = recent_deck_list(current_deck, program);
-  wxFrame* window = frame.frame.get();
-  wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
-  if (menu_bar == nullptr || menu_bar->GetMenuCount() == 0) return;
-  wxMenu& file_menu = *menu_bar->GetMenu(0);
-  const std::size_t position = recent_entry_position(file_menu);
-  remove_recent_entry(file_menu, position);
-  insert_recent_entry(file_menu, position, recent_deck_menu_labels(recent), language);
+  rebuild_recent_entry(frame, language, recent_deck_list(read_settings_file(program), current_deck));
 }
 
 }  // namespace brelin

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/program_location.h"
+#include "settings/app_config.h"
 #include "settings/language.h"
 #include "ui/main_frame.h"
 
@@ -56,9 +57,18 @@ RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> 
 // "<slot + 1>. <path>" with ampersands doubled.
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path);
 
-// Sets every working text of the frame (title, menus, recent decks, controls, filter choice).
+// Sets every working text of the frame (title, menus, recent decks, controls, filter choice); the recent
+// decks come from brelin.ini beside `program`.
 void apply_main_frame_labels(const MainFrame& frame, Language language,
                              const ProgramLocation& program = system_program_location());
+// The same with the recent decks given (recent_deck_list of a settings file already read).
+void apply_main_frame_labels(const MainFrame& frame, Language language,
+                             std::span<const std::filesystem::path> recent_decks);
+
+// The recent decks of a read settings file without the excluded deck (`current_deck`, else the file's last
+// open deck); empty without a file.
+std::vector<std::filesystem::path> recent_deck_list(const std::optional<AppConfig>& config,
+                                                    const std::optional<std::filesystem::path>& current_deck);
 
 // Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`), leaving out
 // the current deck (or, when none is given, the settings' last open deck). An unreadable settings file leaves

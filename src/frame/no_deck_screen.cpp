@@ -1,6 +1,10 @@
+// The main window's look while no deck is open.
 #include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
-#include "frame/startup.h"
+#include "frame/wx_screen_port.h"
 #include "ui/menu_enable_state.h"
 
 namespace brelin {
@@ -21,7 +25,8 @@ void disable(const WindowHandle<wxButton>& handle) {
 
 }  // namespace
 
-void show_no_deck_screen(const MainFrame& frame, std::string_view text) {
+void WxScreenPort::show_no_deck_screen(std::string_view text) {
+  const MainFrame& frame = frame_;
   if (wxStaticText* status = frame.label_status.get()) {
     status->SetLabel(wxString::FromUTF8(text.data(), text.size()));
   }

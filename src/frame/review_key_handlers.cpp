@@ -1,10 +1,9 @@
-// The review keys on every focusable window of the frame, and the review panel's buttons.
+// The key map (app/review_keys.h) on every focusable window of the frame, and the ready and review buttons.
 #include <utility>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 
-#include "app/review_audio.h"
 #include "app/review_keys.h"
 #include "commands/card_commands.h"
 #include "commands/study_pass.h"
@@ -13,10 +12,10 @@
 namespace brelin {
 namespace {
 
-void handle_review_key(FrameContext& context, bool is_button, wxKeyEvent& event) {
+void handle_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event) {
   const ReviewPhase phase = current_review_phase(*context.cell->borrow());
   const FrameKey key = read_key_press(event);
-  const ReviewAction action = map_review_key(is_button, phase, key.character, key.key_code, key.ctrl);
+  const ReviewAction action = map_frame_key(source, phase, key.character, key.key_code, key.ctrl);
   if (action.kind == ReviewAction::Kind::NoAction) {
     event.Skip();
     return;
@@ -25,10 +24,10 @@ void handle_review_key(FrameContext& context, bool is_button, wxKeyEvent& event)
 }
 
 template <class Window>
-void bind_review_key(const FrameContextRef& context, const WindowHandle<Window>& handle, bool is_button) {
+void bind_frame_key(const FrameContextRef& context, const WindowHandle<Window>& handle, KeySource source) {
   if (Window* window = handle.get()) {
     window->Bind(wxEVT_KEY_DOWN,
-                 [context, is_button](wxKeyEvent& event) { handle_review_key(*context, is_button, event); });
+                 [context, source](wxKeyEvent& event) { handle_frame_key(*context, source, event); });
   }
 }
 
@@ -43,18 +42,6 @@ void bind_button(const FrameContextRef& context, const WindowHandle<wxButton>& h
 }
 
 }  // namespace
-
-void toggle_card_audio(FrameContext& context, AudioTarget target) {
-  std::optional<std::string> failure;
-  {
-    auto state = context.cell->borrow();
-    failure = target == AudioTarget::CurrentCard ? toggle_current_card_audio(*state)
-                                                 : toggle_selected_card_audio(*state);
-  }
-  if (!failure) return;
-  context.cell->borrow_mut()->status_text = std::move(*failure);
-  context.screen.refresh_ready_screen();
-}
 
 FrameKey read_key_press(const wxKeyEvent& event) {
   FrameKey key;
@@ -71,34 +58,37 @@ bool is_ctrl_letter(const FrameKey& key, char letter) {
 }
 
 void bind_review_key_handlers(const FrameContextRef& context) {
+  constexpr KeySource kWindow = KeySource::Window;
+  constexpr KeySource kButton = KeySource::Button;
   const MainFrame& f = context->frame;
-  bind_review_key(context, f.frame, false);
-  bind_review_key(context, f.panel_root, false);
-  bind_review_key(context, f.panel_start_cycle, false);
-  bind_review_key(context, f.text_cycle_summary, false);
-  bind_review_key(context, f.list_ready_cards, false);
-  bind_review_key(context, f.text_ready_card_filter, false);
-  bind_review_key(context, f.choice_ready_card_filter, false);
-  for (const auto* button : {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card,
-                             &f.button_start_cycle, &f.button_force_start_cycle,
-                             &f.button_review_flagged_cards, &f.button_start_exam, &f.button_start_quit}) {
-    bind_review_key(context, *button, true);
+  bind_frame_key(context, f.frame, kWindow);
+  bind_frame_key(context, f.panel_root, kWindow);
+  bind_frame_key(context, f.panel_start_cycle, kWindow);
+  bind_frame_key(context, f.text_cycle_summary, kWindow);
+  bind_frame_key(context, f.list_ready_cards, KeySource::CardList);
+  bind_frame_key(context, f.text_ready_card_filter, kWindow);
+  bind_frame_key(context, f.choice_ready_card_filter, kWindow);
+  for (const auto* button :
+       {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card,
+        &f.button_ready_audio, &f.button_start_cycle, &f.button_force_start_cycle,
+        &f.button_review_flagged_cards, &f.button_start_exam, &f.button_start_quiz, &f.button_start_quit}) {
+    bind_frame_key(context, *button, kButton);
   }
-  bind_review_key(context, f.text_prompt, false);
+  bind_frame_key(context, f.text_prompt, kWindow);
   for (const auto* button :
        {&f.button_reveal_response, &f.button_guess_flag_card, &f.button_guess_defer_card}) {
-    bind_review_key(context, *button, true);
+    bind_frame_key(context, *button, kButton);
   }
-  bind_review_key(context, f.text_response, false);
-  bind_review_key(context, f.button_review_audio, true);
-  bind_review_key(context, f.panel_guess_ratings, false);
-  bind_review_key(context, f.panel_feedback_ratings, false);
-  bind_review_key(context, f.button_feedback_edit_card, true);
-  bind_review_key(context, f.button_feedback_flag_card, true);
-  for (const auto& button : f.guess_buttons) bind_review_key(context, button, true);
-  bind_review_key(context, f.button_guess_0, true);
-  for (const auto& button : f.feedback_buttons) bind_review_key(context, button, true);
-  bind_review_key(context, f.button_feedback_0, true);
+  bind_frame_key(context, f.text_response, kWindow);
+  bind_frame_key(context, f.button_review_audio, kButton);
+  bind_frame_key(context, f.panel_guess_ratings, kWindow);
+  bind_frame_key(context, f.panel_feedback_ratings, kWindow);
+  bind_frame_key(context, f.button_feedback_edit_card, kButton);
+  bind_frame_key(context, f.button_feedback_flag_card, kButton);
+  for (const auto& button : f.guess_buttons) bind_frame_key(context, button, kButton);
+  bind_frame_key(context, f.button_guess_0, kButton);
+  for (const auto& button : f.feedback_buttons) bind_frame_key(context, button, kButton);
+  bind_frame_key(context, f.button_feedback_0, kButton);
 }
 
 void bind_review_buttons(const FrameContextRef& context) {
@@ -116,7 +106,7 @@ void bind_review_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_guess_defer_card,
               [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_audio,
-              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::CurrentCard); });
+              [](FrameContext& c) { toggle_card_audio(c.cell, c.screen, AudioTarget::CurrentCard); });
   for (std::uint8_t grade = 1; grade <= 4; ++grade) {
     bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
       handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
@@ -150,7 +140,7 @@ void bind_ready_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_ready_remove_card,
               [](FrameContext& c) { handle_remove_selected_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_ready_audio,
-              [](FrameContext& c) { toggle_card_audio(c, AudioTarget::SelectedCard); });
+              [](FrameContext& c) { toggle_card_audio(c.cell, c.screen, AudioTarget::SelectedCard); });
 }
 
 }  // namespace brelin

@@ -10,7 +10,6 @@
 #include "deck_view/ready_refresh_timer.h"
 #include "deck_view/ready_screen.h"
 #include "frame/main_frame_labels.h"
-#include "frame/startup.h"
 #include "frame/sync_login_menu.h"
 #include "ui/frame_focus.h"
 
@@ -28,6 +27,8 @@ void WxScreenPort::refresh_ready_screen_after_change() {
 void WxScreenPort::refresh_ready_screen_and_focus(ReadyFocus focus) {
   brelin::refresh_ready_screen_and_focus(frame_, cell_, focus);
 }
+
+void WxScreenPort::recount_due_cards() { refresh_ready_screen_manually(frame_, cell_); }
 
 ReadyFocus WxScreenPort::focused_ready_control() { return brelin::focused_ready_control(frame_); }
 
@@ -83,7 +84,12 @@ void WxScreenPort::update_sync_login_menu_items(Language language, bool logged_i
   brelin::update_sync_login_menu_items(frame_, language, logged_in);
 }
 
-void WxScreenPort::show_no_deck_screen(std::string_view text) { brelin::show_no_deck_screen(frame_, text); }
+void WxScreenPort::show_main_frame() {
+  if (wxFrame* window = frame_.frame.get()) {
+    window->Show(true);
+    window->Centre();
+  }
+}
 
 void WxScreenPort::update_ready_card_buttons() {
   brelin::update_ready_card_buttons(frame_, *cell_->borrow());

@@ -3,7 +3,8 @@
 //
 // Every method takes the borrows it needs itself and releases them before it returns; callers hold none.
 // Besides the port's methods it offers the few window effects that only the frame's own handlers use.
-// Ownership: keeps a copy of the frame's handles and a counted reference to the state cell.
+// Ownership: keeps a copy of the frame's handles and a counted reference to the state cell, which is empty
+// while start-up has no deck open (then only show_no_deck_screen and show_main_frame may be called).
 // Threads: GUI thread only.
 #pragma once
 
@@ -24,9 +25,12 @@ class WxScreenPort final : public ScreenPort {
   void refresh_ready_screen() override;
   void refresh_ready_screen_after_change() override;
   void refresh_ready_screen_and_focus(ReadyFocus focus) override;
+  void recount_due_cards() override;
   ReadyFocus focused_ready_control() override;
   void focus_ready_control(ReadyFocus focus) override;
   void update_card_menu_state() override;
+  void update_ready_card_buttons() override;
+  void apply_ready_list_filter(bool text_changed) override;
   void set_status_bar_text(std::string_view text) override;
   FlagRefocus focused_flag_button() override;
   void focus_flag_button(FlagRefocus button) override;
@@ -37,15 +41,12 @@ class WxScreenPort final : public ScreenPort {
   void close_main_frame() override;
   void update_sync_login_menu_items(Language language, bool logged_in) override;
   void show_no_deck_screen(std::string_view text) override;
+  void show_main_frame() override;
 
   // ---- For the frame's handlers ----
 
-  // The Edit, Remove and audio buttons and the card menu after the selection changed.
-  void update_ready_card_buttons();
   // The card menus' states, as a menu opens.
   void update_card_menu_state_now() { update_card_menu_state(); }
-  // The card list after a filter changed; `text_changed` also recounts the filter choice's labels.
-  void apply_ready_list_filter(bool text_changed);
   // The card context menu at `position` in the card list, or at its default place.
   void show_card_context_menu(std::optional<wxPoint> position);
 

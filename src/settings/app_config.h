@@ -285,5 +285,7 @@ inline constexpr std::string_view kSettingsFileName = "brelin.ini";
 // locale (LC_ALL, LC_MESSAGES, LANG), else English. Never fails and never reads the credential store.
 SettingsSection choose_language(const std::filesystem::path& settings_path, const Environment& environment,
                                 FileSystem& fs = system_file_system());
+// The same from preferences already read (the defaults for a file that could not be read).
+SettingsSection choose_language(SettingsSection section, const Environment& environment);
 
 }  // namespace brelin

@@ -416,8 +416,10 @@ Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& stora
 SettingsSection choose_language(const std::filesystem::path& settings_path, const Environment& environment,
                                 FileSystem& fs) {
   auto config = load_settings_file(fs, settings_path);
-  SettingsSection section = config ? config->settings : SettingsSection{};
+  return choose_language(config ? config->settings : SettingsSection{}, environment);
+}
 
+SettingsSection choose_language(SettingsSection section, const Environment& environment) {
   Language locale_language = Language::English;
   if (auto locale = user_locale_name(environment); locale && is_valid_utf8(*locale)) {
     locale_language = parse_language_code(*locale).value_or(Language::English);

@@ -102,9 +102,10 @@ void size_all_buttons(const MainWindowXrc& w) {
 
 }  // namespace
 
-MainFrame build_main_frame(const MainWindowXrc& window) {
+MainFrame build_main_frame(const MainWindowXrc& window, std::span<const MenuFlagItem> menu_flag_items) {
   install_status_bar(*window.frame);
   MainFrame main_frame = copy_handles(window);
+  main_frame.menu_flag_items = menu_flag_items;
   raise_text_sizes(window);
   size_all_buttons(window);
   return main_frame;

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include "app/menu_enable_state.h"
 #include "ui/main_window_xrc.h"
 
 namespace brelin {
@@ -58,6 +60,8 @@ struct MainFrame {
   std::array<WindowHandle<wxButton>, 4> guess_buttons;
   // Index 0 is grade 1 (button_feedback_1) ... index 3 is grade 4.
   std::array<WindowHandle<wxButton>, 4> feedback_buttons;
+  // The items the menu enable state switches, by XRC name (the command table's); static data, not owned.
+  std::span<const MenuFlagItem> menu_flag_items;
   BRELIN_MAIN_FRAME_MENU_ITEMS(BRELIN_MAIN_FRAME_MENU_ITEM_FIELD)
   BRELIN_MAIN_FRAME_WINDOWS(BRELIN_MAIN_FRAME_WINDOW_FIELD)
 };
@@ -69,8 +73,8 @@ struct MainFrame {
 // status bar with an empty text on the frame, copies every handle (the menu bar, the resource and the
 // ownership are not kept), raises the small fonts of the labels, text fields, card list and filter choice,
 // and gives every button a minimum height of 40 pixels and every review button a minimum width of 250 pixels.
-// Changes nothing else. Ends the program with "Failed to create StatusBar on Frame" when the status bar
-// cannot be made.
-MainFrame build_main_frame(const MainWindowXrc& window);
+// Changes nothing else. `menu_flag_items` must outlive the record (the command table's static items). Ends
+// the program with "Failed to create StatusBar on Frame" when the status bar cannot be made.
+MainFrame build_main_frame(const MainWindowXrc& window, std::span<const MenuFlagItem> menu_flag_items = {});
 
 }  // namespace brelin

@@ -79,6 +79,45 @@ TEST(MapReviewKey, EveryKeyInEveryPhase) {
   }
 }
 
+// The frame's map: F5 between passes, the review keys, then the card list's own keys.
+TEST(MapFrameKey, F5ThenTheReviewKeysThenTheCardListKeys) {
+  constexpr auto kWindow = KeySource::Window;
+  constexpr auto kList = KeySource::CardList;
+  constexpr auto kNoSession = ReviewPhase::NoSession;
+  constexpr auto kWaiting = ReviewPhase::WaitingForGuess;
+  const struct {
+    const char* name;
+    KeySource source;
+    ReviewPhase phase;
+    std::optional<std::uint32_t> character;
+    std::optional<std::uint32_t> key_code;
+    bool ctrl;
+    Kind expected;
+  } cases[] = {
+      {"F5", kWindow, kNoSession, kAbsent, 344, false, Kind::RefreshReadyScreen},
+      {"F5 with Ctrl on a button", KeySource::Button, kNoSession, kAbsent, 344, true,
+       Kind::RefreshReadyScreen},
+      {"key code 116", kList, kNoSession, kAbsent, 116, false, Kind::RefreshReadyScreen},
+      {"F5 during a pass", kWindow, kWaiting, kAbsent, 344, false, Kind::NoAction},
+      {"Delete in the list", kList, kNoSession, kAbsent, 127, false, Kind::RemoveSelectedCard},
+      {"Delete elsewhere", kWindow, kNoSession, kAbsent, 127, false, Kind::NoAction},
+      {"Ctrl+S", kList, kNoSession, 19, 83, true, Kind::ToggleSelectedCardSuspension},
+      {"Ctrl+F", kList, kNoSession, 6, 70, true, Kind::ToggleSelectedCardFlag},
+      {"Ctrl+d character", kList, kNoSession, 'd', kAbsent, true, Kind::ToggleSelectedCardDeferral},
+      {"Ctrl+P", kList, kNoSession, 16, 80, true, Kind::PlaySelectedCardAudio},
+      {"Ctrl+R", kList, kNoSession, 18, 82, true, Kind::ToggleSelectedCardReversal},
+      {"r without Ctrl", kList, kNoSession, 'r', 82, false, Kind::NoAction},
+      {"Ctrl+S elsewhere", kWindow, kNoSession, 19, 83, true, Kind::NoAction},
+      {"Ctrl+F in the list during a pass", kList, kWaiting, 6, 70, true, Kind::ToggleCardFlag},
+      {"Ctrl+S in the list during a pass", kList, kWaiting, 19, 83, true, Kind::ToggleSelectedCardSuspension},
+      {"2 in a pass", kWindow, kWaiting, '2', 50, false, Kind::AnswerDigit},
+  };
+  for (const auto& key : cases) {
+    EXPECT_EQ(map_frame_key(key.source, key.phase, key.character, key.key_code, key.ctrl).kind, key.expected)
+        << key.name;
+  }
+}
+
 class ReviewPhaseTest : public SessionTest {};
 
 TEST_F(ReviewPhaseTest, ThePhaseFollowsTheSessionAndItsPendingGuess) {

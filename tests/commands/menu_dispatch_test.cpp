@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "commands/confirmations.h"
 #include "commands/flow_fixtures.h"
 #include "settings/credential_store.h"
@@ -10,6 +12,7 @@ namespace brelin::test {
 namespace {
 
 using K = MenuCommandKind;
+using K2 = ScreenCallKind;
 
 TEST(MenuCommandFromId, NamesTheCommandsAndNothingElse) {
   const std::vector<std::pair<std::uint32_t, std::optional<MenuCommand>>> cases{
@@ -45,6 +48,33 @@ TEST(MenuCommandFromId, EveryCommandRoundTripsThroughItsId) {
     EXPECT_EQ(menu_command_id(*command), id);
   }
   EXPECT_EQ(commands, 40u + 8u);  // 40 commands with one id, eight recent-deck slots
+}
+
+// The rows must name each command, id and menu item once, or a click would reach the wrong flow.
+TEST(CommandTable, EachKindIdAndItemHasOneRow) {
+  std::set<MenuCommandKind> kinds;
+  std::set<std::uint32_t> ids;
+  std::set<std::string_view> items;
+  for (const CommandRow& row : command_table()) {
+    EXPECT_TRUE(kinds.insert(row.kind).second) << row.xrc_name;
+    EXPECT_EQ(command_row(row.kind).xrc_name, row.xrc_name);
+    if (row.id != 0) {
+      EXPECT_TRUE(ids.insert(row.id).second) << row.id;
+    }
+    if (!row.xrc_name.empty()) {
+      EXPECT_TRUE(items.insert(row.xrc_name).second) << row.xrc_name;
+    }
+    const bool posted = row.delivery == CommandDelivery::Posted;
+    EXPECT_EQ(posted, row.id >= kFirstMenuCommandId && row.delivery != CommandDelivery::Frame)
+        << row.xrc_name;
+    if (row.delivery != CommandDelivery::Frame) {
+      EXPECT_FALSE(row.label.empty()) << row.xrc_name;
+    }
+    if (row.id != 0 && row.kind != K::OpenRecentDeck) {
+      EXPECT_EQ(menu_command_from_id(row.id)->kind, row.kind);
+    }
+  }
+  EXPECT_EQ(menu_flag_items().size(), 33u);
 }
 
 class FrameMenuTest : public FlowTest {
@@ -101,6 +131,24 @@ TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
   EXPECT_EQ(ui_.calls()[3],
             box(MessageStyle::Error, "Could not edit card", "There is no bulk reversal to undo."));
   EXPECT_EQ(ui_.calls()[4].title, "Wipe Backup Directory");
+}
+
+TEST_F(FrameMenuTest, SortItemsSetTheKeyWithItsDirectionOrTheDirectionAlone) {
+  open_cell(3);
+  run({K::SortLastReviewed});
+  EXPECT_EQ(cell_->borrow()->ready_card_sort, ReadyCardSort::LastReviewed);
+  EXPECT_EQ(cell_->borrow()->ready_card_sort_direction, SortDirection::Descending);
+  run({K::SortAscending});
+  EXPECT_EQ(cell_->borrow()->ready_card_sort, ReadyCardSort::LastReviewed);
+  EXPECT_EQ(cell_->borrow()->ready_card_sort_direction, SortDirection::Ascending);
+  run({K::SortPromptText});
+  run({K::SortDescending});
+  EXPECT_EQ(cell_->borrow()->ready_card_sort, ReadyCardSort::PromptText);
+  EXPECT_EQ(cell_->borrow()->ready_card_sort_direction, SortDirection::Descending);
+  EXPECT_EQ(*cell_->borrow()->shown_items.borrow(), (std::vector<std::size_t>{2, 1, 0}));
+  std::vector<ScreenCallKind> expected;
+  for (int n = 0; n < 4; ++n) expected.insert(expected.end(), {K2::Refresh, K2::UpdateCardButtons});
+  EXPECT_EQ(screen_kinds(), expected);
 }
 
 TEST_F(FrameMenuTest, TheSettingsDialogsAndTheLearningDashboardOpen) {

@@ -100,7 +100,8 @@ TEST_F(ReadyTimerTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   ready_refresh_tick(frame_, cell_, recording_hooks());
   EXPECT_EQ(cell_->borrow()->due_count_baseline, 0u);
   EXPECT_TRUE(tones_.empty());
-  EXPECT_NE(label(frame_.label_status.get()).find("Warning: could not preview scheduled cards"), std::string::npos);
+  EXPECT_NE(label(frame_.label_status.get()).find("Warning: could not preview scheduled cards"),
+            std::string::npos);
 }
 
 TEST_F(ReadyTimerTest, TheTimerRunsEverySixtySecondsAndItsEventRunsTheTick) {
@@ -131,32 +132,16 @@ TEST_F(ReadyTimerTest, TheDefaultToneWritesItsFile) {
   EXPECT_TRUE(std::filesystem::exists(runtime / "brelin" / "brelin-more-reviews-due-v1.wav"));
 }
 
-TEST_F(ReadyTimerTest, F5RefreshesBetweenPassesAndIsPassedOnDuringOne) {
+TEST_F(ReadyTimerTest, TheManualRefreshRecountsBetweenPassesOnly) {
   open_numbered_in_cell(2);
   cell_->borrow_mut()->due_count_baseline.reset();
-  // Bound first, so it runs after the refresh handler (wx calls the newest binding first).
-  int text_keys = 0;
-  frame_.text_ready_card_filter.get()->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) {
-    ++text_keys;
-    event.Skip();
-  });
-  bind_ready_refresh_keys(frame_, cell_);
-  const auto press = [this](int code) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.m_keyCode = code;
-    event.SetEventObject(frame_.text_ready_card_filter.get());
-    return frame_.text_ready_card_filter.get()->GetEventHandler()->ProcessEvent(event);
-  };
-
-  EXPECT_TRUE(press(WXK_F5));
+  refresh_ready_screen_manually(frame_, cell_);
   EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2"}));
-  EXPECT_EQ(text_keys, 0) << "F5 does not reach the text control";
 
   start_scheduled_review(*cell_->borrow_mut());
   cell_->borrow_mut()->due_count_baseline.reset();
-  press(WXK_F5);
-  EXPECT_EQ(text_keys, 1);
+  refresh_ready_screen_manually(frame_, cell_);
   EXPECT_FALSE(cell_->borrow()->due_count_baseline);
 }
 

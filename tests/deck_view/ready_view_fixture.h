@@ -10,6 +10,7 @@
 
 #include "app/app_fixtures.h"
 #include "app/session_fixtures.h"
+#include "test_support/program_main_frame.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_xrc.h"
 
@@ -35,16 +36,19 @@ class ReadyViewTest : public SessionTest {
   std::vector<std::string> rows() const {
     std::vector<std::string> texts;
     wxListBox* list = frame_.list_ready_cards.get();
-    for (unsigned int row = 0; row < list->GetCount(); ++row) texts.push_back(list->GetString(row).utf8_string());
+    for (unsigned int row = 0; row < list->GetCount(); ++row)
+      texts.push_back(list->GetString(row).utf8_string());
     return texts;
   }
   int selected_row() const { return frame_.list_ready_cards.get()->GetSelection(); }
   std::string label(wxWindow* window) const { return window->GetLabel().utf8_string(); }
-  std::string menu_label(const MenuItemHandle& item) const { return item.item()->GetItemLabel().utf8_string(); }
+  std::string menu_label(const MenuItemHandle& item) const {
+    return item.item()->GetItemLabel().utf8_string();
+  }
   bool menu_enabled(const MenuItemHandle& item) const { return item.item()->IsEnabled(); }
 
   MainWindowXrc window_ = load_xrc_main_window(nullptr, true);
-  MainFrame frame_ = build_main_frame(window_);
+  MainFrame frame_ = build_program_main_frame(window_);
   AppStateCell cell_;
 };
 

@@ -267,9 +267,12 @@ enum class ScreenCallKind {
   Refresh,
   RefreshAfterChange,
   RefreshAndFocus,
+  RecountDueCards,
   FocusedControl,
   Focus,
   UpdateCardMenuState,
+  UpdateCardButtons,
+  FilterList,
   SetStatusBarText,
   FocusedFlagButton,
   FocusFlagButton,
@@ -280,6 +283,7 @@ enum class ScreenCallKind {
   CloseFrame,
   SyncLoginMenu,
   NoDeckScreen,
+  ShowFrame,
 };
 
 struct ScreenCall {
@@ -291,6 +295,7 @@ struct ScreenCall {
   Language language = Language::English;        // ApplyLabels, BuildRecentDecks
   std::filesystem::path path{};                 // BuildRecentDecks: the open deck
   bool logged_in = false;                       // SyncLoginMenu
+  bool text_changed = false;                    // FilterList
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
 };
@@ -311,12 +316,17 @@ class RecordingScreenPort final : public ScreenPort {
   void refresh_ready_screen_and_focus(ReadyFocus focus) override {
     calls_.push_back({ScreenCallKind::RefreshAndFocus, focus});
   }
+  void recount_due_cards() override { calls_.push_back({ScreenCallKind::RecountDueCards}); }
   ReadyFocus focused_ready_control() override {
     calls_.push_back({ScreenCallKind::FocusedControl});
     return focused;
   }
   void focus_ready_control(ReadyFocus focus) override { calls_.push_back({ScreenCallKind::Focus, focus}); }
   void update_card_menu_state() override { calls_.push_back({ScreenCallKind::UpdateCardMenuState}); }
+  void update_ready_card_buttons() override { calls_.push_back({ScreenCallKind::UpdateCardButtons}); }
+  void apply_ready_list_filter(bool text_changed) override {
+    calls_.push_back({.kind = ScreenCallKind::FilterList, .text_changed = text_changed});
+  }
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
   }
@@ -347,6 +357,7 @@ class RecordingScreenPort final : public ScreenPort {
   void show_no_deck_screen(std::string_view text) override {
     calls_.push_back({.kind = ScreenCallKind::NoDeckScreen, .text = std::string(text)});
   }
+  void show_main_frame() override { calls_.push_back({ScreenCallKind::ShowFrame}); }
 
  private:
   std::vector<ScreenCall> calls_{};

@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "commands/startup.h"
 
 #include <utility>
 
@@ -13,12 +13,6 @@
 
 namespace brelin {
 namespace {
-
-std::optional<AppConfig> load_config(const SettingsStorage& settings) {
-  auto loaded = load_settings(settings);
-  if (!loaded) return std::nullopt;
-  return std::move(*loaded);
-}
 
 std::filesystem::path configured_deck_path(const std::optional<AppConfig>& config,
                                            const std::filesystem::path& default_path, FileSystem& fs) {
@@ -60,8 +54,7 @@ std::filesystem::path chooser_start_folder(const StartupContext& context) {
   return is_missing(folder, *context.services.fs) ? std::filesystem::path{} : folder;
 }
 
-void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& context,
-                           const AppState& state) {
+void remember_startup_deck(UiPort& ui, const StartupContext& context, const AppState& state) {
   if (auto saved = remember_opened_deck(context.settings, state.deck_path, context.language); !saved) {
     show_error_message(ui, translate_message(context.language, "Could Not Save Startup Deck"),
                        settings_error_text(saved.error()));
@@ -70,15 +63,8 @@ void remember_startup_deck(const MainFrame&, UiPort& ui, const StartupContext& c
 
 }  // namespace
 
-void show_frame_centred(const MainFrame& frame) {
-  if (wxFrame* window = frame.frame.get()) {
-    window->Show(true);
-    window->Centre();
-  }
-}
-
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {
-  const auto config = load_config(context.settings);
+  const std::optional<AppConfig>& config = context.config;
   FileSystem& fs = *context.services.fs;
   const auto deck_path =
       configured_deck_path(config, app_relative_path(kDefaultDeckPath, *context.services.program), fs);
@@ -92,14 +78,14 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
   return opened;
 }
 
-std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, const StartupContext& context,
+std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
                                           std::string reason) {
   const Language language = context.language;
-  show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
-  show_frame_centred(frame);
+  screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
+  screen.show_main_frame();
   const std::string file_name = path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
   for (;;) {
-    show_no_deck_screen(frame, message_unable_to_start_review(language, reason));
+    screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
     if (!ask_yes_no(ui, translate_message(language, "No Deck Is Open"),
                     message_startup_failed_question(language, reason))) {
       return std::nullopt;
@@ -113,18 +99,17 @@ std::optional<AppState> open_startup_deck(const MainFrame& frame, UiPort& ui, co
       continue;
     }
     AppState state = std::move(**outcome);
-    remember_startup_deck(frame, ui, context, state);
+    remember_startup_deck(ui, context, state);
     return state;
   }
 }
 
-std::optional<AppState> open_startup_state(const MainFrame& frame, UiPort& ui,
-                                           const StartupContext& context) {
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context) {
   remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
                                        *context.services.fs);
   auto opened = open_configured_deck(context);
   if (opened) return std::move(*opened);
-  return open_startup_deck(frame, ui, context, std::move(opened).error());
+  return open_startup_deck(screen, ui, context, std::move(opened).error());
 }
 
 }  // namespace brelin

@@ -1,0 +1,41 @@
+#include "commands/ready_list_commands.h"
+
+#include <utility>
+
+#include "commands/card_commands.h"
+
+namespace brelin {
+
+void on_card_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
+  if (!handle_ready_list_selection(cell, row)) return;
+  screen.update_ready_card_buttons();
+}
+
+void on_card_list_activated(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            std::optional<std::size_t> row) {
+  if (row) handle_ready_list_selection(cell, *row);
+  handle_card_details(cell, ui, screen);
+}
+
+void on_filter_choice(const AppStateCell& cell, ScreenPort& screen, int index) {
+  const auto filter = index >= 0 && static_cast<std::size_t>(index) < kReadyCardFilterCount
+                          ? static_cast<ReadyCardFilter>(index)
+                          : ReadyCardFilter::All;
+  {
+    auto state = cell->borrow_mut();
+    if (state->ready_card_filter == filter) return;
+    state->ready_card_filter = filter;
+  }
+  screen.apply_ready_list_filter(false);
+}
+
+void on_filter_text(const AppStateCell& cell, ScreenPort& screen, std::string text) {
+  {
+    auto state = cell->borrow_mut();
+    if (state->filter_text == text) return;
+    state->filter_text = std::move(text);
+  }
+  screen.apply_ready_list_filter(true);
+}
+
+}  // namespace brelin

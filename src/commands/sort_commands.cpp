@@ -1,0 +1,19 @@
+#include "commands/sort_commands.h"
+
+#include "app/shown_items.h"
+
+namespace brelin {
+
+void sort_cards_command(const AppStateCell& cell, ScreenPort& screen, std::optional<ReadyCardSort> key,
+                        SortDirection direction) {
+  {
+    auto state = cell->borrow_mut();
+    if (key) state->ready_card_sort = *key;
+    state->ready_card_sort_direction = direction;
+    refresh_shown_study_items(*state);
+  }
+  screen.refresh_ready_screen();
+  screen.update_ready_card_buttons();
+}
+
+}  // namespace brelin

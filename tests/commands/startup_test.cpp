@@ -1,0 +1,140 @@
+// The start-up flow without a window: the configured deck with its saved view, and the "No Deck Is Open"
+// loop with its questions, the no-deck look it asks for and what it remembers.
+#include "commands/startup.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "settings/credential_store.h"
+#include "test_support/scripted_ui_port.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr std::string_view kTwoCards =
+    "What is the capital of France?\n---\nParis\n===\nWhat is 2 + 2?\n---\n4\n";
+
+class StartupFlowTest : public ::testing::Test {
+ protected:
+  void write(std::string_view relative, std::string_view text) const {
+    const auto file = dir_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  // A review database path that is a folder: the deck reads, its database cannot open.
+  void break_review_database(std::string_view deck_name) const {
+    std::filesystem::create_directories(dir_ / ("decks/" + std::string(deck_name) + ".reviews.sqlite3"));
+  }
+  std::optional<AppConfig> read_config() const {
+    auto loaded = load_settings(settings_);
+    if (!loaded) return std::nullopt;
+    return std::move(*loaded);
+  }
+  std::optional<AppState> start() {
+    const StartupContext context{settings_, services_, Language::English, {}, read_config()};
+    return open_startup_state(screen_, ui_, context);
+  }
+  std::vector<std::string> no_deck_texts() const {
+    std::vector<std::string> texts;
+    for (const ScreenCall& call : screen_.calls()) {
+      if (call.kind == ScreenCallKind::NoDeckScreen) texts.push_back(call.text);
+    }
+    return texts;
+  }
+
+  TempDir dir_;
+  FixedProgramLocation program_{dir_ / "brelin"};
+  AppServices services_{&system_wall_clock(), &system_file_system(), &program_};
+  InMemoryCredentialStore credentials_;
+  SettingsStorage settings_{dir_ / "brelin.ini", credentials_};
+  ScriptedUiPort ui_;
+  RecordingScreenPort screen_;
+};
+
+TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
+  write("decks/mine.brelin-deck", kTwoCards);
+  write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() +
+                          "\nready_card_sort = prompt-text\nready_card_sort_direction = descending\n");
+  const auto state = start();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->deck_path, dir_ / "decks/mine.brelin-deck");
+  EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
+  EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
+  EXPECT_EQ(state->shown_items.borrow()->size(), 2u);
+  EXPECT_TRUE(ui_.calls().empty());
+  EXPECT_TRUE(screen_.calls().empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
+}
+
+TEST_F(StartupFlowTest, ABrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWriting) {
+  write("decks/deck.brelin-deck", kTwoCards);
+  break_review_database("deck");
+  ui_.answer_yes_no(false);
+  EXPECT_FALSE(start());
+  ASSERT_EQ(ui_.calls().size(), 1U);
+  EXPECT_EQ(ui_.calls()[0].title, "No Deck Is Open");
+  EXPECT_TRUE(
+      ui_.calls()[0].text.starts_with("Brelin could not finish startup.\n\nNo deck is currently open.\n\n"));
+  EXPECT_NE(ui_.calls()[0].text.find("Review database: " + (dir_ / "decks/deck.reviews.sqlite3").string()),
+            std::string::npos);
+  EXPECT_TRUE(ui_.calls()[0].text.ends_with("Choose Yes to open a deck, or No to quit Brelin."));
+  // The no-deck look before the frame shows, then again before each question.
+  ASSERT_EQ(screen_.calls().size(), 3U);
+  EXPECT_EQ(screen_.calls()[1].kind, ScreenCallKind::ShowFrame);
+  EXPECT_EQ(no_deck_texts().size(), 2U);
+  EXPECT_TRUE(no_deck_texts()[0].starts_with("Unable to start review.")) << no_deck_texts()[0];
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "brelin.ini"));
+}
+
+TEST_F(StartupFlowTest, TheLoopAsksAgainAfterCancelAndNoThenCreatesTheChosenDeckAndRemembersIt) {
+  write("decks/deck.brelin-deck", kTwoCards);
+  break_review_database("deck");
+  const auto chosen = dir_ / "decks/new.brelin-deck";
+  ui_.answer_yes_no(true);  // open a deck
+  ui_.answer_file(std::nullopt);
+  ui_.answer_yes_no(true);
+  ui_.answer_file(chosen);
+  ui_.answer_yes_no(false);  // do not create it
+  ui_.answer_yes_no(true);
+  ui_.answer_file(chosen);
+  ui_.answer_yes_no(true);  // create it
+  const auto state = start();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->deck_path, chosen);
+  std::vector<std::string> questions;
+  for (const UiCall& call : ui_.calls()) {
+    if (call.title == "No Deck Is Open") questions.push_back(call.text);
+  }
+  ASSERT_EQ(questions.size(), 3U);
+  EXPECT_EQ(questions[0], questions[2]);
+  const auto& chooser = ui_.calls()[1].chooser;
+  ASSERT_TRUE(chooser);
+  EXPECT_EQ(chooser->start_folder, dir_ / "decks");
+  EXPECT_EQ(chooser->file_name, "deck.brelin-deck");
+  const auto config = read_config();
+  ASSERT_TRUE(config);
+  EXPECT_EQ(config->last_open_deck, chosen);
+  ASSERT_FALSE(config->recent_decks.empty());
+  EXPECT_EQ(config->recent_decks.front(), chosen);
+}
+
+TEST_F(StartupFlowTest, AChosenDeckThatFailsBecomesTheNextReason) {
+  write("decks/deck.brelin-deck", kTwoCards);
+  break_review_database("deck");
+  write("decks/other.brelin-deck", kTwoCards);
+  break_review_database("other");
+  ui_.answer_yes_no(true);
+  ui_.answer_file(dir_ / "decks/other.brelin-deck");
+  ui_.answer_yes_no(false);
+  EXPECT_FALSE(start());
+  ASSERT_EQ(ui_.calls().size(), 3U);
+  EXPECT_NE(ui_.calls()[2].text.find("other.reviews.sqlite3"), std::string::npos);
+  EXPECT_EQ(ui_.calls()[2].text.find("No deck is currently open."), std::string::npos);
+  EXPECT_NE(no_deck_texts().back().find("other.reviews.sqlite3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brelin::test
