@@ -45,8 +45,8 @@ TEST(StartupTest, FirstStartCreatesTheDefaultDeckAndShowsTheWiredFrame) {
   EXPECT_EQ(frame->GetTitle().utf8_string(), "Brelin Review");
   {
     auto state = context->cell->borrow();
-    EXPECT_TRUE(state->cards.empty());
-    EXPECT_FALSE(state->selected_item);
+    EXPECT_TRUE(state->deck.cards().empty());
+    EXPECT_FALSE(state->selected_item_key);
   }
   EXPECT_TRUE(context->timers->running());
   EXPECT_TRUE(ui.calls().empty());
@@ -64,7 +64,7 @@ TEST(StartupTest, ConfiguredDeckOpensWithTheSavedView) {
   {
     auto state = (*started)->cell->borrow();
     EXPECT_EQ(state->deck_path, folder / "decks/mine.brelin-deck");
-    EXPECT_EQ(state->cards.size(), 2U);
+    EXPECT_EQ(state->deck.cards().size(), 2U);
     EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
     EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
   }
