@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/deck_items.h"
 #include "app/review_read_cache.h"
 #include "app/study_session.h"
 #include "audio/review_audio_player.h"
@@ -46,8 +47,10 @@ struct AppState {
   std::filesystem::path deck_path{};       // exactly as given to open_deck
   std::filesystem::path review_db_path{};  // as given to open_deck
   std::filesystem::path backup_dir{};      // "backups" beside the executable; not created by opening
-  std::vector<Datum> cards{};              // file order; every card has an id, no two share one
-  DeckHeader deck_metadata{};              // has_metadata_header is true after opening
+  // The cards (file order; every card has an id, no two share one) with their study items; replaced whole
+  // by the operations that write cards or reversal rows (app/card_keys.h).
+  DeckItems deck{};
+  DeckHeader deck_metadata{};  // has_metadata_header is true after opening
   // The open database; closes with the state. Mutable: a reader holding the state shared still runs its
   // queries through the connection.
   mutable ReviewStore review_store;
@@ -60,7 +63,6 @@ struct AppState {
   Language language = Language::English;
 
   // ---- Card list and selection ----
-  std::optional<std::size_t> selected_item{};      // index into build_study_items when it was set
   std::optional<std::string> selected_item_key{};  // the selection's item key, which survives rebuilds
   // Study item indices in list order (row n shows item shown_items[n]); always replaced whole.
   SharedCell<std::vector<std::size_t>> shown_items{"the shown card list", std::vector<std::size_t>{}};

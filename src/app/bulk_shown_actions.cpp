@@ -49,7 +49,7 @@ Result<std::vector<std::string>, std::string> cards_changed_by_bulk_action(
 
 Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppState& state,
                                                                      BulkShownCardAction action) {
-  auto shown = compute_shown_study_items(state, state.cards);
+  auto shown = compute_shown_study_items(state, state.deck.cards());
   if (!shown) return fail(std::move(shown).error());
   auto changed = cards_changed_by_bulk_action(state, action, *shown);
   if (!changed) return fail(std::move(changed).error());
@@ -57,7 +57,8 @@ Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppSt
 }
 
 bool bulk_action_changes_any_shown(const ReadyList& list, BulkShownCardAction action) {
-  const DatumKeySet& in_state = is_flag_action(action) ? list.inputs.flagged_keys : list.inputs.suspended_keys;
+  const DatumKeySet& in_state =
+      is_flag_action(action) ? list.inputs.flagged_keys : list.inputs.suspended_keys;
   const bool target = target_value(action);
   return std::ranges::any_of(list.shown, [&](std::size_t index) {
     return index < list.items.size() && in_state.contains(list.items[index].key) != target;
@@ -67,7 +68,7 @@ bool bulk_action_changes_any_shown(const ReadyList& list, BulkShownCardAction ac
 Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& state,
                                                                     BulkShownCardAction action) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto shown = compute_shown_study_items(state, state.cards);
+  auto shown = compute_shown_study_items(state, state.deck.cards());
   if (!shown) return fail(std::move(shown).error());
   auto changed = cards_changed_by_bulk_action(state, action, *shown);
   if (!changed) return fail(std::move(changed).error());

@@ -178,15 +178,13 @@ Result<CardDetailsFlags, std::string> load_card_details_flags(const AppState& st
   if (!flagged) return fail(std::move(flagged).error());
   auto deferred = load_deferred_card_keys(state, clock_or_zero(*state.services.clock));
   if (!deferred) return fail(std::move(deferred).error());
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
   const std::string card_key = study_item_card_key(item);
   return CardDetailsFlags{
       .suspended = suspended->contains(item.key),
       .flagged = flagged->contains(item.key),
       .deferred = deferred->contains(item.key),
       .non_reversible = non_reversible_card_keys(state).contains(card_key),
-      .has_reverse = !item.is_reverse && reversed->contains(card_key),
+      .has_reverse = !item.is_reverse && state.deck.reversed_keys().contains(card_key),
       .is_reverse = item.is_reverse,
   };
 }
@@ -235,16 +233,15 @@ std::string card_details_text(Language language, std::string_view item_key, cons
 }
 
 Result<std::optional<std::string>, std::string> selected_card_details_text(const AppState& state) {
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return std::optional<std::string>{};
-  auto history = load_review_history(state.review_store, (*item)->key);
+  const StudyItem* item = selected_study_item(state);
+  if (item == nullptr) return std::optional<std::string>{};
+  auto history = load_review_history(state.review_store, item->key);
   if (!history) return fail(review_store_error_text(history.error()));
-  auto schedule = load_card_schedule(state.review_store, (*item)->key);
+  auto schedule = load_card_schedule(state.review_store, item->key);
   if (!schedule) return fail(review_store_error_text(schedule.error()));
-  auto flags = load_card_details_flags(state, **item);
+  auto flags = load_card_details_flags(state, *item);
   if (!flags) return fail(std::move(flags).error());
-  return std::optional{card_details_text(state.language, (*item)->key, **item, *history, *schedule, *flags,
+  return std::optional{card_details_text(state.language, item->key, *item, *history, *schedule, *flags,
                                          clock_or_zero(*state.services.clock))};
 }
 

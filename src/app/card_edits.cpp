@@ -7,10 +7,9 @@
 #include "app/card_operation_steps.h"
 #include "app/card_reversal.h"
 #include "app/deck_header_save.h"
-#include "app/deck_opening.h"
 #include "app/selection.h"
-#include "app/shown_items.h"
 #include "app/session_items.h"
+#include "app/shown_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
@@ -30,7 +29,7 @@ Result<void, std::string> check_card_list_rules(const AppState& state, std::span
 // The whole list with the card at the item's index given the edited texts; id and mark stay.
 Result<std::vector<Datum>, std::string> cards_with_edit(const AppState& state, const StudyItem& item,
                                                         const Datum& edited) {
-  std::vector<Datum> cards = state.cards;
+  std::vector<Datum> cards = state.deck.cards();
   if (item.card_index >= cards.size()) return fail(translated(state, "No datum is available to record."));
   cards[item.card_index].prompt = edited.prompt;
   cards[item.card_index].response = edited.response;
@@ -76,6 +75,7 @@ Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& 
   if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
     return fail(review_store_error_text(removed.error()));
   }
+  note_deck_reversals(state, std::span(&parent, 1), false);
   state.status_text = translated(state, "Reverse card removed. The parent card remains.");
   state.selected_item_key = std::move(chosen);
   refresh_shown_study_items(state);
@@ -84,7 +84,7 @@ Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& 
 
 Result<void, std::string> remove_forward_card(AppState& state, const StudyItem& item,
                                               std::span<const std::string> candidates) {
-  std::vector<Datum> cards = state.cards;
+  std::vector<Datum> cards = state.deck.cards();
   if (item.card_index >= cards.size()) return fail(translated(state, "There is no selected card to remove."));
   cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(item.card_index));
   auto chosen = choose_selection_after_removal(state, cards, candidates);
@@ -109,19 +109,29 @@ Result<void, std::string> check_prompt_is_unique(const AppState& state, std::spa
   return Ok{};
 }
 
+namespace {
+
+// save_card_list_change with the header already raised past every id in use.
+Result<void, std::string> save_cards_with_header(AppState& state, DeckHeader header, std::vector<Datum> cards,
+                                                 std::optional<std::string> select_key, std::string status) {
+  if (auto written = write_deck_file(state, header, cards); !written) return written;
+  state.deck_metadata = std::move(header);
+  replace_deck_cards(state, std::move(cards));
+  drop_review_session(state.session);
+  state.selected_item_key = std::move(select_key);
+  refresh_shown_study_items(state);
+  state.status_text = std::move(status);
+  return Ok{};
+}
+
+}  // namespace
+
 Result<void, std::string> save_card_list_change(AppState& state, std::vector<Datum> cards,
                                                 std::optional<std::string> select_key, std::string status) {
   DeckHeader header = state.deck_metadata;
   if (auto raised = raise_next_card_id_past_used_ids(state, header, cards); !raised) return raised;
-  if (auto written = write_deck_file(state, header, cards); !written) return written;
-  state.deck_metadata = std::move(header);
-  state.cards = std::move(cards);
-  drop_review_session(state.session);
-  state.selected_item_key = std::move(select_key);
-  state.selected_item.reset();
-  refresh_shown_study_items(state);
-  state.status_text = std::move(status);
-  return Ok{};
+  return save_cards_with_header(state, std::move(header), std::move(cards), std::move(select_key),
+                                std::move(status));
 }
 
 Result<std::optional<std::string>, std::string> choose_selection_after_removal(
@@ -137,19 +147,26 @@ Result<std::optional<std::string>, std::string> choose_selection_after_removal(
 
 Result<void, std::string> add_card_to_deck(AppState& state, const Datum& card) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto known = collect_review_store_card_ids(state.cards, state.review_store);
+  auto known = collect_review_store_card_ids(state.deck.cards(), state.review_store);
   if (!known) {
     return fail(message_could_not_build_study_queue(state.language, review_store_error_text(known.error())));
   }
   auto id = allocate_next_card_id(*known, state.deck_metadata);
   if (!id) return fail(review_store_error_text(id.error()));
-  std::vector<Datum> cards = state.cards;
+  std::vector<Datum> cards = state.deck.cards();
   Datum added = card;
   added.id = *id;
   cards.push_back(std::move(added));
   if (auto rules = check_card_list_rules(state, cards, cards.size() - 1); !rules) return rules;
+  // The ids in use were read once above; the new card's id joins them.
+  known->insert(*id);
+  DeckHeader header = state.deck_metadata;
+  if (auto raised = raise_next_card_id_past_ids(header, *known); !raised) {
+    return fail(review_store_error_text(raised.error()));
+  }
   std::string status = message_card_added(state.language, cards.size());
-  return save_card_list_change(state, std::move(cards), card_id_datum_key(*id), std::move(status));
+  return save_cards_with_header(state, std::move(header), std::move(cards), card_id_datum_key(*id),
+                                std::move(status));
 }
 
 Result<void, std::string> save_card_editor_changes(AppState& state, const Datum& edited) {
@@ -167,30 +184,30 @@ Result<void, std::string> edit_session_card(AppState& state, const Datum& edited
   if (!state.session || state.session->guess >= kNoGuessYet) {
     return fail(translated(state, "Prompt guess required before feedback."));
   }
-  auto item = load_current_session_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "No datum is available to record."));
-  auto cards = cards_with_edit(state, **item, edited);
+  const StudyItem* item = current_session_study_item(state);
+  if (item == nullptr) return fail(translated(state, "No datum is available to record."));
+  auto cards = cards_with_edit(state, *item, edited);
   if (!cards) return fail(std::move(cards).error());
   DeckHeader header = state.deck_metadata;
   if (auto raised = raise_next_card_id_past_used_ids(state, header, *cards); !raised) return raised;
   if (auto written = write_deck_file(state, header, *cards); !written) return written;
   state.deck_metadata = std::move(header);
-  state.cards = std::move(*cards);
+  replace_deck_cards(state, std::move(*cards));
   state.status_text = translated(state, "Card saved.");
   return Ok{};
 }
 
 Result<void, std::string> remove_selected_card(AppState& state) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to remove."));
-  auto shown = compute_shown_study_items(state, state.cards);
+  const StudyItem* selected = selected_study_item(state);
+  if (selected == nullptr) return fail(translated(state, "There is no selected card to remove."));
+  // A copy: the removal replaces the snapshot that holds the item.
+  const StudyItem item = *selected;
+  auto shown = compute_shown_study_items(state, state.deck.cards());
   if (!shown) return fail(std::move(shown).error());
-  std::vector<std::string> candidates = removal_candidates(*shown, (*item)->key);
-  if ((*item)->is_reverse) return remove_reverse_card(state, **item, *shown, std::move(candidates));
-  return remove_forward_card(state, **item, candidates);
+  std::vector<std::string> candidates = removal_candidates(*shown, item.key);
+  if (item.is_reverse) return remove_reverse_card(state, item, *shown, std::move(candidates));
+  return remove_forward_card(state, item, candidates);
 }
 
 }  // namespace brelin

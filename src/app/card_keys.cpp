@@ -9,6 +9,7 @@
 
 #include "engine/repeated_texts.h"
 #include "engine/review_store_card_states.h"
+#include "engine/review_store_maintenance.h"
 #include "engine/review_store_reversals.h"
 
 namespace brelin {
@@ -70,9 +71,41 @@ Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& stat
   return restrict_to_items(load_flagged_card_keys(state), items);
 }
 
-std::vector<StudyItem> build_deck_study_items(const AppState& state) {
+void replace_deck_cards(AppState& state, std::vector<Datum> cards) {
+  DatumKeySet reversed = state.deck.reversed_keys();
+  state.deck = DeckItems(std::move(cards), std::move(reversed));
+}
+
+void note_deck_reversals(AppState& state, std::span<const std::string> parent_keys, bool reversed) {
+  DatumKeySet keys = state.deck.reversed_keys();
+  for (const std::string& key : parent_keys) {
+    if (reversed) {
+      keys.insert(key);
+    } else {
+      keys.erase(key);
+    }
+  }
+  std::vector<Datum> cards = state.deck.cards();
+  state.deck = DeckItems(std::move(cards), std::move(keys));
+}
+
+Result<void, std::string> reload_deck_reversals(AppState& state) {
   auto reversed = load_reversed_card_keys(state);
-  return build_study_items(state.cards, reversed ? *reversed : DatumKeySet{});
+  if (!reversed) return fail(std::move(reversed).error());
+  std::vector<Datum> cards = state.deck.cards();
+  state.deck = DeckItems(std::move(cards), std::move(*reversed));
+  return Ok{};
+}
+
+Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
+                                                                  ReviewStore& store) {
+  auto referenced = collect_referenced_card_ids(store);
+  if (!referenced) return fail(std::move(referenced).error());
+  CardIdSet ids(referenced->begin(), referenced->end());
+  for (const Datum& card : cards) {
+    if (card.id) ids.insert(*card.id);
+  }
+  return ids;
 }
 
 ReviewStoreError next_card_id_exhausted_error() {

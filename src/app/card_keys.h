@@ -45,12 +45,25 @@ using CardIdSet = std::set<std::uint64_t>;
 [[nodiscard]] Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
                                                                           std::span<const StudyItem> items);
 
-// The study items of the deck's cards with the reversed-card keys; the forward items alone when those keys
-// cannot be read (the error is dropped). Items are rebuilt on every call, never cached.
-std::vector<StudyItem> build_deck_study_items(const AppState& state);
+// Puts `cards` in the deck snapshot in place of the old cards, with the reversed-card keys it holds (a card
+// write leaves the reversal rows as they are). Call after the cards are written.
+void replace_deck_cards(AppState& state, std::vector<Datum> cards);
+
+// Rebuilds the deck snapshot after `parent_keys` were written as reversed (or as no longer reversed) to the
+// review database, as set_card_reversal and record_bulk_reversal write them. Reads nothing.
+void note_deck_reversals(AppState& state, std::span<const std::string> parent_keys, bool reversed);
+
+// Reads the reversed-card keys again after a write to the reversal rows and rebuilds the deck snapshot with
+// them. Errors: the text of the reversed-card query; the snapshot then stays as it was.
+[[nodiscard]] Result<void, std::string> reload_deck_reversals(AppState& state);
 
 // The consistency failure "card ID space is exhausted".
 ReviewStoreError next_card_id_exhausted_error();
+
+// Every card id the review database references (reverse keys included) together with the ids of `cards`.
+// Errors: those of the database.
+[[nodiscard]] Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
+                                                                                ReviewStore& store);
 
 // A new card id: the larger of one past the highest known id (1 with none) and the header's `next_card_id`
 // (a missing, non-decimal or zero value counts as 1). Neither argument changes; the caller records the id.

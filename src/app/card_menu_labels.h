@@ -26,7 +26,7 @@ namespace brelin {
 // has a reverse card, or a card not marked non-reversible. False without a selected item.
 bool reversal_exclusion_state(const AppState& state);
 // The same for a selected item already read.
-bool reversal_exclusion_state(const AppState& state, const std::optional<StudyItem>& selected);
+bool reversal_exclusion_state(const AppState& state, const StudyItem* selected);
 
 // The translated labels, "\t" before the accelerator where the item has one.
 std::string edit_menu_label(const AppState& state);

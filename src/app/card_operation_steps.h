@@ -17,14 +17,13 @@ inline std::string translated(const AppState& state, std::string_view text) {
   return std::string(lookup_translation(language_code(state.language), text));
 }
 
-// The selected study item of a command that changes it. Errors: the refusal during a session, the selection's
-// text, "There is no selected card to edit.".
+// A copy of the selected study item of a command that changes it (the change replaces the snapshot). Errors:
+// the refusal during a session, "There is no selected card to edit.".
 inline Result<StudyItem, std::string> selected_item_to_change(const AppState& state) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to edit."));
-  return std::move(**item);
+  const StudyItem* item = selected_study_item(state);
+  if (item == nullptr) return fail(translated(state, "There is no selected card to edit."));
+  return *item;
 }
 
 }  // namespace brelin::card_steps

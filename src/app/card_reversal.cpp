@@ -27,21 +27,21 @@ Result<void, std::string> set_reversal_and_refresh(AppState& state, const std::s
   if (auto set = set_card_reversal(state.review_store, parent_key, add); !set) {
     return fail(review_store_error_text(set.error()));
   }
+  note_deck_reversals(state, std::span(&parent_key, 1), add);
   state.status_text = translated(state, status);
   refresh_shown_study_items(state);
   return Ok{};
 }
 
 Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& item) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  if (reversed->contains(item.key)) {
+  const DatumKeySet& reversed = state.deck.reversed_keys();
+  if (reversed.contains(item.key)) {
     return set_reversal_and_refresh(state, item.key, false, "Reverse card removed. The parent card remains.");
   }
   if (non_reversible_card_keys(state).contains(item.key)) {
     return fail(translated(state, "This card is marked non-reversible."));
   }
-  if (count_reversed_cards_with_same_response(state.cards, *reversed, item.card_index) != 0) {
+  if (count_reversed_cards_with_same_response(state.deck.cards(), reversed, item.card_index) != 0) {
     return fail(same_response_text(state));
   }
   return set_reversal_and_refresh(state, item.key, true, "Card marked reversible.");
@@ -51,7 +51,7 @@ Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& 
 
 DatumKeySet non_reversible_card_keys(const AppState& state) {
   DatumKeySet keys;
-  for (const Datum& card : state.cards) {
+  for (const Datum& card : state.deck.cards()) {
     if (card.non_reversible) keys.insert(datum_key_for(card));
   }
   return keys;
@@ -71,12 +71,11 @@ std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> car
 
 Result<void, std::string> check_reversed_responses_unique(const AppState& state,
                                                           std::span<const Datum> cards) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
+  const DatumKeySet& reversed = state.deck.reversed_keys();
   // One pass that counts, then one that finds a shared response: linear where a per-card count is quadratic.
   std::unordered_map<std::string, std::uint64_t> counts;
   for (const Datum& card : cards) {
-    if (reversed->contains(datum_key_for(card))) ++counts[normalize_line_breaks(card.response)];
+    if (reversed.contains(datum_key_for(card))) ++counts[normalize_line_breaks(card.response)];
   }
   for (const auto& [response, count] : counts) {
     if (count != 1) return fail(same_response_text(state));
@@ -92,6 +91,7 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
   if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
     return fail(review_store_error_text(removed.error()));
   }
+  note_deck_reversals(state, std::span(&parent, 1), false);
   state.status_text = translated(state, "Reverse card removed. The parent card remains.");
   state.selected_item_key = parent;
   refresh_shown_study_items(state);
@@ -99,10 +99,8 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
 }
 
 Result<std::vector<std::size_t>, std::string> list_cards_eligible_for_reversal(const AppState& state) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
   const DatumKeySet non_reversible = non_reversible_card_keys(state);
-  return find_bulk_reversal_candidates(state.cards, *reversed, non_reversible);
+  return find_bulk_reversal_candidates(state.deck.cards(), state.deck.reversed_keys(), non_reversible);
 }
 
 Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& state) {
@@ -115,10 +113,11 @@ Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& stat
   }
   std::vector<std::string> keys;
   keys.reserve(eligible->size());
-  for (std::size_t index : *eligible) keys.push_back(datum_key_for(state.cards[index]));
+  for (std::size_t index : *eligible) keys.push_back(datum_key_for(state.deck.cards()[index]));
   if (auto recorded = record_bulk_reversal(state.review_store, keys, *state.services.clock); !recorded) {
     return fail(review_store_error_text(recorded.error()));
   }
+  note_deck_reversals(state, keys, true);
   state.status_text = message_marked_cards_reversible(state.language, keys.size());
   refresh_shown_study_items(state);
   return keys.size();
@@ -139,6 +138,8 @@ Result<std::uint64_t, std::string> undo_last_bulk_reversal_of_deck(AppState& sta
     return fail(backed_up.error());
   auto removed = undo_last_bulk_reversal(state.review_store);
   if (!removed) return fail(review_store_error_text(removed.error()));
+  // The undo does not say which keys it removed, so they are read again.
+  if (auto reloaded = reload_deck_reversals(state); !reloaded) return fail(std::move(reloaded).error());
   state.status_text = message_removed_bulk_reversal_cards(state.language, *removed);
   refresh_shown_study_items(state);
   return *removed;

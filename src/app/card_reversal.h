@@ -26,8 +26,8 @@ DatumKeySet non_reversible_card_keys(const AppState& state);
 std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> cards,
                                                       const DatumKeySet& reversed_keys, std::size_t index);
 
-// Success when no two reversed cards of `cards` share a normalised response. Errors: the reversed-key query's
-// text; "This card cannot be reversed because another card has the same response.".
+// Success when no two reversed cards of `cards` share a normalised response. Errors: "This card cannot be
+// reversed because another card has the same response.".
 [[nodiscard]] Result<void, std::string> check_reversed_responses_unique(const AppState& state,
                                                                         std::span<const Datum> cards);
 
@@ -36,8 +36,8 @@ std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> car
 // non-reversible.", the same-response refusal, database texts.
 [[nodiscard]] Result<void, std::string> toggle_selected_card_reversal(AppState& state);
 
-// Indices, in deck order, of the cards a bulk reversal would turn around. Errors: the reversed-key query's
-// text.
+// Indices, in deck order, of the cards a bulk reversal would turn around. Never fails today; the result type
+// stays for the callers' one error path.
 [[nodiscard]] Result<std::vector<std::size_t>, std::string> list_cards_eligible_for_reversal(
     const AppState& state);
 

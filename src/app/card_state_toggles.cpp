@@ -9,8 +9,8 @@
 #include "app/card_operation_steps.h"
 #include "app/card_reversal.h"
 #include "app/selection.h"
-#include "app/shown_items.h"
 #include "app/session_items.h"
+#include "app/shown_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -23,17 +23,9 @@ using card_steps::selected_item_to_change;
 using card_steps::translated;
 
 Result<StudyItem, std::string> current_or_selected_item(const AppState& state) {
-  if (state.session) {
-    // The flag is written under this key, so a failed read of the reverse keys must not guess one.
-    auto current = load_current_session_study_item(state);
-    if (!current) return fail(std::move(current).error());
-    if (!*current) return fail(translated(state, "There is no selected card to edit."));
-    return std::move(**current);
-  }
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state, "There is no selected card to edit."));
-  return std::move(**item);
+  const StudyItem* item = state.session ? current_session_study_item(state) : selected_study_item(state);
+  if (item == nullptr) return fail(translated(state, "There is no selected card to edit."));
+  return *item;
 }
 
 }  // namespace
@@ -88,10 +80,10 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   auto item = selected_item_to_change(state);
   if (!item) return fail(std::move(item).error());
   const std::string parent = study_item_card_key(*item);
-  if (item->card_index >= state.cards.size())
+  if (item->card_index >= state.deck.cards().size())
     return fail(translated(state, "There is no selected card to edit."));
   const bool mark = !non_reversible_card_keys(state).contains(parent);
-  std::vector<Datum> cards = state.cards;
+  std::vector<Datum> cards = state.deck.cards();
   cards[item->card_index].non_reversible = mark;
   std::string status =
       translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
@@ -104,6 +96,7 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   if (auto removed = set_card_reversal(state.review_store, parent, false); !removed) {
     return fail(review_store_error_text(removed.error()));
   }
+  note_deck_reversals(state, std::span(&parent, 1), false);
   return Ok{};
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "app/deck_opening.h"
+#include "app/card_keys.h"
 #include "backups/deck_backups.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
@@ -12,19 +12,25 @@ namespace brelin {
 
 Result<void, std::string> raise_next_card_id_past_used_ids(const AppState& state, DeckHeader& header,
                                                            std::span<const Datum> cards) {
-  auto used = collect_review_store_card_ids(state.cards, state.review_store);
+  auto used = collect_review_store_card_ids(state.deck.cards(), state.review_store);
   if (!used) {
     return fail(message_could_not_build_study_queue(state.language, review_store_error_text(used.error())));
   }
   for (const Datum& card : cards) {
     if (card.id) used->insert(*card.id);
   }
+  if (auto raised = raise_next_card_id_past_ids(header, *used); !raised) {
+    return fail(review_store_error_text(raised.error()));
+  }
+  return Ok{};
+}
+
+Result<void, ReviewStoreError> raise_next_card_id_past_ids(DeckHeader& header, const CardIdSet& used_ids) {
   std::uint64_t next = 1;
-  if (!used->empty()) {
-    if (*used->rbegin() == std::numeric_limits<std::uint64_t>::max()) {
-      return fail(review_store_error_text(next_card_id_exhausted_error()));
-    }
-    next = *used->rbegin() + 1;
+  if (!used_ids.empty()) {
+    if (*used_ids.rbegin() == std::numeric_limits<std::uint64_t>::max())
+      return fail(next_card_id_exhausted_error());
+    next = *used_ids.rbegin() + 1;
   }
   raise_deck_next_card_id(header, next);
   return Ok{};
@@ -45,8 +51,9 @@ Result<void, std::string> write_deck_file(const AppState& state, const DeckHeade
 Result<void, std::string> save_deck_properties(AppState& state, DeckHeader header) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
   header.has_metadata_header = true;
-  if (auto raised = raise_next_card_id_past_used_ids(state, header, state.cards); !raised) return raised;
-  if (auto written = write_deck_file(state, header, state.cards); !written) return written;
+  if (auto raised = raise_next_card_id_past_used_ids(state, header, state.deck.cards()); !raised)
+    return raised;
+  if (auto written = write_deck_file(state, header, state.deck.cards()); !written) return written;
   state.deck_metadata = std::move(header);
   state.status_text = lookup_translation(language_code(state.language), "Deck properties saved.");
   return Ok{};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/card_keys.h"
 #include "common/result.h"
 #include "engine/deck_format.h"
 
@@ -23,6 +24,11 @@ namespace brelin {
 [[nodiscard]] Result<void, std::string> raise_next_card_id_past_used_ids(const AppState& state,
                                                                          DeckHeader& header,
                                                                          std::span<const Datum> cards);
+
+// Raises `header`'s `next_card_id` (never lowers it) to one past the highest of `used_ids` (1 with none).
+// Errors: next_card_id_exhausted_error when the highest id is the last one; `header` then stays.
+[[nodiscard]] Result<void, ReviewStoreError> raise_next_card_id_past_ids(DeckHeader& header,
+                                                                         const CardIdSet& used_ids);
 
 // The deck file rewritten with `header` and `cards`: backed up by the state's deck_backup_policy, then
 // replaced in one rename. Errors: "Could not save deck: {source}" when a card holds a reserved line; "Could

@@ -235,20 +235,20 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
     duplicate_warning = message_duplicate_prompt_warning(language, duplicates);
   }
 
+  auto reversed = list_reversed_card_keys(opened->store);
+  if (!reversed) return fail(database_error_text(context, reversed.error()));
+
   AppState state{.deck_path = deck_path,
                  .review_db_path = std::move(review_db_path),
                  .backup_dir = std::move(backup_dir),
-                 .cards = std::move(opened->cards),
+                 .deck = DeckItems(std::move(opened->cards), std::move(*reversed)),
                  .deck_metadata = std::move(opened->header),
                  .review_store = std::move(opened->store),
                  .options = options,
                  .language = language,
                  .services = services};
-  if (!state.cards.empty()) {
-    state.selected_item = 0;
-    state.selected_item_key = datum_key_for(state.cards.front());
-  }
-  state.shown_items.replace(every_index_below(state.cards.size()));
+  if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
+  state.shown_items.replace(every_index_below(state.deck.cards().size()));
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
   if (state.review_store.write_ahead_log_unavailable()) {
     state.status_text = join_status_texts(
@@ -271,17 +271,6 @@ std::filesystem::path choose_startup_deck_path(std::filesystem::path default_pat
   auto kind = fs.file_kind(configured_path, FollowLinks::Yes);
   if (kind && *kind != FileKind::Missing) return configured_path;
   return default_path;
-}
-
-Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
-                                                                  ReviewStore& store) {
-  auto referenced = collect_referenced_card_ids(store);
-  if (!referenced) return fail(std::move(referenced).error());
-  CardIdSet ids(referenced->begin(), referenced->end());
-  for (const Datum& card : cards) {
-    if (card.id) ids.insert(*card.id);
-  }
-  return ids;
 }
 
 Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::span<const Datum> cards,

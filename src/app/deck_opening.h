@@ -46,11 +46,6 @@ std::filesystem::path choose_startup_deck_path(std::filesystem::path default_pat
                                                std::filesystem::path configured_path,
                                                FileSystem& fs = system_file_system());
 
-// Every card id the review database references (reverse keys included) together with the ids of `cards`.
-// Errors: those of the database.
-[[nodiscard]] Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
-                                                                                ReviewStore& store);
-
 // Moves the rows of each card's content key to its card-id key when the database holds the content key and
 // not the card key, judged for every card at once and moved in deck order in one transaction. Returns the
 // review events moved. Errors: those of the database (nothing moved).

@@ -12,17 +12,18 @@ namespace brelin {
 
 std::vector<DuplicatePromptGroup> group_duplicate_prompt_cards(const AppState& state) {
   std::vector<std::string> normalized;
-  normalized.reserve(state.cards.size());
+  normalized.reserve(state.deck.cards().size());
   std::unordered_map<std::string_view, std::size_t> group_of;  // normalised prompt -> index in `groups`
   std::unordered_map<std::string, std::uint64_t> counts;
-  for (const Datum& card : state.cards) ++counts[normalized.emplace_back(normalize_line_breaks(card.prompt))];
+  for (const Datum& card : state.deck.cards())
+    ++counts[normalized.emplace_back(normalize_line_breaks(card.prompt))];
   std::vector<DuplicatePromptGroup> groups;
-  for (std::size_t index = 0; index < state.cards.size(); ++index) {
+  for (std::size_t index = 0; index < state.deck.cards().size(); ++index) {
     const std::string& prompt = normalized[index];
     if (counts[prompt] < 2) continue;
     auto [at, inserted] = group_of.try_emplace(prompt, groups.size());
-    if (inserted) groups.push_back(DuplicatePromptGroup{prompt, state.cards[index].prompt, {}});
-    const Datum& card = state.cards[index];
+    if (inserted) groups.push_back(DuplicatePromptGroup{prompt, state.deck.cards()[index].prompt, {}});
+    const Datum& card = state.deck.cards()[index];
     groups[at->second].members.push_back(
         DuplicatePromptMember{datum_key_for(card), card.response, index + 1});
   }
@@ -39,7 +40,7 @@ Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& stat
   std::vector<Datum> kept_cards;
   std::uint64_t members = 0;
   bool keep_is_member = false;
-  for (const Datum& card : state.cards) {
+  for (const Datum& card : state.deck.cards()) {
     if (normalize_line_breaks(card.prompt) != normalized_prompt) {
       kept_cards.push_back(card);
       continue;
@@ -52,7 +53,7 @@ Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& stat
   }
   if (members < 2) return fail(translated("There are no duplicate prompts to resolve."));
   if (!keep_is_member) return fail(translated("There is no selected card to edit."));
-  const std::uint64_t removed = state.cards.size() - kept_cards.size();
+  const std::uint64_t removed = state.deck.cards().size() - kept_cards.size();
   std::string status = message_resolved_duplicate_prompts(state.language, removed);
   if (auto saved =
           save_card_list_change(state, std::move(kept_cards), std::string(keep_key), std::move(status));

@@ -17,7 +17,7 @@ namespace {
 // sessionable positions among them.
 struct DrawBasis {
   ClockReading clock;
-  std::vector<StudyItem> items;
+  std::span<const StudyItem> items;
   std::vector<std::size_t> sessionable;
 };
 
@@ -25,17 +25,13 @@ std::optional<DrawBasis> prepare_draw(AppState& state) {
   const auto clock =
       session_start::begin_start(state, message_could_not_build_study_queue, session_start::no_cards_text);
   if (!clock) return std::nullopt;
-  auto items = load_deck_study_items(state);
-  if (!items) {
-    session_start::report_queue_failure(state, items.error(), false);
-    return std::nullopt;
-  }
-  auto sessionable = list_sessionable_study_items(state, *items, clock->unix_seconds);
+  const std::vector<StudyItem>& items = state.deck.items();
+  auto sessionable = list_sessionable_study_items(state, items, clock->unix_seconds);
   if (!sessionable) {
     session_start::report_queue_failure(state, sessionable.error(), false);
     return std::nullopt;
   }
-  return DrawBasis{*clock, std::move(*items), std::move(*sessionable)};
+  return DrawBasis{*clock, items, std::move(*sessionable)};
 }
 
 // Drops the session, recomputes the list and sets the completion status of `answer_count` answers.
@@ -60,8 +56,7 @@ std::optional<ExamRun> start_exam_session(AppState& state, const ExamSetup& setu
     return std::nullopt;
   }
   const std::int64_t now = basis->clock.unix_seconds;
-  session_start::begin_session(state, std::move(draw.item_indices), basis->items.size(),
-                               SessionKind::SessionExam, now);
+  session_start::begin_session(state, draw.item_indices, SessionKind::SessionExam, now);
   state.status_text = message_started_exam_session(state.language, draw.questions.size());
   return ExamRun{std::move(draw.questions), now};
 }
@@ -77,8 +72,7 @@ std::optional<QuizRun> start_quiz_session(AppState& state, const QuizSetup& setu
     state.status_text = quiz_build_error_text(state.language, build.error());
     return std::nullopt;
   }
-  session_start::begin_session(state, std::move(build->queue), basis->items.size(), SessionKind::SessionQuiz,
-                               now);
+  session_start::begin_session(state, build->queue, SessionKind::SessionQuiz, now);
   state.status_text = message_started_quiz_session(state.language, build->session.questions.size());
   return std::move(build->session);
 }

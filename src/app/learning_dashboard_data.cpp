@@ -22,7 +22,7 @@ std::optional<std::int64_t> clock_reading(const AppState& state) {
 Result<void, std::string> load_first_seen(const AppState& state, std::optional<std::int64_t> now,
                                           LearningDashboardInput& input) {
   DatumKeySet card_keys;
-  for (const Datum& card : state.cards) card_keys.insert(datum_key_for(card));
+  for (const Datum& card : state.deck.cards()) card_keys.insert(datum_key_for(card));
   if (now) {
     if (auto recorded = record_first_seen_batch(state.review_store, card_keys, *now); !recorded) {
       return fail(review_store_error_text(recorded.error()));
@@ -37,9 +37,7 @@ Result<void, std::string> load_first_seen(const AppState& state, std::optional<s
 }  // namespace
 
 Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state) {
-  auto loaded = load_deck_study_items(state);
-  if (!loaded) return fail(std::move(loaded).error());
-  const std::vector<StudyItem>& items = *loaded;
+  const std::vector<StudyItem>& items = state.deck.items();
   GatheredLearningDashboard gathered;
   LearningDashboardInput& input = gathered.input;
   auto schedules = load_study_item_schedules(state, items);

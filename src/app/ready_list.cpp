@@ -42,11 +42,10 @@ ReadyQueueCounts queue_counts(const AppState& state, std::span<const StudyItem> 
 }  // namespace
 
 Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts) {
-  auto items = load_deck_study_items(state);
-  if (!items) return fail(std::move(items).error());
-  auto inputs = load_ready_filter_inputs(state, *items, with_counts);
+  const std::vector<StudyItem>& items = state.deck.items();
+  auto inputs = load_ready_filter_inputs(state, items, with_counts);
   if (!inputs) return fail(std::move(inputs).error());
-  ReadyList list{std::move(*items), std::move(*inputs), {}, std::nullopt};
+  ReadyList list{items, std::move(*inputs), {}, std::nullopt};
   list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
   if (with_counts)
@@ -57,7 +56,7 @@ Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool wi
 ReadyList compute_fallback_ready_list(const AppState& state) {
   ReadyList list;
   list.shown = compute_ready_list_order(state);
-  list.items = build_deck_study_items(state);
+  list.items = state.deck.items();
   list.inputs.suspended_keys = value_or_empty(suspended_study_item_indices(state, list.items));
   list.inputs.flagged_keys = value_or_empty(flagged_study_item_indices(state, list.items));
   const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
@@ -76,23 +75,22 @@ std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language la
 Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state) {
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return fail(std::string(clock_error_text(clock.error())));
-  if (state.cards.empty()) return ReadyQueueCounts{};
-  auto items = load_deck_study_items(state);
-  if (!items) return fail(queue_error(state, std::move(items).error()));
-  auto schedules = load_study_item_schedules(state, *items);
+  if (state.deck.cards().empty()) return ReadyQueueCounts{};
+  const std::vector<StudyItem>& items = state.deck.items();
+  auto schedules = load_study_item_schedules(state, items);
   if (!schedules) return fail(queue_error(state, std::move(schedules).error()));
-  auto suspended = suspended_study_item_indices(state, *items);
+  auto suspended = suspended_study_item_indices(state, items);
   if (!suspended) return fail(queue_error(state, std::move(suspended).error()));
-  auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
+  auto deferred = deferred_study_item_indices(state, items, clock->unix_seconds);
   if (!deferred) return fail(queue_error(state, std::move(deferred).error()));
-  return queue_counts(state, *items, **schedules, *suspended, *deferred, clock->unix_seconds);
+  return queue_counts(state, items, **schedules, *suspended, *deferred, clock->unix_seconds);
 }
 
 Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
   if (!list.filter_counts) return compute_ready_queue(state);
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return fail(std::string(clock_error_text(clock.error())));
-  if (state.cards.empty()) return ReadyQueueCounts{};
+  if (state.deck.cards().empty()) return ReadyQueueCounts{};
   const ReadyFilterInputs& inputs = list.inputs;
   // The list read its deferrals at the clock's time, which a readable clock makes this same time.
   return queue_counts(state, list.items, *inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
@@ -101,7 +99,7 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
 
 bool ready_selection_is_shown(const AppState& state) {
   if (!state.selected_item_key) return false;
-  return ready_selection_is_shown(state, build_deck_study_items(state));
+  return ready_selection_is_shown(state, state.deck.items());
 }
 
 bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items) {
@@ -126,6 +124,6 @@ ActiveItemCounts count_active_items(const ReadyList& list) {
   return counts;
 }
 
-bool deck_has_study_items(const AppState& state) { return !state.cards.empty(); }
+bool deck_has_study_items(const AppState& state) { return !state.deck.cards().empty(); }
 
 }  // namespace brelin

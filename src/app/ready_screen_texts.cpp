@@ -50,7 +50,7 @@ std::int64_t saturating_difference(std::int64_t later, std::int64_t earlier) {
 }
 
 std::string schedule_unavailable(const AppState& state) {
-  return message_cards_schedule_unavailable(state.language, state.cards.size());
+  return message_cards_schedule_unavailable(state.language, state.deck.cards().size());
 }
 
 // The status bar over the items' due times at `now`.
@@ -74,16 +74,17 @@ std::string session_status_line(const AppState& state) {
   const std::string instruction =
       translate_message(state.language, session.guess == kNoGuessYet ? "1-4 guess. 0 ends session."
                                                                      : "1-4 feedback. 0 ends session.");
-  if (state.status_text.empty()) return message_loaded_cards(state.language, state.cards.size(), instruction);
+  if (state.status_text.empty())
+    return message_loaded_cards(state.language, state.deck.cards().size(), instruction);
   return message_session_card_status(state.language, state.status_text, session.cursor + 1,
                                      session.queue.size(), instruction);
 }
 
 std::string ready_status_line(const AppState& state, const ReadyQueueResult& queue) {
   const std::string word =
-      translate_message(state.language, state.cards.empty() ? "Add a card to start." : "Ready.");
+      translate_message(state.language, state.deck.cards().empty() ? "Add a card to start." : "Ready.");
   const std::string sentence = state.status_text.empty()
-                                   ? message_loaded_cards(state.language, state.cards.size(), word)
+                                   ? message_loaded_cards(state.language, state.deck.cards().size(), word)
                                    : join_status_texts(state.status_text, word);
   if (queue) return sentence;
   const std::string warning = queue_warning(state, queue.error());
@@ -109,14 +110,13 @@ std::string session_progress_text(const AppState& state) {
 std::string ready_status_bar_text(const AppState& state) {
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return schedule_unavailable(state);
-  auto items = load_deck_study_items(state);
-  if (!items) return schedule_unavailable(state);
-  if (items->empty()) return message_cards_no_review_scheduled(state.language, 0);
-  auto schedules = load_study_item_schedules(state, *items);
-  auto suspended = suspended_study_item_indices(state, *items);
-  auto deferred = deferred_study_item_indices(state, *items, clock->unix_seconds);
+  const std::vector<StudyItem>& items = state.deck.items();
+  if (items.empty()) return message_cards_no_review_scheduled(state.language, 0);
+  auto schedules = load_study_item_schedules(state, items);
+  auto suspended = suspended_study_item_indices(state, items);
+  auto deferred = deferred_study_item_indices(state, items, clock->unix_seconds);
   if (!schedules || !suspended || !deferred) return schedule_unavailable(state);
-  return due_status_text(state, *items, **schedules, *suspended, *deferred, clock->unix_seconds);
+  return due_status_text(state, items, **schedules, *suspended, *deferred, clock->unix_seconds);
 }
 
 std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
@@ -129,7 +129,7 @@ std::string ready_status_bar_text(const AppState& state, const ReadyList& list) 
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue) {
-  return ready_summary_text(state, queue, count_duplicate_prompt_cards(state.cards));
+  return ready_summary_text(state, queue, count_duplicate_prompt_cards(state.deck.cards()));
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue,
@@ -137,7 +137,7 @@ std::string ready_summary_text(const AppState& state, const ReadyQueueResult& qu
   std::optional<ScheduledNowSummary> scheduled_now;
   if (queue) scheduled_now = ScheduledNowSummary{queue->scheduled_cards, queue->due_cards};
   const std::string summary = message_ready_screen_deck_summary(
-      state.language, state.cards.size(), state.options.minimum_cards_per_session, scheduled_now,
+      state.language, state.deck.cards().size(), state.options.minimum_cards_per_session, scheduled_now,
       path_display_text(state.review_db_path));
   std::vector<std::string> warnings;
   if (duplicate_prompt_cards > 0) {

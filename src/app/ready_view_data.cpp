@@ -10,7 +10,7 @@ namespace brelin {
 ReadyViewData load_ready_view_data(const AppState& state, bool with_filter_counts) {
   ReadyViewData data{compute_ready_list(state, with_filter_counts), fail(std::string()), 0, false};
   data.queue = data.list ? compute_ready_queue(state, *data.list) : compute_ready_queue(state);
-  data.duplicate_prompt_cards = count_duplicate_prompt_cards(state.cards);
+  data.duplicate_prompt_cards = count_duplicate_prompt_cards(state.deck.cards());
   auto eligible = list_cards_eligible_for_reversal(state);
   data.any_card_eligible_for_reversal =
       eligible ? Result<bool, std::string>(!eligible->empty()) : fail(std::move(eligible).error());

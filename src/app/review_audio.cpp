@@ -24,8 +24,8 @@ ReviewScreenAudio review_screen_audio(const AppState& state) {
   screen.cues = state.options.review_audio_cues;
   screen.session_running = state.session.has_value();
   if (!state.session) return screen;
-  const std::optional<StudyItem> item = current_session_study_item(state);
-  screen.has_current_item = item.has_value();
+  const StudyItem* item = current_session_study_item(state);
+  screen.has_current_item = item != nullptr;
   if (item && screen.policy != ReviewAudioPolicy::Off) {
     screen.shown_side = find_card_side_audio_file(state.deck_path, item->key, shown_side(*state.session));
   }
@@ -40,12 +40,11 @@ Result<std::optional<std::vector<AudioRequest>>, std::string> selected_card_audi
     const AppState& state) {
   using Requests = std::optional<std::vector<AudioRequest>>;
   if (state.options.review_audio_policy == ReviewAudioPolicy::Off || state.session) return Requests();
-  auto item = selected_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return Requests();
+  const StudyItem* item = selected_study_item(state);
+  if (item == nullptr) return Requests();
   std::vector<AudioRequest> requests;
   for (CardSide side : {CardSide::Prompt, CardSide::Response}) {
-    if (auto request = find_card_side_audio_file(state.deck_path, (*item)->key, side))
+    if (auto request = find_card_side_audio_file(state.deck_path, item->key, side))
       requests.push_back(*request);
   }
   if (requests.empty()) return Requests();

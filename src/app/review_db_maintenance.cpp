@@ -27,9 +27,10 @@ Result<void, std::string> refresh_retained_backup(const AppState& state) {
 // The header with next_card_id past every id in use, written to the deck file only when that changes it.
 Result<void, std::string> make_header_current(AppState& state) {
   DeckHeader header = state.deck_metadata;
-  if (auto raised = raise_next_card_id_past_used_ids(state, header, state.cards); !raised) return raised;
+  if (auto raised = raise_next_card_id_past_used_ids(state, header, state.deck.cards()); !raised)
+    return raised;
   if (header == state.deck_metadata) return Ok{};
-  if (auto written = write_deck_file(state, header, state.cards); !written) return written;
+  if (auto written = write_deck_file(state, header, state.deck.cards()); !written) return written;
   state.deck_metadata = std::move(header);
   return Ok{};
 }
@@ -48,11 +49,9 @@ struct DeckKeys {
 
 Result<DeckKeys, std::string> collect_scrub_keys(const AppState& state) {
   DeckKeys keys;
-  for (const Datum& card : state.cards) keys.parents.insert(datum_key_for(card));
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
+  for (const Datum& card : state.deck.cards()) keys.parents.insert(datum_key_for(card));
   keys.active = keys.parents;
-  for (const std::string& parent : *reversed) {
+  for (const std::string& parent : state.deck.reversed_keys()) {
     if (keys.parents.contains(parent)) keys.active.insert(reverse_datum_key(parent));
   }
   return keys;
@@ -73,9 +72,11 @@ Result<std::uint64_t, std::string> scrub_review_database_of_deck(AppState& state
   if (!keys) return fail(std::move(keys).error());
   auto counts = scrub_review_database(state.review_store, keys->active, keys->parents);
   if (!counts) return fail(review_store_error_text(counts.error()));
-  if (auto checked = check_review_store(state.review_store, state.cards); !checked) {
+  if (auto checked = check_review_store(state.review_store, state.deck.cards()); !checked) {
     return fail(review_store_error_text(checked.error()));
   }
+  // The scrub removes the reversal rows of cards the deck no longer has.
+  if (auto reloaded = reload_deck_reversals(state); !reloaded) return fail(std::move(reloaded).error());
   const std::uint64_t removed_rows = total_scrubbed_rows(*counts) + *purged;
   state.status_text = message_scrubbed_review_database(state.language, removed_rows);
   return removed_rows;

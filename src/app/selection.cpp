@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/card_keys.h"
-#include "app/session_items.h"
-
 namespace brelin {
 namespace {
 
@@ -23,24 +20,14 @@ std::optional<std::size_t> shown_index_of_key(std::span<const StudyItem> items,
 }  // namespace
 
 void select_study_item(AppState& state, std::size_t index) {
-  select_study_item_of(state, build_deck_study_items(state), index);
-}
-
-void select_study_item_of(AppState& state, const std::vector<StudyItem>& items, std::size_t index) {
+  const std::vector<StudyItem>& items = state.deck.items();
   if (index >= items.size()) return;
-  state.selected_item = index;
   state.selected_item_key = items[index].key;
 }
 
-Result<std::optional<StudyItem>, std::string> selected_study_item(const AppState& state) {
-  if (!state.selected_item_key) return std::optional<StudyItem>{};
-  auto loaded = load_deck_study_items(state);
-  if (!loaded) return fail(std::move(loaded).error());
-  std::vector<StudyItem>& items = *loaded;
-  const auto item = std::find_if(items.begin(), items.end(),
-                                 [&](const StudyItem& it) { return it.key == *state.selected_item_key; });
-  if (item == items.end()) return std::optional<StudyItem>{};
-  return std::optional<StudyItem>(std::move(*item));
+const StudyItem* selected_study_item(const AppState& state) {
+  if (!state.selected_item_key) return nullptr;
+  return state.deck.find(*state.selected_item_key);
 }
 
 void restore_ready_list_selection(AppState& state, std::span<const StudyItem> items,
@@ -48,7 +35,6 @@ void restore_ready_list_selection(AppState& state, std::span<const StudyItem> it
   std::optional<std::size_t> choice;
   if (state.selected_item_key) choice = shown_index_of_key(items, order, *state.selected_item_key);
   if (!choice && !order.empty()) choice = order.front();
-  state.selected_item = choice;
   if (choice && *choice < items.size()) {
     state.selected_item_key = items[*choice].key;
   } else {

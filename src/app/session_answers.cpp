@@ -19,7 +19,6 @@
 namespace brelin {
 namespace {
 
-
 std::string translated(Language language, std::string_view text) { return translate_message(language, text); }
 
 // The session's counters and log as a summary ending at `end_time` (never before the start).
@@ -66,13 +65,8 @@ void store_summary(const AppState& state, SessionSummary& summary) {
 
 // Counts a stored answer at the cursor and moves to the next card; returns the answered 1-based position.
 std::uint64_t count_answer(ReviewSession& session, std::int64_t review_event_id, RecallFeedback grade) {
-  const std::size_t index = session.queue[session.cursor];
-  bool repeat = true;
-  if (index < session.seen.size() && !session.seen[index]) {
-    session.seen[index] = true;
-    ++session.unique_items;
-    repeat = false;
-  }
+  const bool repeat = !session.seen.insert(session.queue[session.cursor]).second;
+  if (!repeat) ++session.unique_items;
   ++session.answers;
   ++session.guess_counts[session.guess];
   ++session.grade_counts[static_cast<std::size_t>(grade) - 1];
@@ -103,13 +97,8 @@ void reveal_response_with_guess(AppState& state, PromptGuess guess) {
 }
 
 std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback grade) {
-  const std::string db_path = path_display_text(state.review_db_path);
-  auto item = load_current_session_study_item(state);
-  if (!item) {
-    state.status_text = message_could_not_record_answer(state.language, db_path, item.error());
-    return std::nullopt;
-  }
-  if (!*item) {
+  const StudyItem* item = current_session_study_item(state);
+  if (item == nullptr) {
     state.status_text = translated(state.language, "No datum is available to record.");
     return std::nullopt;
   }
@@ -118,11 +107,11 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
-  auto event = record_review_now(state.review_store, (*item)->key, static_cast<PromptGuess>(session.guess),
+  auto event = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
                                  grade, *state.services.clock);
   if (!event) {
-    state.status_text =
-        message_could_not_record_answer(state.language, db_path, review_store_error_text(event.error()));
+    state.status_text = message_could_not_record_answer(
+        state.language, path_display_text(state.review_db_path), review_store_error_text(event.error()));
     return std::nullopt;
   }
   const std::uint64_t position = count_answer(session, event->id, grade);
@@ -164,19 +153,18 @@ void end_study_session(AppState& state) {
   drop_review_session(state.session);
   refresh_shown_study_items(state);
   state.due_count_baseline.reset();
-  state.status_text = message_ready_to_start_study_session(state.language, state.cards.size());
+  state.status_text = message_ready_to_start_study_session(state.language, state.deck.cards().size());
 }
 
 Result<SessionDeferral, std::string> defer_current_session_card(AppState& state) {
   if (!state.session || state.session->guess != kNoGuessYet) {
     return fail(translated(state.language, "Prompt guess required before feedback."));
   }
-  auto item = load_current_session_study_item(state);
-  if (!item) return fail(std::move(item).error());
-  if (!*item) return fail(translated(state.language, "No datum is available to record."));
+  const StudyItem* item = current_session_study_item(state);
+  if (item == nullptr) return fail(translated(state.language, "No datum is available to record."));
   auto now = read_clock_unix_seconds(*state.services.clock);
   if (!now) return fail(std::string(clock_error_text(now.error())));
-  auto deferred = defer_card_until(state.review_store, (*item)->key,
+  auto deferred = defer_card_until(state.review_store, item->key,
                                    saturating_add_i64(now->unix_seconds, kCardDeferralSeconds));
   if (!deferred) return fail(review_store_error_text(deferred.error()));
 

@@ -3,8 +3,7 @@
 // session, stored as one review pass.
 //
 // Texts go to `status_text` in the state's language unless an operation returns them as its error. Every
-// operation that writes under the current card's key looks that card up with
-// load_current_session_study_item: when the reversed-card keys cannot be read it writes nothing.
+// operation that writes under the current card's key finds that card with current_session_study_item.
 //
 // Threads: the GUI thread, with the application state borrowed exclusively; the review database is written
 // synchronously inside that borrow.

@@ -40,20 +40,12 @@ Result<UnavailableKeys, std::string> load_unavailable_keys(const AppState& state
 template <class List>
 Result<std::uint64_t, std::string> count_listed_now(const AppState& state, List list) {
   const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
-  auto items = load_deck_study_items(state);
-  if (!items) return fail(std::move(items).error());
-  auto positions = list(state, *items, now);
+  auto positions = list(state, state.deck.items(), now);
   if (!positions) return fail(std::move(positions).error());
   return static_cast<std::uint64_t>(positions->size());
 }
 
 }  // namespace
-
-Result<std::vector<StudyItem>, std::string> load_deck_study_items(const AppState& state) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  return build_study_items(state.cards, *reversed);
-}
 
 Result<std::vector<std::size_t>, std::string> list_sessionable_study_items(const AppState& state,
                                                                            std::span<const StudyItem> items,
@@ -80,13 +72,6 @@ Result<std::vector<std::size_t>, std::string> list_flagged_available_items(const
 
 Result<std::uint64_t, std::string> list_flagged_study_items(const AppState& state) {
   return count_listed_now(state, list_flagged_available_items);
-}
-
-Result<std::optional<StudyItem>, std::string> load_current_session_study_item(const AppState& state) {
-  if (!state.session) return std::optional<StudyItem>{};
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  return study_item_at(state.cards, *reversed, state.session->queue[state.session->cursor]);
 }
 
 }  // namespace brelin

@@ -20,7 +20,7 @@ std::optional<ClockReading> begin_start(AppState& state, ClockFailureText clock_
     return std::nullopt;
   }
   state.pending_warning.reset();
-  if (state.cards.empty()) {
+  if (state.deck.cards().empty()) {
     state.status_text = no_cards(state.language);
     return std::nullopt;
   }
@@ -36,9 +36,9 @@ void report_queue_failure(AppState& state, std::string_view error, bool drop_ses
   state.status_text = message_could_not_build_study_queue(state.language, error);
 }
 
-void begin_session(AppState& state, std::vector<std::size_t> queue, std::size_t item_count, SessionKind kind,
+void begin_session(AppState& state, std::span<const std::size_t> positions, SessionKind kind,
                    std::int64_t started_at) {
-  auto session = new_session_queue(std::move(queue), item_count, kind, started_at);
+  auto session = new_session_queue(item_keys_at(state.deck.items(), positions), kind, started_at);
   // Every caller has checked that its queue holds a card, so the constructor cannot refuse it.
   state.session = std::move(*session);
   state.due_count_baseline.reset();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,9 @@ std::optional<ClockReading> begin_start(AppState& state, ClockFailureText clock_
 // "Could not build the study queue: {error}" as the status, dropping the running session when asked.
 void report_queue_failure(AppState& state, std::string_view error, bool drop_session);
 
-// Makes a session over the non-empty `queue` the running one and clears the due-count baseline.
-void begin_session(AppState& state, std::vector<std::size_t> queue, std::size_t item_count, SessionKind kind,
+// Makes a session over the items at the non-empty `positions` of the deck's study items the running one and
+// clears the due-count baseline.
+void begin_session(AppState& state, std::span<const std::size_t> positions, SessionKind kind,
                    std::int64_t started_at);
 
 }  // namespace brelin::session_start

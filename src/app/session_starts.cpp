@@ -23,10 +23,9 @@ using session_start::begin_start;
 using session_start::no_cards_text;
 using session_start::report_queue_failure;
 
-// The positions of a new session's queue and the number of study items they address.
+// The positions of a new session's queue in the deck's study items.
 struct SessionQueue {
   std::vector<std::size_t> positions;
-  std::size_t item_count = 0;
 };
 
 // The item positions an unscheduled session asks, from the deck's items at a time.
@@ -39,21 +38,20 @@ std::string no_flagged_cards_text(Language language) {
 
 // The scheduler's queue over the sessionable items, as positions in the deck's study items.
 Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, const ClockReading& clock) {
-  auto items = load_deck_study_items(state);
-  if (!items) return fail(std::move(items).error());
-  auto schedules = load_study_item_schedules(state, *items);
+  const std::vector<StudyItem>& items = state.deck.items();
+  auto schedules = load_study_item_schedules(state, items);
   if (!schedules) return fail(std::move(schedules).error());
-  auto sessionable = list_sessionable_study_items(state, *items, clock.unix_seconds);
+  auto sessionable = list_sessionable_study_items(state, items, clock.unix_seconds);
   if (!sessionable) return fail(std::move(sessionable).error());
 
   std::vector<StudyItem> candidates;
   candidates.reserve(sessionable->size());
-  for (const std::size_t position : *sessionable) candidates.push_back(std::move((*items)[position]));
+  for (const std::size_t position : *sessionable) candidates.push_back(items[position]);
   const std::vector<StudyQueueEntry> entries =
       build_study_queue(candidates, **schedules, clock.unix_seconds, clock.unix_nanoseconds,
                         state.options.minimum_cards_per_session);
 
-  SessionQueue queue{{}, items->size()};
+  SessionQueue queue;
   queue.positions.reserve(entries.size());
   for (const StudyQueueEntry& entry : entries) queue.positions.push_back((*sessionable)[entry.item_index]);
   return queue;
@@ -62,19 +60,17 @@ Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, c
 // The shuffled queue of an unscheduled session over the positions that `list` gives.
 Result<SessionQueue, std::string> build_unscheduled_queue(const AppState& state, const ClockReading& clock,
                                                           ListItems list) {
-  auto items = load_deck_study_items(state);
-  if (!items) return fail(std::move(items).error());
-  auto positions = list(state, *items, clock.unix_seconds);
+  auto positions = list(state, state.deck.items(), clock.unix_seconds);
   if (!positions) return fail(std::move(positions).error());
   seeded_shuffle(std::span<std::size_t>(*positions), clock.unix_nanoseconds);
-  return SessionQueue{std::move(*positions), items->size()};
+  return SessionQueue{std::move(*positions)};
 }
 
 // Starts the session over a queue that holds at least one card, takes the review-database backup of a
 // session start and sets the status from `started` and the backup's warning.
 void begin_study_session(AppState& state, SessionQueue queue, SessionKind kind, std::int64_t started_at,
                          const std::string& started) {
-  session_start::begin_session(state, std::move(queue.positions), queue.item_count, kind, started_at);
+  session_start::begin_session(state, queue.positions, kind, started_at);
   state.pending_warning = back_up_review_database_on_session_start(state);
   state.status_text = join_status_texts(started, state.pending_warning);
 }

@@ -87,41 +87,22 @@ std::vector<std::size_t> text_matches_in_item_order(std::span<const StudyItem> i
   return order;
 }
 
-// The items of one computation and the list drawn from them.
-struct ShownList {
-  std::vector<StudyItem> items;
-  std::vector<std::size_t> order;
-};
-
-ShownList compute_shown_list(const AppState& state) {
-  auto reversed = load_reversed_card_keys(state);
-  ShownList list{build_study_items(state.cards, reversed ? *reversed : DatumKeySet{}), {}};
-  if (reversed) {
-    if (auto inputs = load_ready_filter_inputs(state, list.items, false)) {
-      list.order = sorted_list(state, list.items, *inputs);
-      return list;
-    }
-  }
-  list.order = text_matches_in_item_order(list.items, state.filter_text);
-  return list;
-}
-
 }  // namespace
 
 void refresh_shown_study_items(AppState& state) {
-  ShownList list = compute_shown_list(state);
-  restore_ready_list_selection(state, list.items, std::move(list.order));
+  std::vector<std::size_t> order = compute_ready_list_order(state);
+  restore_ready_list_selection(state, state.deck.items(), std::move(order));
 }
 
 std::vector<std::size_t> compute_ready_list_order(const AppState& state) {
-  return compute_shown_list(state).order;
+  const std::vector<StudyItem>& items = state.deck.items();
+  if (auto inputs = load_ready_filter_inputs(state, items, false)) return sorted_list(state, items, *inputs);
+  return text_matches_in_item_order(items, state.filter_text);
 }
 
 Result<std::vector<std::string>, std::string> compute_shown_study_items(const AppState& state,
                                                                         std::span<const Datum> cards) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  const std::vector<StudyItem> items = build_study_items(cards, *reversed);
+  const std::vector<StudyItem> items = build_study_items(cards, state.deck.reversed_keys());
   auto inputs = load_ready_filter_inputs(state, items, false);
   if (!inputs) return fail(std::move(inputs).error());
   std::vector<std::string> keys;
@@ -137,12 +118,7 @@ Result<SharedCardSchedules, std::string> load_study_item_schedules(const AppStat
 }
 
 Result<bool, std::string> deck_has_reverse_study_items(const AppState& state) {
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
-  // As build_study_items decides: a reversed card gets its reverse item unless it is non-reversible.
-  return std::any_of(state.cards.begin(), state.cards.end(), [&](const Datum& card) {
-    return !card.non_reversible && reversed->contains(datum_key_for(card));
-  });
+  return state.deck.items().size() > state.deck.cards().size();
 }
 
 }  // namespace brelin

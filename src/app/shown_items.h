@@ -2,9 +2,8 @@
 // sort order, recomputed from nothing after every change of the deck, a card's state, the filters or the
 // sort. Also the per-item look-ups the filters and sort orders need.
 //
-// Study items are never kept: each computation rebuilds them from the deck's cards and the reversed-card keys
-// and reads everything it needs from the review database again, so a change there shows on the next refresh
-// without any invalidation.
+// The study items come from the deck snapshot; everything else is read from the review database again on
+// each computation, so a change there shows on the next refresh without any invalidation.
 //
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
@@ -27,13 +26,13 @@ namespace brelin {
 void refresh_shown_study_items(AppState& state);
 
 // The shown items in list order, as indices into the deck's study items. When something cannot be read, the
-// error is dropped and the result is every item matching the filter text, in item order (the forward items
-// alone when the reversed-card keys cannot be read); the next refresh tries again.
+// error is dropped and the result is every item matching the filter text, in item order; the next refresh
+// tries again.
 std::vector<std::size_t> compute_ready_list_order(const AppState& state);
 
 // The item keys the card list would show, in order, for `cards` (the deck's own or a changed list about to be
-// stored); the reversed-card keys, card states and schedules still come from the open deck's database and the
-// non-reversible cards from its cards. Errors: the first failing step's text, no fallback.
+// stored); the reversed-card keys come from the deck snapshot, card states and schedules from the open deck's
+// database and the non-reversible cards from its cards. Errors: the first failing step's text, no fallback.
 [[nodiscard]] Result<std::vector<std::string>, std::string> compute_shown_study_items(
     const AppState& state, std::span<const Datum> cards);
 
@@ -50,7 +49,7 @@ std::vector<std::size_t> compute_ready_list_order(const AppState& state);
 [[nodiscard]] Result<SharedCardSchedules, std::string> load_study_item_schedules(
     const AppState& state, std::span<const StudyItem> items);
 
-// Whether the deck has at least one reverse study item. Errors: the text of the reversed-card query.
+// Whether the deck has at least one reverse study item. Never fails today.
 [[nodiscard]] Result<bool, std::string> deck_has_reverse_study_items(const AppState& state);
 
 }  // namespace brelin

@@ -1,8 +1,8 @@
 // The running study pass (a scheduled, unscheduled, exam or quiz session) and the look-ups of its current
 // card.
 //
-// A session holds the queue of study item indices in asking order; it keeps no copy of the study items and
-// looks each one up again by index, so an edit of the deck shows at once.
+// A session holds the queue of item keys in asking order and finds each item in the deck snapshot by its key,
+// so an edit of the deck (which replaces the snapshot) shows at once.
 //
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,9 +37,9 @@ inline constexpr std::uint8_t kNoGuessYet = 5;
 // Invariants: `queue` is not empty and `cursor` is below its length; `answers` equals the length of `log`
 // and the sums of `grade_counts` and of `guess_counts`; `unique_items` is at most `answers`.
 struct ReviewSession {
-  std::vector<std::size_t> queue;  // study item indices in asking order
+  std::vector<std::string> queue;  // item keys in asking order
   std::size_t cursor = 0;
-  std::vector<bool> seen;  // one flag per study item of the deck when the session started
+  DatumKeySet seen;  // the item keys answered at least once
   std::vector<SessionLogEntry> log;
   std::uint64_t total_cards = 0;  // queue length at the start, less the cards deferred out of it
   std::int64_t started_at = 0;    // Unix seconds
@@ -60,20 +61,19 @@ struct ReviewSessionError {
 // "review queue is empty" (English; the starters show texts of their own instead).
 std::string_view review_session_error_text(const ReviewSessionError& error);
 
-// A new session at the first card of `queue`, with `item_count` seen flags all false and every counter 0.
+// A new session at the first card of `queue` (item keys), nothing seen and every counter 0.
 // Errors: EmptyReviewQueue when the queue is empty (the queue is dropped).
-[[nodiscard]] Result<ReviewSession, ReviewSessionError> new_session_queue(std::vector<std::size_t> queue,
-                                                                          std::size_t item_count,
+[[nodiscard]] Result<ReviewSession, ReviewSessionError> new_session_queue(std::vector<std::string> queue,
                                                                           SessionKind kind,
                                                                           std::int64_t started_at);
 
 // Frees the session held in the slot, if any.
 void drop_review_session(std::optional<ReviewSession>& session);
 
-// The study item at the session's cursor, rebuilt from the deck's cards and the reversed-card keys (forward
-// items alone when those keys cannot be read; the error is dropped). None without a session or when the index
-// no longer addresses an item.
-std::optional<StudyItem> current_session_study_item(const AppState& state);
+// The study item at the session's cursor, found by its key in the deck snapshot; null without a session or
+// when no item has that key any more (its reversal was removed). The pointer lives until the snapshot is
+// replaced.
+const StudyItem* current_session_study_item(const AppState& state);
 
 // The current item's datum with the sides as the item asks them (a reverse item's prompt is the card's
 // response), or none as above.

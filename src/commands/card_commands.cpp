@@ -55,26 +55,25 @@ Datum datum_from_editor(const CardEditorResult& result) {
 // What the edit and remove handlers learn about the selection under one shared borrow.
 struct SelectionLookup {
   Language language = Language::English;
-  Result<std::optional<StudyItem>, std::string> item = std::optional<StudyItem>{};
+  bool has_item = false;
   std::optional<Datum> card{};  // the deck's card behind the item, as stored
 };
 
 SelectionLookup look_up_selection(const AppStateCell& cell) {
   auto state = cell->borrow();
-  SelectionLookup lookup{state->language, selected_study_item(*state)};
-  if (lookup.item && *lookup.item && (*lookup.item)->card_index < state->cards.size()) {
-    lookup.card = state->cards[(*lookup.item)->card_index];
+  const StudyItem* item = selected_study_item(*state);
+  SelectionLookup lookup{state->language, item != nullptr};
+  if (item != nullptr && item->card_index < state->deck.cards().size()) {
+    lookup.card = state->deck.cards()[item->card_index];
   }
   return lookup;
 }
 
-Result<RemoveCardKind, std::string> removal_kind(const AppState& state, const StudyItem& item) {
+RemoveCardKind removal_kind(const AppState& state, const StudyItem& item) {
   if (item.is_reverse) return RemoveCardKind::ReverseCard;
-  auto reversed = load_reversed_card_keys(state);
-  if (!reversed) return fail(std::move(reversed).error());
   const std::string_view parent = strip_reverse_suffix(item.key).value_or(item.key);
-  return reversed->contains(std::string(parent)) ? RemoveCardKind::CardWithReverse
-                                                 : RemoveCardKind::PlainCard;
+  return state.deck.reversed_keys().contains(std::string(parent)) ? RemoveCardKind::CardWithReverse
+                                                                  : RemoveCardKind::PlainCard;
 }
 
 const CountedTemplate& bulk_question(BulkShownCardAction action) {
@@ -105,11 +104,7 @@ void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
 void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   SelectionLookup lookup = look_up_selection(cell);
   const Language language = lookup.language;
-  if (!lookup.item) {
-    show_failure(ui, language, "Could not edit card", std::move(lookup.item).error());
-    return screen.refresh_ready_screen();
-  }
-  if (!*lookup.item) {
+  if (!lookup.has_item) {
     show_info_message(ui, translate_message(language, "No Selected Card"),
                       translate_message(language, "There is no selected card to edit."));
     return screen.refresh_ready_screen();
@@ -135,8 +130,9 @@ void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& 
     auto state = cell->borrow();
     input.language = state->language;
     if (is_response_shown(current_review_phase(*state))) {
-      const auto item = current_session_study_item(*state);
-      if (item && item->card_index < state->cards.size()) input.card = state->cards[item->card_index];
+      const StudyItem* item = current_session_study_item(*state);
+      if (item != nullptr && item->card_index < state->deck.cards().size())
+        input.card = state->deck.cards()[item->card_index];
     }
   }
   if (!input.card) return screen.refresh_ready_screen();
@@ -162,32 +158,29 @@ void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
                          auto state = cell->borrow_mut();
                          auto added = add_card_to_deck(*state, card);
                          if (!added) return fail(std::move(added).error());
-                         return static_cast<std::uint64_t>(state->cards.size());
+                         return static_cast<std::uint64_t>(state->deck.cards().size());
                        }};
   if (ui.show_card_batch(input).card_added) screen.refresh_ready_screen_after_change();
 }
 
 void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   Language language;
-  Result<std::optional<StudyItem>, std::string> item = std::optional<StudyItem>{};
-  Result<RemoveCardKind, std::string> kind = RemoveCardKind::PlainCard;
+  std::optional<StudyItem> item;
+  RemoveCardKind kind = RemoveCardKind::PlainCard;
   {
     auto state = cell->borrow();
     language = state->language;
-    item = selected_study_item(*state);
-    if (item && *item) kind = removal_kind(*state, **item);
+    if (const StudyItem* selected = selected_study_item(*state)) {
+      item = *selected;
+      kind = removal_kind(*state, *selected);
+    }
   }
-  if (item && !*item) {
+  if (!item) {
     show_info_message(ui, translate_message(language, "No Selected Card"),
                       translate_message(language, "There is no selected card to remove."));
     return screen.refresh_ready_screen();
   }
-  if (!item || !kind) {
-    show_failure(ui, language, "Could not remove card",
-                 !item ? std::move(item).error() : std::move(kind).error());
-    return screen.refresh_ready_screen();
-  }
-  if (!confirm_remove_card(ui, language, remove_card_prompt_preview((*item)->datum.prompt), *kind)) return;
+  if (!confirm_remove_card(ui, language, remove_card_prompt_preview(item->datum.prompt), kind)) return;
   Language ignored;
   auto outcome = change_state(cell, &remove_selected_card, ignored);
   report_change(ui, screen, language, "Could not remove card", std::move(outcome));
@@ -299,7 +292,6 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
 
 bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
   std::size_t index = 0;
-  std::vector<StudyItem> items;
   {
     auto state = cell->borrow();
     if (state->list_refresh_in_progress) return false;
@@ -308,12 +300,12 @@ bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
       if (row >= shown->size()) return false;
       index = (*shown)[row];
     }
-    items = build_deck_study_items(*state);
+    const std::vector<StudyItem>& items = state->deck.items();
     const std::optional<std::string> key =
         index < items.size() ? std::optional(items[index].key) : std::nullopt;
     if (key == state->selected_item_key) return false;
   }
-  select_study_item_of(*cell->borrow_mut(), items, index);
+  select_study_item(*cell->borrow_mut(), index);
   return true;
 }
 

@@ -42,7 +42,6 @@ void take_over_list_view(const AppStateCell& cell, AppState& opened) {
     opened.ready_card_sort = current->ready_card_sort;
     opened.ready_card_sort_direction = current->ready_card_sort_direction;
   }
-  opened.selected_item.reset();
   opened.selected_item_key.reset();
   refresh_shown_study_items(opened);
 }
@@ -74,8 +73,7 @@ Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& 
   }
   auto written = write_file_in_place(deck_path, *text, *services.fs);
   if (!written) {
-    return fail(
-        message_could_not_create_deck_file(language, deck_path, file_op_error_text(written.error())));
+    return fail(message_could_not_create_deck_file(language, deck_path, file_op_error_text(written.error())));
   }
   return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
 }
@@ -104,9 +102,10 @@ void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                        const SettingsStorage& settings) {
   const OpenDeckValues open = copy_open_deck_values(cell);
   FileSystem& fs = *open.services.fs;
-  const std::filesystem::path start = chooser_start_folder(default_decks_directory(*open.services.program), fs);
-  const auto chosen = choose_deck_file_to_open(ui, open.language, start,
-                                               suggested_deck_file_name(open.deck_path, start));
+  const std::filesystem::path start =
+      chooser_start_folder(default_decks_directory(*open.services.program), fs);
+  const auto chosen =
+      choose_deck_file_to_open(ui, open.language, start, suggested_deck_file_name(open.deck_path, start));
   if (!chosen) return;
   auto kind = fs.file_kind(*chosen, FollowLinks::Yes);
   if (!kind) {

@@ -29,7 +29,7 @@ void run_removal(const AppStateCell& cell, UiPort& ui) {
   {
     auto state = cell->borrow();
     language = state->language;
-    scan = scan_deck_audio_folder(state->deck_path, state->cards);
+    scan = scan_deck_audio_folder(state->deck_path, state->deck.cards());
   }
   if (!scan) return show_failure(ui, language, scan.error());
   const std::string title = translate_message(language, "Remove Inoperative Audio");

@@ -21,7 +21,6 @@ std::filesystem::path configured_deck_path(const std::optional<AppConfig>& confi
 }
 
 void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
-  state.selected_item.reset();
   state.selected_item_key.reset();
   state.ready_card_filter = config ? config->ready_card_filter : ReadyCardFilter::All;
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;

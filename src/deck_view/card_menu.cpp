@@ -32,18 +32,20 @@ bool bulk_action_changes_some(const AppState& state, BulkShownCardAction action)
 }
 
 bool deck_names_both_voices(const AppState& state) {
-  return deck_has_voice_metadata(state.deck_metadata) && !is_deck_audio_generation_disabled(state.deck_metadata);
+  return deck_has_voice_metadata(state.deck_metadata) &&
+         !is_deck_audio_generation_disabled(state.deck_metadata);
 }
 
 MenuEnableState session_menu_state(const AppState& state) {
   MenuEnableState menu;
   menu.edit_card_enabled = state.session->guess != kNoGuessYet;
-  menu.toggle_card_flag_enabled = current_session_study_item(state).has_value();
+  menu.toggle_card_flag_enabled = current_session_study_item(state) != nullptr;
   return menu;
 }
 
 bool bulk_action_changes_some(const ReadyViewData& data, const AppState& state, BulkShownCardAction action) {
-  return data.list ? bulk_action_changes_any_shown(*data.list, action) : bulk_action_changes_some(state, action);
+  return data.list ? bulk_action_changes_any_shown(*data.list, action)
+                   : bulk_action_changes_some(state, action);
 }
 
 bool selection_is_shown(const AppState& state, const ReadyViewData& data) {
@@ -53,7 +55,7 @@ bool selection_is_shown(const AppState& state, const ReadyViewData& data) {
 // Between passes, in the order of the reads: what `data` holds was read once for the whole refresh.
 MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& data) {
   MenuEnableState menu;
-  const bool has_cards = !state.cards.empty();
+  const bool has_cards = !state.deck.cards().empty();
   menu.undo_last_bulk_reversal_enabled = positive(count_last_bulk_reversal_of_deck(state));
   const auto& eligible = data.any_card_eligible_for_reversal;
   menu.make_eligible_cards_reversible_enabled = eligible && *eligible;
@@ -68,13 +70,13 @@ MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& dat
   menu.flag_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Flag);
   menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Unflag);
   menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Suspend);
-  menu.unsuspend_all_shown_cards_enabled = bulk_action_changes_some(data, state, BulkShownCardAction::Unsuspend);
+  menu.unsuspend_all_shown_cards_enabled =
+      bulk_action_changes_some(data, state, BulkShownCardAction::Unsuspend);
   menu.deck_commands_enabled = true;
   menu.sync_upload_enabled = true;
   menu.sync_download_enabled = get_deck_uuid(state.deck_metadata).has_value();
   if (selection_is_shown(state, data)) {
-    auto selected = selected_study_item(state);
-    const std::optional<StudyItem> item = selected ? std::move(*selected) : std::nullopt;
+    const StudyItem* item = selected_study_item(state);
     menu.toggle_card_reversal_enabled = reversal_exclusion_state(state, item);
     menu.edit_card_enabled = true;
     menu.remove_card_enabled = true;
@@ -118,14 +120,22 @@ void apply_card_menu_labels(const MainFrame& frame, const CardMenuLabels& labels
 
 int menu_item_id(const MainFrame& frame, CardMenuCommand command) {
   switch (command) {
-    case CardMenuCommand::Edit: return frame.menu_edit_card.id();
-    case CardMenuCommand::Remove: return frame.menu_remove_card.id();
-    case CardMenuCommand::Details: return frame.menu_card_details.id();
-    case CardMenuCommand::ToggleFlag: return frame.menu_toggle_card_flag.id();
-    case CardMenuCommand::ToggleSuspension: return frame.menu_toggle_card_suspension.id();
-    case CardMenuCommand::ToggleDeferral: return frame.menu_toggle_card_deferral.id();
-    case CardMenuCommand::ToggleReversal: return frame.menu_toggle_card_reversal.id();
-    case CardMenuCommand::ToggleReversalExclusion: return frame.menu_toggle_card_reversal_exclusion.id();
+    case CardMenuCommand::Edit:
+      return frame.menu_edit_card.id();
+    case CardMenuCommand::Remove:
+      return frame.menu_remove_card.id();
+    case CardMenuCommand::Details:
+      return frame.menu_card_details.id();
+    case CardMenuCommand::ToggleFlag:
+      return frame.menu_toggle_card_flag.id();
+    case CardMenuCommand::ToggleSuspension:
+      return frame.menu_toggle_card_suspension.id();
+    case CardMenuCommand::ToggleDeferral:
+      return frame.menu_toggle_card_deferral.id();
+    case CardMenuCommand::ToggleReversal:
+      return frame.menu_toggle_card_reversal.id();
+    case CardMenuCommand::ToggleReversalExclusion:
+      return frame.menu_toggle_card_reversal_exclusion.id();
   }
   return wxID_NONE;
 }
@@ -146,7 +156,8 @@ void update_card_menu_state(const MainFrame& frame, const AppState& state) {
   update_menu_enable_state(frame, compute_menu_enable_state(state));
 }
 
-void ready_view::update_card_menu_state(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+void ready_view::update_card_menu_state(const MainFrame& frame, const AppState& state,
+                                        const ReadyViewData& data) {
   apply_card_menu_labels(frame, compute_card_menu_labels(state));
   update_menu_enable_state(frame, ready_view::compute_menu_enable_state(state, data));
 }
@@ -165,7 +176,8 @@ void update_ready_card_buttons(const MainFrame& frame, const AppState& state) {
   update_card_menu_state(frame, state);
 }
 
-void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell, std::optional<wxPoint> position) {
+void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell,
+                            std::optional<wxPoint> position) {
   std::vector<CardMenuEntry> entries = card_context_menu_entries(*cell->borrow());
   wxListBox* list = frame.list_ready_cards.get();
   if (entries.empty() || list == nullptr) return;

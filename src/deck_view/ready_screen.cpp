@@ -30,7 +30,7 @@ void set_status_bar_text(const MainFrame& frame, const std::string& text) {
 
 std::string status_bar_text(const AppState& state, const ReadyViewData* data) {
   if (!read_clock_unix_seconds(*state.services.clock)) {
-    return message_cards_schedule_unavailable(state.language, state.cards.size());
+    return message_cards_schedule_unavailable(state.language, state.deck.cards().size());
   }
   if (state.session) return session_progress_text(state);
   return data->list ? ready_status_bar_text(state, *data->list) : ready_status_bar_text(state);
@@ -38,7 +38,8 @@ std::string status_bar_text(const AppState& state, const ReadyViewData* data) {
 
 void focus_review_text(const MainFrame& frame, const AppState& state) {
   if (!state.session) return;
-  wxTextCtrl* text = state.session->guess == kNoGuessYet ? frame.text_prompt.get() : frame.text_response.get();
+  wxTextCtrl* text =
+      state.session->guess == kNoGuessYet ? frame.text_prompt.get() : frame.text_response.get();
   if (text != nullptr) text->SetFocus();
 }
 
@@ -77,7 +78,8 @@ bool recompute_and_render(const MainFrame& frame, const AppStateCell& cell) {
     auto state = cell->borrow_mut();
     if (data) {
       store_shown_study_items(*state, *data);
-      state->due_count_baseline = data->queue ? std::optional<std::uint64_t>(data->queue->due_cards) : std::nullopt;
+      state->due_count_baseline =
+          data->queue ? std::optional<std::uint64_t>(data->queue->due_cards) : std::nullopt;
     } else {
       refresh_shown_study_items(*state);
       auto queue = compute_ready_queue(*state);
@@ -100,7 +102,8 @@ void refresh_ready_screen(const MainFrame& frame, const AppState& state) {
   render_screen(frame, state, &data);
 }
 
-void ready_view::refresh_ready_screen(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+void ready_view::refresh_ready_screen(const MainFrame& frame, const AppState& state,
+                                      const ReadyViewData& data) {
   render_screen(frame, state, &data);
 }
 

@@ -28,7 +28,8 @@ void write_summary(wxTextCtrl& control, const std::string& text) {
   if (normalize_crlf_for_ready_list(control.GetValue().utf8_string()) == text) return;
   const wxString value = wxString::FromUTF8(text);
   long caret = 0;
-  if (control.HasFocus()) caret = std::min<long>(control.GetInsertionPoint(), static_cast<long>(value.length()));
+  if (control.HasFocus())
+    caret = std::min<long>(control.GetInsertionPoint(), static_cast<long>(value.length()));
   control.ChangeValue(value);
   control.SetInsertionPoint(caret);
 }
@@ -52,7 +53,7 @@ void check_sort_items(const MainFrame& frame, const AppState& state) {
 }
 
 void enable_start_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
-  const bool has_cards = !state.cards.empty();
+  const bool has_cards = !state.deck.cards().empty();
   enable(frame.button_start_cycle.get(), data.queue ? data.queue->scheduled_cards > 0 : has_cards);
   const StartCounts counts = start_counts(state, data);
   const bool any_active = counts.active ? *counts.active > 0 : has_cards;
@@ -84,10 +85,10 @@ void reset_review_controls(const MainFrame& frame, const AppState& state) {
   show(frame.panel_feedback_ratings.get(), false);
   for (const auto& button : frame.guess_buttons) enable(button.get(), false);
   for (const auto& button : frame.feedback_buttons) enable(button.get(), false);
-  for (wxWindow* button : std::initializer_list<wxWindow*>{frame.button_reveal_response.get(), frame.button_guess_0.get(),
-                           frame.button_guess_flag_card.get(), frame.button_guess_defer_card.get(),
-                           frame.button_feedback_0.get(), frame.button_feedback_flag_card.get(),
-                           frame.button_feedback_edit_card.get()}) {
+  for (wxWindow* button : std::initializer_list<wxWindow*>{
+           frame.button_reveal_response.get(), frame.button_guess_0.get(), frame.button_guess_flag_card.get(),
+           frame.button_guess_defer_card.get(), frame.button_feedback_0.get(),
+           frame.button_feedback_flag_card.get(), frame.button_feedback_edit_card.get()}) {
     enable(button, false);
   }
 }

@@ -33,7 +33,7 @@ void WxScreenPort::recount_due_cards() { refresh_ready_screen_manually(frame_, c
 ReadyFocus WxScreenPort::focused_ready_control() { return brelin::focused_ready_control(frame_); }
 
 void WxScreenPort::focus_ready_control(ReadyFocus focus) {
-  const bool has_items = !cell_->borrow()->cards.empty();
+  const bool has_items = !cell_->borrow()->deck.cards().empty();
   brelin::focus_ready_control(frame_, focus, has_items);
 }
 

@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
+#include "app/card_keys.h"
 #include "app/deck_opening.h"
 #include "engine/review_store_fixtures.h"
+#include "engine/review_store_reversals.h"
 #include "platform/clock.h"
 #include "platform/program_location.h"
 #include "test_support/temp_dir.h"
@@ -20,6 +24,37 @@
 namespace brelin::test {
 
 inline constexpr std::int64_t kOpenedAt = 1700000000;
+
+// Writes the reversal row of `parent_key` as the reversal commands do and rebuilds the deck snapshot with it,
+// which only the commands that write reversal rows do; a failed write ends the test.
+inline void set_reversal(AppState& state, std::string_view parent_key, bool add) {
+  if (!set_card_reversal(state.review_store, parent_key, add))
+    throw std::runtime_error("the reversal failed");
+  const std::string key(parent_key);
+  note_deck_reversals(state, std::span(&key, 1), add);
+}
+
+// A session over the deck's study items at `positions`; a position past the items stands for a key that no
+// item has.
+inline ReviewSession session_on_items(const AppState& state, const std::vector<std::size_t>& positions,
+                                      SessionKind kind, std::int64_t started_at) {
+  const std::vector<StudyItem>& items = state.deck.items();
+  std::vector<std::string> keys;
+  for (const std::size_t position : positions) {
+    keys.push_back(position < items.size() ? items[position].key : "card:" + std::to_string(9000 + position));
+  }
+  return *new_session_queue(std::move(keys), kind, started_at);
+}
+
+// The positions in the deck's study items of the running session's queue keys; a key that no item has gives
+// the number of items.
+inline std::vector<std::size_t> queue_positions(const AppState& state) {
+  std::vector<std::size_t> positions;
+  for (const std::string& key : state.session->queue) {
+    positions.push_back(state.deck.position_of(key).value_or(state.deck.items().size()));
+  }
+  return positions;
+}
 
 // The state of a successful opening; a failure ends the test with its text.
 inline AppState must_open(Result<AppState, std::string> opened) {

@@ -125,7 +125,7 @@ TEST_F(SelectedCardDetailsTest, TheReverseItemUsesItsOwnKeyForStatesAndTheCardsF
   state.selected_item_key.reset();
   EXPECT_FALSE(*selected_card_details_text(state));
 
-  ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
+  set_reversal(state, "card:2", true);
   ASSERT_OK(set_card_flagged(state.review_store, "card:2:reverse", true));
   state.selected_item_key = "card:2";
   EXPECT_NE(selected_card_details_text(state)->value().find("State: has reverse\n"), std::string::npos);

@@ -25,7 +25,7 @@ class CardEditsTest : public CardOperationTest {
  protected:
   static std::vector<std::string> prompts(const AppState& state) {
     std::vector<std::string> out;
-    for (const Datum& c : state.cards) out.push_back(c.prompt);
+    for (const Datum& c : state.deck.cards()) out.push_back(c.prompt);
     return out;
   }
 };
@@ -33,8 +33,8 @@ class CardEditsTest : public CardOperationTest {
 TEST_F(CardEditsTest, TheFirstCardOfAnEmptyDeckGetsIdOneAndIsSelected) {
   AppState state = opened_deck("");
   ASSERT_OK(add_card_to_deck(state, card("Q", "A")));
-  ASSERT_EQ(state.cards.size(), 1u);
-  EXPECT_EQ(state.cards[0].id, 1u);
+  ASSERT_EQ(state.deck.cards().size(), 1u);
+  EXPECT_EQ(state.deck.cards()[0].id, 1u);
   EXPECT_EQ(state.selected_item_key, "card:1");
   EXPECT_EQ(state.status_text, "Card added. 1 cards.");
   EXPECT_NE(deck_text().find("next_card_id=2\n"), std::string::npos);
@@ -45,29 +45,29 @@ TEST_F(CardEditsTest, NewIdsPassEveryIdTheDeckOrTheDatabaseEverUsed) {
   AppState state = opened_deck(kThreeCards);
   ASSERT_OK(set_card_flagged(state.review_store, "card:57", true));
   ASSERT_OK(add_card_to_deck(state, card("Q4", "A4")));
-  EXPECT_EQ(state.cards.back().id, 58u);
+  EXPECT_EQ(state.deck.cards().back().id, 58u);
 
   state.selected_item_key = "card:58";
   ASSERT_OK(remove_selected_card(state));
   ASSERT_OK(add_card_to_deck(state, card("Q5", "A5")));
-  EXPECT_EQ(state.cards.back().id, 59u);
+  EXPECT_EQ(state.deck.cards().back().id, 59u);
 }
 
 TEST_F(CardEditsTest, TheLastIdBelowTheTopIsHandedOutAndThenTheIdsAreExhausted) {
   AppState state = opened_deck("deck_version=2\n:::\n\nQ\n---\nA\n=18446744073709551613=\n");
   ASSERT_OK(add_card_to_deck(state, card("Q2", "A2")));
-  EXPECT_EQ(state.cards.back().id, 18446744073709551614u);
+  EXPECT_EQ(state.deck.cards().back().id, 18446744073709551614u);
   const std::string before = deck_text();
   const auto exhausted = add_card_to_deck(state, card("Q3", "A3"));
   ASSERT_FALSE(exhausted);
   EXPECT_EQ(exhausted.error(), "review database consistency check failed: card ID space is exhausted");
   EXPECT_EQ(deck_text(), before);
-  EXPECT_EQ(state.cards.size(), 2u);
+  EXPECT_EQ(state.deck.cards().size(), 2u);
 }
 
 TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChange) {
   AppState state = opened_deck(kThreeCards);
-  ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
+  set_reversal(state, "card:1", true);
   const struct {
     std::string_view name;
     Datum added;
@@ -83,7 +83,7 @@ TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChang
     ASSERT_FALSE(added) << row.name;
     EXPECT_EQ(added.error().substr(0, row.error.size()), row.error) << row.name;
     EXPECT_EQ(deck_text(), before) << row.name;
-    EXPECT_EQ(state.cards.size(), 3u) << row.name;
+    EXPECT_EQ(state.deck.cards().size(), 3u) << row.name;
     EXPECT_EQ(state.status_text, "") << row.name;
   }
   ASSERT_OK(add_card_to_deck(state, card("q1", "A9")));  // letter case counts
@@ -94,8 +94,8 @@ TEST_F(CardEditsTest, TheCardListRulesAndReservedLinesRefuseAnAddWithoutAnyChang
 
 TEST_F(CardEditsTest, AReversedCardsResponseMayNotRepeatOnAnotherReversedCard) {
   AppState state = opened_deck(kThreeCards);
-  ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
-  ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
+  set_reversal(state, "card:1", true);
+  set_reversal(state, "card:2", true);
   state.selected_item_key = "card:2";
   const auto refused = save_card_editor_changes(state, card("Q2", " A1\r\n"));
   ASSERT_FALSE(refused);
@@ -107,18 +107,18 @@ TEST_F(CardEditsTest, AReversedCardsResponseMayNotRepeatOnAnotherReversedCard) {
 TEST_F(CardEditsTest, AnEditKeepsIdMarkAndDirectionAndMayKeepItsOwnPrompt) {
   AppState state = opened_deck(
       "deck_version=2\nnext_card_id=4\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2i=\n\nQ3\n---\nA3\n=3=\n");
-  ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
+  set_reversal(state, "card:1", true);
   state.selected_item_key = "card:1:reverse";
   ASSERT_OK(save_card_editor_changes(state, card("Q1", "new")));
-  EXPECT_EQ(state.cards[0].response, "new");
-  EXPECT_EQ(state.cards[0].id, 1u);
+  EXPECT_EQ(state.deck.cards()[0].response, "new");
+  EXPECT_EQ(state.deck.cards()[0].id, 1u);
   EXPECT_EQ(state.selected_item_key, "card:1:reverse");
   EXPECT_EQ(state.status_text, "Card saved. 3 cards.");
 
   state.selected_item_key = "card:2";
   ASSERT_OK(save_card_editor_changes(state, Datum{.id = 99, .prompt = "P2", .response = "R2"}));
-  EXPECT_EQ(state.cards[1].id, 2u);
-  EXPECT_TRUE(state.cards[1].non_reversible);
+  EXPECT_EQ(state.deck.cards()[1].id, 2u);
+  EXPECT_TRUE(state.deck.cards()[1].non_reversible);
 
   state.selected_item_key = "card:3";
   const auto clash = save_card_editor_changes(state, card("P2", "x"));
@@ -129,7 +129,7 @@ TEST_F(CardEditsTest, AnEditKeepsIdMarkAndDirectionAndMayKeepItsOwnPrompt) {
 TEST_F(CardEditsTest, ChangesAreRefusedDuringASessionAndASessionEditNeedsAShownResponse) {
   AppState state = opened_deck(kThreeCards);
   state.selected_item_key = "card:1";
-  state.session = *new_session_queue({1}, 3, SessionKind::SessionScheduled, 0);
+  state.session = session_on_items(state, {1}, SessionKind::SessionScheduled, 0);
   const std::string refusal = "Card modifications are only allowed before a cycle starts.";
   EXPECT_EQ(add_card_to_deck(state, card("N", "N")).error(), refusal);
   EXPECT_EQ(save_card_editor_changes(state, card("N", "N")).error(), refusal);
@@ -138,7 +138,7 @@ TEST_F(CardEditsTest, ChangesAreRefusedDuringASessionAndASessionEditNeedsAShownR
 
   state.session->guess = 3;
   ASSERT_OK(edit_session_card(state, card("Q2 edited", "A2")));
-  EXPECT_EQ(state.cards[1].prompt, "Q2 edited");
+  EXPECT_EQ(state.deck.cards()[1].prompt, "Q2 edited");
   EXPECT_EQ(state.status_text, "Card saved.");
   ASSERT_TRUE(state.session);
   EXPECT_EQ(state.session->cursor, 0u);
@@ -160,7 +160,7 @@ TEST_F(CardEditsTest, RemovalSelectsTheNextShownCardThenThePreviousAndEmptiesThe
   ASSERT_OK(remove_selected_card(state));
   EXPECT_EQ(state.selected_item_key, "card:1");
   ASSERT_OK(remove_selected_card(state));
-  EXPECT_TRUE(state.cards.empty());
+  EXPECT_TRUE(state.deck.cards().empty());
   EXPECT_FALSE(state.selected_item_key);
   EXPECT_EQ(state.status_text, "Removed the last card. The deck is now empty.");
   EXPECT_EQ(deck_text().find("Q1"), std::string::npos);
@@ -173,7 +173,7 @@ TEST_F(CardEditsTest, RemovalSelectsTheNextShownCardThenThePreviousAndEmptiesThe
 
 TEST_F(CardEditsTest, RemovingAReverseCardDeletesOnlyItsRowAndSelectsItsParent) {
   AppState state = opened_deck(kThreeCards);
-  ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
+  set_reversal(state, "card:2", true);
   const std::string before = deck_text();
   state.selected_item_key = "card:2:reverse";
   ASSERT_OK(remove_selected_card(state));
@@ -185,7 +185,7 @@ TEST_F(CardEditsTest, RemovingAReverseCardDeletesOnlyItsRowAndSelectsItsParent) 
 
 TEST_F(CardEditsTest, AReverseRemovalThatCannotComputeTheListKeepsTheReversalRow) {
   AppState state = opened_deck(kThreeCards);
-  ASSERT_OK(set_card_reversal(state.review_store, "card:2", true));
+  set_reversal(state, "card:2", true);
   // A schedule whose due time is no number makes the list fail wherever it sorts by schedules.
   state.ready_card_sort = ReadyCardSort::NextScheduledReview;
   RawDb(db_path()).exec(
@@ -210,14 +210,14 @@ TEST_F(CardEditsTest, AFailedDeckWriteLeavesFileStateAndDatabaseUnchanged) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().substr(0, 15), "Could not write");
   EXPECT_EQ(deck_text(), kThreeCards);
-  EXPECT_EQ(state.cards.size(), 3u);
+  EXPECT_EQ(state.deck.cards().size(), 3u);
   EXPECT_EQ(state.deck_metadata.metadata.at("next_card_id"), "4");
   EXPECT_EQ(state.selected_item_key, "card:1");
 }
 
 TEST_F(CardEditsTest, PromptChecksOutsideTheListAndSelectionAmongNoCards) {
   AppState state = opened_deck("");
-  EXPECT_EQ(check_prompt_is_unique(state, state.cards, 0).error(), "No datum is available to record.");
+  EXPECT_EQ(check_prompt_is_unique(state, state.deck.cards(), 0).error(), "No datum is available to record.");
   const std::vector<std::string> candidates{"card:1"};
   const auto chosen = choose_selection_after_removal(state, {}, candidates);
   ASSERT_TRUE(chosen);

@@ -61,8 +61,8 @@ class ItemStateKeysTest : public AppStateTest {};
 
 TEST_F(ItemStateKeysTest, ReverseItemsCarryTheirOwnStatesAndStoredStrangersAreLeftOut) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
-  const AppState state = opened();
-  expect_ok(set_card_reversal(state.review_store, "card:1", true));
+  AppState state = opened();
+  set_reversal(state, "card:1", true);
   expect_ok(set_card_suspended(state.review_store, "card:1:reverse", true));
   expect_ok(set_card_suspended(state.review_store, "card:99", true));
   expect_ok(set_card_flagged(state.review_store, "card:2", true));
@@ -71,7 +71,8 @@ TEST_F(ItemStateKeysTest, ReverseItemsCarryTheirOwnStatesAndStoredStrangersAreLe
 
   const auto reversed = load_reversed_card_keys(state);
   ASSERT_TRUE(reversed);
-  const auto items = build_study_items(state.cards, *reversed);
+  EXPECT_EQ(*reversed, state.deck.reversed_keys());
+  const auto& items = state.deck.items();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(*suspended_study_item_indices(state, items), (DatumKeySet{"card:1:reverse"}));
   EXPECT_EQ(*flagged_study_item_indices(state, items), (DatumKeySet{"card:2"}));

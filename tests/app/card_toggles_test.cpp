@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/card_operation_fixtures.h"
 #include "app/bulk_shown_actions.h"
 #include "app/card_keys.h"
+#include "app/card_operation_fixtures.h"
 #include "app/card_reversal.h"
 #include "app/card_state_toggles.h"
 #include "app/shown_items.h"
@@ -81,7 +81,7 @@ TEST_F(CardTogglesTest, FlagsFollowTheItemKeyAndTheSessionsCurrentCard) {
   EXPECT_EQ(state().status_text, "Card flagged.");
   EXPECT_EQ(flagged(), (DatumKeySet{"card:2"}));
 
-  state().session = *new_session_queue({0}, 4, SessionKind::SessionScheduled, 0);
+  state().session = session_on_items(state(), {0}, SessionKind::SessionScheduled, 0);
   ASSERT_OK(toggle_current_card_flag(state()));
   EXPECT_EQ(flagged(), (DatumKeySet{"card:1", "card:2"}));
   state().session.reset();
@@ -107,7 +107,7 @@ TEST_F(CardTogglesTest, SuspensionAndDeferralToggleAndAreRefusedDuringASession) 
   EXPECT_EQ(state().status_text, "Card deferral cleared.");
   EXPECT_TRUE(load_deferred_card_keys(state(), kOpenedAt)->empty());
 
-  state().session = *new_session_queue({0}, 4, SessionKind::SessionScheduled, 0);
+  state().session = session_on_items(state(), {0}, SessionKind::SessionScheduled, 0);
   const std::string refusal = "Card modifications are only allowed before a cycle starts.";
   EXPECT_EQ(toggle_selected_card_suspension(state()).error(), refusal);
   EXPECT_EQ(toggle_selected_card_deferral(state()).error(), refusal);
@@ -121,13 +121,13 @@ TEST_F(CardTogglesTest, TheNonReversibleMarkWorksFromTheReverseItemAndIsKeptInTh
   ASSERT_OK(toggle_selected_card_reversal_exclusion(state()));
   EXPECT_EQ(state().status_text, "Card marked non-reversible.");
   EXPECT_EQ(state().selected_item_key, "card:2");
-  EXPECT_TRUE(state().cards[1].non_reversible);
+  EXPECT_TRUE(state().deck.cards()[1].non_reversible);
   EXPECT_TRUE(reversed().empty());
   EXPECT_NE(deck_text().find("A2\n=2i=\n"), std::string::npos);
 
   ASSERT_OK(toggle_selected_card_reversal_exclusion(state()));
   EXPECT_EQ(state().status_text, "Card can be made reversible again.");
-  EXPECT_FALSE(state().cards[1].non_reversible);
+  EXPECT_FALSE(state().deck.cards()[1].non_reversible);
   EXPECT_TRUE(reversed().empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(CardTogglesTest, AFailedDeckSaveKeepsTheReverseCardOfAnUnmarkedCard) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().substr(0, 15), "Could not write");
   EXPECT_EQ(reversed(), (DatumKeySet{"card:2"}));
-  EXPECT_FALSE(state().cards[1].non_reversible);
+  EXPECT_FALSE(state().deck.cards()[1].non_reversible);
   EXPECT_EQ(deck_text(), kFourCards);
   EXPECT_EQ(state().status_text, status);
 }
@@ -164,9 +164,9 @@ TEST_F(CardTogglesTest, AReversalRowThatCannotBeDeletedAfterTheSaveStaysHiddenBy
   const auto failed = toggle_selected_card_reversal_exclusion(state());
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().find("readonly"), std::string::npos) << failed.error();
-  EXPECT_TRUE(state().cards[1].non_reversible);
+  EXPECT_TRUE(state().deck.cards()[1].non_reversible);
   EXPECT_NE(deck_text().find("A2\n=2i=\n"), std::string::npos);
-  const auto shown = compute_shown_study_items(state(), state().cards);
+  const auto shown = compute_shown_study_items(state(), state().deck.cards());
   ASSERT_OK(shown);
   EXPECT_EQ(std::count(shown->begin(), shown->end(), "card:2:reverse"), 0);
 }

@@ -35,9 +35,9 @@ TEST_F(DeckHeaderSaveTest, TheRaiseKeepsHigherValuesAndCountsTheCardsAboutToBeWr
     std::vector<Datum> cards;
     std::string expected;
   } cases[] = {
-      {"a higher value stays", header_with({{"next_card_id", "50"}}), state.cards, "50"},
-      {"a lower value rises", header_with({{"next_card_id", "3"}}), state.cards, "13"},
-      {"a missing value is set", header_with({}), state.cards, "13"},
+      {"a higher value stays", header_with({{"next_card_id", "50"}}), state.deck.cards(), "50"},
+      {"a lower value rises", header_with({{"next_card_id", "3"}}), state.deck.cards(), "13"},
+      {"a missing value is set", header_with({}), state.deck.cards(), "13"},
       {"a card being added counts", header_with({}), {Datum{.id = 70, .prompt = "N", .response = "R"}}, "71"},
   };
   for (auto row : cases) {
@@ -85,7 +85,7 @@ TEST_F(DeckHeaderSaveTest, ARefusedOrFailedSaveLeavesFileAndStateAsTheyWere) {
   AppState state = opened_deck(kDeck, DeckBackupPolicy::None);
   const DeckHeader before = state.deck_metadata;
 
-  state.session = *new_session_queue({0}, 1, SessionKind::SessionScheduled, 0);
+  state.session = session_on_items(state, {0}, SessionKind::SessionScheduled, 0);
   const auto refused = save_deck_properties(state, header_with({{"title", "T"}}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Card modifications are only allowed before a cycle starts.");

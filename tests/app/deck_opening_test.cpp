@@ -57,8 +57,7 @@ class DeckOpeningTest : public AppStateTest {
 TEST_F(DeckOpeningTest, AnEmptyDeckOpensWithNothingSelectedAndTheDefaultView) {
   write_deck("");
   const AppState state = opened();
-  EXPECT_TRUE(state.cards.empty());
-  EXPECT_FALSE(state.selected_item);
+  EXPECT_TRUE(state.deck.cards().empty());
   EXPECT_FALSE(state.selected_item_key);
   EXPECT_TRUE(state.shown_items.borrow()->empty());
   EXPECT_EQ(state.status_text, "");
@@ -76,10 +75,9 @@ TEST_F(DeckOpeningTest, AnEmptyDeckOpensWithNothingSelectedAndTheDefaultView) {
 TEST_F(DeckOpeningTest, AHeaderlessDeckIsBackedUpGivenIdsAndWrittenOnlyOnce) {
   write_deck(kTwoCardsWithoutIds);
   const AppState state = opened();
-  ASSERT_EQ(state.cards.size(), 2u);
-  EXPECT_EQ(state.cards[0].id, 1u);
-  EXPECT_EQ(state.cards[1].id, 2u);
-  EXPECT_EQ(state.selected_item, 0u);
+  ASSERT_EQ(state.deck.cards().size(), 2u);
+  EXPECT_EQ(state.deck.cards()[0].id, 1u);
+  EXPECT_EQ(state.deck.cards()[1].id, 2u);
   EXPECT_EQ(state.selected_item_key, "card:1");
   EXPECT_EQ(*state.shown_items.borrow(), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(deck_text(), kTwoCardsWithIds);
@@ -106,8 +104,8 @@ TEST_F(DeckOpeningTest, NewIdsFollowTheHighestIdTheDatabaseStillReferences) {
   write_deck("deck_version=2\nnext_card_id=10\n:::\n\nQ1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n");
   arrange_database("INSERT INTO card_first_seen VALUES ('card:12:reverse', 5)");
   const AppState state = opened(no_deck_backups());
-  EXPECT_EQ(state.cards[0].id, 13u);
-  EXPECT_EQ(state.cards[1].id, 14u);
+  EXPECT_EQ(state.deck.cards()[0].id, 13u);
+  EXPECT_EQ(state.deck.cards()[1].id, 14u);
   EXPECT_EQ(state.deck_metadata.metadata.at("next_card_id"), "15");
   EXPECT_EQ(deck_text(), "deck_version=2\nnext_card_id=15\n:::\n\nQ1\n---\nA1\n=13=\n\nQ2\n---\nA2\n=14=\n");
   EXPECT_FALSE(std::filesystem::exists(backup_dir()));  // policy None: rewritten without a copy
@@ -141,9 +139,9 @@ TEST_F(DeckOpeningTest, LegacyExclusionsMakeCardsNonReversibleAndLeaveTheDatabas
       "'), ('card:2');"
       "INSERT INTO card_reversals (datum_key) VALUES ('card:1'), ('card:3')");
   const AppState state = opened();
-  EXPECT_TRUE(state.cards[0].non_reversible);
-  EXPECT_TRUE(state.cards[1].non_reversible);
-  EXPECT_FALSE(state.cards[2].non_reversible);
+  EXPECT_TRUE(state.deck.cards()[0].non_reversible);
+  EXPECT_TRUE(state.deck.cards()[1].non_reversible);
+  EXPECT_FALSE(state.deck.cards()[2].non_reversible);
   EXPECT_EQ(deck_text(),
             "deck_version=2\n:::\n\nQ1\n---\nA1\n=1i=\n\nQ2\n---\nA2\n=2i=\n\nQ3\n---\nA3\n=3=\n");
   EXPECT_EQ(RawDb(db_path()).column("SELECT datum_key FROM card_reversals"),

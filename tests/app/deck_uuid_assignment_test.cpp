@@ -9,14 +9,16 @@
 namespace brelin::test {
 namespace {
 
-constexpr std::string_view kDeckWithoutUuid = "deck_version=2\nnext_card_id=13\ntitle=T\n:::\n\nQ\n---\nA\n=12=\n";
+constexpr std::string_view kDeckWithoutUuid =
+    "deck_version=2\nnext_card_id=13\ntitle=T\n:::\n\nQ\n---\nA\n=12=\n";
 
 Result<std::string, UuidGenerationError> failing_random_source() { return fail(UuidGenerationError{5}); }
 
 class DeckUuidAssignmentTest : public AppStateTest {};
 
 TEST_F(DeckUuidAssignmentTest, ADeckWithoutAValidUuidGetsOneThatSurvivesAReopen) {
-  for (std::string_view stored : {"", "deck_uuid=not-a-uuid\n", "deck_uuid=00000000-0000-0000-0000-000000000000\n"}) {
+  for (std::string_view stored :
+       {"", "deck_uuid=not-a-uuid\n", "deck_uuid=00000000-0000-0000-0000-000000000000\n"}) {
     SCOPED_TRACE(stored);
     write_deck("deck_version=2\n" + std::string(stored) + "next_card_id=13\n:::\n\nQ\n---\nA\n=12=\n");
     AppState state = opened();
@@ -35,7 +37,7 @@ TEST_F(DeckUuidAssignmentTest, ADeckWithoutAValidUuidGetsOneThatSurvivesAReopen)
 
     const AppState reopened = opened();
     EXPECT_EQ(get_deck_uuid(reopened.deck_metadata), *uuid);
-    EXPECT_EQ(reopened.cards.size(), 1U);
+    EXPECT_EQ(reopened.deck.cards().size(), 1U);
   }
 }
 
@@ -62,7 +64,7 @@ TEST_F(DeckUuidAssignmentTest, EachFailureLeavesStateAndDeckFileAsTheyWere) {
   ASSERT_FALSE(no_randomness);
   EXPECT_EQ(no_randomness.error(), uuid_generation_error_text(UuidGenerationError{5}));
 
-  state.session = *new_session_queue({0}, 1, SessionKind::SessionScheduled, 0);
+  state.session = session_on_items(state, {0}, SessionKind::SessionScheduled, 0);
   const auto refused = ensure_deck_uuid(state);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Card modifications are only allowed before a cycle starts.");
@@ -73,7 +75,8 @@ TEST_F(DeckUuidAssignmentTest, EachFailureLeavesStateAndDeckFileAsTheyWere) {
   state.services.fs = &fs;
   const auto failed = ensure_deck_uuid(state);
   ASSERT_FALSE(failed);
-  EXPECT_TRUE(failed.error().starts_with("Could not write " + deck_path().native() + ": could not replace file"))
+  EXPECT_TRUE(
+      failed.error().starts_with("Could not write " + deck_path().native() + ": could not replace file"))
       << failed.error();
 
   EXPECT_EQ(state.deck_metadata, before);

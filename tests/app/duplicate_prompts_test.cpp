@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/card_operation_fixtures.h"
 #include "app/card_keys.h"
+#include "app/card_operation_fixtures.h"
 #include "engine/review_store_card_states.h"
 
 namespace brelin::test {
@@ -39,7 +39,7 @@ TEST_F(DuplicatePromptsTest, ResolvingKeepsTheChosenCardAndTheOrderOfAllOthers) 
   EXPECT_EQ(state().status_text, "Resolved duplicate prompts. Removed 2 cards.");
   EXPECT_EQ(state().selected_item_key, "card:3");
   std::vector<std::uint64_t> ids;
-  for (const Datum& card : state().cards) ids.push_back(*card.id);
+  for (const Datum& card : state().deck.cards()) ids.push_back(*card.id);
   EXPECT_EQ(ids, (std::vector<std::uint64_t>{2, 3, 4, 5, 6, 7}));
   EXPECT_EQ(*load_flagged_card_keys(state()), (DatumKeySet{"card:1"}));  // the database keeps its rows
 

@@ -56,15 +56,15 @@ TEST_F(ExamSessionTest, TheExamAsksTheDrawOfTheSessionableItemsAndHoldsItsSessio
   EXPECT_EQ(run->started_at, kOpenedAt);
   EXPECT_EQ(deck.status_text, "Started an exam session with 1 card.");
 
-  const auto items = *load_deck_study_items(deck);
+  const auto items = deck.deck.items();
   const ExamSetup all = exam_setup(ExamSizeMode::Count, 50);
   const ExamDraw expected = draw_exam_questions(items, Positions{0, 1, 2, 3, 4, 5, 6}, all, kSeed);
   const auto seven = start_exam_session(deck, all);
   ASSERT_TRUE(seven);
   EXPECT_EQ(seven->questions, expected.questions);
-  EXPECT_EQ(deck.session->queue, expected.item_indices);
+  EXPECT_EQ(queue_positions(deck), expected.item_indices);
   EXPECT_EQ(deck.session->kind, SessionKind::SessionExam);
-  EXPECT_EQ(deck.session->seen.size(), 8u);
+  EXPECT_TRUE(deck.session->seen.empty());
   EXPECT_EQ(deck.status_text, "Started an exam session with 7 cards.");
 
   const std::vector<GradedExamAnswer> answers{graded("A", "A", true), graded("a", "A", true),
@@ -101,16 +101,16 @@ TEST_F(ExamSessionTest, AnExamWithoutAnswersOrWithTheClockSetBackStillHasItsSumm
 
 TEST_F(ExamSessionTest, AReverseOnlyExamWithoutReverseItemsLeavesNoSession) {
   AppState& deck = open_cards(3);
-  deck.session = *new_session_queue({0}, 3, SessionKind::SessionScheduled, 0);
+  deck.session = session_on_items(deck, {0}, SessionKind::SessionScheduled, 0);
   EXPECT_FALSE(start_exam_session(deck, exam_setup(ExamSizeMode::Count, 2, StudyDirection::ReverseOnly)));
   EXPECT_EQ(deck.status_text, "No cards are available to start a study session.");
   EXPECT_FALSE(deck.session);
 
-  expect_ok(set_card_reversal(deck.review_store, "card:2", true));
+  set_reversal(deck, "card:2", true);
   const auto run = start_exam_session(deck, exam_setup(ExamSizeMode::Count, 2, StudyDirection::ReverseOnly));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->questions, (std::vector<ExamQuestion>{{"card:2:reverse", "A2", "Q2"}}));
-  EXPECT_EQ(deck.session->queue, (Positions{2}));
+  EXPECT_EQ(queue_positions(deck), (Positions{2}));
 }
 
 TEST_F(ExamSessionTest, TheQuizBuildsFromTheSessionableItemsAndEndsWithItsCounts) {
@@ -118,13 +118,13 @@ TEST_F(ExamSessionTest, TheQuizBuildsFromTheSessionableItemsAndEndsWithItsCounts
   const std::string before = history();
   const auto run = start_quiz_session(deck, QuizSetup{3, StudyDirection::Both, ExamSizeMode::Count});
   ASSERT_TRUE(run);
-  const auto items = *load_deck_study_items(deck);
+  const auto items = deck.deck.items();
   auto expected =
       build_quiz_session(items, Positions{0, 1, 2, 3, 4},
                          QuizSetup{3, StudyDirection::Both, ExamSizeMode::Count}, kSeed, kOpenedAt);
   EXPECT_EQ(run->questions, expected->session.questions);
   EXPECT_EQ(run->started_at, kOpenedAt);
-  EXPECT_EQ(deck.session->queue, expected->queue);
+  EXPECT_EQ(queue_positions(deck), expected->queue);
   EXPECT_EQ(deck.session->kind, SessionKind::SessionQuiz);
   EXPECT_EQ(deck.status_text, "Started a quiz session with 3 questions.");
 
@@ -147,7 +147,7 @@ TEST_F(ExamSessionTest, AQuizNeedsFourDistinctResponsesAndTheSingularNamesOneQue
   write_deck(
       "deck_version=2\n:::\n\nQ1\n---\nA\n=1=\n\nQ2\n---\nB\n=2=\n\nQ3\n---\nC\n=3=\n\nQ4\n---\nA\n=4=\n");
   state_.emplace(opened(quiet_options()));
-  state().session = *new_session_queue({0}, 4, SessionKind::SessionScheduled, 0);
+  state().session = session_on_items(state(), {0}, SessionKind::SessionScheduled, 0);
   EXPECT_FALSE(start_quiz_session(state(), QuizSetup{}));
   EXPECT_EQ(state().status_text,
             "Quiz mode needs at least 4 distinct answer choices in one study direction; this deck has 3.");

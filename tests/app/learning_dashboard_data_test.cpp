@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/card_operation_fixtures.h"
 #include "app/card_edits.h"
+#include "app/card_operation_fixtures.h"
 #include "engine/review_store_reversals.h"
 
 namespace brelin::test {
@@ -21,7 +21,7 @@ class LearningDashboardDataTest : public AppStateTest {
 TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAtTheDashboard) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
   AppState state = opened();
-  ASSERT_OK(set_card_reversal(state.review_store, "card:1", true));
+  set_reversal(state, "card:1", true);
   ASSERT_OK(record_review(state.review_store, "card:1:reverse", PromptGuess::ProbablyKnow,
                           RecallFeedback::Good, kOpenedAt - 10));
   ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q3", "A3", false}));

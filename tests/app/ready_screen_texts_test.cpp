@@ -35,20 +35,22 @@ TEST_F(ReadyScreenTextsTest, EmptyDeckSaysAddACardAndCountsNothing) {
   EXPECT_EQ(ready_status_line(state(), queue), "Loaded 0 cards. Add a card to start.");
   EXPECT_EQ(ready_status_bar_text(state()), "Cards: 0 total; no review scheduled.");
   EXPECT_NE(ready_summary_text(state(), queue).find("Deck: 0 cards.\n"), std::string::npos);
-  EXPECT_NE(ready_summary_text(state(), queue).find("Scheduled now: 0. No cards are due."), std::string::npos);
+  EXPECT_NE(ready_summary_text(state(), queue).find("Scheduled now: 0. No cards are due."),
+            std::string::npos);
   EXPECT_FALSE(deck_has_study_items(state()));
 }
 
 TEST_F(ReadyScreenTextsTest, NewCardsAreAllDueAndAReverseItemCountsInTheStatusBarOnly) {
   open_cards(3);
-  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  set_reversal(state(), "card:1", true);
   state().status_text = "Card added.";
   const ReadyQueueResult queue = compute_ready_queue(state());
   ASSERT_OK(queue);
   EXPECT_EQ(*queue, (ReadyQueueCounts{4, 4}));
   EXPECT_EQ(ready_status_line(state(), queue), "Card added. Ready.");
   EXPECT_EQ(ready_status_bar_text(state()), "Cards: 4 total; due: 4; cards due now.");
-  EXPECT_NE(ready_summary_text(state(), queue).find("Deck: 3 cards.\nMinimum per session: "), std::string::npos);
+  EXPECT_NE(ready_summary_text(state(), queue).find("Deck: 3 cards.\nMinimum per session: "),
+            std::string::npos);
 }
 
 TEST_F(ReadyScreenTextsTest, AllSuspendedMeansNothingScheduled) {
@@ -68,9 +70,10 @@ TEST_F(ReadyScreenTextsTest, AClockBefore1970MakesTheScheduleUnavailable) {
   ASSERT_FALSE(queue);
   EXPECT_EQ(queue.error(), "second time provided was later than self");
   state().status_text.clear();
-  EXPECT_EQ(ready_status_line(state(), queue),
-            "Loaded 2 cards. Ready. Warning: could not preview scheduled cards: second time provided was later "
-            "than self");
+  EXPECT_EQ(
+      ready_status_line(state(), queue),
+      "Loaded 2 cards. Ready. Warning: could not preview scheduled cards: second time provided was later "
+      "than self");
   EXPECT_EQ(ready_status_bar_text(state()), "Cards: 2 total; schedule unavailable.");
   const std::string summary = ready_summary_text(state(), queue);
   EXPECT_TRUE(summary.starts_with("Warning: could not preview scheduled cards: "));
@@ -83,8 +86,9 @@ TEST_F(ReadyScreenTextsTest, WarningsComeBeforeTheSummaryInOrder) {
   state().startup_warnings = {"First warning."};
   const ReadyQueueResult queue = compute_ready_queue(state());
   const std::string summary = ready_summary_text(state(), queue);
-  EXPECT_TRUE(summary.starts_with("Warning: this deck has 2 cards with duplicate prompts. Use the duplicate "
-                                  "prompts filter to find and edit them.\n\nFirst warning.\n\nDeck: 2 cards."))
+  EXPECT_TRUE(
+      summary.starts_with("Warning: this deck has 2 cards with duplicate prompts. Use the duplicate "
+                          "prompts filter to find and edit them.\n\nFirst warning.\n\nDeck: 2 cards."))
       << summary;
 }
 
@@ -116,7 +120,7 @@ TEST_F(ReadyScreenTextsTest, MenuLabelsWithoutSelectionAreTheRemainingCases) {
 
 TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReverse) {
   open_cards(2);
-  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  set_reversal(state(), "card:1", true);
   ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
   ASSERT_OK(set_card_suspended(store(), "card:1", true, clock_));
   ASSERT_OK(defer_card_until(store(), "card:1", kOpenedAt + 3600));
@@ -137,7 +141,7 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
 TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2i=\n");
   state_.emplace(opened(quiet_options()));
-  ASSERT_OK(set_card_reversal(store(), "card:1", true));
+  set_reversal(state(), "card:1", true);
   select("card:1:reverse");
   EXPECT_TRUE(reversal_exclusion_state(state()));
   EXPECT_EQ(reverse_card_menu_state(state()), "Remove Re&verse Card\tCtrl-R");

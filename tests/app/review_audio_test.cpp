@@ -33,9 +33,7 @@ class ReviewAudioStateTest : public AppStateTest {
   }
 
   void start_session(AppState& state) {
-    auto session = new_session_queue({0, 1}, 2, SessionKind::SessionScheduled, kOpenedAt);
-    ASSERT_TRUE(session);
-    state.session = std::move(*session);
+    state.session = session_on_items(state, {0, 1}, SessionKind::SessionScheduled, kOpenedAt);
   }
 
   std::vector<AudioRequest> playing(const AppState& state) {
@@ -58,7 +56,6 @@ TEST_F(ReviewAudioStateTest, TheSelectedCardsAudioFollowsPolicySelectionAndSessi
   EXPECT_FALSE(selected_card_has_audio(off));
 
   AppState& state = open_with(ReviewAudioPolicy::Manual);
-  state.selected_item.reset();
   state.selected_item_key.reset();
   EXPECT_FALSE(selected_card_has_audio(state));  // nothing selected
   select_study_item(state, 0);

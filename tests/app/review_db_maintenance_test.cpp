@@ -48,8 +48,8 @@ TEST_F(ReviewDbMaintenanceTest, AScrubRemovesTheRowsOfGoneCardsAndOfReverseCards
        {"card:1", "card:1:reverse", "card:2", "card:2:reverse", "card:9", "card:9:reverse"}) {
     answer(state, key);
   }
-  expect_ok(set_card_reversal(state.review_store, "card:1", true));
-  expect_ok(set_card_reversal(state.review_store, "card:9", true));
+  set_reversal(state, "card:1", true);
+  set_reversal(state, "card:9", true);
   const auto removed = scrub_review_database_of_deck(state);
   ASSERT_TRUE(removed) << removed.error();
   // An event and a schedule for each of card:2:reverse, card:9 and card:9:reverse, and card:9's reversal.
@@ -103,7 +103,7 @@ TEST_F(ReviewDbMaintenanceTest, AnUnwritableBackupFolderStopsTheScrubButOnlyWarn
 TEST_F(ReviewDbMaintenanceTest, ScrubAndReclaimAreRefusedDuringASessionAndBeforeNineteenSeventy) {
   AppState state = opened_deck(kTwoCards);
   answer(state, "card:9");
-  state.session = *new_session_queue({0}, 2, SessionKind::SessionScheduled, 0);
+  state.session = session_on_items(state, {0}, SessionKind::SessionScheduled, 0);
   for (const std::string& error :
        {scrub_review_database_of_deck(state).error(), reclaim_review_database_space_of_deck(state).error()}) {
     EXPECT_EQ(error, "Card modifications are only allowed before a cycle starts.");

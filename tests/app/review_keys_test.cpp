@@ -123,7 +123,7 @@ class ReviewPhaseTest : public SessionTest {};
 TEST_F(ReviewPhaseTest, ThePhaseFollowsTheSessionAndItsPendingGuess) {
   AppState& deck = open_cards(1);
   EXPECT_EQ(current_review_phase(deck), ReviewPhase::NoSession);
-  deck.session = *new_session_queue({0}, 1, SessionKind::SessionScheduled, 0);
+  deck.session = session_on_items(deck, {0}, SessionKind::SessionScheduled, 0);
   EXPECT_EQ(current_review_phase(deck), ReviewPhase::WaitingForGuess);
   for (std::uint8_t guess = 0; guess <= 4; ++guess) {
     deck.session->guess = guess;

@@ -39,7 +39,7 @@ class ReviewReadCacheTest : public AppStateTest {
     expect_ok(record_review(store(), key, guess, feedback, kOpenedAt));
   }
   std::vector<StudyItem> items(DatumKeySet reversed = {}) const {
-    return build_study_items(state_->cards, reversed);
+    return build_study_items(state_->deck.cards(), reversed);
   }
   AttemptSummariesByKey uncached(std::span<const StudyItem> items, CalibrationRecallRule rule) {
     return must_load(load_study_item_review_stats(store(), items, rule));

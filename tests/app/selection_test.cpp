@@ -20,18 +20,17 @@ class SelectionTest : public AppStateTest {
     state_.emplace(opened());
   }
   AppState& state() { return *state_; }
-  std::vector<StudyItem> items() { return build_deck_study_items(state()); }
+  std::vector<StudyItem> items() { return state().deck.items(); }
   std::vector<std::size_t> shown() { return *state().shown_items.borrow(); }
 
   std::optional<AppState> state_;
 };
 
-TEST_F(SelectionTest, ARowChoiceSetsBothFieldsAndAnIndexPastTheItemsChangesNothing) {
+TEST_F(SelectionTest, ARowChoiceSetsTheKeyAndAnIndexPastTheItemsChangesNothing) {
   select_study_item(state(), 2);
-  EXPECT_EQ(state().selected_item, 2u);
   EXPECT_EQ(state().selected_item_key, "card:3");
+  EXPECT_EQ(selected_study_item(state())->datum.prompt, "Q3");
   select_study_item(state(), 3);
-  EXPECT_EQ(state().selected_item, 2u);
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 
@@ -39,7 +38,6 @@ TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
   const auto all = items();
   select_study_item(state(), 1);
   restore_ready_list_selection(state(), all, {2, 1, 0});
-  EXPECT_EQ(state().selected_item, 1u);
   EXPECT_EQ(state().selected_item_key, "card:2");
   EXPECT_EQ(shown(), (std::vector<std::size_t>{2, 1, 0}));
 
@@ -48,10 +46,8 @@ TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
   EXPECT_EQ(state().selected_item_key, "card:3");
   restore_ready_list_selection(state(), all, {0, 1, 2});
   EXPECT_EQ(state().selected_item_key, "card:3");
-  EXPECT_EQ(state().selected_item, 2u);
 
   restore_ready_list_selection(state(), all, {});
-  EXPECT_FALSE(state().selected_item);
   EXPECT_FALSE(state().selected_item_key);
   EXPECT_TRUE(shown().empty());
 
@@ -60,35 +56,31 @@ TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
 }
 
 TEST_F(SelectionTest, AReverseItemStaysSelectedWhileItsCardIsReversed) {
-  expect_ok(set_card_reversal(state().review_store, "card:1", true));
+  set_reversal(state(), "card:1", true);
   const auto reversed = items();
   ASSERT_EQ(reversed[1].key, "card:1:reverse");
   select_study_item(state(), 1);
   restore_ready_list_selection(state(), reversed, {0, 1, 2, 3});
   EXPECT_EQ(state().selected_item_key, "card:1:reverse");
-  const auto selected = selected_study_item(state());
-  ASSERT_TRUE(selected && *selected);
-  EXPECT_EQ((*selected)->datum.prompt, "A1");
+  const StudyItem* selected = selected_study_item(state());
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->datum.prompt, "A1");
 
-  expect_ok(set_card_reversal(state().review_store, "card:1", false));
+  set_reversal(state(), "card:1", false);
   const auto forward = items();
-  EXPECT_EQ(*selected_study_item(state()), std::nullopt);  // the key names no item any more
+  EXPECT_EQ(selected_study_item(state()), nullptr);  // the key names no item any more
   restore_ready_list_selection(state(), forward, {2, 1, 0});
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 
-TEST_F(SelectionTest, NothingSelectedAsksNoDatabaseAndAFailingQueryIsReported) {
+TEST_F(SelectionTest, TheSelectionIsFoundInTheSnapshotWithoutAskingTheDatabase) {
   expect_ok(state().review_store.db().execute("DROP TABLE card_reversals"));
   state().selected_item_key.reset();
-  const auto nothing = selected_study_item(state());
-  ASSERT_TRUE(nothing);
-  EXPECT_FALSE(*nothing);
-
+  EXPECT_EQ(selected_study_item(state()), nullptr);
   state().selected_item_key = "card:1";
-  const auto failed = selected_study_item(state());
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "review database error: no such table: card_reversals");
-  select_study_item(state(), 2);  // the forward items serve when the reversals cannot be read
+  ASSERT_NE(selected_study_item(state()), nullptr);
+  EXPECT_EQ(selected_study_item(state())->key, "card:1");
+  select_study_item(state(), 2);
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 

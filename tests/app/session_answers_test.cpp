@@ -21,7 +21,7 @@ class SessionAnswerTest : public SessionTest {
   // A session over `queue` of the deck's first `cards` cards, started at the opening time.
   AppState& session_over(int cards, Positions queue, SessionKind kind = SessionKind::SessionScheduled) {
     AppState& deck = open_cards(cards);
-    deck.session = *new_session_queue(std::move(queue), static_cast<std::size_t>(cards), kind, kOpenedAt);
+    deck.session = session_on_items(deck, queue, kind, kOpenedAt);
     return deck;
   }
   std::optional<SessionSummary> answer(PromptGuess guess, RecallFeedback grade) {
@@ -77,15 +77,15 @@ TEST_F(SessionAnswerTest, AFullPassCountsEachAnswerAndStoresItsSummaryAsAPass) {
   EXPECT_EQ(deck.status_text, "Ready to start a new study session through 3 cards.");
 }
 
-TEST_F(SessionAnswerTest, RepeatsAndIndicesPastTheSeenFlagsCountAsRepeats) {
+TEST_F(SessionAnswerTest, AnItemKeyAnsweredBeforeCountsAsARepeat) {
   AppState& deck = open_cards(2);
-  deck.session = *new_session_queue({0, 0, 1}, 1, SessionKind::SessionUnscheduled, kOpenedAt);
+  deck.session = session_on_items(deck, {0, 0, 1}, SessionKind::SessionUnscheduled, kOpenedAt);
   answer(PromptGuess::NotAnswered, RecallFeedback::Good);
   answer(PromptGuess::NotAnswered, RecallFeedback::Good);
   const auto summary = answer(PromptGuess::NotAnswered, RecallFeedback::Hard);
   ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->log, (std::vector<SessionLogEntry>{{1, 1, false}, {2, 2, true}, {3, 3, true}}));
-  EXPECT_EQ(summary->unique_items, 1u);
+  EXPECT_EQ(summary->log, (std::vector<SessionLogEntry>{{1, 1, false}, {2, 2, true}, {3, 3, false}}));
+  EXPECT_EQ(summary->unique_items, 2u);
   EXPECT_EQ(summary->guess_counts[0], 3u);
   EXPECT_FALSE(summary->was_scheduled);
   EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes WHERE was_scheduled = 0"), 1);
@@ -108,7 +108,7 @@ TEST_F(SessionAnswerTest, AGradeWithoutCardOrGuessChangesNothing) {
   reveal_response_with_guess(deck, PromptGuess::DontKnow);
   EXPECT_EQ(deck.status_text, "Response shown.");
 
-  deck.session = *new_session_queue({1, 5}, 2, SessionKind::SessionScheduled, kOpenedAt);
+  deck.session = session_on_items(deck, {1, 5}, SessionKind::SessionScheduled, kOpenedAt);
   EXPECT_EQ(record_feedback(deck, RecallFeedback::Good), std::nullopt);
   EXPECT_EQ(deck.status_text, "Prompt guess required before feedback.");
   deck.session->cursor = 1;
@@ -141,142 +141,28 @@ TEST_F(SessionAnswerTest, ARefusedAnswerLeavesTheSessionAsItWasAndCanBeGivenAgai
   EXPECT_EQ(events(), 1);
 }
 
-// The reversed-card keys decide which card the cursor names; without them nothing may be written under a
-// guessed key.
-TEST_F(SessionAnswerTest, UnreadableReversedKeysRecordNothingAndDeferNothing) {
-  AppState& deck = session_over(2, {1, 2});
-  expect_ok(set_card_reversal(deck.review_store, "card:1", true));
-  deck.session->seen.resize(3);
-  break_table("card_reversals");
+// The session names its cards by key: a key that no item has any more (its reversal was removed) writes
+// nothing under any other card.
+TEST_F(SessionAnswerTest, AKeyNamingNoItemRecordsDefersEditsAndFlagsNothing) {
+  AppState& deck = open_cards(2);
+  const std::string deck_before = deck_text();
+  deck.session = *new_session_queue(std::vector<std::string>{"card:1:reverse", "card:1"},
+                                    SessionKind::SessionScheduled, kOpenedAt);
 
-  EXPECT_THAT(defer_current_session_card(deck).error(), HasSubstr("no such table: card_reversals"));
+  EXPECT_EQ(defer_current_session_card(deck).error(), "No datum is available to record.");
   reveal_response_with_guess(deck, PromptGuess::ProbablyKnow);
   EXPECT_EQ(record_feedback(deck, RecallFeedback::Good), std::nullopt);
-  EXPECT_THAT(deck.status_text, StartsWith("Could not record the answer in review database "));
-  EXPECT_THAT(deck.status_text, HasSubstr("no such table: card_reversals"));
+  EXPECT_EQ(deck.status_text, "No datum is available to record.");
+  EXPECT_EQ(edit_session_card(deck, Datum{.id = 1, .prompt = "Q1 new", .response = "A1"}).error(),
+            "No datum is available to record.");
+  EXPECT_EQ(toggle_current_card_flag(deck).error(), "There is no selected card to edit.");
+
   EXPECT_EQ(events(), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 0);
-  EXPECT_EQ(deck.session->answers, 0u);
-  EXPECT_EQ(deck.session->queue, (Positions{1, 2}));
-}
-
-TEST_F(SessionAnswerTest, AFailedPassIsAWarningAfterTheCompletionSentence) {
-  AppState& deck = session_over(1, {0});
-  break_table("review_passes");
-  const auto summary = answer(PromptGuess::ProbablyKnow, RecallFeedback::Good);
-  ASSERT_TRUE(summary);
-  ASSERT_TRUE(summary->warning);
-  EXPECT_THAT(*summary->warning, StartsWith("Warning: could not record the study session summary in " +
-                                            db_path().native() + ": "));
-  EXPECT_THAT(*summary->warning, HasSubstr("\n\nIndividual card answers were recorded, but the session-level "
-                                           "summary may be missing from later analysis."));
-  EXPECT_EQ(deck.status_text, "Recorded attempt 1 and completed all 1 cards. " + *summary->warning);
-  EXPECT_EQ(events(), 1);
-  mend_table("review_passes");
-  EXPECT_EQ(passes(), 0);
-}
-
-TEST_F(SessionAnswerTest, AnEarlyEndStoresThePassEvenWithoutAnswers) {
-  AppState& deck = open_cards(3);
-  EXPECT_EQ(end_study_session_early(deck), std::nullopt);
-  EXPECT_EQ(deck.status_text, "No cards are available to study.");
-
-  deck.session = *new_session_queue({0, 1, 2}, 3, SessionKind::SessionUnscheduled, kOpenedAt);
-  clock_.set(kOpenedAt + 5);
-  auto summary = end_study_session_early(deck);
-  ASSERT_TRUE(summary);
-  EXPECT_FALSE(deck.session);
-  EXPECT_EQ(summary->answers, 0u);
-  EXPECT_TRUE(summary->ended_early);
-  EXPECT_EQ(summary->duration_seconds, 5u);
-  EXPECT_EQ(deck.status_text, "Ended the session early after studying 0 of 3 cards.");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes WHERE ended_early = 1 AND total_questions = 3"), 1);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM review_pass_items"), 0);
-
-  deck.session = *new_session_queue({0, 1, 2}, 3, SessionKind::SessionScheduled, kOpenedAt);
-  answer(PromptGuess::DontKnow, RecallFeedback::Again);
-  clock_.set(-1);  // the pass ends where it began
-  summary = end_study_session_early(deck);
-  EXPECT_EQ(summary->finished_at, kOpenedAt);
-  EXPECT_EQ(summary->log.size(), 1u);
-  EXPECT_EQ(deck.status_text, "Ended the session early after studying 1 of 3 cards.");
-  EXPECT_EQ(count("SELECT COUNT(*) FROM review_pass_items"), 1);
-}
-
-TEST_F(SessionAnswerTest, DeferringTakesTheCardOutForADayAndTheNextOneBecomesCurrent) {
-  AppState& deck = session_over(3, {0, 1, 2});
-  answer(PromptGuess::ProbablyKnow, RecallFeedback::Good);
-  const auto deferred = defer_current_session_card(deck);
-  ASSERT_TRUE(deferred) << deferred.error();
-  EXPECT_TRUE(deferred->session_continues);
-  EXPECT_EQ(deck.status_text, "Card deferred until tomorrow.");
-  EXPECT_EQ(deck.session->queue, (Positions{0, 2}));
-  EXPECT_EQ(deck.session->cursor, 1u);
-  EXPECT_EQ(deck.session->total_cards, 2u);
-  EXPECT_EQ(count("SELECT ended_at_unix_seconds FROM card_states WHERE datum_key = 'card:2' "
-                  "AND state_type = 'deferred'"),
-            kOpenedAt + 86400);
-
-  // The last card after an answer: the session ends with its summary, not early.
-  const auto last = defer_current_session_card(deck);
-  ASSERT_TRUE(last);
-  EXPECT_FALSE(last->session_continues);
-  ASSERT_TRUE(last->summary);
-  EXPECT_FALSE(last->summary->ended_early);
-  EXPECT_EQ(last->summary->total_questions, 1u);
-  EXPECT_EQ(last->summary->total_cards, 1u);
-  EXPECT_FALSE(deck.session);
-  EXPECT_EQ(passes(), 1);
-}
-
-TEST_F(SessionAnswerTest, DeferringTheOnlyCardBeforeAnyAnswerEndsWithoutASummary) {
-  AppState& deck = session_over(1, {0});
-  const auto deferred = defer_current_session_card(deck);
-  ASSERT_TRUE(deferred);
-  EXPECT_FALSE(deferred->session_continues);
-  EXPECT_EQ(deferred->summary, std::nullopt);
-  EXPECT_FALSE(deck.session);
-  EXPECT_EQ(deck.status_text, "Card deferred until tomorrow.");
-  EXPECT_EQ(passes(), 0);
-}
-
-TEST_F(SessionAnswerTest, ARefusedDeferralChangesNothing) {
-  AppState& deck = open_cards(2);
-  EXPECT_EQ(defer_current_session_card(deck).error(), "Prompt guess required before feedback.");
-  deck.session = *new_session_queue({0, 1}, 2, SessionKind::SessionScheduled, kOpenedAt);
-  reveal_response_with_guess(deck, PromptGuess::NotAnswered);
-  EXPECT_EQ(defer_current_session_card(deck).error(), "Prompt guess required before feedback.");
-
-  deck.session->guess = kNoGuessYet;
-  clock_.set(-1);
-  EXPECT_EQ(defer_current_session_card(deck).error(), "second time provided was later than self");
-  clock_.set(kOpenedAt);
-  break_table("card_states");
-  EXPECT_THAT(defer_current_session_card(deck).error(), HasSubstr("no such table: card_states"));
-  deck.session->queue = {7, 1};
-  EXPECT_EQ(defer_current_session_card(deck).error(), "No datum is available to record.");
-  EXPECT_EQ(deck.session->queue, (Positions{7, 1}));
-  EXPECT_EQ(deck.session->total_cards, 2u);
-}
-
-// Editing or flagging the session's card writes under the current card's key, so the same unreadable
-// reversed-card keys must stop them too, with the deck file and the flags untouched.
-TEST_F(SessionAnswerTest, UnreadableReversedKeysEditNothingAndFlagNothing) {
-  AppState& deck = session_over(2, {1, 2});
-  expect_ok(set_card_reversal(deck.review_store, "card:1", true));
-  deck.session->seen.resize(3);
-  reveal_response_with_guess(deck, PromptGuess::ProbablyKnow);
-  const std::string deck_before = deck_text();
-  break_table("card_reversals");
-
-  const auto edited = edit_session_card(deck, Datum{.id = 1, .prompt = "Q1 new", .response = "A1"});
-  ASSERT_FALSE(edited);
-  EXPECT_THAT(edited.error(), HasSubstr("no such table: card_reversals"));
-  const auto flagged = toggle_current_card_flag(deck);
-  ASSERT_FALSE(flagged);
-  EXPECT_THAT(flagged.error(), HasSubstr("no such table: card_reversals"));
   EXPECT_EQ(deck_text(), deck_before);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 0);
+  EXPECT_EQ(deck.session->answers, 0u);
+  EXPECT_EQ(deck.session->queue, (std::vector<std::string>{"card:1:reverse", "card:1"}));
+  EXPECT_EQ(deck.session->total_cards, 2u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The items sessions draw from: sessionable and flagged available items, their counts, and the fault-safe
-// look-up of the current card.
+// The items sessions draw from: sessionable and flagged available items, their counts, and the look-up of
+// the current card by its key.
 #include "app/session_items.h"
 
 #include <gmock/gmock.h>
@@ -23,14 +23,14 @@ class SessionItemsTest : public SessionTest {
   void SetUp() override {
     AppState& deck = open_cards(3);
     ReviewStore& store = deck.review_store;
-    expect_ok(set_card_reversal(store, "card:1", true));
+    set_reversal(deck, "card:1", true);
     expect_ok(set_card_suspended(store, "card:1:reverse", true, clock_));
     expect_ok(defer_card_until(store, "card:2", kOpenedAt + 100));
     for (std::string_view key : {"card:1", "card:1:reverse", "card:3"}) {
       expect_ok(set_card_flagged(store, key, true, clock_));
     }
   }
-  std::vector<StudyItem> items() { return *load_deck_study_items(state()); }
+  const std::vector<StudyItem>& items() { return state().deck.items(); }
 };
 
 TEST_F(SessionItemsTest, SuspensionsAndDeferralsAreReadPerItemKeyAtTheGivenTime) {
@@ -60,23 +60,25 @@ TEST_F(SessionItemsTest, AnUnreadableTableIsAnErrorOfEveryList) {
   EXPECT_THAT(list_active_study_items(state()).error(), HasSubstr("no such table: card_states"));
   EXPECT_THAT(list_flagged_study_items(state()).error(), HasSubstr("no such table: card_states"));
 
+  // The snapshot is read again only after a write to the reversal rows; a failed read keeps it.
   break_table("card_reversals");
-  EXPECT_THAT(load_deck_study_items(state()).error(), HasSubstr("no such table: card_reversals"));
-  EXPECT_THAT(list_active_study_items(state()).error(), HasSubstr("no such table: card_reversals"));
+  EXPECT_THAT(reload_deck_reversals(state()).error(), HasSubstr("no such table: card_reversals"));
+  EXPECT_EQ(items().size(), 4u);
 }
 
-TEST_F(SessionItemsTest, TheLookUpForWritesFailsWhereTheDisplayLookUpWouldNameAnotherCard) {
-  EXPECT_EQ(*load_current_session_study_item(state()), std::nullopt);
-  state().session = *new_session_queue({1, 9}, 4, SessionKind::SessionScheduled, kOpenedAt);
-  EXPECT_EQ((*load_current_session_study_item(state()))->key, "card:1:reverse");
+TEST_F(SessionItemsTest, TheCurrentCardIsFoundByItsKeyAndNeverStandsInForAnother) {
+  EXPECT_EQ(current_session_study_item(state()), nullptr);
+  state().session = *new_session_queue(std::vector<std::string>{"card:1:reverse", "card:9"},
+                                       SessionKind::SessionScheduled, kOpenedAt);
+  EXPECT_EQ(current_session_study_item(state())->datum.prompt, "A1");
   state().session->cursor = 1;
-  EXPECT_EQ(*load_current_session_study_item(state()), std::nullopt);
+  EXPECT_EQ(current_session_study_item(state()), nullptr);
 
+  // Once the reversal goes, the reverse key names no item; the card that now sits at its position is not it.
   state().session->cursor = 0;
-  break_table("card_reversals");
-  EXPECT_THAT(load_current_session_study_item(state()).error(), HasSubstr("no such table: card_reversals"));
-  // The display look-up falls back to the forward items, where position 1 is card 2.
-  EXPECT_EQ(current_session_study_item(state())->key, "card:2");
+  set_reversal(state(), "card:1", false);
+  EXPECT_EQ(current_session_study_item(state()), nullptr);
+  EXPECT_EQ(current_session_card_texts(state()), std::nullopt);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ class SessionStartTest : public SessionTest {
   }
   void flag(std::string_view key) { expect_ok(set_card_flagged(state().review_store, key, true, clock_)); }
   std::set<std::size_t> queued() {
-    return std::set<std::size_t>(state().session->queue.begin(), state().session->queue.end());
+    const std::vector<std::size_t> positions = queue_positions(state());
+    return std::set<std::size_t>(positions.begin(), positions.end());
   }
 };
 
@@ -57,14 +58,14 @@ TEST_F(SessionStartTest, TheScheduledStartTakesTheDueItemsAndTopsUpToTheMinimum)
   EXPECT_EQ(deck.status_text, "Started a study session through 2 cards.");
   EXPECT_EQ(deck.session->kind, SessionKind::SessionScheduled);
   EXPECT_EQ(deck.session->started_at, kOpenedAt);
-  EXPECT_EQ(deck.session->seen.size(), 4u);
+  EXPECT_TRUE(deck.session->seen.empty());
   EXPECT_EQ(deck.due_count_baseline, std::nullopt);
   EXPECT_EQ(deck.pending_warning, std::nullopt);
 
   deck.options.minimum_cards_per_session = 5;
   start_scheduled_review(deck);
   EXPECT_EQ(deck.session->queue.size(), 3u);
-  EXPECT_EQ(deck.session->queue.back(), 2u);  // the card not yet due comes after the due ones
+  EXPECT_EQ(queue_positions(deck).back(), 2u);  // the card not yet due comes after the due ones
   EXPECT_EQ(deck.status_text, "Started a study session through 3 cards.");
 }
 
@@ -88,7 +89,7 @@ TEST_F(SessionStartTest, UnscheduledStartsShuffleWithTheClocksNanoseconds) {
   AppState& deck = open_cards(5);
   force_start_session(deck);
   ASSERT_TRUE(deck.session);
-  EXPECT_EQ(deck.session->queue, shuffle_indices(5, kSeed));
+  EXPECT_EQ(queue_positions(deck), shuffle_indices(5, kSeed));
   EXPECT_EQ(deck.session->kind, SessionKind::SessionUnscheduled);
   EXPECT_EQ(deck.status_text, "Force started a study session through all 5 cards.");
 
@@ -97,23 +98,23 @@ TEST_F(SessionStartTest, UnscheduledStartsShuffleWithTheClocksNanoseconds) {
   const Positions flagged{1, 2, 4};
   Positions expected;
   for (std::size_t from : shuffle_indices(3, kSeed)) expected.push_back(flagged[from]);
-  EXPECT_EQ(deck.session->queue, expected);
+  EXPECT_EQ(queue_positions(deck), expected);
   EXPECT_EQ(deck.session->kind, SessionKind::SessionUnscheduled);
   EXPECT_EQ(deck.status_text, "Started an unscheduled study session through 3 flagged cards.");
 }
 
 TEST_F(SessionStartTest, OneItemStartsASessionOfOneAndTheFlaggedSentenceIsSingular) {
   AppState& deck = open_cards(1);
-  expect_ok(set_card_reversal(deck.review_store, "card:1", true));
+  set_reversal(deck, "card:1", true);
   flag("card:1:reverse");  // only the reverse item
   start_flagged_review(deck);
-  EXPECT_EQ(deck.session->queue, (Positions{1}));
+  EXPECT_EQ(queue_positions(deck), (Positions{1}));
   EXPECT_EQ(deck.status_text, "Started an unscheduled study session through 1 flagged card.");
 
   suspend("card:1:reverse");
   force_start_session(deck);
-  EXPECT_EQ(deck.session->queue, (Positions{0}));
-  EXPECT_EQ(deck.session->seen.size(), 2u);
+  EXPECT_EQ(queue_positions(deck), (Positions{0}));
+  EXPECT_TRUE(deck.session->seen.empty());
 }
 
 TEST_F(SessionStartTest, ADeferredCardIsLeftOutUntilItsDeferralEnds) {
@@ -122,14 +123,14 @@ TEST_F(SessionStartTest, ADeferredCardIsLeftOutUntilItsDeferralEnds) {
   flag("card:2");
   for (auto start : {start_scheduled_review, force_start_session}) {
     start(deck);
-    EXPECT_EQ(deck.session->queue, (Positions{0}));
+    EXPECT_EQ(queue_positions(deck), (Positions{0}));
   }
   start_flagged_review(deck);
   EXPECT_EQ(deck.status_text, "No flagged cards are available to study.");
 
   clock_.set(kOpenedAt + kDay);
   start_flagged_review(deck);
-  EXPECT_EQ(deck.session->queue, (Positions{1}));
+  EXPECT_EQ(queue_positions(deck), (Positions{1}));
   start_scheduled_review(deck);
   EXPECT_EQ(queued(), (std::set<std::size_t>{0, 1}));
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states WHERE state_type = 'deferred'"), 0);  // purged
@@ -162,7 +163,7 @@ TEST_F(SessionStartTest, AFailedBackupStillStartsTheSessionAndWarnsOnce) {
 }
 
 // Every start, and each way it can fail: the status it leaves and whether the running session survives.
-enum class Breakage { Clock, NoCards, Purge, ReversedKeys, Schedules, NothingAvailable };
+enum class Breakage { Clock, NoCards, Purge, Schedules, NothingAvailable };
 
 struct FailedStart {
   const char* starter;
@@ -194,28 +195,23 @@ const FailedStart kFailedStarts[] = {
     {"scheduled", Breakage::Clock, kClock, true},
     {"scheduled", Breakage::NoCards, kNoCards, true},
     {"scheduled", Breakage::Purge, kQueue, false},
-    {"scheduled", Breakage::ReversedKeys, kQueue, false},
     {"scheduled", Breakage::Schedules, kQueue, false},
     {"scheduled", Breakage::NothingAvailable, kNoneDue, false},
     {"forced", Breakage::Clock, kClock, true},
     {"forced", Breakage::NoCards, kNoCards, true},
     {"forced", Breakage::Purge, kQueue, false},
-    {"forced", Breakage::ReversedKeys, kQueue, true},
     {"forced", Breakage::NothingAvailable, kNoCards, true},
     {"flagged", Breakage::Clock, kClockQueue, true},
     {"flagged", Breakage::NoCards, kNoFlagged, true},
     {"flagged", Breakage::Purge, kQueue, false},
-    {"flagged", Breakage::ReversedKeys, kQueue, true},
     {"flagged", Breakage::NothingAvailable, kNoFlagged, true},
     {"exam", Breakage::Clock, kClockQueue, true},
     {"exam", Breakage::NoCards, kNoCards, true},
     {"exam", Breakage::Purge, kQueue, false},
-    {"exam", Breakage::ReversedKeys, kQueue, true},
     {"exam", Breakage::NothingAvailable, kNoCards, false},
     {"quiz", Breakage::Clock, kClockQueue, true},
     {"quiz", Breakage::NoCards, kNoCards, true},
     {"quiz", Breakage::Purge, kQueue, false},
-    {"quiz", Breakage::ReversedKeys, kQueue, true},
     {"quiz", Breakage::NothingAvailable, kNoCards, false},
 };
 
@@ -227,13 +223,10 @@ class FailedStartTest : public SessionStartTest, public ::testing::WithParamInte
         clock_.set(-1);
         break;
       case Breakage::NoCards:
-        state().cards.clear();
+        replace_deck_cards(state(), {});
         break;
       case Breakage::Purge:
         break_table("card_states");
-        break;
-      case Breakage::ReversedKeys:
-        break_table("card_reversals");
         break;
       case Breakage::Schedules:
         break_table("card_schedules");
@@ -249,7 +242,7 @@ TEST_P(FailedStartTest, LeavesNoNewSessionAndDropsTheOldOneOnlyWhereItSays) {
   const FailedStart& row = GetParam();
   AppState& deck = open_cards(4);
   flag("card:1");
-  deck.session = *new_session_queue({3}, 4, SessionKind::SessionScheduled, 42);
+  deck.session = session_on_items(deck, {3}, SessionKind::SessionScheduled, 42);
   deck.pending_warning = "an old warning";
   apply(row.breakage);
 
@@ -263,8 +256,7 @@ TEST_P(FailedStartTest, LeavesNoNewSessionAndDropsTheOldOneOnlyWhereItSays) {
 }
 
 std::string row_name(const FailedStart& row) {
-  static constexpr const char* kBreakages[] = {"Clock",        "NoCards",   "Purge",
-                                               "ReversedKeys", "Schedules", "NothingAvailable"};
+  static constexpr const char* kBreakages[] = {"Clock", "NoCards", "Purge", "Schedules", "NothingAvailable"};
   return std::string(row.starter) + "_" + kBreakages[static_cast<int>(row.breakage)];
 }
 

@@ -63,7 +63,7 @@ TEST_F(ShownItemsTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
   expect_ok(state().review_store.db().execute("DROP TABLE card_schedules"));
   view(ReadyCardFilter::Due, ReadyCardSort::PromptText, SortDirection::Descending, "a");
   EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{0, 1, 2}));
-  const auto keys = compute_shown_study_items(state(), state().cards);
+  const auto keys = compute_shown_study_items(state(), state().deck.cards());
   ASSERT_FALSE(keys);
   EXPECT_EQ(keys.error(), "review database error: no such table: card_schedules");
 
@@ -71,22 +71,20 @@ TEST_F(ShownItemsTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
   view(ReadyCardFilter::All, ReadyCardSort::DeckOrder, SortDirection::Descending, "a");
   EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{2, 1, 0}));
 
-  expect_ok(state().review_store.db().execute("DROP TABLE card_reversals"));
   state().filter_text = "gamma";
   EXPECT_EQ(compute_ready_list_order(state()), std::vector<std::size_t>{2});
-  EXPECT_FALSE(deck_has_reverse_study_items(state()));
 }
 
 TEST_F(ShownItemsTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNone) {
   EXPECT_FALSE(*deck_has_reverse_study_items(state()));
-  expect_ok(set_card_reversal(state().review_store, "card:2", true));  // non-reversible: no reverse item
+  set_reversal(state(), "card:2", true);  // non-reversible: no reverse item
   EXPECT_FALSE(*deck_has_reverse_study_items(state()));
-  expect_ok(set_card_reversal(state().review_store, "card:1", true));
+  set_reversal(state(), "card:1", true);
   EXPECT_TRUE(*deck_has_reverse_study_items(state()));
 
   expect_ok(record_review(state().review_store, "card:1:reverse", PromptGuess::NotAnswered,
                           RecallFeedback::Good, kOpenedAt));
-  const auto items = build_deck_study_items(state());
+  const auto& items = state().deck.items();
   const auto schedules = load_study_item_schedules(state(), items);
   ASSERT_TRUE(schedules);
   ASSERT_EQ((*schedules)->size(), 1u);
@@ -99,7 +97,7 @@ TEST_F(ShownItemsTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNon
 }
 
 TEST_F(ShownItemsTest, AChangedCardListIsListedWithTheOpenDecksNonReversibleCards) {
-  std::vector<Datum> changed = state().cards;
+  std::vector<Datum> changed = state().deck.cards();
   changed.push_back(Datum{.id = 4, .prompt = "delta", .response = "four", .non_reversible = true});
   view(ReadyCardFilter::NonReversible, ReadyCardSort::DeckOrder, SortDirection::Ascending);
   EXPECT_EQ(*compute_shown_study_items(state(), changed), std::vector<std::string>{"card:2"});

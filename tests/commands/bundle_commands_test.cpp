@@ -110,7 +110,7 @@ class BundleCommandsTest : public FlowTest {
     command(cell_, ui_, screen_, settings_);
   }
 
-  std::size_t open_card_count() { return cell_->borrow()->cards.size(); }
+  std::size_t open_card_count() { return cell_->borrow()->deck.cards().size(); }
   // Whether a pass over every card starts on the open deck.
   bool studyable() {
     auto state = cell_->borrow_mut();

@@ -22,11 +22,11 @@ class CardCommandsTest : public FlowTest {
     refresh_shown_study_items(*state);
   }
   void reverse_card(const std::string& key) {
-    auto state = cell_->borrow();
-    expect_ok(set_card_reversal(state->review_store, key, true));
+    auto state = cell_->borrow_mut();
+    set_reversal(*state, key, true);
   }
   void start_pass() { force_start_session(*cell_->borrow_mut()); }
-  std::size_t card_count() { return cell_->borrow()->cards.size(); }
+  std::size_t card_count() { return cell_->borrow()->deck.cards().size(); }
   std::int64_t states(std::string_view type) {
     return count("SELECT COUNT(*) FROM card_states WHERE state_type = '" + std::string(type) + "'");
   }
@@ -76,9 +76,9 @@ TEST_F(CardCommandsTest, EditOrRemoveWithoutASelectionSaysSo) {
   handle_edit_selected_card(cell_, ui_, screen_);
   handle_remove_selected_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(),
-            (std::vector{box(MessageStyle::Information, "No Selected Card", "There is no selected card to edit."),
-                         box(MessageStyle::Information, "No Selected Card",
-                             "There is no selected card to remove.")}));
+            (std::vector{
+                box(MessageStyle::Information, "No Selected Card", "There is no selected card to edit."),
+                box(MessageStyle::Information, "No Selected Card", "There is no selected card to remove.")}));
   EXPECT_EQ(screen_kinds(), std::vector(2, ScreenCallKind::Refresh));
 }
 
@@ -115,13 +115,15 @@ TEST_F(CardCommandsTest, RemovalAsksTheQuestionOfItsKind) {
   };
   const std::vector<Case> cases{
       {"card:1", "Remove the selected card?\n\nQ1"},
-      {"card:2", "Remove the selected card?\n\nQ2\n\nThis card has a generated reverse card. Removing the "
-                 "parent card removes the reverse card from the prompt list too. The reverse review data "
-                 "remains in the database and can be recovered by restoring a deck backup that contains "
-                 "this parent card."},
-      {"card:2:reverse", "Remove the selected reverse card?\n\nA2\n\nThis removes only the generated "
-                         "reverse direction. Its review data remains in the database and can be recovered "
-                         "by making the parent card reversible again."},
+      {"card:2",
+       "Remove the selected card?\n\nQ2\n\nThis card has a generated reverse card. Removing the "
+       "parent card removes the reverse card from the prompt list too. The reverse review data "
+       "remains in the database and can be recovered by restoring a deck backup that contains "
+       "this parent card."},
+      {"card:2:reverse",
+       "Remove the selected reverse card?\n\nA2\n\nThis removes only the generated "
+       "reverse direction. Its review data remains in the database and can be recovered "
+       "by making the parent card reversible again."},
   };
   open_cell(2);
   reverse_card("card:2");
@@ -145,23 +147,29 @@ TEST_F(CardCommandsTest, YesRemovesTheSelectedCard) {
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 }
 
-TEST_F(CardCommandsTest, RemovalWithUnreadableReversedKeysShowsTheError) {
-  open_cell(1);
+// Which question to ask comes from the deck snapshot, so the removal reads no reversal row.
+TEST_F(CardCommandsTest, RemovalAsksFromTheSnapshotWithTheReversalTableUnreadable) {
+  open_cell(2);
   select("card:1");
   break_table("card_reversals");
+  ui_.answer_yes_no(true);
   handle_remove_selected_card(cell_, ui_, screen_);
   ASSERT_EQ(ui_.calls().size(), 1u);
-  EXPECT_EQ(ui_.calls()[0].title, "Could not remove card");
-  EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: card_reversals"));
   EXPECT_EQ(card_count(), 1u);
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 }
 
 TEST(RemoveCardPromptPreview, IsTheFirstLine) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"one line", "one line"}, {"first\r\nsecond", "first"}, {"first\nsecond", "first"},
-      {"\nsecond", ""},         {"", ""},                     {"lone\rCR", "lone\rCR"},
+      {"one line", "one line"},
+      {"first\r\nsecond", "first"},
+      {"first\nsecond", "first"},
+      {"\nsecond", ""},
+      {"", ""},
+      {"lone\rCR", "lone\rCR"},
   };
-  for (const auto& [prompt, preview] : cases) EXPECT_EQ(remove_card_prompt_preview(prompt), preview) << prompt;
+  for (const auto& [prompt, preview] : cases)
+    EXPECT_EQ(remove_card_prompt_preview(prompt), preview) << prompt;
 }
 
 TEST_F(CardCommandsTest, DetailsOfTheSelectionOrAnErrorBox) {

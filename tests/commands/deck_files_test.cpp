@@ -57,7 +57,7 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
   {
     auto state = cell_->borrow();
     EXPECT_EQ(state->deck_path, other);
-    EXPECT_EQ(state->cards.size(), 2u);
+    EXPECT_EQ(state->deck.cards().size(), 2u);
     EXPECT_EQ(state->filter_text, "Q");
     EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
     EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
@@ -68,9 +68,9 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
   ASSERT_TRUE(config);
   EXPECT_EQ(config->last_open_deck, other);
   EXPECT_EQ(config->recent_decks, std::vector{other});
-  EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{
-                                 {.kind = ScreenCallKind::BuildRecentDecks, .path = other},
-                                 {ScreenCallKind::RefreshAfterChange}}));
+  EXPECT_EQ(screen_.calls(),
+            (std::vector<ScreenCall>{{.kind = ScreenCallKind::BuildRecentDecks, .path = other},
+                                     {ScreenCallKind::RefreshAfterChange}}));
 }
 
 TEST_F(DeckFilesTest, TheChooserSuggestsTheOpenDecksNameWhenItLiesInTheDecksFolder) {
@@ -94,10 +94,12 @@ TEST_F(DeckFilesTest, AMissingDeckIsCreatedOnlyAfterYes) {
   ui_.answer_file(fresh);
   ui_.answer_yes_no(true);
   run({MenuCommandKind::OpenDeck});
-  EXPECT_EQ(ui_.calls()[3], question("Create Deck", "The selected deck file does not exist.\n\nCreate an "
-                                                    "empty deck there?\n\n" + fresh.string()));
+  EXPECT_EQ(ui_.calls()[3], question("Create Deck",
+                                     "The selected deck file does not exist.\n\nCreate an "
+                                     "empty deck there?\n\n" +
+                                         fresh.string()));
   EXPECT_EQ(open_deck_path(), fresh);
-  EXPECT_TRUE(cell_->borrow()->cards.empty());
+  EXPECT_TRUE(cell_->borrow()->deck.cards().empty());
   EXPECT_TRUE(std::filesystem::exists(dir_ / "program" / "decks" / "sub" / "fresh.reviews.sqlite3"));
 }
 
@@ -126,7 +128,8 @@ TEST_F(DeckFilesTest, AFailedStartupRecordStillOpensTheDeck) {
   EXPECT_EQ(ui_.calls()[1].title, "Could Not Save Startup Deck");
   EXPECT_EQ(ui_.calls()[1].style, MessageStyle::Error);
   EXPECT_EQ(open_deck_path(), other);
-  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+  EXPECT_EQ(screen_kinds(),
+            (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
 }
 
 TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
@@ -134,9 +137,8 @@ TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
   const auto second = write_other_deck("second.brelin-deck");
   const auto third = write_other_deck("third.brelin-deck");
   std::filesystem::create_directories(settings_path().parent_path());
-  write_file_bytes(settings_path(), "[state]\nrecent_deck=" + deck_path().string() +
-                                        "\nrecent_deck=" + second.string() +
-                                        "\nrecent_deck=" + third.string() + "\n");
+  write_file_bytes(settings_path(), "[state]\nrecent_deck=" + deck_path().string() + "\nrecent_deck=" +
+                                        second.string() + "\nrecent_deck=" + third.string() + "\n");
   run(*menu_command_from_id(32041));
   EXPECT_EQ(open_deck_path(), third);
   EXPECT_EQ(stored_settings()->recent_decks, (std::vector{third, deck_path(), second}));

@@ -214,15 +214,19 @@ TEST_F(DeckMaintenanceTest, NothingToReverseIsAStatusButNothingToUndoIsAnErrorBo
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::Refresh, ScreenCallKind::Refresh}));
 }
 
-TEST_F(DeckMaintenanceTest, AnUnreadableReversalTableStopsBothBeforeTheQuestion) {
+// The undo counts its batch in the database before asking; the bulk reversal finds its cards in the deck
+// snapshot, so it asks and then fails at the write.
+TEST_F(DeckMaintenanceTest, AnUnreadableReversalTableStopsTheUndoBeforeTheQuestionAndTheReversalAtItsWrite) {
   open_three();
   break_table("card_reversals");
-  const std::string listing_error = list_cards_eligible_for_reversal(*cell_->borrow()).error();
   const std::string counting_error = count_last_bulk_reversal_of_deck(*cell_->borrow()).error();
-  make_eligible_cards_reversible_command(cell_, ui_, screen_);
   undo_last_bulk_reversal_command(cell_, ui_, screen_);
-  EXPECT_EQ(ui_.calls(), (std::vector{box(MessageStyle::Error, "Could not edit card", listing_error),
-                                      box(MessageStyle::Error, "Could not edit card", counting_error)}));
+  EXPECT_EQ(ui_.calls(), (std::vector{box(MessageStyle::Error, "Could not edit card", counting_error)}));
+  ui_.answer_yes_no(true);
+  make_eligible_cards_reversible_command(cell_, ui_, screen_);
+  ASSERT_EQ(ui_.calls().size(), 3u);
+  EXPECT_EQ(ui_.calls()[2].title, "Could not edit card");
+  EXPECT_NE(ui_.calls()[2].text.find("card_reversals"), std::string::npos);
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::Refresh, ScreenCallKind::Refresh}));
   EXPECT_EQ(status(), "");
 }

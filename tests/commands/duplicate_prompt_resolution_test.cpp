@@ -26,7 +26,7 @@ class ResolveDuplicatePromptsTest : public FlowTest {
     screen_.focused = ReadyFocus::EditCard;
   }
   void run() { resolve_duplicate_prompts_command(cell_, ui_, screen_); }
-  std::size_t cards() { return cell_->borrow()->cards.size(); }
+  std::size_t cards() { return cell_->borrow()->deck.cards().size(); }
   std::vector<std::string> dialog_prompts() const {
     std::vector<std::string> prompts;
     for (const UiCall& call : ui_.calls()) {
@@ -97,13 +97,15 @@ TEST_F(ResolveDuplicatePromptsTest, DuringAPassTheRefusalEndsTheLoopAndTheFocusI
 TEST(DuplicatePromptTexts, TheHintCountsTheCardsToBeRemoved) {
   DuplicatePromptGroup group{"p", "p", {{"card:1", "one", 1}, {"card:7", "two\nlines", 7}}};
   DuplicatePromptTexts texts = duplicate_prompt_texts({Language::English, group});
-  EXPECT_EQ(texts.hint, "Choose the card to keep, skip this prompt, or cancel resolution. The other card with "
-                        "this prompt will be removed.");
+  EXPECT_EQ(texts.hint,
+            "Choose the card to keep, skip this prompt, or cancel resolution. The other card with "
+            "this prompt will be removed.");
   EXPECT_EQ(texts.rows, (std::vector<std::string>{"Card 1: one", "Card 7: two\nlines"}));
   group.members.push_back({"card:9", "three", 9});
   texts = duplicate_prompt_texts({Language::English, group});
-  EXPECT_EQ(texts.hint, "Choose the card to keep, skip this prompt, or cancel resolution. The other 2 cards "
-                        "with this prompt will be removed.");
+  EXPECT_EQ(texts.hint,
+            "Choose the card to keep, skip this prompt, or cancel resolution. The other 2 cards "
+            "with this prompt will be removed.");
   EXPECT_EQ(texts.title, "Resolve Duplicate Prompt");
 }
 
@@ -117,7 +119,8 @@ TEST(DuplicatePromptTexts, TheSelectedRowNamesTheCardToKeep) {
 TEST(NextUnskippedDuplicatePromptGroup, SkipsTheSkippedPrompts) {
   const std::vector<DuplicatePromptGroup> groups{{"a", "a", {}}, {"b", "b", {}}};
   EXPECT_EQ(next_unskipped_duplicate_prompt_group(groups, std::set<std::string>{})->normalized_prompt, "a");
-  EXPECT_EQ(next_unskipped_duplicate_prompt_group(groups, std::set<std::string>{"a"})->normalized_prompt, "b");
+  EXPECT_EQ(next_unskipped_duplicate_prompt_group(groups, std::set<std::string>{"a"})->normalized_prompt,
+            "b");
   EXPECT_EQ(next_unskipped_duplicate_prompt_group(groups, std::set<std::string>{"a", "b"}), std::nullopt);
   EXPECT_EQ(next_unskipped_duplicate_prompt_group({}, std::set<std::string>{}), std::nullopt);
 }

@@ -65,7 +65,7 @@ TEST_F(ReadyListFlowTest, TheListKeysActOnTheSelectedCardAndF5Recounts) {
   ui_.answer_yes_no(false);
   EXPECT_TRUE(press(KeySource::CardList, std::nullopt, 127, false));  // Delete, then No
   EXPECT_EQ(ui_kinds(), std::vector{UiCallKind::YesNo});
-  EXPECT_EQ(cell_->borrow()->cards.size(), 2u);
+  EXPECT_EQ(cell_->borrow()->deck.cards().size(), 2u);
   const std::size_t before = screen_.calls().size();
   EXPECT_TRUE(press(KeySource::Button, std::nullopt, 344, false));  // F5
   ASSERT_EQ(screen_.calls().size(), before + 1);

@@ -76,30 +76,31 @@ std::vector<KeyCase> key_cases() {
   for (const Key& key : {kEnd, kOne, kTwo, kThree, kFour, kSpace, kFlag, kDefer, kAudio, kEdit, kOther}) {
     cases.push_back({"no session", P::NoSession, key, false, R::NoSession, 0, none});
   }
-  cases.insert(cases.end(), {
-      {"waiting", P::WaitingForGuess, kEnd, true, R::NoSession, 0, summary},
-      {"waiting", P::WaitingForGuess, kOne, true, guess(1), 0, none},
-      {"waiting", P::WaitingForGuess, kTwo, true, guess(2), 0, none},
-      {"waiting", P::WaitingForGuess, kThree, true, guess(3), 0, none},
-      {"waiting", P::WaitingForGuess, kFour, true, guess(4), 0, none},
-      {"waiting", P::WaitingForGuess, kSpace, true, guess(0), 0, none},
-      {"waiting", P::WaitingForGuess, kFlag, true, R::WaitingForGuess, 0, none},
-      {"waiting", P::WaitingForGuess, kDefer, true, R::WaitingForGuess, 0, none},
-      {"waiting", P::WaitingForGuess, kAudio, false, R::WaitingForGuess, 0, none},
-      {"waiting", P::WaitingForGuess, kEdit, false, R::WaitingForGuess, 0, none},
-      {"waiting", P::WaitingForGuess, kOther, false, R::WaitingForGuess, 0, none},
-      {"shown", P::ResponseShown, kEnd, true, R::NoSession, 0, summary},
-      {"shown", P::ResponseShown, kOne, true, R::WaitingForGuess, 1, none},
-      {"shown", P::ResponseShown, kTwo, true, R::WaitingForGuess, 1, none},
-      {"shown", P::ResponseShown, kThree, true, R::WaitingForGuess, 1, none},
-      {"shown", P::ResponseShown, kFour, true, R::WaitingForGuess, 1, none},
-      {"shown", P::ResponseShown, kSpace, false, guess(2), 0, none},
-      {"shown", P::ResponseShown, kFlag, true, guess(2), 0, none},
-      {"shown", P::ResponseShown, kDefer, false, guess(2), 0, none},
-      {"shown", P::ResponseShown, kAudio, false, guess(2), 0, none},
-      {"shown", P::ResponseShown, kEdit, true, guess(2), 0, {UiCallKind::CardEditor}},
-      {"shown", P::ResponseShown, kOther, false, guess(2), 0, none},
-  });
+  cases.insert(cases.end(),
+               {
+                   {"waiting", P::WaitingForGuess, kEnd, true, R::NoSession, 0, summary},
+                   {"waiting", P::WaitingForGuess, kOne, true, guess(1), 0, none},
+                   {"waiting", P::WaitingForGuess, kTwo, true, guess(2), 0, none},
+                   {"waiting", P::WaitingForGuess, kThree, true, guess(3), 0, none},
+                   {"waiting", P::WaitingForGuess, kFour, true, guess(4), 0, none},
+                   {"waiting", P::WaitingForGuess, kSpace, true, guess(0), 0, none},
+                   {"waiting", P::WaitingForGuess, kFlag, true, R::WaitingForGuess, 0, none},
+                   {"waiting", P::WaitingForGuess, kDefer, true, R::WaitingForGuess, 0, none},
+                   {"waiting", P::WaitingForGuess, kAudio, false, R::WaitingForGuess, 0, none},
+                   {"waiting", P::WaitingForGuess, kEdit, false, R::WaitingForGuess, 0, none},
+                   {"waiting", P::WaitingForGuess, kOther, false, R::WaitingForGuess, 0, none},
+                   {"shown", P::ResponseShown, kEnd, true, R::NoSession, 0, summary},
+                   {"shown", P::ResponseShown, kOne, true, R::WaitingForGuess, 1, none},
+                   {"shown", P::ResponseShown, kTwo, true, R::WaitingForGuess, 1, none},
+                   {"shown", P::ResponseShown, kThree, true, R::WaitingForGuess, 1, none},
+                   {"shown", P::ResponseShown, kFour, true, R::WaitingForGuess, 1, none},
+                   {"shown", P::ResponseShown, kSpace, false, guess(2), 0, none},
+                   {"shown", P::ResponseShown, kFlag, true, guess(2), 0, none},
+                   {"shown", P::ResponseShown, kDefer, false, guess(2), 0, none},
+                   {"shown", P::ResponseShown, kAudio, false, guess(2), 0, none},
+                   {"shown", P::ResponseShown, kEdit, true, guess(2), 0, {UiCallKind::CardEditor}},
+                   {"shown", P::ResponseShown, kOther, false, guess(2), 0, none},
+               });
   return cases;
 }
 
@@ -197,24 +198,19 @@ TEST_F(StudyPassTest, DeferringGoesOnWithTheNextCard) {
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
 }
 
-// The cursor names a card only together with the reversed-card keys: when they cannot be read, neither a
-// deferral nor an answer may write anything under a guessed key.
-TEST_F(StudyPassTest, UnreadableReversedKeysWriteNothing) {
-  start_in(Phase::WaitingForGuess, 2);
+// The queue names its cards by key and the deck snapshot finds them: an answer and a deferral read no
+// reversal row.
+TEST_F(StudyPassTest, AnswersAndDeferralsReadNoReversalRow) {
+  start_in(Phase::WaitingForGuess, 3);
   break_table("card_reversals");
   ASSERT_TRUE(press(kDefer));
-  ASSERT_EQ(ui_.calls().size(), 1u);
-  EXPECT_EQ(ui_.calls()[0].title, "Could not edit card");
-  EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Error);
-  EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: card_reversals"));
+  EXPECT_TRUE(ui_.calls().empty());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 1);
+  EXPECT_EQ(queue_length(), 2u);
 
   ASSERT_TRUE(press(kTwo));
   ASSERT_TRUE(press(kThree));
-  EXPECT_THAT(status(), StartsWith("Could not record the answer in review database "));
-  EXPECT_EQ(events(), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 0);
-  EXPECT_EQ(queue_length(), 2u);
-  EXPECT_EQ(screen_kinds(), std::vector(3, ScreenCallKind::Refresh));
+  EXPECT_EQ(events(), 1);
 }
 
 TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
@@ -242,8 +238,8 @@ TEST_F(StudyPassTest, TheFlagKeyGivesTheFocusBackToTheFocusedFlagButton) {
   screen_.focused_flag = FlagRefocus::FeedbackFlagButton;
   ASSERT_TRUE(press(kFlag));
   EXPECT_EQ(flags(), 1);
-  EXPECT_EQ(screen_.calls().back(),
-            (ScreenCall{.kind = ScreenCallKind::FocusFlagButton, .flag_button = FlagRefocus::FeedbackFlagButton}));
+  EXPECT_EQ(screen_.calls().back(), (ScreenCall{.kind = ScreenCallKind::FocusFlagButton,
+                                                .flag_button = FlagRefocus::FeedbackFlagButton}));
 }
 
 TEST_F(StudyPassTest, RevealAfterTheResponseIsShownDoesNothing) {

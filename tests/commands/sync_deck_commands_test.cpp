@@ -95,7 +95,7 @@ TEST_F(SyncDeckTest, DownloadReplacesTheOpenDeckWithItsRemoteCopy) {
   EXPECT_NE(last_call().text.find("Study history: included"), std::string::npos);
   auto state = cell_->borrow();
   EXPECT_EQ(state->deck_path, deck_path());
-  EXPECT_EQ(state->cards.size(), 3u);
+  EXPECT_EQ(state->deck.cards().size(), 3u);
   EXPECT_FALSE(state->review_store_is_placeholder);
   EXPECT_EQ(deck_text().find("Q4"), std::string::npos);
 }
@@ -113,7 +113,7 @@ TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {
   auto state = cell_->borrow();
   EXPECT_EQ(state->deck_path, deck_path());
   EXPECT_FALSE(state->review_store_is_placeholder);
-  EXPECT_EQ(state->cards.size(), 3u);
+  EXPECT_EQ(state->deck.cards().size(), 3u);
 }
 
 TEST_F(SyncDeckTest, WhenThePreviousDeckCannotBeReopenedTheUserIsAskedForADeck) {

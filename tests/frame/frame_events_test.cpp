@@ -146,7 +146,7 @@ TEST_P(SharedKeysTest, DeleteAsksToRemoveTheSelectedCardOnlyBetweenPasses) {
   if (asks) expect_dialog(wxID_NO);
   if (refused) expect_dialog(wxID_OK);
   press(route, phase, WXK_DELETE, WXK_DELETE, false, frame().menu_remove_card);
-  EXPECT_EQ(context_->cell->borrow()->cards.size(), 3U);
+  EXPECT_EQ(context_->cell->borrow()->deck.cards().size(), 3U);
   if (asks) {
     EXPECT_EQ(titles_, std::vector<std::string>{"Remove Card"});
   }

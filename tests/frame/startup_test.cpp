@@ -39,8 +39,8 @@ TEST(StartupTest, FirstStartCreatesTheDefaultDeckAndShowsTheWiredFrame) {
   EXPECT_EQ(frame->GetTitle().utf8_string(), "Brelin Review");
   {
     auto state = context->cell->borrow();
-    EXPECT_TRUE(state->cards.empty());
-    EXPECT_FALSE(state->selected_item);
+    EXPECT_TRUE(state->deck.cards().empty());
+    EXPECT_FALSE(state->selected_item_key);
   }
   EXPECT_TRUE(context->timers->running());
   EXPECT_TRUE(ui.calls().empty());

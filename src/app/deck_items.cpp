@@ -1,0 +1,45 @@
+#include "app/deck_items.h"
+
+#include <utility>
+
+namespace brelin {
+
+DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
+    : cards_(std::move(cards)), reversed_keys_(std::move(reversed_keys)) {
+  items_ = build_study_items(cards_, reversed_keys_);
+  position_by_key_.reserve(items_.size());
+  // The first item with a key wins, as a search from the front finds it.
+  for (std::size_t position = 0; position < items_.size(); ++position) {
+    position_by_key_.emplace(items_[position].key, position);
+  }
+}
+
+DeckItems::DeckItems(const DeckItems& other) : DeckItems(other.cards_, other.reversed_keys_) {}
+
+DeckItems& DeckItems::operator=(const DeckItems& other) {
+  if (this != &other) *this = DeckItems(other);
+  return *this;
+}
+
+std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {
+  const auto found = position_by_key_.find(key);
+  if (found == position_by_key_.end()) return std::nullopt;
+  return found->second;
+}
+
+const StudyItem* DeckItems::find(std::string_view key) const {
+  const auto position = position_of(key);
+  return position ? &items_[*position] : nullptr;
+}
+
+std::vector<std::string> item_keys_at(std::span<const StudyItem> items,
+                                      std::span<const std::size_t> positions) {
+  std::vector<std::string> keys;
+  keys.reserve(positions.size());
+  for (const std::size_t position : positions) {
+    if (position < items.size()) keys.push_back(items[position].key);
+  }
+  return keys;
+}
+
+}  // namespace brelin

@@ -1,0 +1,58 @@
+// The deck snapshot: the deck's cards, the reversed-card keys read from the review database, the study items
+// they make and an index from item key to item.
+//
+// Only the operations that write cards or reversal rows replace it (opening a deck, saving the card list,
+// setting a reversal, a bulk reversal and its undo); everything else reads it, so the current and the
+// selected card are one look-up each and no reader asks the database which cards are reversed.
+//
+// Threads: a value; the application state's snapshot is used on the GUI thread inside a borrow of the state.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/deck_format.h"
+#include "engine/study_item.h"
+
+namespace brelin {
+
+class DeckItems {
+ public:
+  DeckItems() = default;
+  // The items of `cards` with `reversed_keys`, as build_study_items makes them.
+  DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys);
+  // A copy builds its own index; a move keeps the items' buffer, so the index stays valid.
+  DeckItems(const DeckItems& other);
+  DeckItems& operator=(const DeckItems& other);
+  DeckItems(DeckItems&&) noexcept = default;
+  DeckItems& operator=(DeckItems&&) noexcept = default;
+  ~DeckItems() = default;
+
+  const std::vector<Datum>& cards() const { return cards_; }
+  // Parent keys with a reversal row, exactly as stored (keys matching no card included).
+  const DatumKeySet& reversed_keys() const { return reversed_keys_; }
+  // Every card's forward item, each followed by its reverse item when it has one.
+  const std::vector<StudyItem>& items() const { return items_; }
+
+  // The position of the item with `key` in items(); none when no item has it.
+  std::optional<std::size_t> position_of(std::string_view key) const;
+  // The item with `key`, or null; the pointer lives as long as this snapshot is not replaced.
+  const StudyItem* find(std::string_view key) const;
+
+ private:
+  std::vector<Datum> cards_;
+  DatumKeySet reversed_keys_;
+  std::vector<StudyItem> items_;
+  std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
+};
+
+// The keys of the items at `positions` of `items`, in the same order; positions past the end are left out.
+std::vector<std::string> item_keys_at(std::span<const StudyItem> items,
+                                      std::span<const std::size_t> positions);
+
+}  // namespace brelin

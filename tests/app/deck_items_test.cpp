@@ -1,0 +1,64 @@
+// The deck snapshot: its items as build_study_items makes them, the key index, and an index that stays right
+// when the snapshot is copied or moved.
+#include "app/deck_items.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace brelin {
+namespace {
+
+std::vector<Datum> three_cards() {
+  return {Datum{.id = 1, .prompt = "Q1", .response = "A1"},
+          Datum{.id = 2, .prompt = "Q2", .response = "A2", .non_reversible = true},
+          Datum{.id = 3, .prompt = "Q3", .response = "A3"}};
+}
+
+// Items: card:1, card:1:reverse, card:2, card:3 (card 2 is non-reversible; card:9 matches no card).
+DeckItems reversed_snapshot() { return DeckItems(three_cards(), DatumKeySet{"card:1", "card:2", "card:9"}); }
+
+void expect_every_key_found(const DeckItems& deck) {
+  ASSERT_EQ(deck.items().size(), 4u);
+  for (std::size_t position = 0; position < deck.items().size(); ++position) {
+    const std::string& key = deck.items()[position].key;
+    EXPECT_EQ(deck.position_of(key), position) << key;
+    EXPECT_EQ(deck.find(key), &deck.items()[position]) << key;
+  }
+}
+
+TEST(DeckItems, HoldsTheItemsOfItsCardsAndFindsEachByKey) {
+  const DeckItems deck = reversed_snapshot();
+  EXPECT_EQ(deck.items(), build_study_items(three_cards(), deck.reversed_keys()));
+  EXPECT_EQ(deck.reversed_keys(), (DatumKeySet{"card:1", "card:2", "card:9"}));
+  expect_every_key_found(deck);
+  EXPECT_EQ(deck.find("card:1:reverse")->datum.prompt, "A1");
+  for (const char* absent : {"card:2:reverse", "card:9", "card:9:reverse", "card:", ""}) {
+    EXPECT_EQ(deck.find(absent), nullptr) << absent;
+    EXPECT_EQ(deck.position_of(absent), std::nullopt) << absent;
+  }
+  EXPECT_TRUE(DeckItems().items().empty());
+}
+
+TEST(DeckItems, ACopyAndAMoveKeepAnIndexOfTheirOwnItems) {
+  DeckItems original = reversed_snapshot();
+  const DeckItems copy = original;
+  DeckItems assigned;
+  assigned = copy;
+  const DeckItems moved = std::move(original);
+  for (const DeckItems* deck : std::vector<const DeckItems*>{&copy, &assigned, &moved}) {
+    expect_every_key_found(*deck);
+  }
+}
+
+TEST(ItemKeysAt, TakesTheKeysInOrderAndLeavesOutPositionsPastTheItems) {
+  const DeckItems deck = reversed_snapshot();
+  const std::vector<std::size_t> positions{3, 1, 7, 1};
+  EXPECT_EQ(item_keys_at(deck.items(), positions),
+            (std::vector<std::string>{"card:3", "card:1:reverse", "card:1:reverse"}));
+}
+
+}  // namespace
+}  // namespace brelin
