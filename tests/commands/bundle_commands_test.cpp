@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -253,9 +254,20 @@ TEST_F(BundleCommandsTest, AnsweringNoOrCancellingChangesNothing) {
   EXPECT_TRUE(screen_.calls().empty());
 }
 
+// The names in `folder`, sorted; the open database's write-ahead log files count like any other file.
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(BundleCommandsTest, ARefusedBundleChangesNothingAndTheDeckStaysStudyable) {
   open_program_deck();
   const auto before = read_file_bytes(open_deck());
+  const auto names_before = folder_names(decks());
   const auto garbage = dir_ / "incoming" / "garbage.zip";
   std::filesystem::create_directories(garbage.parent_path());
   write_file_bytes(garbage, "this is no archive");
@@ -266,7 +278,7 @@ TEST_F(BundleCommandsTest, ARefusedBundleChangesNothingAndTheDeckStaysStudyable)
   EXPECT_THAT(ui_.calls()[1].text,
               StartsWith("Brelin could not restore the full deck bundle from:\n\n" + garbage.string()));
   EXPECT_EQ(read_file_bytes(open_deck()), before);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(decks()), {}), 2);  // deck and database
+  EXPECT_EQ(folder_names(decks()), names_before);
   EXPECT_TRUE(studyable());
 }
 
