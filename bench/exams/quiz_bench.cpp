@@ -139,12 +139,13 @@ std::string one_mebibyte_response(bool rare_characters) {
   return text;
 }
 
-// A quiz over every card of a small deck where one response is a mebibyte long; argument 1 makes it
-// distinct rare characters.
+// A quiz over every card of a small deck where one response is a mebibyte long; a first argument of 1 makes
+// it distinct rare characters.
 void BM_BuildQuizWithOneMebibyteResponse(benchmark::State& state) {
   std::mt19937_64 random(kSeed);
   std::vector<Datum> datums;
-  for (std::size_t i = 0; i < 20; ++i) {
+  const auto cards = static_cast<std::size_t>(state.range(1));
+  for (std::size_t i = 0; i < cards; ++i) {
     std::string response = i == 0 ? one_mebibyte_response(state.range(0) != 0) : made_up_answer(random, i);
     datums.push_back({.id = i + 1, .prompt = "prompt " + std::to_string(i), .response = std::move(response)});
   }
@@ -158,7 +159,12 @@ void BM_BuildQuizWithOneMebibyteResponse(benchmark::State& state) {
     benchmark::DoNotOptimize(built);
   }
 }
-BENCHMARK(BM_BuildQuizWithOneMebibyteResponse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Args: {rare characters, cards}. Every other card's question reads the long response once.
+BENCHMARK(BM_BuildQuizWithOneMebibyteResponse)
+    ->Args({0, 4})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brelin
