@@ -130,7 +130,7 @@ class UiPort {
   virtual bool open_url_in_browser(std::string_view url) = 0;
 
   // `text` on the clipboard, kept after the program ends; true when the clipboard took it
-  // (dialogs/clipboard.h).
+  // (platform/clipboard.h).
   virtual bool copy_text_to_clipboard(std::string_view text) = 0;
 
   // ---- Audio generation ----

@@ -1,7 +1,7 @@
 #include <wx/clipbrd.h>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/wx_dialog_support.h"
+#include "platform/clipboard.h"
 
 namespace brelin {
 namespace {

@@ -17,7 +17,6 @@
 #include "dialogs/audio_generation_progress_dialog.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
-#include "dialogs/clipboard.h"
 #include "dialogs/deck_properties_editor_dialog.h"
 #include "dialogs/duplicate_prompt_dialog.h"
 #include "dialogs/exam_dialogs.h"
@@ -28,6 +27,7 @@
 #include "dialogs/sync_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
 #include "frame/wx_web_browser.h"
+#include "platform/clipboard.h"
 
 namespace brelin {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <future>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/remote_decks_dialog.h"
+#include "platform/clipboard.h"
 
 namespace brelin::test {
 namespace {
