@@ -25,7 +25,6 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/program_location.h"
-#include "platform/web_browser.h"
 #include "settings/app_config.h"
 #include "settings/language.h"
 #include "settings/ready_card_filter.h"
@@ -38,8 +37,6 @@ struct AppServices {
   const Clock* clock = &system_wall_clock();
   FileSystem* fs = &system_file_system();
   const ProgramLocation* program = &system_program_location();
-  // The user's web browser; none starts nothing (the help commands then report that it did not open).
-  WebBrowser* browser = nullptr;
 };
 
 struct AppState {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_ops.h"
+#include "platform/web_browser.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
 
@@ -26,8 +27,7 @@ void open_program_page(const AppStateCell& cell, UiPort& ui, std::string_view ad
                        std::string_view caption, FailureText failure_text) {
   const HelpValues values = copy_help_values(cell);
   const std::string url(lookup_translation(language_code(values.language), address_key));
-  const bool opened = is_program_page_address(url) && values.services.browser != nullptr &&
-                      values.services.browser->launch(url);
+  const bool opened = is_program_page_address(url) && ui.open_url_in_browser(url);
   if (!opened) {
     show_error_message(ui, translate_message(values.language, caption), failure_text(values.language, url));
   }
@@ -54,7 +54,7 @@ void open_user_guide_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, 
   if (!kind || *kind == FileKind::Missing) {
     return show_error_message(ui, caption, message_user_guide_not_found(language, guide));
   }
-  if (open_in_browser(guide, values.services.browser)) {
+  if (!ui.open_url_in_browser(file_url_of_path(guide))) {
     show_error_message(ui, caption, message_could_not_open_user_guide(language, guide));
   }
 }

@@ -1,5 +1,5 @@
 // The Help menu's pages: the user guide beside the executable (one file per interface language) and the
-// program's bug report and wiki pages, opened in the user's web browser (AppServices::browser).
+// program's bug report and wiki pages, opened in the user's web browser (UiPort::open_url_in_browser).
 //
 // The browser gets only the file: URL of the guide and the https: addresses of the program's own pages;
 // anything else is refused with the command's error box. No state changes. Threads: the GUI thread, with

@@ -126,10 +126,11 @@ class UiPort {
   virtual SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) = 0;
   virtual SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) = 0;
 
-  // The default browser on `url`, not waited for; true when it was started.
+  // The default browser on `url`, not waited for; true when it was started (platform/web_browser.h).
   virtual bool open_url_in_browser(std::string_view url) = 0;
 
-  // `text` on the clipboard; true when the clipboard took it.
+  // `text` on the clipboard, kept after the program ends; true when the clipboard took it
+  // (platform/clipboard.h).
   virtual bool copy_text_to_clipboard(std::string_view text) = 0;
 
   // ---- Audio generation ----

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/message_boxes.h"
 #include "exams/learning_dashboard_texts.h"
+#include "platform/clipboard.h"
 #include "settings/language.h"
 
 namespace brelin {

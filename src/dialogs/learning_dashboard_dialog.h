@@ -4,8 +4,8 @@
 
 #include <wx/window.h>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/learning_dashboard.h"
+#include "platform/clipboard.h"
 
 namespace brelin {
 

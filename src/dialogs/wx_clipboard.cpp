@@ -1,7 +1,7 @@
 #include <wx/clipbrd.h>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/wx_dialog_support.h"
+#include "platform/clipboard.h"
 
 namespace brelin {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 class WxClipboard final : public Clipboard {
  public:
   bool put_text(std::string_view text) override {
-    if (!wxTheClipboard->Open()) return false;
+    if (wxTheClipboard == nullptr || !wxTheClipboard->Open()) return false;
     const bool set = wxTheClipboard->SetData(new wxTextDataObject(wx_text(text)));
     wxTheClipboard->Close();
     // Flush hands the text to a clipboard manager, where one runs, so it outlives the program.

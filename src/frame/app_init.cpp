@@ -1,5 +1,4 @@
 #include "frame/app_init.h"
-#include "frame/wx_web_browser.h"
 
 #include <memory>
 
@@ -65,9 +64,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const Language language = options.language.value_or(Language::English);
   apply_main_frame_labels(frame, language, recent_deck_list(config, std::nullopt));
 
-  AppServices app_services = services.app;
-  if (app_services.browser == nullptr) app_services.browser = &wx_web_browser();
-  const StartupContext context{settings, app_services, language, options, config};
+  const StartupContext context{settings, services.app, language, options, config};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;

@@ -26,6 +26,8 @@
 #include "dialogs/report_dialogs.h"
 #include "dialogs/sync_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
+#include "frame/wx_web_browser.h"
+#include "platform/clipboard.h"
 
 namespace brelin {
 namespace {
@@ -204,9 +206,9 @@ SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob j
   return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
 }
 
-bool WxUiPort::open_url_in_browser(std::string_view url) { return browser_.open_url(url); }
+bool WxUiPort::open_url_in_browser(std::string_view url) { return wx_web_browser().launch(std::string(url)); }
 
-bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return clipboard_.copy_text(text); }
+bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return system_clipboard().put_text(text); }
 
 AudioGenerationProgressResult WxUiPort::run_audio_generation_progress(Language language,
                                                                       AudioGenerationRun run) {

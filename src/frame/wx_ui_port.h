@@ -23,7 +23,6 @@
 
 #include "commands/ui_port.h"
 #include "commands/worker_activity.h"
-#include "ui/wx_desktop.h"
 
 namespace brelin {
 
@@ -81,8 +80,6 @@ class WxUiPort final : public UiPort {
 
   wxWeakRef<wxWindow> parent_;
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
-  WxBrowserLauncher browser_;
-  WxTextClipboard clipboard_;
   WorkerActivity workers_;
 };
 

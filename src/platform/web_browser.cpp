@@ -33,10 +33,4 @@ std::string file_url_of_path(const std::filesystem::path& path) {
   return url;
 }
 
-bool open_in_browser(const std::filesystem::path& path, WebBrowser* browser) {
-  if (browser == nullptr) return true;
-  // Every NUL is percent-encoded, so the URL can always be handed over.
-  return !browser->launch(file_url_of_path(path));
-}
-
 }  // namespace brelin

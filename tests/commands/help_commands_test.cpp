@@ -4,26 +4,17 @@
 
 #include "commands/flow_fixtures.h"
 #include "commands/worker_activity.h"
+#include "platform/web_browser.h"
 #include "settings/credential_store.h"
 
 namespace brelin::test {
 namespace {
 
-// Records the addresses it is handed; starts or fails as told.
-class RecordingBrowser final : public WebBrowser {
- public:
-  bool starts = true;
-  std::vector<std::string> urls;
-  bool launch(const std::string& url) override {
-    urls.push_back(url);
-    return starts;
-  }
-};
+UiCall browser_call(std::string url) { return UiCall{UiCallKind::Browser, "", std::move(url)}; }
 
 class HelpCommandsTest : public FlowTest {
  protected:
   void open_in(Language language) {
-    services_.browser = &browser_;
     open_cell(1);
     cell_->borrow_mut()->language = language;
   }
@@ -36,7 +27,6 @@ class HelpCommandsTest : public FlowTest {
     command(cell_, ui_, screen_, settings_);
   }
 
-  RecordingBrowser browser_;
   InMemoryCredentialStore credentials_;
   SettingsStorage settings_{dir_ / "program" / "brelin.ini", credentials_};
 };
@@ -46,11 +36,9 @@ TEST_F(HelpCommandsTest, TheGuideOfTheInterfaceLanguageOpensAsAFileUrl) {
                                        std::pair{Language::Galician, "user-guide-gl.html"}}) {
     write_guide(name);
     ScriptedUiPort ui;
-    browser_.urls.clear();
     open_in(language);
     open_user_guide_command(cell_, ui, screen_, settings_);
-    EXPECT_TRUE(ui.calls().empty());
-    EXPECT_EQ(browser_.urls, std::vector{"file:///" + guide(name).relative_path().string()});
+    EXPECT_EQ(ui.calls(), std::vector{browser_call("file:///" + guide(name).relative_path().string())});
   }
 }
 
@@ -58,34 +46,37 @@ TEST_F(HelpCommandsTest, AMissingGuideHasNoEnglishFallbackAndAFailedLaunchIsRepo
   write_guide("user-guide.html");
   open_in(Language::Galician);
   run(open_user_guide_command);
-  browser_.starts = false;
+  ui_.browser_starts = false;
   cell_->borrow_mut()->language = Language::English;
   run(open_user_guide_command);
   EXPECT_EQ(ui_.calls(),
             (std::vector{
                 box(MessageStyle::Error, "Non se puido abrir a guía de usuario",
                     "Non se atopou a guía de usuario compilada:\n\n" + guide("user-guide-gl.html").string()),
+                browser_call("file:///" + guide("user-guide.html").relative_path().string()),
                 box(MessageStyle::Error, "Could not open user guide",
                     "The user guide could not be opened:\n\n" + guide("user-guide.html").string())}));
-  EXPECT_EQ(browser_.urls.size(), 1u);
 }
 
 TEST_F(HelpCommandsTest, TheProgramPagesOpenInTheBrowserOrSayWhichAddressFailed) {
   open_in(Language::Spanish);
   run(report_bug_command);
   run(project_wiki_command);
-  EXPECT_EQ(browser_.urls, (std::vector<std::string>{"https://codeberg.org/brelin/brelin/issues/new",
-                                                     "https://codeberg.org/brelin/brelin/wiki/Inicio"}));
-  EXPECT_TRUE(ui_.calls().empty());
-  browser_.starts = false;
+  EXPECT_EQ(ui_.calls(), (std::vector{browser_call("https://codeberg.org/brelin/brelin/issues/new"),
+                                      browser_call("https://codeberg.org/brelin/brelin/wiki/Inicio")}));
+  ui_.browser_starts = false;
   cell_->borrow_mut()->language = Language::English;
   run(report_bug_command);
   run(project_wiki_command);
   EXPECT_EQ(
       ui_.calls(),
       (std::vector{
+          browser_call("https://codeberg.org/brelin/brelin/issues/new"),
+          browser_call("https://codeberg.org/brelin/brelin/wiki/Inicio"),
+          browser_call("https://codeberg.org/brelin/brelin/issues/new"),
           box(MessageStyle::Error, "Could not open bug report page",
               "The bug report page could not be opened:\n\nhttps://codeberg.org/brelin/brelin/issues/new"),
+          browser_call("https://codeberg.org/brelin/brelin/wiki/Home"),
           box(MessageStyle::Error, "Could not open project wiki",
               "The project wiki could not be opened:\n\nhttps://codeberg.org/brelin/brelin/wiki/Home")}));
 }

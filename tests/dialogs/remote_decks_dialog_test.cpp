@@ -8,7 +8,7 @@
 
 #include "dialogs/modal_driver.h"
 #include "dialogs/remote_decks_dialog.h"
-#include "ui/wx_desktop.h"
+#include "platform/clipboard.h"
 
 namespace brelin::test {
 namespace {
@@ -114,8 +114,7 @@ std::string read_x_clipboard() {
 }
 
 TEST_F(RemoteDecksDialogTest, CopiedDeckIdReachesTheXClipboard) {
-  WxTextClipboard clipboard;
-  ASSERT_TRUE(clipboard.copy_text("223e4567-e89b-12d3-a456-426614174000"));
+  ASSERT_TRUE(system_clipboard().put_text("223e4567-e89b-12d3-a456-426614174000"));
   EXPECT_EQ(read_x_clipboard(), "223e4567-e89b-12d3-a456-426614174000");
 }
 

@@ -13,11 +13,11 @@
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
 
-#include "dialogs/clipboard.h"
 #include "dialogs/deck_properties_editor_dialog.h"
 #include "dialogs/learning_dashboard_dialog.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/options_dialog.h"
+#include "platform/clipboard.h"
 
 namespace brelin::test {
 namespace {

@@ -20,7 +20,8 @@ class Clipboard {
   Clipboard& operator=(const Clipboard&) = default;
 };
 
-// The toolkit's clipboard (defined in the wx part of the program; lives as long as the program).
+// The toolkit's clipboard (dialogs/wx_clipboard.cpp; lives as long as the program). Flows reach it
+// through UiPort::copy_text_to_clipboard; dialogs get it from their port.
 Clipboard& system_clipboard();
 
 }  // namespace brelin
