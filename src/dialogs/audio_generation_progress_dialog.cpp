@@ -7,23 +7,14 @@
 
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "settings/translations.h"
+#include "dialogs/progress_dialog_frame.h"
 #include "ui/post_to_gui.h"
 
 namespace brelin {
 
 namespace {
-
-constexpr int kGaugeRange = 1000;
-constexpr int kGaugeWidth = 420;
-constexpr int kBorder = 12;
-
-wxString translated(Language language, std::string_view english) {
-  return wxString::FromUTF8(std::string(lookup_translation(language_code(language), english)));
-}
 
 // The relay's view of the dialog: each update is queued onto the GUI thread and finds its control there,
 // or nothing when the control has gone.
@@ -47,23 +38,9 @@ class QueuedAudioProgressView final : public AudioGenerationProgressView {
 };
 
 std::shared_ptr<QueuedAudioProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
-  const wxString title = translated(language, "Generate Audio");
-  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION);
-  dialog.SetEscapeId(wxID_NONE);
-  // A window manager's close request would otherwise end the modal loop with the voice program running.
-  dialog.Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-    if (event.CanVeto()) event.Veto();
-  });
-  auto* label = new wxStaticText(&dialog, wxID_ANY, translated(language, "Preparing audio generation."));
-  auto* gauge = new wxGauge(&dialog, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(kGaugeWidth, -1),
-                            wxGA_PROGRESS | wxGA_SMOOTH);
-  gauge->SetName(title);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(label, 0, wxALL | wxEXPAND, kBorder);
-  sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
-  dialog.SetSizerAndFit(sizer);
-  dialog.CentreOnParent(wxBOTH);
-  return std::make_shared<QueuedAudioProgressView>(&dialog, gauge);
+  const ProgressDialogControls controls =
+      build_progress_dialog(dialog, parent, language, "Generate Audio", "Preparing audio generation.");
+  return std::make_shared<QueuedAudioProgressView>(&dialog, controls.gauge);
 }
 
 struct RelayContext {

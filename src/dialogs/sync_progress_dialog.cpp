@@ -7,23 +7,14 @@
 
 #include <wx/dialog.h>
 #include <wx/gauge.h>
-#include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "settings/translations.h"
+#include "dialogs/progress_dialog_frame.h"
 #include "ui/post_to_gui.h"
 
 namespace brelin {
 
 namespace {
-
-constexpr int kGaugeRange = 1000;
-constexpr int kGaugeWidth = 420;
-constexpr int kBorder = 12;
-
-wxString translated(Language language, std::string_view english) {
-  return wxString::FromUTF8(std::string(lookup_translation(language_code(language), english)));
-}
 
 // The relay's view of the dialog: every update is queued onto the GUI thread and finds its control there,
 // or nothing when the control has gone.
@@ -41,7 +32,7 @@ class QueuedProgressView final : public SyncProgressView {
                          [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
   }
   void fill_gauge() override {
-    post_to_gui<wxGauge>(gauge_, [](wxGauge& gauge) { gauge.SetValue(kGaugeRange); });
+    post_to_gui<wxGauge>(gauge_, [](wxGauge& gauge) { gauge.SetValue(kProgressGaugeRange); });
   }
   void end() override {
     post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
@@ -58,23 +49,9 @@ class QueuedProgressView final : public SyncProgressView {
 // Builds the dialog: caption only (no close box, no system menu), Escape and close requests ignored, the
 // label over the gauge.
 std::unique_ptr<QueuedProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
-  const wxString title = translated(language, "Deck Sync in Progress");
-  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION);
-  dialog.SetEscapeId(wxID_NONE);
-  // A window manager's close request would otherwise end the modal loop with the worker still running.
-  dialog.Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-    if (event.CanVeto()) event.Veto();
-  });
-  auto* label = new wxStaticText(&dialog, wxID_ANY, translated(language, "Preparing sync operation."));
-  auto* gauge = new wxGauge(&dialog, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(kGaugeWidth, -1),
-                            wxGA_PROGRESS | wxGA_SMOOTH);
-  gauge->SetName(title);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(label, 0, wxALL | wxEXPAND, kBorder);
-  sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
-  dialog.SetSizerAndFit(sizer);
-  dialog.CentreOnParent(wxBOTH);
-  return std::make_unique<QueuedProgressView>(&dialog, label, gauge);
+  const ProgressDialogControls controls =
+      build_progress_dialog(dialog, parent, language, "Deck Sync in Progress", "Preparing sync operation.");
+  return std::make_unique<QueuedProgressView>(&dialog, controls.label, controls.gauge);
 }
 
 template <class Outcome>
