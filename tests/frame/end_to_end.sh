@@ -8,57 +8,8 @@ set -euo pipefail
 brelin=$1
 voice=$2
 
-folder=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  rm -rf "$folder"
-}
-trap cleanup EXIT
-cp "$brelin" "$folder/brelin"
-cp "$voice" "$folder/voice"
-
-fail() {
-  echo "end_to_end: $*" >&2
-  exit 1
-}
-
-# The id of the first visible window whose title is exactly $1, waiting up to 20 s.
-wait_for_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_exit() {
-  for _ in $(seq 200); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; pid=; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-# Keys go to the window that has the X input focus; without a window manager the test gives it.
-keys() {
-  local window=$1
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
-  sleep 0.2
-  xdotool key --clearmodifiers --delay 80 "$@"
-  sleep 0.4
-}
-
-text() {
-  xdotool type --delay 40 "$1"
-  sleep 0.2
-}
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "$0")/end_to_end_lib.sh"
 
 export SDL_AUDIODRIVER=dummy
 "$folder/brelin" &
