@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backups/deck_bundle_names.h"
 #include "backups/zip_archive.h"
 #include "common/result.h"
 #include "engine/review_store.h"
@@ -91,18 +92,6 @@ struct BundleSkipPaths {
 // True when the paths' components are equal, or when both resolve to canonical paths that are. Never fails.
 bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// True when the first component of `entry` is exactly `sidecar_folder_name` and the extension is "wav" or
-// "opus" in any ASCII case.
-bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::string_view sidecar_folder_name);
-
-// The deck's stem ("deck" when missing or not UTF-8), trimmed of white space and made safe for file names;
-// "deck" when nothing remains.
-std::string deck_file_slug(const std::filesystem::path& deck);
-
-// Why a restore would refuse the entry name `name` (the checks of its characters and components, in order),
-// or none when it is acceptable. The text names the entry, e.g. "archive entry has an unsafe path: ../a".
-std::optional<std::string> bundle_entry_name_problem(std::string_view name);
-
 // ---- Reading and restore ----
 
 struct BundleEntry {
@@ -127,9 +116,6 @@ struct RestoreOutcome {
   BundleRestorePlan plan;
   std::optional<std::filesystem::path> safety_backup_path;
 };
-
-// True when `path` has one component and the extension "brelin-deck" in any ASCII case.
-bool is_root_deck_entry(const std::filesystem::path& path);
 
 // Largest deck entry read into memory.
 inline constexpr std::uint64_t kMaxDeckEntryBytes = 256ull * 1024 * 1024;
@@ -196,28 +182,7 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
     FileSystem& fs = system_file_system());
 
-// ---- Helpers shared by the reader, the writer and the restore ----
-
-// The names a bundle's deck entry implies: the deck file name, its stem (the sidecar folder's name) and the
-// review database's file name.
-struct DerivedNames {
-  std::string deck_file_name;
-  std::string stem;
-  std::string review_db_name;
-};
-
-// None when the stem is empty, "." or "..", or not UTF-8.
-std::optional<DerivedNames> derive_bundle_names(std::string_view deck_file_name);
-
-// The last extension with its dot, ASCII letters lower-cased (".WAV" gives ".wav"); other bytes unchanged.
-std::string ascii_lower_extension(const std::filesystem::path& path);
-
-// The non-empty parts of an entry name between slashes ("a//b/" gives a, b).
-std::vector<std::string> entry_name_components(std::string_view name);
-std::filesystem::path path_of_components(const std::vector<std::string>& components);
-
-// True when the relative path's first component is `name` (and `name` is a normal component).
-bool first_component_is(const std::filesystem::path& path, std::string_view name);
+// ---- Shared by the reader and the restore ----
 
 // Opens the bundle file and reads it as an archive within the bundle limits. Errors: "could not open deck
 // bundle", "could not read deck bundle" (Other, with the library's message), "the bundle has more than

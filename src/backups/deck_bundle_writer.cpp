@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "backups/deck_bundle.h"
-#include "common/file_name_safe.h"
 #include "common/text.h"
 #include "engine/deck_paths.h"
 #include "engine/review_store_error.h"
@@ -316,23 +315,6 @@ bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesys
   if (!canonical_a) return false;
   auto canonical_b = resolve_canonical_path(b);
   return canonical_b && *canonical_a == *canonical_b;
-}
-
-bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::string_view sidecar_folder_name) {
-  auto first = entry.begin();
-  if (first == entry.end() || first->native() != sidecar_folder_name || sidecar_folder_name.empty() ||
-      sidecar_folder_name == "." || sidecar_folder_name == "..") {
-    return false;
-  }
-  const std::string extension = ascii_lower_extension(entry);
-  return extension == ".wav" || extension == ".opus";
-}
-
-std::string deck_file_slug(const std::filesystem::path& deck) {
-  auto stem = path_file_stem_text(deck).value_or("deck");
-  std::string slug;
-  push_file_name_safe_chars(trim_white_space(stem), slug);
-  return slug.empty() ? std::string("deck") : slug;
 }
 
 }  // namespace brelin
