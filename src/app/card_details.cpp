@@ -23,19 +23,16 @@ namespace {
 
 constexpr std::size_t kRecentAnswers = 5;
 
-std::string tr(Language language, std::string_view text) {
-  return std::string(lookup_translation(language_code(language), text));
-}
-
 std::string guess_label(Language language, PromptGuess guess) {
   static constexpr std::array<std::string_view, 5> kLabels = {
       "Not answered", "1. Don't know", "2. Probably don't know", "3. Probably know", "4. Certainly know"};
-  return tr(language, kLabels[std::min<std::size_t>(static_cast<std::size_t>(guess), 4)]);
+  return translated_text(language, kLabels[std::min<std::size_t>(static_cast<std::size_t>(guess), 4)]);
 }
 
 std::string feedback_label(Language language, RecallFeedback feedback) {
   static constexpr std::array<std::string_view, 4> kLabels = {"1. Again", "2. Hard", "3. Good", "4. Easy"};
-  return tr(language, kLabels[std::clamp<std::size_t>(static_cast<std::size_t>(feedback), 1, 4) - 1]);
+  return translated_text(language,
+                         kLabels[std::clamp<std::size_t>(static_cast<std::size_t>(feedback), 1, 4) - 1]);
 }
 
 std::string two_decimals(double value) {
@@ -50,21 +47,21 @@ std::string card_id_text(Language language, std::string_view item_key, const Stu
   if (auto parent = strip_reverse_suffix(item_key)) {
     if (auto id = parse_card_id_key(*parent)) return "card:" + std::to_string(*id);
   }
-  return tr(language, "Not available");
+  return translated_text(language, "Not available");
 }
 
 std::string marks_text(Language language, const CardDetailsFlags& flags) {
   std::vector<std::string> marks;
   if (flags.is_reverse) {
-    marks.push_back(tr(language, "reverse"));
+    marks.push_back(translated_text(language, "reverse"));
   } else if (flags.has_reverse) {
-    marks.push_back(tr(language, "has reverse"));
+    marks.push_back(translated_text(language, "has reverse"));
   }
-  if (flags.suspended) marks.push_back(tr(language, "suspended"));
-  if (flags.flagged) marks.push_back(tr(language, "flagged"));
-  if (flags.deferred) marks.push_back(tr(language, "deferred"));
-  if (flags.non_reversible) marks.push_back(tr(language, "non-reversible"));
-  if (marks.empty()) return tr(language, "normal");
+  if (flags.suspended) marks.push_back(translated_text(language, "suspended"));
+  if (flags.flagged) marks.push_back(translated_text(language, "flagged"));
+  if (flags.deferred) marks.push_back(translated_text(language, "deferred"));
+  if (flags.non_reversible) marks.push_back(translated_text(language, "non-reversible"));
+  if (marks.empty()) return translated_text(language, "normal");
   return join_texts(marks, ", ");
 }
 
@@ -74,7 +71,7 @@ bool in_learning_step(const CardSchedule& schedule) {
 
 std::string availability_text(Language language, const std::optional<CardSchedule>& schedule,
                               std::int64_t now) {
-  if (!schedule) return tr(language, "new card; available now");
+  if (!schedule) return translated_text(language, "new card; available now");
   const std::int64_t due = schedule->due_at_unix_seconds;
   const std::string due_text = due == now ? message_time_now(language, format_utc_timestamp(now))
                                           : relative_time_text(language, due, now);
@@ -91,12 +88,12 @@ std::string estimated_recall_text(Language language, const std::optional<CardSch
                                   std::int64_t now) {
   const std::optional<double> recall = schedule ? estimated_recall(*schedule, now) : std::nullopt;
   // A stored stability that is not a number gives no figure rather than "nan%".
-  if (!recall || std::isnan(*recall)) return tr(language, "Not available");
+  if (!recall || std::isnan(*recall)) return translated_text(language, "Not available");
   return format_one_decimal(100.0 * *recall) + "%";
 }
 
 std::string recent_recall_text(Language language, std::span<const ReviewEvent> events) {
-  if (events.empty()) return tr(language, "None");
+  if (events.empty()) return translated_text(language, "None");
   const std::size_t considered = std::min(kRecentAnswers, events.size());
   const auto recent = events.last(considered);
   const auto recalled =
@@ -108,8 +105,8 @@ std::string recent_recall_text(Language language, std::span<const ReviewEvent> e
 }
 
 std::string lapse_summary(Language language, std::uint32_t lapses) {
-  if (lapses == 0) return tr(language, "no lapses recorded");
-  if (lapses == 1) return tr(language, "one lapse recorded");
+  if (lapses == 0) return translated_text(language, "no lapses recorded");
+  if (lapses == 1) return translated_text(language, "one lapse recorded");
   return message_lapses_relearned(language, lapses);
 }
 
@@ -117,7 +114,7 @@ class ReportLines {
  public:
   explicit ReportLines(Language language) : language_(language) {}
   void add(std::string_view label, std::string_view value) {
-    text_.append(tr(language_, label)).append(": ").append(value).push_back('\n');
+    text_.append(translated_text(language_, label)).append(": ").append(value).push_back('\n');
   }
   void blank() { text_.push_back('\n'); }
   void raw(std::string_view line) { text_.append(line).push_back('\n'); }
@@ -131,12 +128,12 @@ class ReportLines {
 void add_schedule_lines(ReportLines& lines, Language language, const std::optional<CardSchedule>& schedule,
                         std::int64_t now) {
   if (!schedule) {
-    lines.add("Memory state", tr(language, "new"));
-    lines.add("Stored schedule", tr(language, "None"));
+    lines.add("Memory state", translated_text(language, "new"));
+    lines.add("Stored schedule", translated_text(language, "None"));
     return;
   }
   const std::string days(lookup_plural_translation(language_code(language), "day", "days", 2));
-  lines.add("Memory state", tr(language, memory_state_word(schedule->memory_state)));
+  lines.add("Memory state", translated_text(language, memory_state_word(schedule->memory_state)));
   lines.add("Stability", two_decimals(schedule->stability_days) + " " + days);
   lines.add("Difficulty", two_decimals(schedule->difficulty));
   lines.add("Elapsed days at last review", std::to_string(schedule->elapsed_days));
@@ -147,18 +144,18 @@ void add_schedule_lines(ReportLines& lines, Language language, const std::option
   lines.add("Schedule last updated",
             schedule->last_reviewed_at_unix_seconds
                 ? relative_time_text(language, *schedule->last_reviewed_at_unix_seconds, now)
-                : tr(language, "None"));
+                : translated_text(language, "None"));
   lines.add("Schedule last recall rating", schedule->last_recall_feedback
                                                ? feedback_label(language, *schedule->last_recall_feedback)
-                                               : tr(language, "None"));
+                                               : translated_text(language, "None"));
 }
 
 void add_attempt_history(ReportLines& lines, Language language, std::span<const ReviewEvent> events) {
   if (events.empty()) return;
   lines.blank();
-  lines.raw(tr(language, "Attempt history"));
-  const std::string confidence = tr(language, "Confidence");
-  const std::string recall = tr(language, "Recall");
+  lines.raw(translated_text(language, "Attempt history"));
+  const std::string confidence = translated_text(language, "Confidence");
+  const std::string recall = translated_text(language, "Recall");
   for (const ReviewEvent& event : events) {
     lines.raw(std::to_string(event.id) + ". " + format_utc_timestamp(event.reviewed_at_unix_seconds) + ". " +
               confidence + ": " + guess_label(language, event.prompt_guess) + ". " + recall + ": " +
@@ -214,7 +211,7 @@ std::string card_details_text(Language language, std::string_view item_key, cons
   lines.add("State", marks_text(language, flags));
   lines.blank();
   lines.add("Number of attempts", std::to_string(events.size()));
-  const std::string none = tr(language, "None");
+  const std::string none = translated_text(language, "None");
   lines.add("Last attempt", events.empty()
                                 ? none
                                 : relative_time_text(language, events.back().reviewed_at_unix_seconds, now));

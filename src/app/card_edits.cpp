@@ -18,8 +18,6 @@
 namespace brelin {
 namespace {
 
-using card_steps::translated;
-
 Result<void, std::string> check_card_list_rules(const AppState& state, std::span<const Datum> cards,
                                                 std::size_t index) {
   if (auto unique = check_prompt_is_unique(state, cards, index); !unique) return unique;
@@ -30,7 +28,8 @@ Result<void, std::string> check_card_list_rules(const AppState& state, std::span
 Result<std::vector<Datum>, std::string> cards_with_edit(const AppState& state, const StudyItem& item,
                                                         const Datum& edited) {
   std::vector<Datum> cards = state.deck.cards();
-  if (item.card_index >= cards.size()) return fail(translated(state, "No datum is available to record."));
+  if (item.card_index >= cards.size())
+    return fail(translated_text(state.language, "No datum is available to record."));
   cards[item.card_index].prompt = edited.prompt;
   cards[item.card_index].response = edited.response;
   if (!cards[item.card_index].id) cards[item.card_index].id = edited.id;
@@ -76,7 +75,7 @@ Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& 
     return fail(review_store_error_text(removed.error()));
   }
   note_deck_reversals(state, std::span(&parent, 1), false);
-  state.status_text = translated(state, "Reverse card removed. The parent card remains.");
+  state.status_text = translated_text(state.language, "Reverse card removed. The parent card remains.");
   state.selected_item_key = std::move(chosen);
   refresh_shown_study_items(state);
   return Ok{};
@@ -85,12 +84,13 @@ Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& 
 Result<void, std::string> remove_forward_card(AppState& state, const StudyItem& item,
                                               std::span<const std::string> candidates) {
   std::vector<Datum> cards = state.deck.cards();
-  if (item.card_index >= cards.size()) return fail(translated(state, "There is no selected card to remove."));
+  if (item.card_index >= cards.size())
+    return fail(translated_text(state.language, "There is no selected card to remove."));
   cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(item.card_index));
   auto chosen = choose_selection_after_removal(state, cards, candidates);
   if (!chosen) return fail(std::move(chosen).error());
   std::string status = cards.empty()
-                           ? translated(state, "Removed the last card. The deck is now empty.")
+                           ? translated_text(state.language, "Removed the last card. The deck is now empty.")
                            : message_removed_card(state.language, item.card_index + 1, cards.size());
   return save_card_list_change(state, std::move(cards), std::move(*chosen), std::move(status));
 }
@@ -99,11 +99,11 @@ Result<void, std::string> remove_forward_card(AppState& state, const StudyItem& 
 
 Result<void, std::string> check_prompt_is_unique(const AppState& state, std::span<const Datum> cards,
                                                  std::size_t index) {
-  if (index >= cards.size()) return fail(translated(state, "No datum is available to record."));
+  if (index >= cards.size()) return fail(translated_text(state.language, "No datum is available to record."));
   const std::string prompt = normalize_line_breaks(cards[index].prompt);
   for (std::size_t other = 0; other < cards.size(); ++other) {
     if (other != index && normalize_line_breaks(cards[other].prompt) == prompt) {
-      return fail(translated(state, "A card with this prompt already exists."));
+      return fail(translated_text(state.language, "A card with this prompt already exists."));
     }
   }
   return Ok{};
@@ -182,10 +182,10 @@ Result<void, std::string> save_card_editor_changes(AppState& state, const Datum&
 
 Result<void, std::string> edit_session_card(AppState& state, const Datum& edited) {
   if (!state.session || state.session->guess >= kNoGuessYet) {
-    return fail(translated(state, "Prompt guess required before feedback."));
+    return fail(translated_text(state.language, "Prompt guess required before feedback."));
   }
   const StudyItem* item = current_session_study_item(state);
-  if (item == nullptr) return fail(translated(state, "No datum is available to record."));
+  if (item == nullptr) return fail(translated_text(state.language, "No datum is available to record."));
   auto cards = cards_with_edit(state, *item, edited);
   if (!cards) return fail(std::move(cards).error());
   DeckHeader header = state.deck_metadata;
@@ -193,14 +193,15 @@ Result<void, std::string> edit_session_card(AppState& state, const Datum& edited
   if (auto written = write_deck_file(state, header, *cards); !written) return written;
   state.deck_metadata = std::move(header);
   replace_deck_cards(state, std::move(*cards));
-  state.status_text = translated(state, "Card saved.");
+  state.status_text = translated_text(state.language, "Card saved.");
   return Ok{};
 }
 
 Result<void, std::string> remove_selected_card(AppState& state) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
   const StudyItem* selected = selected_study_item(state);
-  if (selected == nullptr) return fail(translated(state, "There is no selected card to remove."));
+  if (selected == nullptr)
+    return fail(translated_text(state.language, "There is no selected card to remove."));
   // A copy: the removal replaces the snapshot that holds the item.
   const StudyItem item = *selected;
   auto shown = compute_shown_study_items(state, state.deck.cards());

@@ -12,17 +12,12 @@
 
 namespace brelin::card_steps {
 
-// `text` in the state's language.
-inline std::string translated(const AppState& state, std::string_view text) {
-  return std::string(lookup_translation(language_code(state.language), text));
-}
-
 // A copy of the selected study item of a command that changes it (the change replaces the snapshot). Errors:
 // the refusal during a session, "There is no selected card to edit.".
 inline Result<StudyItem, std::string> selected_item_to_change(const AppState& state) {
   if (state.session) return fail(card_modifications_refused_text(state.language));
   const StudyItem* item = selected_study_item(state);
-  if (item == nullptr) return fail(translated(state, "There is no selected card to edit."));
+  if (item == nullptr) return fail(translated_text(state.language, "There is no selected card to edit."));
   return *item;
 }
 

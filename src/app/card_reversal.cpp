@@ -16,10 +16,10 @@ namespace brelin {
 namespace {
 
 using card_steps::selected_item_to_change;
-using card_steps::translated;
 
 std::string same_response_text(const AppState& state) {
-  return translated(state, "This card cannot be reversed because another card has the same response.");
+  return translated_text(state.language,
+                         "This card cannot be reversed because another card has the same response.");
 }
 
 Result<void, std::string> set_reversal_and_refresh(AppState& state, const std::string& parent_key, bool add,
@@ -28,7 +28,7 @@ Result<void, std::string> set_reversal_and_refresh(AppState& state, const std::s
     return fail(review_store_error_text(set.error()));
   }
   note_deck_reversals(state, std::span(&parent_key, 1), add);
-  state.status_text = translated(state, status);
+  state.status_text = translated_text(state.language, status);
   refresh_shown_study_items(state);
   return Ok{};
 }
@@ -39,7 +39,7 @@ Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& 
     return set_reversal_and_refresh(state, item.key, false, "Reverse card removed. The parent card remains.");
   }
   if (non_reversible_card_keys(state).contains(item.key)) {
-    return fail(translated(state, "This card is marked non-reversible."));
+    return fail(translated_text(state.language, "This card is marked non-reversible."));
   }
   if (count_reversed_cards_with_same_response(state.deck.cards(), reversed, item.card_index) != 0) {
     return fail(same_response_text(state));
@@ -92,7 +92,7 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
     return fail(review_store_error_text(removed.error()));
   }
   note_deck_reversals(state, std::span(&parent, 1), false);
-  state.status_text = translated(state, "Reverse card removed. The parent card remains.");
+  state.status_text = translated_text(state.language, "Reverse card removed. The parent card remains.");
   state.selected_item_key = parent;
   refresh_shown_study_items(state);
   return Ok{};
@@ -133,7 +133,7 @@ Result<std::uint64_t, std::string> undo_last_bulk_reversal_of_deck(AppState& sta
   if (state.session) return fail(card_modifications_refused_text(state.language));
   auto count = count_last_bulk_reversal_of_deck(state);
   if (!count) return fail(std::move(count).error());
-  if (*count == 0) return fail(translated(state, "There is no bulk reversal to undo."));
+  if (*count == 0) return fail(translated_text(state.language, "There is no bulk reversal to undo."));
   if (auto backed_up = back_up_review_database_before_change(state); !backed_up)
     return fail(backed_up.error());
   auto removed = undo_last_bulk_reversal(state.review_store);

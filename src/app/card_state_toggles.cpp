@@ -20,11 +20,10 @@ namespace brelin {
 namespace {
 
 using card_steps::selected_item_to_change;
-using card_steps::translated;
 
 Result<StudyItem, std::string> current_or_selected_item(const AppState& state) {
   const StudyItem* item = state.session ? current_session_study_item(state) : selected_study_item(state);
-  if (item == nullptr) return fail(translated(state, "There is no selected card to edit."));
+  if (item == nullptr) return fail(translated_text(state.language, "There is no selected card to edit."));
   return *item;
 }
 
@@ -39,7 +38,7 @@ Result<void, std::string> toggle_current_card_flag(AppState& state) {
   if (auto set = set_card_flagged(state.review_store, item->key, flag, *state.services.clock); !set) {
     return fail(review_store_error_text(set.error()));
   }
-  state.status_text = translated(state, flag ? "Card flagged." : "Card unflagged.");
+  state.status_text = translated_text(state.language, flag ? "Card flagged." : "Card unflagged.");
   if (!state.session) refresh_shown_study_items(state);
   return Ok{};
 }
@@ -53,8 +52,9 @@ Result<void, std::string> toggle_selected_card_suspension(AppState& state) {
   if (auto set = set_card_suspended(state.review_store, item->key, suspend, *state.services.clock); !set) {
     return fail(review_store_error_text(set.error()));
   }
-  state.status_text = translated(state, suspend ? "Card suspended. It will not appear in review."
-                                                : "Card unsuspended. It can appear in review again.");
+  state.status_text =
+      translated_text(state.language, suspend ? "Card suspended. It will not appear in review."
+                                              : "Card unsuspended. It can appear in review again.");
   refresh_shown_study_items(state);
   return Ok{};
 }
@@ -71,7 +71,8 @@ Result<void, std::string> toggle_selected_card_deferral(AppState& state) {
       clear ? clear_card_deferral(state.review_store, item->key, *state.services.clock)
             : defer_card_until(state.review_store, item->key, now->unix_seconds + kCardDeferralSeconds);
   if (!written) return fail(review_store_error_text(written.error()));
-  state.status_text = translated(state, clear ? "Card deferral cleared." : "Card deferred until tomorrow.");
+  state.status_text =
+      translated_text(state.language, clear ? "Card deferral cleared." : "Card deferred until tomorrow.");
   refresh_shown_study_items(state);
   return Ok{};
 }
@@ -81,12 +82,12 @@ Result<void, std::string> toggle_selected_card_reversal_exclusion(AppState& stat
   if (!item) return fail(std::move(item).error());
   const std::string parent = study_item_card_key(*item);
   if (item->card_index >= state.deck.cards().size())
-    return fail(translated(state, "There is no selected card to edit."));
+    return fail(translated_text(state.language, "There is no selected card to edit."));
   const bool mark = !non_reversible_card_keys(state).contains(parent);
   std::vector<Datum> cards = state.deck.cards();
   cards[item->card_index].non_reversible = mark;
-  std::string status =
-      translated(state, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
+  std::string status = translated_text(
+      state.language, mark ? "Card marked non-reversible." : "Card can be made reversible again.");
   // The deck is written first, so a failed write leaves the reversal row (and its bulk batch) untouched;
   // once the mark is saved the reverse card is hidden even while its row still exists.
   if (auto saved = save_card_list_change(state, std::move(cards), parent, std::move(status)); !saved) {

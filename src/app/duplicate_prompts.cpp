@@ -33,9 +33,6 @@ std::vector<DuplicatePromptGroup> group_duplicate_prompt_cards(const AppState& s
 Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& state,
                                                                   std::string_view normalized_prompt,
                                                                   std::string_view keep_key) {
-  const auto translated = [&](std::string_view text) {
-    return std::string(lookup_translation(language_code(state.language), text));
-  };
   if (state.session) return fail(card_modifications_refused_text(state.language));
   std::vector<Datum> kept_cards;
   std::uint64_t members = 0;
@@ -51,8 +48,8 @@ Result<std::uint64_t, std::string> resolve_duplicate_prompt_group(AppState& stat
       kept_cards.push_back(card);
     }
   }
-  if (members < 2) return fail(translated("There are no duplicate prompts to resolve."));
-  if (!keep_is_member) return fail(translated("There is no selected card to edit."));
+  if (members < 2) return fail(translated_text(state.language, "There are no duplicate prompts to resolve."));
+  if (!keep_is_member) return fail(translated_text(state.language, "There is no selected card to edit."));
   const std::uint64_t removed = state.deck.cards().size() - kept_cards.size();
   std::string status = message_resolved_duplicate_prompts(state.language, removed);
   if (auto saved =

@@ -19,8 +19,6 @@
 namespace brelin {
 namespace {
 
-std::string translated(Language language, std::string_view text) { return translate_message(language, text); }
-
 // The session's counters and log as a summary ending at `end_time` (never before the start).
 SessionSummary summarize_session(const ReviewSession& session, std::int64_t end_time, bool ended_early) {
   SessionSummary summary;
@@ -84,7 +82,8 @@ std::optional<SessionSummary> end_after_last_deferral(AppState& state, std::int6
   drop_review_session(state.session);
   if (summary) store_summary(state, *summary);
   const std::optional<std::string> warning = summary ? summary->warning : std::nullopt;
-  state.status_text = join_status_texts(translated(state.language, "Card deferred until tomorrow."), warning);
+  state.status_text =
+      join_status_texts(translated_text(state.language, "Card deferred until tomorrow."), warning);
   refresh_shown_study_items(state);
   return summary;
 }
@@ -93,17 +92,17 @@ std::optional<SessionSummary> end_after_last_deferral(AppState& state, std::int6
 
 void reveal_response_with_guess(AppState& state, PromptGuess guess) {
   if (state.session) state.session->guess = static_cast<std::uint8_t>(guess);
-  state.status_text = translated(state.language, "Response shown.");
+  state.status_text = translated_text(state.language, "Response shown.");
 }
 
 std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback grade) {
   const StudyItem* item = current_session_study_item(state);
   if (item == nullptr) {
-    state.status_text = translated(state.language, "No datum is available to record.");
+    state.status_text = translated_text(state.language, "No datum is available to record.");
     return std::nullopt;
   }
   if (!state.session || state.session->guess == kNoGuessYet) {
-    state.status_text = translated(state.language, "Prompt guess required before feedback.");
+    state.status_text = translated_text(state.language, "Prompt guess required before feedback.");
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
@@ -138,7 +137,7 @@ std::optional<std::string> record_study_session_summary(const AppState& state,
 std::optional<SessionSummary> end_study_session_early(AppState& state) {
   const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
   if (!state.session) {
-    state.status_text = translated(state.language, "No cards are available to study.");
+    state.status_text = translated_text(state.language, "No cards are available to study.");
     return std::nullopt;
   }
   SessionSummary summary = summarize_session(*state.session, now, true);
@@ -158,10 +157,10 @@ void end_study_session(AppState& state) {
 
 Result<SessionDeferral, std::string> defer_current_session_card(AppState& state) {
   if (!state.session || state.session->guess != kNoGuessYet) {
-    return fail(translated(state.language, "Prompt guess required before feedback."));
+    return fail(translated_text(state.language, "Prompt guess required before feedback."));
   }
   const StudyItem* item = current_session_study_item(state);
-  if (item == nullptr) return fail(translated(state.language, "No datum is available to record."));
+  if (item == nullptr) return fail(translated_text(state.language, "No datum is available to record."));
   auto now = read_clock_unix_seconds(*state.services.clock);
   if (!now) return fail(std::string(clock_error_text(now.error())));
   auto deferred = defer_card_until(state.review_store, item->key,
@@ -172,7 +171,7 @@ Result<SessionDeferral, std::string> defer_current_session_card(AppState& state)
   session.queue.erase(session.queue.begin() + static_cast<std::ptrdiff_t>(session.cursor));
   if (session.cursor < session.total_cards) --session.total_cards;
   if (session.cursor < session.queue.size()) {
-    state.status_text = translated(state.language, "Card deferred until tomorrow.");
+    state.status_text = translated_text(state.language, "Card deferred until tomorrow.");
     return SessionDeferral{true, std::nullopt};
   }
   return SessionDeferral{false, end_after_last_deferral(state, now->unix_seconds)};

@@ -36,10 +36,6 @@ std::int64_t clock_seconds_or_zero(const Clock& clock) {
   return now ? now->unix_seconds : 0;
 }
 
-std::string translated(Language language, std::string_view english) {
-  return translate_message(language, english);
-}
-
 // ---- Export ----
 
 std::filesystem::path with_zip_extension_when_missing(std::filesystem::path target) {
@@ -65,18 +61,18 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
                                        : default_export_file_name(values.deck_path, now);
   const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
   std::string title =
-      translated(language, with_history ? "Export full deck with study history" : "Export full deck");
+      translated_text(language, with_history ? "Export full deck with study history" : "Export full deck");
   const auto chosen = choose_bundle_export_path(ui, language, start, std::move(file_name), std::move(title));
   if (!chosen) return;
   const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
   auto written = write_export(cell, values, target, with_history);
   if (!written) {
-    return show_error_message(ui, translated(language, "Could not export full deck"),
+    return show_error_message(ui, translated_text(language, "Could not export full deck"),
                               message_could_not_export_deck_bundle(language, path_display_text(target),
                                                                    file_op_error_text(written.error())));
   }
   const std::string path = path_display_text(written->bundle_path);
-  show_info_message(ui, translated(language, "Deck Exported"),
+  show_info_message(ui, translated_text(language, "Deck Exported"),
                     with_history
                         ? message_exported_deck_bundle_with_history(language, path, written->file_count)
                         : message_exported_deck_bundle(language, path, written->file_count));
@@ -96,22 +92,22 @@ struct RestoreRun {
 
 MessageBoxRequest restore_failure_box(const RestoreRun& run, std::string_view error) {
   const Language language = run.values.language;
-  return {MessageStyle::Error, translated(language, "Could not restore full deck"),
+  return {MessageStyle::Error, translated_text(language, "Could not restore full deck"),
           message_could_not_restore_deck_bundle(language, path_display_text(run.bundle), error)};
 }
 
 std::string study_history_word(Language language, bool included) {
-  return translated(language, included ? "included" : "not included");
+  return translated_text(language, included ? "included" : "not included");
 }
 
 bool confirm_restore(const RestoreRun& run, const BundleRestorePlan& plan) {
   const Language language = run.values.language;
-  const std::string notice = translated(
+  const std::string notice = translated_text(
       language, plan.existing_targets.empty()
                     ? "No existing deck files will be overwritten."
                     : "Existing files in the decks directory will be overwritten. Brelin will write a full "
                       "compressed backup of the current deck before restoring.");
-  return ask_yes_no(run.ui, translated(language, "Restore Full Deck?"),
+  return ask_yes_no(run.ui, translated_text(language, "Restore Full Deck?"),
                     message_restore_deck_bundle_question(
                         language, path_display_text(run.bundle), plan.deck_file_name, plan.card_count,
                         plan.audio_file_count, plan.file_count,
@@ -132,8 +128,8 @@ void show_restored(const RestoreRun& run, const RestoreOutcome& outcome) {
   const std::string notice =
       outcome.safety_backup_path
           ? message_backup_of_overwritten_deck(language, path_display_text(*outcome.safety_backup_path))
-          : translated(language, "No existing deck was overwritten.");
-  show_info_message(run.ui, translated(language, "Full Deck Restored"),
+          : translated_text(language, "No existing deck was overwritten.");
+  show_info_message(run.ui, translated_text(language, "Full Deck Restored"),
                     message_restored_deck_bundle(
                         language, path_display_text(outcome.plan.target_deck_path), outcome.plan.card_count,
                         outcome.plan.audio_file_count,
@@ -154,7 +150,7 @@ void open_restored_deck(const RestoreRun& run, bool detached, const RestoreOutco
   if (!opened) {
     return report_failure(
         run, detached,
-        {MessageStyle::Error, translated(language, "Could not open deck"), std::move(opened).error()});
+        {MessageStyle::Error, translated_text(language, "Could not open deck"), std::move(opened).error()});
   }
   open_deck_and_save_as_startup(run.cell, run.ui, run.screen, run.settings, language, std::move(opened));
   show_restored(run, outcome);
@@ -198,11 +194,11 @@ void write_deck_bundle_backup_command(const AppStateCell& cell, UiPort& ui, Scre
                                     clock_seconds_or_zero(*values.services.clock), *values.services.fs);
   if (!written) {
     return show_error_message(
-        ui, translated(language, "Could not write full deck backup"),
+        ui, translated_text(language, "Could not write full deck backup"),
         message_could_not_write_full_deck_backup(language, file_op_error_text(written.error())));
   }
   show_info_message(
-      ui, translated(language, "Full Deck Backup Written"),
+      ui, translated_text(language, "Full Deck Backup Written"),
       message_wrote_full_deck_backup(language, path_display_text(written->bundle_path), written->file_count));
 }
 

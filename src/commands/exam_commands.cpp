@@ -16,8 +16,6 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
-
 // Steps shared by both flows: the language and the active cards, checked before the setup opens. None
 // after the error or "No Cards Studied" box.
 std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -32,15 +30,15 @@ std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPor
   }
   const Language language = input.language;
   if (!active || !has_reverse) {
-    show_error_message(ui, tr(language, "Could not record answer"),
+    show_error_message(ui, translated_text(language, "Could not record answer"),
                        !active ? active.error() : has_reverse.error());
     screen.refresh_ready_screen();
     return std::nullopt;
   }
   if (*active == 0) {
     screen.refresh_ready_screen();
-    show_info_message(ui, tr(language, "No Cards Studied"),
-                      tr(language, "No cards are available to start a study session."));
+    show_info_message(ui, translated_text(language, "No Cards Studied"),
+                      translated_text(language, "No cards are available to start a study session."));
     return std::nullopt;
   }
   input.active_count = *active;
@@ -77,8 +75,8 @@ void show_run_end(UiPort& ui, ScreenPort& screen, Language language,
   if (summary) {
     ui.show_exam_summary(*summary);
   } else {
-    show_info_message(ui, tr(language, "No Cards Studied"),
-                      tr(language, "No cards were studied in this session."));
+    show_info_message(ui, translated_text(language, "No Cards Studied"),
+                      translated_text(language, "No cards were studied in this session."));
   }
   screen.focus_ready_control(ReadyFocus::Summary);
 }
@@ -236,7 +234,7 @@ void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen)
   }
   if (!run) {
     screen.refresh_ready_screen();
-    return show_info_message(ui, tr(input->language, "No Cards Studied"), refusal);
+    return show_info_message(ui, translated_text(input->language, "No Cards Studied"), refusal);
   }
   const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, ui, screen);
   review_quiz_answers(answers, input->language, ui);

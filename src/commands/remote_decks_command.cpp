@@ -16,8 +16,6 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
-
 // Everything the loop works with; the rows live as long as the command.
 struct RemoteDecksSession {
   const AppStateCell& cell;
@@ -30,7 +28,7 @@ struct RemoteDecksSession {
   std::vector<RemoteDeckEntry> rows;
 
   void fail(std::string text) const {
-    show_error_message(ui, tr(language, "Could Not Sync Deck"), std::move(text));
+    show_error_message(ui, translated_text(language, "Could Not Sync Deck"), std::move(text));
   }
 };
 
@@ -56,23 +54,23 @@ Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const std::string& 
 NextSelection copy_deck_id(const RemoteDecksSession& session, std::size_t row) {
   const Language language = session.language;
   if (session.ui.copy_text_to_clipboard(session.rows[row].deck.deck.deck_uuid)) {
-    show_info_message(session.ui, tr(language, "Deck ID Copied"),
-                      tr(language, "Copied deck UUID to the clipboard."));
+    show_info_message(session.ui, translated_text(language, "Deck ID Copied"),
+                      translated_text(language, "Copied deck UUID to the clipboard."));
   } else {
-    show_error_message(session.ui, tr(language, "Could Not Copy Deck ID"),
-                       tr(language, "Could not copy deck UUID to the clipboard."));
+    show_error_message(session.ui, translated_text(language, "Could Not Copy Deck ID"),
+                       translated_text(language, "Could not copy deck UUID to the clipboard."));
   }
   return row;
 }
 
 NextSelection find_by_id(RemoteDecksSession& session) {
   const Language language = session.language;
-  const auto typed = session.ui.ask_text(
-      {tr(language, "Find Remote Deck"), tr(language, "Enter a shared deck UUID or URL.")});
+  const auto typed = session.ui.ask_text({translated_text(language, "Find Remote Deck"),
+                                          translated_text(language, "Enter a shared deck UUID or URL.")});
   if (!typed) return std::nullopt;
   const auto uuid = parse_shared_deck_reference(*typed);
   if (!uuid) {
-    session.fail(tr(language, "Enter a valid sync deck UUID or shared deck URL."));
+    session.fail(translated_text(language, "Enter a valid sync deck UUID or shared deck URL."));
     return std::nullopt;
   }
   const auto listed = std::find_if(session.rows.begin(), session.rows.end(), [&](const RemoteDeckEntry& row) {
@@ -97,16 +95,16 @@ NextSelection find_by_id(RemoteDecksSession& session) {
 NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
   const Language language = session.language;
   if (session.rows[row].kind != RemoteDeckEntry::Kind::Owned) {
-    session.fail(tr(language, "Only decks owned by the logged-in sync account can be deleted."));
+    session.fail(translated_text(language, "Only decks owned by the logged-in sync account can be deleted."));
     return row;
   }
   if (!session.login) {
-    show_error_message(session.ui, tr(language, "Deck Sync Settings Missing"),
-                       tr(language, kLogInToSyncHint));
+    show_error_message(session.ui, translated_text(language, "Deck Sync Settings Missing"),
+                       translated_text(language, kLogInToSyncHint));
     return row;
   }
   const std::string label = remote_deck_list_label(session.rows[row], language);
-  if (!ask_yes_no(session.ui, tr(language, "Delete Synced Deck?"),
+  if (!ask_yes_no(session.ui, translated_text(language, "Delete Synced Deck?"),
                   message_delete_synced_deck_question(language, label))) {
     return row;
   }
@@ -121,10 +119,10 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
     return row;
   }
   if (auto forgotten = forget_sync_deck_state(session.settings, uuid, language); !forgotten) {
-    show_error_message(session.ui, tr(language, "Could Not Clear Local Sync State"),
+    show_error_message(session.ui, translated_text(language, "Could Not Clear Local Sync State"),
                        settings_error_text(forgotten.error()));
   }
-  show_info_message(session.ui, tr(language, "Synced Deck Deleted"),
+  show_info_message(session.ui, translated_text(language, "Synced Deck Deleted"),
                     message_deleted_synced_deck(language, label));
   session.rows.erase(session.rows.begin() + static_cast<std::ptrdiff_t>(row));
   if (session.rows.empty()) return std::nullopt;
@@ -181,10 +179,10 @@ void sync_remote_decks_command(const AppStateCell& cell, UiPort& ui, ScreenPort&
                                const SettingsStorage& settings) {
   const Language language = state_language(cell);
   const auto config = load_settings(settings);
-  const std::string missing_title = tr(language, "Deck Sync Settings Missing");
+  const std::string missing_title = translated_text(language, "Deck Sync Settings Missing");
   if (!config) return show_error_message(ui, missing_title, settings_error_text(config.error()));
   if (!config->sync_server_url)
-    return show_error_message(ui, missing_title, tr(language, kSetSyncServerHint));
+    return show_error_message(ui, missing_title, translated_text(language, kSetSyncServerHint));
   RemoteDecksSession session{
       cell, ui, screen, settings, language, *config->sync_server_url, stored_sync_login(*config), {}};
   auto rows = fetch_rows(session.server_url, session.login);

@@ -16,14 +16,12 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
-
 void show_sync_failure(UiPort& ui, Language language, std::string text) {
-  show_error_message(ui, tr(language, "Could Not Sync Deck"), std::move(text));
+  show_error_message(ui, translated_text(language, "Could Not Sync Deck"), std::move(text));
 }
 
 void show_settings_missing(UiPort& ui, Language language, std::string text) {
-  show_error_message(ui, tr(language, "Deck Sync Settings Missing"), std::move(text));
+  show_error_message(ui, translated_text(language, "Deck Sync Settings Missing"), std::move(text));
 }
 
 RemoteSyncState public_remote_state(const std::string& server_url, const std::string& deck_uuid) {
@@ -114,7 +112,7 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
   const std::optional<std::string_view> local_view =
       local ? std::optional<std::string_view>(*local) : std::nullopt;
   switch (
-      ui.ask_yes_no_cancel({tr(language, "Sync Upload Conflict"),
+      ui.ask_yes_no_cancel({translated_text(language, "Sync Upload Conflict"),
                             message_sync_revision_conflict_question(language, local_view, deck.revision)})) {
     case YesNoCancel::Yes:
       job.expected_revision = UploadExpectedRevision::given(deck.revision);
@@ -158,8 +156,9 @@ void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   const AppConfig config = loaded ? std::move(*loaded) : default_app_config();
   const RemoteSyncState remote = fetch_remote_sync_state(deck, config);
   const RemoteQuotaState quota = fetch_quota(config);
-  ui.show_text_report({tr(language, "Deck Sync Status"), tr(language, "Deck sync status."),
-                       tr(language, "Close"), sync_status_table(language, deck, config, remote, quota)});
+  ui.show_text_report({translated_text(language, "Deck Sync Status"),
+                       translated_text(language, "Deck sync status."), translated_text(language, "Close"),
+                       sync_status_table(language, deck, config, remote, quota)});
 }
 
 void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -167,9 +166,10 @@ void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   const Language language = state_language(cell);
   const auto config = load_settings(settings);
   if (!config) return show_settings_missing(ui, language, settings_error_text(config.error()));
-  if (!config->sync_server_url) return show_settings_missing(ui, language, tr(language, kSetSyncServerHint));
+  if (!config->sync_server_url)
+    return show_settings_missing(ui, language, translated_text(language, kSetSyncServerHint));
   const auto login = stored_sync_login(*config);
-  if (!login) return show_settings_missing(ui, language, tr(language, kLogInToSyncHint));
+  if (!login) return show_settings_missing(ui, language, translated_text(language, kLogInToSyncHint));
   auto prepared = prepare_upload(cell, settings, *config, *login);
   if (!prepared) return show_sync_failure(ui, language, std::move(prepared).error());
   auto& [job, metadata] = *prepared;
@@ -180,7 +180,7 @@ void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   const std::string server_url = job.sync_server_url;
   auto uploaded = ui.run_sync_upload(std::move(job));
   if (!uploaded) return show_sync_failure(ui, language, std::move(uploaded).error());
-  show_info_message(ui, tr(language, "Deck Uploaded"),
+  show_info_message(ui, translated_text(language, "Deck Uploaded"),
                     message_uploaded_deck(language, uploaded->deck_uuid, uploaded->revision, server_url));
 }
 
@@ -195,21 +195,23 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   }
   const auto deck_uuid = get_deck_uuid(metadata);
   if (!deck_uuid) {
-    return show_sync_failure(ui, language,
-                             tr(language,
-                                "This deck has no sync UUID yet. Upload it first, or open a deck that "
-                                "was downloaded from sync."));
+    return show_sync_failure(
+        ui, language,
+        translated_text(language,
+                        "This deck has no sync UUID yet. Upload it first, or open a deck that "
+                        "was downloaded from sync."));
   }
   const auto config = load_settings(settings);
   if (!config) return show_settings_missing(ui, language, settings_error_text(config.error()));
-  if (!config->sync_server_url) return show_settings_missing(ui, language, tr(language, kSetSyncServerHint));
+  if (!config->sync_server_url)
+    return show_settings_missing(ui, language, translated_text(language, kSetSyncServerHint));
   const auto login = stored_sync_login(*config);
   const RemoteSyncState remote = fetch_remote_sync_state(metadata, *config);
   switch (remote.kind) {
     case RemoteSyncState::Kind::NotAsked:
-      return show_sync_failure(ui, language, tr(language, kSetSyncServerHint));
+      return show_sync_failure(ui, language, translated_text(language, kSetSyncServerHint));
     case RemoteSyncState::Kind::NotFound:
-      return show_sync_failure(ui, language, tr(language, "Not found"));
+      return show_sync_failure(ui, language, translated_text(language, "Not found"));
     case RemoteSyncState::Kind::Failed:
       return show_sync_failure(ui, language,
                                message_could_not_read_remote_sync_state(language, remote.error));

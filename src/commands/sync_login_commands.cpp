@@ -13,10 +13,8 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
-
 void fail_login(UiPort& ui, Language language, std::string text) {
-  show_error_message(ui, tr(language, "Could Not Log In to Sync Server"), std::move(text));
+  show_error_message(ui, translated_text(language, "Could Not Log In to Sync Server"), std::move(text));
 }
 
 // The trimmed answer of a text entry; none after Cancel, and after an empty answer (reported).
@@ -26,7 +24,7 @@ std::optional<std::string> ask_login_value(UiPort& ui, Language language, std::s
   if (!answer) return std::nullopt;
   std::string value(trim_white_space(*answer));
   if (value.empty()) {
-    fail_login(ui, language, tr(language, "The sync login value cannot be empty."));
+    fail_login(ui, language, translated_text(language, "The sync login value cannot be empty."));
     return std::nullopt;
   }
   return value;
@@ -34,9 +32,9 @@ std::optional<std::string> ask_login_value(UiPort& ui, Language language, std::s
 
 // The instance as typed, once the instance rules accept it; reported otherwise.
 std::optional<std::string> ask_instance(UiPort& ui, Language language) {
-  auto instance =
-      ask_login_value(ui, language, tr(language, "Sync Server Log In"),
-                      tr(language, "Enter the Mastodon-compatible instance to use for sync login."));
+  auto instance = ask_login_value(
+      ui, language, translated_text(language, "Sync Server Log In"),
+      translated_text(language, "Enter the Mastodon-compatible instance to use for sync login."));
   if (!instance) return std::nullopt;
   if (auto checked = validate_oauth_instance(*instance); !checked) {
     fail_login(ui, language, federated_oauth_error_text(checked.error()));
@@ -49,7 +47,7 @@ std::optional<std::string> ask_instance(UiPort& ui, Language language) {
 void show_authorization_page(UiPort& ui, Language language, const std::string& url) {
   const bool browser_started = ui.open_url_in_browser(url);
   if (!browser_started) {
-    show_info_message(ui, tr(language, "Sync Authorization Code"),
+    show_info_message(ui, translated_text(language, "Sync Authorization Code"),
                       message_open_authorization_url_manually(language, url));
   }
 }
@@ -62,8 +60,8 @@ void report_cleared(UiPort& ui, ScreenPort& screen, const SettingsStorage& setti
 
 // Revokes the stored token on the server; the failure's text, none on success.
 std::optional<std::string> revoke_stored_token(const AppConfig& config, Language language) {
-  if (!config.sync_server_url) return tr(language, kSetSyncServerHint);
-  if (!config.sync_bearer_token) return tr(language, kLogInToSyncHint);
+  if (!config.sync_server_url) return translated_text(language, kSetSyncServerHint);
+  if (!config.sync_bearer_token) return translated_text(language, kLogInToSyncHint);
   auto client = sync_client_for(*config.sync_server_url, config.sync_bearer_token);
   if (!client) return client.error();
   auto revoked = logout_sync_token(sync_flow_executor(), *client);
@@ -78,8 +76,8 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   const auto config = load_settings(settings);
   if (!config) return fail_login(ui, language, settings_error_text(config.error()));
   if (!config->sync_server_url) {
-    return show_error_message(ui, tr(language, "Deck Sync Settings Missing"),
-                              tr(language, kSetSyncServerHint));
+    return show_error_message(ui, translated_text(language, "Deck Sync Settings Missing"),
+                              translated_text(language, kSetSyncServerHint));
   }
   const std::string& server_url = *config->sync_server_url;
   const auto instance = ask_instance(ui, language);
@@ -89,7 +87,7 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   auto started = start_fedi_login(sync_flow_executor(), *client, *instance);
   if (!started) return fail_login(ui, language, sync_error_text(started.error()));
   show_authorization_page(ui, language, started->authorization_url);
-  const auto code = ask_login_value(ui, language, tr(language, "Sync Authorization Code"),
+  const auto code = ask_login_value(ui, language, translated_text(language, "Sync Authorization Code"),
                                     message_sync_login_browser_opened(language, started->authorization_url));
   if (!code) return;
   auto login = complete_fedi_login(sync_flow_executor(), *client, started->login_token, *code);
@@ -98,20 +96,21 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   auto saved = save_sync_login(settings, server_url, std::move(login->owner_identity),
                                std::move(login->bearer_token), language);
   if (!saved) return fail_login(ui, language, settings_error_text(saved.error()));
-  show_info_message(ui, tr(language, "Sync Login Finished"), message_sync_logged_in_as(language, label));
+  show_info_message(ui, translated_text(language, "Sync Login Finished"),
+                    message_sync_logged_in_as(language, label));
 }
 
 void sync_log_out_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                           const SettingsStorage& settings) {
   const Language language = state_language(cell);
-  const std::string failure_title = tr(language, "Could Not Invalidate Sync Token");
+  const std::string failure_title = translated_text(language, "Could Not Invalidate Sync Token");
   const auto config = load_settings(settings);
   if (!config) return show_error_message(ui, failure_title, settings_error_text(config.error()));
   const auto label = optional_account_label(config->sync_owner_identity);
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }
-  report_cleared(ui, screen, settings, language, tr(language, "Sync Token Invalidated"),
+  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Token Invalidated"),
                  message_cleared_sync_login(language, label));
 }
 
@@ -120,18 +119,19 @@ void sync_invalidate_token_command(const AppStateCell& cell, UiPort& ui, ScreenP
   const Language language = state_language(cell);
   const auto config = load_settings(settings);
   if (!config) {
-    return show_error_message(ui, tr(language, "Could Not Invalidate Sync Tokens"),
+    return show_error_message(ui, translated_text(language, "Could Not Invalidate Sync Tokens"),
                               settings_error_text(config.error()));
   }
   const auto label = optional_account_label(config->sync_owner_identity);
   const auto revoke_failure = revoke_stored_token(*config, language);
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
-    return show_error_message(ui, tr(language, "Could Not Log Out of Sync Server"),
+    return show_error_message(ui, translated_text(language, "Could Not Log Out of Sync Server"),
                               settings_error_text(cleared.error()));
   }
   std::string text = message_invalidated_sync_token(language, label);
   if (revoke_failure) text += "\n\n" + message_could_not_revoke_sync_token(language, *revoke_failure);
-  report_cleared(ui, screen, settings, language, tr(language, "Sync Logout Finished"), std::move(text));
+  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Logout Finished"),
+                 std::move(text));
 }
 
 void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -139,21 +139,21 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
   const Language language = state_language(cell);
   const auto config = load_settings(settings);
   if (!config) {
-    return show_error_message(ui, tr(language, "Could Not Log Out of Sync Server"),
+    return show_error_message(ui, translated_text(language, "Could Not Log Out of Sync Server"),
                               settings_error_text(config.error()));
   }
-  const std::string failure_title = tr(language, "Could Not Invalidate Sync Tokens");
+  const std::string failure_title = translated_text(language, "Could Not Invalidate Sync Tokens");
   if (!config->sync_owner_identity)
-    return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
+    return show_error_message(ui, failure_title, translated_text(language, kLogInToSyncHint));
   const std::string label = account_display_label(*config->sync_owner_identity);
-  if (!ask_yes_no(ui, tr(language, "Invalidate All Sync Tokens?"),
+  if (!ask_yes_no(ui, translated_text(language, "Invalidate All Sync Tokens?"),
                   message_invalidate_all_sync_tokens_question(language, label))) {
     return;
   }
   if (!config->sync_server_url)
-    return show_error_message(ui, failure_title, tr(language, kSetSyncServerHint));
+    return show_error_message(ui, failure_title, translated_text(language, kSetSyncServerHint));
   if (!config->sync_bearer_token)
-    return show_error_message(ui, failure_title, tr(language, kLogInToSyncHint));
+    return show_error_message(ui, failure_title, translated_text(language, kLogInToSyncHint));
   auto client = sync_client_for(*config->sync_server_url, config->sync_bearer_token);
   if (!client) return show_error_message(ui, failure_title, client.error());
   if (auto revoked = logout_all_sync_tokens(sync_flow_executor(), *client); !revoked) {
@@ -162,7 +162,7 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }
-  report_cleared(ui, screen, settings, language, tr(language, "Sync Tokens Invalidated"),
+  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Tokens Invalidated"),
                  message_invalidated_all_sync_tokens(language, label));
 }
 

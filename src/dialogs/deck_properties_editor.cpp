@@ -231,24 +231,25 @@ QuestionRequest make_independent_copy_question(Language language) {
 }
 
 DeckPropertiesTexts deck_properties_texts(Language language) {
-  auto tr = [language](std::string_view key) { return translate_message(language, key); };
   DeckPropertiesTexts texts;
-  texts.title = tr("Edit Deck Properties");
-  texts.status = tr("Edit deck metadata.");
-  texts.title_label = tr("Title");
-  texts.author = tr("Author");
-  texts.description = tr("Description");
-  texts.url = tr("URL");
-  texts.visibility = tr("Visibility");
-  texts.prompt_voice = tr("Prompt voice");
-  texts.prompt_voice_engine = tr("Prompt voice engine");
-  texts.response_voice = tr("Response voice");
-  texts.response_voice_engine = tr("Response voice engine");
-  texts.visibility_items = {tr("Private"), tr("Unlisted"), tr("Public")};
-  texts.manual_audio = tr("Manual audio deck (protect against automatic audio generation)");
-  texts.make_independent_copy = tr("Make &Independent Copy");
-  texts.cancel = tr("Cancel");
-  texts.save = tr("&Save");
+  texts.title = translated_text(language, "Edit Deck Properties");
+  texts.status = translated_text(language, "Edit deck metadata.");
+  texts.title_label = translated_text(language, "Title");
+  texts.author = translated_text(language, "Author");
+  texts.description = translated_text(language, "Description");
+  texts.url = translated_text(language, "URL");
+  texts.visibility = translated_text(language, "Visibility");
+  texts.prompt_voice = translated_text(language, "Prompt voice");
+  texts.prompt_voice_engine = translated_text(language, "Prompt voice engine");
+  texts.response_voice = translated_text(language, "Response voice");
+  texts.response_voice_engine = translated_text(language, "Response voice engine");
+  texts.visibility_items = {translated_text(language, "Private"), translated_text(language, "Unlisted"),
+                            translated_text(language, "Public")};
+  texts.manual_audio =
+      translated_text(language, "Manual audio deck (protect against automatic audio generation)");
+  texts.make_independent_copy = translated_text(language, "Make &Independent Copy");
+  texts.cancel = translated_text(language, "Cancel");
+  texts.save = translated_text(language, "&Save");
   return texts;
 }
 

@@ -10,18 +10,16 @@
 namespace brelin {
 namespace {
 
-std::string tr(Language language, std::string_view text) { return translate_message(language, text); }
-
 std::string shown_answer(Language language, const std::string& given) {
-  return is_blank(given) ? tr(language, "No answer entered") : given;
+  return is_blank(given) ? translated_text(language, "No answer entered") : given;
 }
 
 // The grading page's fields; the review page relabels its status and buttons.
 AnswerPage exam_answer_page(Language language, const ExamAnswer& answer) {
   AnswerPage page;
-  page.prompt_heading = tr(language, "Prompt");
-  page.answer_heading = tr(language, "Your answer");
-  page.expected_heading = tr(language, "Expected response");
+  page.prompt_heading = translated_text(language, "Prompt");
+  page.answer_heading = translated_text(language, "Your answer");
+  page.expected_heading = translated_text(language, "Expected response");
   page.prompt = answer.prompt;
   page.answer = shown_answer(language, answer.given_answer);
   page.expected = answer.expected_response;
@@ -38,9 +36,10 @@ bool ctrl_letter(const KeyPress& key, char letter) {
 
 ExamQuestionTexts exam_question_texts(const ExamQuestionInput& input) {
   const Language language = input.language;
-  return {tr(language, "Exam Mode"),
+  return {translated_text(language, "Exam Mode"),
           message_question_heading(language, input.number, input.total, input.question.prompt),
-          tr(language, "Prompt"), tr(language, "End Exam"), tr(language, "Submit Answer")};
+          translated_text(language, "Prompt"), translated_text(language, "End Exam"),
+          translated_text(language, "Submit Answer")};
 }
 
 ExamQuestionOutcome exam_question_outcome(const ExamQuestion& question, std::string typed, QuestionEnd end) {
@@ -62,13 +61,13 @@ ExamQuestionOutcome exam_question_outcome(const ExamQuestion& question, std::str
 QuizQuestionTexts quiz_question_texts(const QuizQuestionInput& input) {
   const Language language = input.language;
   QuizQuestionTexts texts;
-  texts.title = tr(language, "Quiz Mode");
+  texts.title = translated_text(language, "Quiz Mode");
   texts.status = message_question_heading(language, input.number, input.total, input.question.prompt);
-  texts.prompt_heading = tr(language, "Prompt");
-  texts.choices_heading = tr(language, "Choices");
-  texts.end = tr(language, "End Quiz");
-  texts.submit = tr(language, "&Submit Answer");
-  texts.choose_first = tr(language, "Choose an answer before submitting.");
+  texts.prompt_heading = translated_text(language, "Prompt");
+  texts.choices_heading = translated_text(language, "Choices");
+  texts.end = translated_text(language, "End Quiz");
+  texts.submit = translated_text(language, "&Submit Answer");
+  texts.choose_first = translated_text(language, "Choose an answer before submitting.");
   for (std::size_t i = 0; i < texts.choices.size(); ++i) {
     texts.choices[i] = std::to_string(i + 1) + ". " + input.question.choices[i].response;
   }
@@ -97,20 +96,20 @@ std::optional<std::size_t> quiz_choice_of_key(const KeyPress& key) {
 AnswerPage exam_grade_page(Language language, const ExamAnswer& answer) {
   AnswerPage page = exam_answer_page(language, answer);
   page.kind = AnswerPage::Kind::Grade;
-  page.title = tr(language, "Grade Exam Answer");
-  page.status = tr(language, "Count this answer as correct?");
-  page.no_label = tr(language, "No (Ctrl+N)");
-  page.yes_label = tr(language, "Yes (Ctrl+Y)");
+  page.title = translated_text(language, "Grade Exam Answer");
+  page.status = translated_text(language, "Count this answer as correct?");
+  page.no_label = translated_text(language, "No (Ctrl+N)");
+  page.yes_label = translated_text(language, "Yes (Ctrl+Y)");
   return page;
 }
 
 AnswerPage inexact_review_page(Language language, const ExamAnswer& answer, bool has_next) {
   AnswerPage page = exam_answer_page(language, answer);
   page.kind = AnswerPage::Kind::InexactReview;
-  page.title = tr(language, "Review Inexact Answer");
-  page.status = tr(language, "This answer was not exact.");
-  page.no_label = tr(language, "Summary");
-  page.yes_label = tr(language, "&Next");
+  page.title = translated_text(language, "Review Inexact Answer");
+  page.status = translated_text(language, "This answer was not exact.");
+  page.no_label = translated_text(language, "Summary");
+  page.yes_label = translated_text(language, "&Next");
   page.yes_shown = has_next;
   return page;
 }
@@ -121,19 +120,19 @@ AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::ui
   const bool correct = is_correct_quiz_answer(answer);
   AnswerPage page;
   page.kind = AnswerPage::Kind::QuizReview;
-  page.title = tr(language, "Review Quiz Answer");
+  page.title = translated_text(language, "Review Quiz Answer");
   page.status = message_quiz_review_question_result(language, number, total, correct);
-  page.prompt_heading = tr(language, "Prompt");
-  page.answer_heading = tr(language, "Selected answer");
-  page.expected_heading = tr(language, "Correct answer");
+  page.prompt_heading = translated_text(language, "Prompt");
+  page.answer_heading = translated_text(language, "Selected answer");
+  page.expected_heading = translated_text(language, "Correct answer");
   page.prompt = question.prompt;
   page.answer = answer.selected_index < question.choices.size()
                     ? question.choices[answer.selected_index].response
-                    : tr(language, "No answer entered");
+                    : translated_text(language, "No answer entered");
   page.expected_shown = !correct;
   if (!correct) page.expected = question.response;
-  page.no_label = tr(language, "Summary");
-  page.yes_label = tr(language, "&Next");
+  page.no_label = translated_text(language, "Summary");
+  page.yes_label = translated_text(language, "&Next");
   return page;
 }
 
@@ -149,23 +148,23 @@ AnswerPageKey answer_page_key(const AnswerPage& page, const KeyPress& key) {
 }
 
 ExamNotice exam_time_out_notice(Language language, std::uint64_t submitted_answers) {
-  return {tr(language, "Time Is Out"), message_exam_time_is_out(language, submitted_answers),
-          tr(language, "&Next"), std::nullopt};
+  return {translated_text(language, "Time Is Out"), message_exam_time_is_out(language, submitted_answers),
+          translated_text(language, "&Next"), std::nullopt};
 }
 
 ExamNotice exam_finished_notice(Language language, std::uint64_t submitted_answers) {
-  return {tr(language, "Exam Finished"), message_exam_is_finished(language, submitted_answers),
-          tr(language, "&Next"), NotificationTone::ExamFinished};
+  return {translated_text(language, "Exam Finished"), message_exam_is_finished(language, submitted_answers),
+          translated_text(language, "&Next"), NotificationTone::ExamFinished};
 }
 
 ExamSummaryDialogInput exam_summary_dialog(Language language, std::string text, SaveSummaryReport save) {
-  return {tr(language, "Exam Summary"), std::move(text), tr(language, "Save &Report"), tr(language, "OK"),
-          std::move(save)};
+  return {translated_text(language, "Exam Summary"), std::move(text),
+          translated_text(language, "Save &Report"), translated_text(language, "OK"), std::move(save)};
 }
 
 ExamSummaryDialogInput quiz_summary_dialog(Language language, std::string text, SaveSummaryReport save) {
-  return {tr(language, "Quiz Summary"), std::move(text), tr(language, "Save &Report"), tr(language, "OK"),
-          std::move(save)};
+  return {translated_text(language, "Quiz Summary"), std::move(text),
+          translated_text(language, "Save &Report"), translated_text(language, "OK"), std::move(save)};
 }
 
 }  // namespace brelin

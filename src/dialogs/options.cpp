@@ -166,28 +166,28 @@ bool options_result_unchanged(const OptionsDialogInput& input, bool sync_was_dis
 }
 
 OptionsTexts options_texts(Language language) {
-  auto tr = [language](std::string_view key) { return translate_message(language, key); };
   OptionsTexts texts;
-  texts.title = tr("Options");
-  texts.status = tr("Options.");
-  texts.language = tr("Language");
-  texts.minimum_cards = tr("Minimum cards per session");
-  texts.deck_backups = tr("Deck backups");
-  texts.review_db_backups = tr("Review database backups");
-  texts.automatic_full_deck_backups = tr("Automatic full deck backups");
-  texts.sound_notifications = tr("Sound notifications");
-  texts.review_audio = tr("Audio during study");
-  texts.audio_generation_format = tr("Audio generation format");
-  texts.exam_post_answer_audio = tr("Automatically play audio during exam grading and review");
-  texts.quiz_audio = tr("Automatically play audio during quizzes");
-  texts.calibration_recall_rule = tr("Calibration recall rule");
-  texts.sync_server_url = tr("Sync server URL");
-  texts.local_device_name = tr("Local device name");
-  texts.review_audio_cues = tr("Guiding tones for automatic audio");
-  texts.minimize_to_tray = tr("Minimise to system tray");
-  texts.cancel = tr("Cancel");
-  texts.ok = tr("OK");
-  texts.prune_backups = tr("Delete Old Backups");
+  texts.title = translated_text(language, "Options");
+  texts.status = translated_text(language, "Options.");
+  texts.language = translated_text(language, "Language");
+  texts.minimum_cards = translated_text(language, "Minimum cards per session");
+  texts.deck_backups = translated_text(language, "Deck backups");
+  texts.review_db_backups = translated_text(language, "Review database backups");
+  texts.automatic_full_deck_backups = translated_text(language, "Automatic full deck backups");
+  texts.sound_notifications = translated_text(language, "Sound notifications");
+  texts.review_audio = translated_text(language, "Audio during study");
+  texts.audio_generation_format = translated_text(language, "Audio generation format");
+  texts.exam_post_answer_audio =
+      translated_text(language, "Automatically play audio during exam grading and review");
+  texts.quiz_audio = translated_text(language, "Automatically play audio during quizzes");
+  texts.calibration_recall_rule = translated_text(language, "Calibration recall rule");
+  texts.sync_server_url = translated_text(language, "Sync server URL");
+  texts.local_device_name = translated_text(language, "Local device name");
+  texts.review_audio_cues = translated_text(language, "Guiding tones for automatic audio");
+  texts.minimize_to_tray = translated_text(language, "Minimise to system tray");
+  texts.cancel = translated_text(language, "Cancel");
+  texts.ok = translated_text(language, "OK");
+  texts.prune_backups = translated_text(language, "Delete Old Backups");
   return texts;
 }
 

@@ -15,10 +15,6 @@ namespace brelin::dashboard_detail {
 
 // ---- Value texts ----
 
-std::string translated_text(Language language, std::string_view english) {
-  return std::string(lookup_translation(language_code(language), english));
-}
-
 MessageArgument count_argument(std::string_view name, std::uint64_t value) {
   return {name, std::to_string(value)};
 }

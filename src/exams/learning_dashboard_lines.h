@@ -17,9 +17,6 @@ namespace brelin::dashboard_detail {
 
 // ---- Value texts ----
 
-// The translation of a fixed English text, as an owned text.
-std::string translated_text(Language language, std::string_view english);
-
 // A count as the value of a template's placeholder.
 MessageArgument count_argument(std::string_view name, std::uint64_t value);
 

@@ -68,6 +68,10 @@ std::string fill_placeholder(std::string_view text, std::string_view name, std::
   return filled;
 }
 
+std::string translated_text(Language language, std::string_view text) {
+  return std::string(lookup_translation(language_code(language), text));
+}
+
 std::string translate_message(Language language, std::string_view message_template,
                               std::span<const MessageArgument> arguments) {
   std::string current(lookup_translation(language_code(language), message_template));

@@ -26,6 +26,9 @@ std::string_view lookup_translation(std::string_view code, std::string_view key)
 std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
                                            std::string_view plural, std::uint64_t count) noexcept;
 
+// `text` translated into `language` (lookup_translation by the language's code), as an owned text.
+std::string translated_text(Language language, std::string_view text);
+
 // One value for a template: `name` without braces ("total_cards" fills "{total_cards}"), `value` already
 // formed by the caller (numbers in decimal, paths in display form, interface words translated).
 struct MessageArgument {
