@@ -41,7 +41,7 @@ SaveSessionReport session_report_saver(const AppState& state, const SessionSumma
 // goes on to the focused control.
 bool toggle_session_audio(const AppStateCell& cell, ScreenPort& screen) {
   if (!current_card_side_audio(*cell->borrow())) return false;
-  toggle_card_audio(cell, screen, AudioTarget::CurrentCard);
+  on_card_audio(cell, screen, AudioTarget::CurrentCard);
   return true;
 }
 
@@ -62,7 +62,7 @@ bool run_card_list_key(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
       handle_toggle_card_deferral(cell, ui, screen);
       break;
     case Kind::PlaySelectedCardAudio:
-      toggle_card_audio(cell, screen, AudioTarget::SelectedCard);
+      on_card_audio(cell, screen, AudioTarget::SelectedCard);
       break;
     case Kind::ToggleSelectedCardReversal:
       handle_toggle_card_reversal(cell, ui, screen);
@@ -78,7 +78,7 @@ bool answer_digit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, std:
   const ReviewPhase phase = current_review_phase(*cell->borrow());
   if (phase == ReviewPhase::NoSession) return false;
   if (phase == ReviewPhase::WaitingForGuess) {
-    handle_prompt_guess(cell, screen, static_cast<PromptGuess>(digit + 1));
+    on_prompt_guess(cell, screen, static_cast<PromptGuess>(digit + 1));
   } else {
     handle_feedback_grade(cell, ui, screen, static_cast<RecallFeedback>(digit + 1));
   }
@@ -112,11 +112,11 @@ void show_pending_warning(const AppStateCell& cell, UiPort& ui) {
 
 bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen) {
   if (!waits_for_guess(cell)) return false;
-  handle_prompt_guess(cell, screen, PromptGuess::NotAnswered);
+  on_prompt_guess(cell, screen, PromptGuess::NotAnswered);
   return true;
 }
 
-void handle_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess) {
+void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess) {
   reveal_response_with_guess(*cell->borrow_mut(), guess);
   screen.refresh_ready_screen();
 }
@@ -151,7 +151,7 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
   }
 }
 
-void toggle_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {
+void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {
   std::optional<std::string> failure;
   {
     auto state = cell->borrow();

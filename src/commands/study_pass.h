@@ -34,7 +34,7 @@ bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen);
 
 // The guess buttons 1 to 4 and the digit keys while the pass waits for a guess: reveals the response with
 // `guess`, then refreshes (also without a session, when the status says "Response shown.").
-void handle_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess);
+void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess);
 
 // Runs the action of a key of the main window (app/review_keys.h map_frame_key); false when it did nothing
 // with the key, so that the key goes on to the focused control (NoAction, a digit without a session or above
@@ -45,7 +45,7 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
 // Plays or stops the pass's current card or the selected card; a playback failure goes to the status line
 // and the screen is drawn again.
 enum class AudioTarget : std::uint8_t { CurrentCard, SelectedCard };
-void toggle_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target);
+void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target);
 
 // Records `grade` for the current card; the next card, or the summary after the last card. A refused answer
 // (no guess yet, the database failed) only refreshes: the status line says why.

@@ -12,7 +12,7 @@
 namespace brelin {
 namespace {
 
-void handle_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event) {
+void on_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event) {
   const ReviewPhase phase = current_review_phase(*context.cell->borrow());
   const FrameKey key = read_key_press(event);
   const ReviewAction action = map_frame_key(source, phase, key.character, key.key_code, key.ctrl);
@@ -27,7 +27,7 @@ template <class Window>
 void bind_frame_key(const FrameContextRef& context, const WindowHandle<Window>& handle, KeySource source) {
   if (Window* window = handle.get()) {
     window->Bind(wxEVT_KEY_DOWN,
-                 [context, source](wxKeyEvent& event) { handle_frame_key(*context, source, event); });
+                 [context, source](wxKeyEvent& event) { on_frame_key(*context, source, event); });
   }
 }
 
@@ -95,7 +95,7 @@ void bind_review_buttons(const FrameContextRef& context) {
   const MainFrame& f = context->frame;
   for (std::uint8_t guess = 1; guess <= 4; ++guess) {
     bind_button(context, f.guess_buttons[guess - 1], [guess](FrameContext& c) {
-      handle_prompt_guess(c.cell, c.screen, *prompt_guess_from_value(guess));
+      on_prompt_guess(c.cell, c.screen, *prompt_guess_from_value(guess));
     });
   }
   bind_button(context, f.button_reveal_response,
@@ -106,7 +106,7 @@ void bind_review_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_guess_defer_card,
               [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_audio,
-              [](FrameContext& c) { toggle_card_audio(c.cell, c.screen, AudioTarget::CurrentCard); });
+              [](FrameContext& c) { on_card_audio(c.cell, c.screen, AudioTarget::CurrentCard); });
   for (std::uint8_t grade = 1; grade <= 4; ++grade) {
     bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
       handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
@@ -140,7 +140,7 @@ void bind_ready_buttons(const FrameContextRef& context) {
   bind_button(context, f.button_ready_remove_card,
               [](FrameContext& c) { handle_remove_selected_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_ready_audio,
-              [](FrameContext& c) { toggle_card_audio(c.cell, c.screen, AudioTarget::SelectedCard); });
+              [](FrameContext& c) { on_card_audio(c.cell, c.screen, AudioTarget::SelectedCard); });
 }
 
 }  // namespace brelin

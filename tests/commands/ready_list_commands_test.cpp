@@ -75,8 +75,8 @@ TEST_F(ReadyListFlowTest, TheListKeysActOnTheSelectedCardAndF5Recounts) {
 TEST_F(ReadyListFlowTest, PlayingACardWithoutAudioChangesNothing) {
   open_cell(1);
   cell_->borrow_mut()->selected_item_key = "card:1";
-  toggle_card_audio(cell_, screen_, AudioTarget::SelectedCard);
-  toggle_card_audio(cell_, screen_, AudioTarget::CurrentCard);
+  on_card_audio(cell_, screen_, AudioTarget::SelectedCard);
+  on_card_audio(cell_, screen_, AudioTarget::CurrentCard);
   EXPECT_TRUE(screen_.calls().empty());
   EXPECT_TRUE(cell_->borrow()->status_text.empty() ||
               cell_->borrow()->status_text.find("audio") == std::string::npos);
