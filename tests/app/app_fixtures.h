@@ -68,10 +68,7 @@ class AppStateTest : public ::testing::Test {
   std::filesystem::path db_path() const { return dir_ / "decks" / "deck.reviews.sqlite3"; }
   std::filesystem::path backup_dir() const { return dir_ / "program" / "backups"; }
 
-  void write_deck(std::string_view text) {
-    std::filesystem::create_directories(deck_path().parent_path());
-    write_file_bytes(deck_path(), text);
-  }
+  void write_deck(std::string_view text) { write_file_in_new_folders(deck_path(), text); }
   std::string deck_text() const { return read_file_bytes(deck_path()); }
 
   Result<AppState, std::string> open(const SettingsSection& options = {}) {

@@ -10,16 +10,13 @@
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
 #include "test_support/failing_file_system.h"
+#include "test_support/test_cards.h"
 
 namespace brelin::test {
 namespace {
 
 constexpr std::string_view kThreeCards =
     "deck_version=2\nnext_card_id=4\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ3\n---\nA3\n=3=\n";
-
-Datum card(std::string prompt, std::string response) {
-  return Datum{.id = std::nullopt, .prompt = std::move(prompt), .response = std::move(response)};
-}
 
 class CardEditsTest : public CardOperationTest {
  protected:

@@ -222,8 +222,7 @@ TEST_F(DeckOpeningTest, UnreadableAndUnparsableDecksNameTheDeckAndCreateNothing)
 
 TEST_F(DeckOpeningTest, AFailedBackupOrWriteLeavesTheDeckFileAsItWas) {
   write_deck(kTwoCardsWithoutIds);
-  std::filesystem::create_directories(backup_dir().parent_path());
-  write_file_bytes(backup_dir(), "a file where the folder should be");
+  write_file_in_new_folders(backup_dir(), "a file where the folder should be");
   auto backup_failed = open();
   ASSERT_FALSE(backup_failed);
   EXPECT_TRUE(backup_failed.error().starts_with("Could not write " + deck_path().native() + ": could not "))

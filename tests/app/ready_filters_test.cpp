@@ -68,14 +68,14 @@ class ReadyFilterDeck : public ::testing::Test {
 
   const std::vector<StudyItem> items_ = study_items(
       {
-          card(1, "uno", "one"),
-          card(2, "Hola\r\nmundo ", "two"),
-          card(3, "Hola\nmundo", "three"),
-          card(4, "  Hola\rmundo", "four"),
-          card(5, "cinco", "five"),
-          card(6, "seis", "six"),
-          card(7, "siete", "seven", true),
-          card(8, "same", "same"),
+          card("uno", "one", 1),
+          card("Hola\r\nmundo ", "two", 2),
+          card("Hola\nmundo", "three", 3),
+          card("  Hola\rmundo", "four", 4),
+          card("cinco", "five", 5),
+          card("seis", "six", 6),
+          card("siete", "seven", 7, true),
+          card("same", "same", 8),
       },
       {7, 8});
   ReadyFilterInputs inputs_;
@@ -152,7 +152,7 @@ TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
 }
 
 TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
-  const auto items = study_items({card(1, "Prompt\r\nline", "xäb"), card(2, "ΟΔΟΣ", "road")});
+  const auto items = study_items({card("Prompt\r\nline", "xäb", 1), card("ΟΔΟΣ", "road", 2)});
   struct Case {
     std::string_view search;
     bool first;
@@ -169,8 +169,8 @@ TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
 }
 
 TEST(DuplicateTexts, NormaliseLineBreaksAndBlanksAndCountReverseItems) {
-  const auto items = study_items({card(1, "a\r\nb", "x"), card(2, "a\nb", "y"), card(3, " a\rb\t", "z"),
-                                  card(4, "a\n\nb", "x "), card(5, "w", "w")},
+  const auto items = study_items({card("a\r\nb", "x", 1), card("a\nb", "y", 2), card(" a\rb\t", "z", 3),
+                                  card("a\n\nb", "x ", 4), card("w", "w", 5)},
                                  {5});
   EXPECT_EQ(normalized_item_side_text(items[2], ItemSide::Prompt), "a\nb");
   EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Prompt),
@@ -201,8 +201,8 @@ TEST(PercentileThreshold, TakesTheNearestRankEightiethPercentileButAtLeastTheFlo
 
 // Candidates need four answers; the thresholds follow all candidates of the deck.
 TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
-  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"),
-                                  card(5, "e", "5"), card(6, "f", "6")});
+  const auto items = study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4),
+                                  card("e", "5", 5), card("f", "6", 6)});
   ReadyFilterInputs inputs;
   CardSchedule hard = scheduled("card:4", MemoryState::Review, kNow);
   hard.difficulty = 8.5;
@@ -214,8 +214,9 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
   inputs.review_stats = shared_stats({
       {"card:1", answered(3, 3, 0)},   // too few answers, however bad
       {"card:2", answered(10, 5, 5)},  // Again rate 0.5, the highest of the deck
-      {"card:3", answered(10, 1, 9)},  {"card:4", answered(10, 0, 10)},  // difficulty above the floor
-      {"card:5", answered(10, 0, 10)},                                   // lapse rate 0.2, at the floor
+      {"card:3", answered(10, 1, 9)},
+      {"card:4", answered(10, 0, 10)},  // difficulty above the floor
+      {"card:5", answered(10, 0, 10)},  // lapse rate 0.2, at the floor
       {"card:6", answered(10, 0, 10)},
   });
   const ReadyFilterContext context = compute_ready_filter_stats(items, inputs, {}, {});
@@ -228,13 +229,17 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
 
 TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThreeTenths) {
   const auto items =
-      study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4")}, {1, 2, 3, 4});
+      study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4)}, {1, 2, 3, 4});
   ReadyFilterInputs inputs;
   inputs.review_stats = shared_stats({
-      {"card:1", answered(4, 0, 4)},   {"card:1:reverse", answered(4, 3, 1)},   // 5/6 and 2/6
-      {"card:2", answered(10, 0, 10)}, {"card:2:reverse", answered(10, 2, 8)},  // 11/12 and 9/12
-      {"card:3", answered(4, 3, 1)},   {"card:3:reverse", answered(4, 0, 4)},   // the forward one is weaker
-      {"card:4", answered(3, 3, 0)},   {"card:4:reverse", answered(4, 0, 4)},   // three answers only
+      {"card:1", answered(4, 0, 4)},
+      {"card:1:reverse", answered(4, 3, 1)},  // 5/6 and 2/6
+      {"card:2", answered(10, 0, 10)},
+      {"card:2:reverse", answered(10, 2, 8)},  // 11/12 and 9/12
+      {"card:3", answered(4, 3, 1)},
+      {"card:3:reverse", answered(4, 0, 4)},  // the forward one is weaker
+      {"card:4", answered(3, 3, 0)},
+      {"card:4:reverse", answered(4, 0, 4)},  // three answers only
   });
   EXPECT_EQ(compute_ready_filter_stats(items, inputs, {}, {}).asymmetry_keys,
             (DatumKeySet{"card:1:reverse", "card:3"}));

@@ -10,15 +10,11 @@
 
 #include "app/ready_filters.h"
 #include "engine/study_item.h"
+#include "test_support/test_cards.h"
 
 namespace brelin::test {
 
 inline constexpr std::int64_t kNow = 1'700'000'000;
-
-// A numbered card (key "card:{id}").
-inline Datum card(std::uint64_t id, std::string prompt, std::string response, bool non_reversible = false) {
-  return Datum{id, std::move(prompt), std::move(response), non_reversible};
-}
 
 // The study items of `cards`, with a reverse item for every card id in `reversed`.
 inline std::vector<StudyItem> study_items(std::vector<Datum> cards,

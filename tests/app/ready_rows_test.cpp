@@ -29,14 +29,14 @@ TEST(ReadyRowText, ShowsTheFirstPromptLineAndTheStateMarkers) {
   };
   const DatumKeySet none;
   for (const Case& c : cases) {
-    const auto items = study_items({card(1, c.prompt, "r")});
+    const auto items = study_items({card(c.prompt, "r", 1)});
     EXPECT_EQ(ready_row_text(items[0], none, none, none, none, Language::English), c.expected)
         << ::testing::PrintToString(c.prompt);
   }
 }
 
 TEST(ReadyRowText, AppendsTranslatedMarkersInTheirFixedOrder) {
-  const auto items = study_items({card(1, "Hola\nmundo", "Hello"), card(2, "Dos", "Two", true)}, {1});
+  const auto items = study_items({card("Hola\nmundo", "Hello", 1), card("Dos", "Two", 2, true)}, {1});
   const DatumKeySet all{"card:1", "card:1:reverse", "card:2"};
   const DatumKeySet flagged{"card:1:reverse"};
   const DatumKeySet none;
@@ -54,7 +54,7 @@ TEST(ReadyRowText, AppendsTranslatedMarkersInTheirFixedOrder) {
 }
 
 TEST(ReadyListRowTexts, FollowTheShownOrderAndSkipBadIndices) {
-  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2")});
+  const auto items = study_items({card("a", "1", 1), card("b", "2", 2)});
   const DatumKeySet none;
   const std::vector<std::size_t> shown{1, 7, 0};
   EXPECT_EQ(build_ready_list_row_texts(items, shown, none, none, none, none, Language::English),

@@ -25,7 +25,7 @@ Keys sorted_keys(const std::vector<StudyItem>& items, const ReadyFilterInputs& i
 }
 
 TEST(ReadySort, DeckOrderKeepsOrReversesTheItemList) {
-  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2")}, {1, 2});
+  const auto items = study_items({card("a", "1", 1), card("b", "2", 2)}, {1, 2});
   const ReadyFilterInputs inputs;
   EXPECT_EQ(sorted_keys(items, inputs, S::DeckOrder, kAscending),
             (Keys{"card:1", "card:1:reverse", "card:2", "card:2:reverse"}));
@@ -36,8 +36,8 @@ TEST(ReadySort, DeckOrderKeepsOrReversesTheItemList) {
 TEST(ReadySort, TextOrdersCompareLowerCaseBytesAndKeepDeckOrderForEqualTexts) {
   // "é" is past every ASCII letter in UTF-8; "app" is a proper prefix of "apple".
   const auto items =
-      study_items({card(1, "Apple", "zeta"), card(2, "éclair", "Alpha"), card(3, "apple", "beta"),
-                   card(4, "app", "alpha"), card(5, "Banana", "ÉPSILON")});
+      study_items({card("Apple", "zeta", 1), card("éclair", "Alpha", 2), card("apple", "beta", 3),
+                   card("app", "alpha", 4), card("Banana", "ÉPSILON", 5)});
   const ReadyFilterInputs inputs;
   EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kAscending),
             (Keys{"card:4", "card:1", "card:3", "card:5", "card:2"}));
@@ -61,8 +61,8 @@ class ScheduledDeck : public ::testing::Test {
   void add(CardSchedule schedule) { test::add_schedule(inputs_, std::move(schedule)); }
 
   const std::vector<StudyItem> items_ =
-      study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"),
-                   card(5, "e", "5"), card(6, "f", "6")});
+      study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4),
+                   card("e", "5", 5), card("f", "6", 6)});
   ReadyFilterInputs inputs_;
 };
 
@@ -89,8 +89,8 @@ TEST_F(ScheduledDeck, OnlyTheFilteredItemsAreSorted) {
 }
 
 TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
-  const auto items = study_items({card(1, "a", "1"), card(2, "b", "2"), card(3, "c", "3"), card(4, "d", "4"),
-                                  card(5, "e", "5"), card(6, "f", "6")});
+  const auto items = study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4),
+                                  card("e", "5", 5), card("f", "6", 6)});
   ReadyFilterInputs inputs;
   inputs.now = kNow;
   const auto review = [&](std::string key, std::optional<std::int64_t> last_review) {
@@ -139,7 +139,7 @@ TEST(ReadySort, EstimatedRecallOrderOfTwoEntries) {
 TEST(ReadySort, ShortListsComeBackAsTheyAre) {
   const ReadyFilterInputs inputs;
   const std::vector<StudyItem> none;
-  const auto one = study_items({card(1, "a", "1")});
+  const auto one = study_items({card("a", "1", 1)});
   for (int sort = 0; sort < 6; ++sort) {
     for (SortDirection direction : {kAscending, kDescending}) {
       EXPECT_TRUE(sort_ready_indices(none, ReadyCardFilter::All, "", S(sort), direction, inputs).empty());

@@ -80,8 +80,7 @@ TEST_F(ReviewDbMaintenanceTest, WithBackupsOffNothingIsCopiedAndTheScrubProceeds
 TEST_F(ReviewDbMaintenanceTest, AnUnwritableBackupFolderStopsTheScrubButOnlyWarnsAtASessionStart) {
   AppState state = opened_deck(kTwoCards);
   answer(state, "card:2:reverse");
-  std::filesystem::create_directories(backup_dir().parent_path());
-  write_file_bytes(backup_dir(), "not a folder");
+  write_file_in_new_folders(backup_dir(), "not a folder");
   const auto scrubbed = scrub_review_database_of_deck(state);
   ASSERT_FALSE(scrubbed);
   const std::string paths = "review database " + db_path().native() + " to " + backup_dir().native() + ": ";

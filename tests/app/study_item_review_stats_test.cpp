@@ -20,7 +20,7 @@ TEST(LoadStudyItemReviewStats, SummarisesEveryItemAndReportsAStoreFailureAsText)
   ASSERT_OK(store);
   ASSERT_OK(record_review(*store, "card:1:reverse", PromptGuess::CertainlyKnow, RecallFeedback::Again, kNow));
   ASSERT_OK(record_review(*store, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kNow));
-  const auto items = study_items({card(1, "a", "b"), card(2, "c", "d")}, {1});
+  const auto items = study_items({card("a", "b", 1), card("c", "d", 2)}, {1});
 
   const auto stats = load_study_item_review_stats(*store, items, CalibrationRecallRule::Strict);
   ASSERT_OK(stats);

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using test::read_file_bytes;
 using test::TempDir;
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 TEST(PrepareAudioGenerationJob, NamesTheProgramAndAFreeReport) {
   TempDir dir;
@@ -31,8 +32,7 @@ TEST(PrepareAudioGenerationJob, NamesTheProgramAndAFreeReport) {
   EXPECT_EQ(job->report_path, dir / "reports" / "Spanish verbs-audio-generation-2026-12-14-21-35.txt");
   EXPECT_EQ(job->format, AudioGenerationFormat::Wav);
 
-  std::filesystem::create_directories(job->report_path.parent_path());
-  write_file_bytes(job->report_path, "");
+  write_file_in_new_folders(job->report_path, "");
   auto second = prepare_audio_generation_job("decks/Spanish verbs.brelin-deck", 1797284100 + 59,
                                              AudioGenerationFormat::Opus, location);
   ASSERT_TRUE(second);
@@ -59,8 +59,7 @@ class AudioGenerationTest : public ::testing::Test {
  protected:
   AudioGenerationTest() {
     test::install_voice_program(test::fake_voice_program(), dir_ / "program");
-    std::filesystem::create_directories(dir_ / "decks");
-    write_file_bytes(dir_ / "decks" / "deck.brelin-deck", "Hello\n---\nHola\n=1=\n");
+    dir_.write("decks/deck.brelin-deck", "Hello\n---\nHola\n=1=\n");
     ::setenv("BRELIN_TEST_VOICE_SCENARIO", (dir_ / "scenario.txt").c_str(), 1);
   }
   ~AudioGenerationTest() override { ::unsetenv("BRELIN_TEST_VOICE_SCENARIO"); }
@@ -199,8 +198,7 @@ TEST_F(AudioGenerationTest, LaunchFailures) {
 }
 
 TEST_F(AudioGenerationTest, AnExistingReportIsReplaced) {
-  std::filesystem::create_directories(job().report_path.parent_path());
-  write_file_bytes(job().report_path, "old report\n");
+  write_file_in_new_folders(job().report_path, "old report\n");
   scenario("out new\\n\n");
   ASSERT_TRUE(run(job()).second);
   EXPECT_EQ(read_file_bytes(job().report_path), "new\n");

@@ -12,13 +12,13 @@ namespace brelin {
 namespace {
 
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 class RealVoiceTest : public ::testing::Test {
  protected:
   RealVoiceTest() {
     test::install_voice_program(test::real_voice_program(), dir_ / "program");
-    std::filesystem::create_directories(deck().parent_path());
-    write_file_bytes(
+    write_file_in_new_folders(
         deck(),
         "deck_version=2\nprompt_voice=gmw/en\nprompt_voice_engine=onecore\n"
         "response_voice=roa/es\nresponse_voice_engine=sapi\n:::\n"

@@ -14,6 +14,7 @@ namespace {
 using test::read_file_bytes;
 using test::TempDir;
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 class ToneFilesTest : public ::testing::Test {
  protected:
@@ -45,8 +46,7 @@ TEST_F(ToneFilesTest, WritesTheCueOnceIntoAPrivateFolder) {
 }
 
 TEST_F(ToneFilesTest, AnExistingFileIsUsedUnchangedAndADeletedOneIsWrittenAgain) {
-  std::filesystem::create_directories(folder());
-  write_file_bytes(folder() / "brelin-review-response-cue-v2.wav", "damaged");
+  write_file_in_new_folders(folder() / "brelin-review-response-cue-v2.wav", "damaged");
   auto kept = ensure_audio_cue_file(AudioCue::ResponseCue, environment_);
   ASSERT_TRUE(kept);
   EXPECT_EQ(read_file_bytes(*kept), "damaged");
@@ -86,8 +86,7 @@ TEST_F(ToneFilesTest, NotificationsPlayOnTheirOwnOrRingTheBellInstead) {
   EXPECT_EQ(output_.streams()[0].queued_samples, 140u * 16);
 
   // A damaged file is played as it is, which fails, so the bells sound.
-  std::filesystem::create_directories(folder());
-  write_file_bytes(folder() / "brelin-exam-timeout-v1.wav", "damaged");
+  write_file_in_new_folders(folder() / "brelin-exam-timeout-v1.wav", "damaged");
   EXPECT_EQ(bells_for(NotificationTone::ExamTimeout), 4);
 
   output_.refuse_streams(true);

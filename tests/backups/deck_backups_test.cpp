@@ -25,6 +25,7 @@ using test::names_in;
 using test::read_file_bytes;
 using test::TempDir;
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 // A program folder with decks beside a backups folder.
 class DeckBackupsTest : public ::testing::Test {
@@ -399,11 +400,9 @@ TEST_F(DeckBackupsTest, RenumberRefusesAnIndexThatIsNotUtf8) {
 }
 
 TEST_F(DeckBackupsTest, WipeEmptiesTheFolderWithoutFollowingLinks) {
-  fs::create_directories(backups_ / "sub" / "deeper");
-  write_file_bytes(backups_ / "sub" / "deeper" / "f", "x");
+  write_file_in_new_folders(backups_ / "sub" / "deeper" / "f", "x");
   write_file_bytes(backups_ / "000001-deck.brelin-deck", "x");
-  fs::create_directories(dir_ / "elsewhere");
-  write_file_bytes(dir_ / "elsewhere" / "keep", "kept");
+  write_file_in_new_folders(dir_ / "elsewhere" / "keep", "kept");
   fs::create_directory_symlink(dir_ / "elsewhere", backups_ / "link");
 
   auto removed = wipe_backup_directory(backups_);

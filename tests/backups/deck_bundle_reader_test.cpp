@@ -82,18 +82,11 @@ void make_zip(const fs::path& path, const std::vector<ZipItem>& items) { make_zi
 
 class DeckBundleReaderTest : public ::testing::Test {
  protected:
-  fs::path file(const fs::path& relative, std::string_view content) {
-    auto path = dir_.path() / relative;
-    fs::create_directories(path.parent_path());
-    write_file_bytes(path, content);
-    return path;
-  }
-
   // A bundle of "source/old.brelin-deck" with two audio files and, when asked, its review database.
   fs::path source_bundle(bool with_history) {
-    auto deck = file("source/old.brelin-deck", kDeckText);
-    file("source/old/a.opus", "opus bytes");
-    file("source/old/voices/b.wav", "wav bytes");
+    auto deck = dir_.write("source/old.brelin-deck", kDeckText);
+    dir_.write("source/old/a.opus", "opus bytes");
+    dir_.write("source/old/voices/b.wav", "wav bytes");
     auto bundle = dir_.path() / "old.zip";
     if (!with_history) {
       EXPECT_TRUE(write_deck_bundle(deck, bundle, std::nullopt));
@@ -179,7 +172,7 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
 
 TEST_F(DeckBundleReaderTest, ExistingFilesWithoutADeckToBackUpAreNotOverwritten) {
   auto bundle = source_bundle(false);
-  file("decks/old/a.opus", "mine");
+  dir_.write("decks/old/a.opus", "mine");
   auto restored = open_and_restore(bundle);
   ASSERT_FALSE(restored);
   EXPECT_EQ(restored.error().kind, IoErrorKind::AlreadyExists);
@@ -195,7 +188,7 @@ TEST_F(DeckBundleReaderTest, ExistingFilesWithoutADeckToBackUpAreNotOverwritten)
 
 TEST_F(DeckBundleReaderTest, BundleWithoutHistoryKeepsTheTargetsReviewDatabase) {
   auto bundle = source_bundle(false);
-  file("decks/old.brelin-deck", "x\n---\ny\n===\n");
+  dir_.write("decks/old.brelin-deck", "x\n---\ny\n===\n");
   auto existing_db = dir_.path() / "decks/old.reviews.sqlite3";
   ASSERT_TRUE(open_review_store(existing_db));
   const auto before = read_file_bytes(existing_db);
@@ -278,7 +271,7 @@ TEST_F(DeckBundleReaderTest, SidecarFolderEntryIsAcceptedAndNotCounted) {
 }
 
 TEST_F(DeckBundleReaderTest, ArchivesTheLibraryCannotReadAreRefused) {
-  auto not_zip = file("not.zip", "plain text, not an archive");
+  auto not_zip = dir_.write("not.zip", "plain text, not an archive");
   auto truncated = dir_.path() / "truncated.zip";
   auto whole = read_file_bytes(source_bundle(false));
   write_file_bytes(truncated, whole.substr(0, whole.size() - 30));
@@ -301,7 +294,7 @@ TEST_F(DeckBundleReaderTest, ArchivesTheLibraryCannotReadAreRefused) {
 }
 
 TEST_F(DeckBundleReaderTest, DamagedSidecarDataStopsTheRestoreBeforeAnythingChanges) {
-  file("decks/deck.brelin-deck", "x\n---\ny\n===\n");
+  dir_.write("decks/deck.brelin-deck", "x\n---\ny\n===\n");
   auto bundle = dir_.path() / "crc.zip";
   make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck/a.wav", "CRCDATA1", 0100644, true}});
   auto raw = read_file_bytes(bundle);
@@ -385,7 +378,7 @@ TEST_F(DeckBundleReaderTest, LinkEntriesArriveAsPlainFiles) {
 }
 
 TEST_F(DeckBundleReaderTest, UnusableReviewDatabaseStopsTheRestoreBeforeTheSafetyBackup) {
-  file("decks/deck.brelin-deck", "x\n---\ny\n===\n");
+  dir_.write("decks/deck.brelin-deck", "x\n---\ny\n===\n");
   auto bundle = dir_.path() / "bad-db.zip";
   make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck.reviews.sqlite3", std::string(4096, 'q')}});
   auto restored = open_and_restore(bundle);
@@ -426,12 +419,12 @@ TEST_F(DeckBundleReaderTest, TargetsInTheWayRefuseTheRestoreBeforeAnythingChange
   };
   for (const auto& row : rows) {
     fs::remove_all(decks_);
-    file("decks/deck.brelin-deck", "x\n---\ny\n===\n");
-    file("decks/deck/1.response.wav", "old wav");
+    dir_.write("decks/deck.brelin-deck", "x\n---\ny\n===\n");
+    dir_.write("decks/deck/1.response.wav", "old wav");
     if (row.folder) {
-      file("decks/" + row.in_the_way + "/inner.txt", "kept");
+      dir_.write("decks/" + row.in_the_way + "/inner.txt", "kept");
     } else {
-      file("decks/" + row.in_the_way, "a file");
+      dir_.write("decks/" + row.in_the_way, "a file");
     }
     const auto before = folder_snapshot(decks_);
     auto restored = open_and_restore(bundle);
@@ -471,7 +464,7 @@ TEST_F(DeckBundleReaderTest, DeckEntryAboveTheLimitIsNotRead) {
 TEST_F(DeckBundleReaderTest, RetargetRenamesDeckDatabaseAndSidecar) {
   auto plan = open_deck_bundle(source_bundle(true), decks_);
   ASSERT_TRUE(plan);
-  file("target/new/a.opus", "present");
+  dir_.write("target/new/a.opus", "present");
   auto retargeted = retarget_bundle_entries(*plan, dir_.path() / "target/new.brelin-deck");
   ASSERT_OK(retargeted);
   std::vector<fs::path> targets;

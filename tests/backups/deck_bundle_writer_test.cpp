@@ -72,10 +72,7 @@ std::vector<std::string> leftover_temporary_files(const fs::path& folder) {
 class DeckBundleWriterTest : public ::testing::Test {
  protected:
   fs::path file(const fs::path& relative, std::string_view content = "data") {
-    auto path = dir_.path() / relative;
-    fs::create_directories(path.parent_path());
-    write_file_bytes(path, content);
-    return path;
+    return dir_.write(relative, content);
   }
   TempDir dir_;
   fs::path deck_ = file("decks/spanish.brelin-deck", "hola\n---\nhello\n===\n");

@@ -74,12 +74,6 @@ TEST(AutomaticBackupIndexLine, FieldsAndRefusedTimes) {
 
 class FullDeckBackupsTest : public ::testing::Test {
  protected:
-  fs::path file(const fs::path& relative, std::string_view content) {
-    auto path = dir_.path() / relative;
-    fs::create_directories(path.parent_path());
-    write_file_bytes(path, content);
-    return path;
-  }
   std::string key() const { return canonical_path_text(deck_); }
   std::string automatic_name() const {
     return "automatic-full-deck-" + hash_hex16(path_text_hash(key())) + "-deck.zip";
@@ -92,7 +86,7 @@ class FullDeckBackupsTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  fs::path deck_ = file("decks/deck.brelin-deck", "a\n---\nb\n===\n");
+  fs::path deck_ = dir_.write("decks/deck.brelin-deck", "a\n---\nb\n===\n");
   fs::path review_db_ = dir_.path() / "decks/deck.reviews.sqlite3";
   fs::path backups_ = dir_.path() / "backups";
 };
@@ -119,12 +113,12 @@ TEST_F(FullDeckBackupsTest, UniqueNameFallsBackToTheLastNumberWhenAllAreTaken) {
 }
 
 TEST_F(FullDeckBackupsTest, IndexWithoutFinalLineBreakGetsTheNewLineGluedOn) {
-  file("backups/deck-bundle-index.txt", "old.zip\t/old");
+  dir_.write("backups/deck-bundle-index.txt", "old.zip\t/old");
   ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));
   EXPECT_EQ(read_file_bytes(backups_ / "deck-bundle-index.txt"),
             "old.zip\t/olddeck-1970-01-01-00-00.zip\t" + key() + "\n");
 
-  file("backups/deck-bundle-index.txt", "\xff");
+  dir_.write("backups/deck-bundle-index.txt", "\xff");
   auto refused = write_manual_full_deck_backup(deck_, backups_, 0);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().text.starts_with("could not read deck bundle backup index "))
@@ -166,7 +160,7 @@ TEST_F(FullDeckBackupsTest, BackupDeletedByHandIsWrittenAgainAtOnce) {
 }
 
 TEST_F(FullDeckBackupsTest, WithoutReviewDatabaseFileTheBackupHoldsDeckAndAudio) {
-  file("decks/deck/a.opus", "opus");
+  dir_.write("decks/deck/a.opus", "opus");
   auto store = open_in_memory_review_store();
   ASSERT_TRUE(store);
   auto written = write_automatic_full_deck_backup(deck_, review_db_, *store, backups_, 0);
@@ -179,8 +173,8 @@ TEST_F(FullDeckBackupsTest, WithoutReviewDatabaseFileTheBackupHoldsDeckAndAudio)
 }
 
 TEST_F(FullDeckBackupsTest, IndexUpdateKeepsOtherDecksAndSortsByKey) {
-  file("backups/automatic-deck-bundle-index.txt",
-       "z.zip\t5\tzzz\nbroken line\nb.zip\t1\t/b\nb2.zip\t2\t/b\n");
+  dir_.write("backups/automatic-deck-bundle-index.txt",
+             "z.zip\t5\tzzz\nbroken line\nb.zip\t1\t/b\nb2.zip\t2\t/b\n");
   ASSERT_TRUE(update_automatic_backup_index(deck_, backups_ / "new.zip", 7));
   std::map<std::string, std::string> expected_lines{
       {"/b", "b2.zip\t2\t/b\n"}, {key(), "new.zip\t7\t" + key() + "\n"}, {"zzz", "z.zip\t5\tzzz\n"}};
@@ -190,7 +184,7 @@ TEST_F(FullDeckBackupsTest, IndexUpdateKeepsOtherDecksAndSortsByKey) {
 }
 
 TEST_F(FullDeckBackupsTest, PruneWithoutIndexTouchesNothing) {
-  file("backups/automatic-full-deck-0000000000000000-x.zip", "");
+  dir_.write("backups/automatic-full-deck-0000000000000000-x.zip", "");
   auto counts = prune_automatic_full_deck_backups(backups_);
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->removed, 0u);
@@ -204,15 +198,15 @@ TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
        {"automatic-full-deck-aaaaaaaaaaaaaaaa-old.zip", "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip",
         "deck-1970-01-01-00-00.zip", "000001-deck.brelin-deck", "automatic-full-deck-.zip",
         "review-db-0000000000000000-deck.reviews.sqlite3"}) {
-    file(fs::path("backups") / name, "");
+    dir_.write(fs::path("backups") / name, "");
   }
-  file(fs::path("backups") / stray, "");
-  file("backups/automatic-deck-bundle-index.txt",
-       "automatic-full-deck-aaaaaaaaaaaaaaaa-old.zip\t10\t/deck\n"
-       "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip\t20\t/deck\n"
-       "gone.zip\t30\t/other\n"
-       "deck-1970-01-01-00-00.zip\t5\t/restored\n"
-       "../escape.zip\t40\t/deck\n");
+  dir_.write(fs::path("backups") / stray, "");
+  dir_.write("backups/automatic-deck-bundle-index.txt",
+             "automatic-full-deck-aaaaaaaaaaaaaaaa-old.zip\t10\t/deck\n"
+             "automatic-full-deck-bbbbbbbbbbbbbbbb-new.zip\t20\t/deck\n"
+             "gone.zip\t30\t/other\n"
+             "deck-1970-01-01-00-00.zip\t5\t/restored\n"
+             "../escape.zip\t40\t/deck\n");
   auto counts = prune_automatic_full_deck_backups(backups_);
   ASSERT_OK(counts);
   EXPECT_EQ(counts->removed, 3u);
@@ -228,12 +222,12 @@ TEST_F(FullDeckBackupsTest, PruneKeepsTheNewestNamedBackupPerDeck) {
 }
 
 TEST_F(FullDeckBackupsTest, PruneNeverDeletesAFileAKeptLineNames) {
-  file("backups/automatic-full-deck-1111111111111111-a.zip", "");
-  file("backups/automatic-full-deck-2222222222222222-b.zip", "");
-  file("backups/automatic-deck-bundle-index.txt",
-       "automatic-full-deck-1111111111111111-a.zip\t1\t/x\n"
-       "automatic-full-deck-2222222222222222-b.zip\t2\t/x\n"
-       "automatic-full-deck-1111111111111111-a.zip\t3\t/y\n");
+  dir_.write("backups/automatic-full-deck-1111111111111111-a.zip", "");
+  dir_.write("backups/automatic-full-deck-2222222222222222-b.zip", "");
+  dir_.write("backups/automatic-deck-bundle-index.txt",
+             "automatic-full-deck-1111111111111111-a.zip\t1\t/x\n"
+             "automatic-full-deck-2222222222222222-b.zip\t2\t/x\n"
+             "automatic-full-deck-1111111111111111-a.zip\t3\t/y\n");
   auto counts = prune_automatic_full_deck_backups(backups_);
   ASSERT_OK(counts);
   EXPECT_EQ(counts->removed, 0u);
@@ -242,8 +236,8 @@ TEST_F(FullDeckBackupsTest, PruneNeverDeletesAFileAKeptLineNames) {
 }
 
 TEST_F(FullDeckBackupsTest, DeckKeyWithALineBreakLeavesTheIndexesAsTheyWere) {
-  auto deck = file("two\nlines/deck.brelin-deck", "a\n---\nb\n===\n");
-  file("backups/deck-bundle-index.txt", "old.zip\t/old\n");
+  auto deck = dir_.write("two\nlines/deck.brelin-deck", "a\n---\nb\n===\n");
+  dir_.write("backups/deck-bundle-index.txt", "old.zip\t/old\n");
   auto written = write_manual_full_deck_backup(deck, backups_, 0);
   ASSERT_OK(written);
   EXPECT_TRUE(fs::exists(written->bundle_path));
@@ -253,10 +247,10 @@ TEST_F(FullDeckBackupsTest, DeckKeyWithALineBreakLeavesTheIndexesAsTheyWere) {
 }
 
 TEST_F(FullDeckBackupsTest, PruneStopsAtAFileItCannotDeleteAndKeepsTheIndex) {
-  file("backups/automatic-full-deck-1111111111111111-a.zip", "");
-  file("backups/automatic-full-deck-2222222222222222-b.zip", "");
+  dir_.write("backups/automatic-full-deck-1111111111111111-a.zip", "");
+  dir_.write("backups/automatic-full-deck-2222222222222222-b.zip", "");
   const std::string index = "automatic-full-deck-2222222222222222-b.zip\t1\t/b\n";
-  file("backups/automatic-deck-bundle-index.txt", index);
+  dir_.write("backups/automatic-deck-bundle-index.txt", index);
   FailingFileSystem failing;
   failing.fail_at(FsCall::RemoveFile, 1,
                   IoError{IoErrorKind::PermissionDenied, "Permission denied (os error 13)"});

@@ -38,12 +38,7 @@ ReviewDbSnapshot snapshot_writing(std::string content) {
 
 class ReviewDbBackupsTest : public ::testing::Test {
  protected:
-  fs::path database(const fs::path& relative) {
-    auto path = dir_.path() / relative;
-    fs::create_directories(path.parent_path());
-    write_file_bytes(path, "sqlite");
-    return path;
-  }
+  fs::path database(const fs::path& relative) { return dir_.write(relative, "sqlite"); }
   std::string key(const fs::path& db) const { return canonical_path_text(db); }
   std::string copy_name(const fs::path& db) const { return review_db_backup_path(db, backups_).filename(); }
   std::string index() const { return read_file_bytes(backups_ / "review-db-index.txt"); }

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 constexpr std::int64_t kAt = 1'700'000'000;
 constexpr const char* kDeckText = "hola\n---\nhello\n===\n";
@@ -47,10 +48,7 @@ class ReviewDbWalTest : public ::testing::Test {
  protected:
   fs::path deck() const { return dir_ / "decks" / "words.brelin-deck"; }
   fs::path db() const { return review_db_path_for_deck(deck()); }
-  void SetUp() override {
-    fs::create_directories(deck().parent_path());
-    write_file_bytes(deck(), kDeckText);
-  }
+  void SetUp() override { write_file_in_new_folders(deck(), kDeckText); }
   TempDir dir_;
 };
 
@@ -82,8 +80,7 @@ TEST_F(ReviewDbWalTest, BackupTakenWhileAPassHoldsTheDatabaseCarriesTheAnswersIn
 // restored database's own.
 TEST_F(ReviewDbWalTest, RestoreNeverLeavesAnOldLogBesideTheRestoredDatabase) {
   const fs::path source_deck = dir_ / "source" / "words.brelin-deck";
-  fs::create_directories(source_deck.parent_path());
-  write_file_bytes(source_deck, kDeckText);
+  write_file_in_new_folders(source_deck, kDeckText);
   {
     auto store = open_review_store(review_db_path_for_deck(source_deck));
     ASSERT_OK(store);

@@ -87,16 +87,14 @@ class BundleCommandsTest : public FlowTest {
   // The open deck: three cards in the decks folder beside the program.
   void open_program_deck() {
     services_.fs = &fs_;
-    std::filesystem::create_directories(decks());
-    write_file_bytes(open_deck(), numbered_deck(3));
+    write_file_in_new_folders(open_deck(), numbered_deck(3));
     install(must_open(reopen_deck(open_deck(), Language::English, quiet_options(), services_)));
   }
 
   // A bundle of a deck named `name` with `cards` cards, with its review database when `with_history`.
   std::filesystem::path make_bundle(const std::string& name, int cards, bool with_history) {
     const std::filesystem::path source = dir_ / "source" / name;
-    std::filesystem::create_directories(source.parent_path());
-    write_file_bytes(source, numbered_deck(cards));
+    write_file_in_new_folders(source, numbered_deck(cards));
     (void)must_open(reopen_deck(source, Language::English, quiet_options(), services_));
     const std::filesystem::path bundle = dir_ / "incoming" / (name + ".zip");
     std::optional<BundleReviewDatabase> db;
@@ -202,8 +200,7 @@ TEST_F(BundleCommandsTest, TheManualBackupLandsInTheBackupsFolder) {
 
 TEST_F(BundleCommandsTest, AManualBackupThatCannotBeWrittenSaysSo) {
   open_program_deck();
-  std::filesystem::create_directories(backups().parent_path());
-  write_file_bytes(backups(), "not a folder");
+  write_file_in_new_folders(backups(), "not a folder");
   run(write_deck_bundle_backup_command);
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(ui_.calls()[0].title, "Could not write full deck backup");
@@ -269,8 +266,7 @@ TEST_F(BundleCommandsTest, ARefusedBundleChangesNothingAndTheDeckStaysStudyable)
   const auto before = read_file_bytes(open_deck());
   const auto names_before = folder_names(decks());
   const auto garbage = dir_ / "incoming" / "garbage.zip";
-  std::filesystem::create_directories(garbage.parent_path());
-  write_file_bytes(garbage, "this is no archive");
+  write_file_in_new_folders(garbage, "this is no archive");
   ui_.answer_file(garbage);
   run(restore_deck_bundle_command);
   ASSERT_EQ(ui_.calls().size(), 2u);

@@ -21,8 +21,7 @@ class DeckFilesTest : public FlowTest {
   // A second deck of two cards beside the program.
   std::filesystem::path write_other_deck(const std::string& name) {
     const std::filesystem::path path = decks_dir() / name;
-    std::filesystem::create_directories(decks_dir());
-    write_file_bytes(path, numbered_deck(2));
+    write_file_in_new_folders(path, numbered_deck(2));
     return path;
   }
   void open_first_deck_with_view() {
@@ -106,8 +105,7 @@ TEST_F(DeckFilesTest, AMissingDeckIsCreatedOnlyAfterYes) {
 TEST_F(DeckFilesTest, ADeckThatCannotBeOpenedLeavesTheOpenDeck) {
   open_cell(1);
   const auto broken = decks_dir() / "broken.brelin-deck";
-  std::filesystem::create_directories(decks_dir());
-  write_file_bytes(broken, "Q\n---\n");
+  write_file_in_new_folders(broken, "Q\n---\n");
   ui_.answer_file(broken);
   run({MenuCommandKind::OpenDeck});
   ASSERT_EQ(ui_.calls().size(), 2u);
@@ -136,9 +134,9 @@ TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
   open_cell(1);
   const auto second = write_other_deck("second.brelin-deck");
   const auto third = write_other_deck("third.brelin-deck");
-  std::filesystem::create_directories(settings_path().parent_path());
-  write_file_bytes(settings_path(), "[state]\nrecent_deck=" + deck_path().string() + "\nrecent_deck=" +
-                                        second.string() + "\nrecent_deck=" + third.string() + "\n");
+  write_file_in_new_folders(settings_path(), "[state]\nrecent_deck=" + deck_path().string() +
+                                                 "\nrecent_deck=" + second.string() +
+                                                 "\nrecent_deck=" + third.string() + "\n");
   run(*menu_command_from_id(32041));
   EXPECT_EQ(open_deck_path(), third);
   EXPECT_EQ(stored_settings()->recent_decks, (std::vector{third, deck_path(), second}));
@@ -155,8 +153,7 @@ TEST_F(DeckFilesTest, ARecentSlotPastTheListOnlyRebuildsTheMenu) {
 
 TEST_F(DeckFilesTest, AnUnreadableSettingsFileStopsARecentDeck) {
   open_cell(1);
-  std::filesystem::create_directories(settings_path().parent_path());
-  write_file_bytes(settings_path(), "[state]\nrecent_deck=\xff\n");
+  write_file_in_new_folders(settings_path(), "[state]\nrecent_deck=\xff\n");
   run({MenuCommandKind::OpenRecentDeck, 0});
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(ui_.calls()[0].title, "Could not open deck");

@@ -25,10 +25,7 @@ class SettingsDialogFlowTest : public FlowTest {
   std::filesystem::path settings_path() const { return dir_ / "program" / "brelin.ini"; }
   void run(MenuCommandKind kind) { frame_menu(cell_, ui_, screen_, settings_, {kind}); }
 
-  void write_settings(std::string_view text) {
-    std::filesystem::create_directories(settings_path().parent_path());
-    write_file_bytes(settings_path(), text);
-  }
+  void write_settings(std::string_view text) { write_file_in_new_folders(settings_path(), text); }
   std::string settings_text() const { return read_file_bytes(settings_path()); }
   AppConfig stored() {
     auto config = load_settings(settings_);

@@ -19,10 +19,7 @@ class HelpCommandsTest : public FlowTest {
     cell_->borrow_mut()->language = language;
   }
   std::filesystem::path guide(const std::string& name) const { return dir_ / "program" / "docs" / name; }
-  void write_guide(const std::string& name) {
-    std::filesystem::create_directories(guide(name).parent_path());
-    write_file_bytes(guide(name), "<html></html>");
-  }
+  void write_guide(const std::string& name) { write_file_in_new_folders(guide(name), "<html></html>"); }
   void run(void (*command)(const AppStateCell&, UiPort&, ScreenPort&, const SettingsStorage&)) {
     command(cell_, ui_, screen_, settings_);
   }

@@ -19,11 +19,6 @@ constexpr std::string_view kTwoCards =
 
 class StartupFlowTest : public ::testing::Test {
  protected:
-  void write(std::string_view relative, std::string_view text) const {
-    const auto file = dir_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
   // A review database path that is a folder: the deck reads, its database cannot open.
   void break_review_database(std::string_view deck_name) const {
     std::filesystem::create_directories(dir_ / ("decks/" + std::string(deck_name) + ".reviews.sqlite3"));
@@ -55,9 +50,9 @@ class StartupFlowTest : public ::testing::Test {
 };
 
 TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
-  write("decks/mine.brelin-deck", kTwoCards);
-  write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() +
-                          "\nready_card_sort = prompt-text\nready_card_sort_direction = descending\n");
+  dir_.write("decks/mine.brelin-deck", kTwoCards);
+  dir_.write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() +
+                               "\nready_card_sort = prompt-text\nready_card_sort_direction = descending\n");
   const auto state = start();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->deck_path, dir_ / "decks/mine.brelin-deck");
@@ -70,7 +65,7 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
 }
 
 TEST_F(StartupFlowTest, ABrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWriting) {
-  write("decks/deck.brelin-deck", kTwoCards);
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
   break_review_database("deck");
   ui_.answer_yes_no(false);
   EXPECT_FALSE(start());
@@ -90,7 +85,7 @@ TEST_F(StartupFlowTest, ABrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWriting) {
 }
 
 TEST_F(StartupFlowTest, TheLoopAsksAgainAfterCancelAndNoThenCreatesTheChosenDeckAndRemembersIt) {
-  write("decks/deck.brelin-deck", kTwoCards);
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
   break_review_database("deck");
   const auto chosen = dir_ / "decks/new.brelin-deck";
   ui_.answer_yes_no(true);  // open a deck
@@ -122,9 +117,9 @@ TEST_F(StartupFlowTest, TheLoopAsksAgainAfterCancelAndNoThenCreatesTheChosenDeck
 }
 
 TEST_F(StartupFlowTest, AChosenDeckThatFailsBecomesTheNextReason) {
-  write("decks/deck.brelin-deck", kTwoCards);
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
   break_review_database("deck");
-  write("decks/other.brelin-deck", kTwoCards);
+  dir_.write("decks/other.brelin-deck", kTwoCards);
   break_review_database("other");
   ui_.answer_yes_no(true);
   ui_.answer_file(dir_ / "decks/other.brelin-deck");

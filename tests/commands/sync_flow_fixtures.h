@@ -27,10 +27,7 @@ class SyncFlowTest : public FlowTest {
   std::filesystem::path settings_path() const { return program_dir() / "brelin.ini"; }
   std::string server_url() const { return server_.url() + "/"; }
 
-  void write_settings(const std::string& text) {
-    std::filesystem::create_directories(program_dir());
-    write_file_bytes(settings_path(), text);
-  }
+  void write_settings(const std::string& text) { write_file_in_new_folders(settings_path(), text); }
   void configure_server() { write_settings("[sync]\nsync_server_url=" + server_url() + "\n"); }
   void log_in(const std::string& token = kSyncToken) {
     configure_server();

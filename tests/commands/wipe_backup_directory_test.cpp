@@ -77,8 +77,7 @@ TEST_F(WipeBackupDirectoryTest, AMissingFolderCountsAsEmpty) {
 }
 
 TEST_F(WipeBackupDirectoryTest, AFileInPlaceOfTheFolderIsReportedAndKept) {
-  std::filesystem::create_directories(backup_dir().parent_path());
-  write_file_bytes(backup_dir(), "not a folder");
+  write_file_in_new_folders(backup_dir(), "not a folder");
   ui_.answer_yes_no(true);
   run();
   EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "Could Not Wipe Backup Directory",

@@ -73,8 +73,7 @@ class AudioGenerationProgressDialogTest : public ::testing::Test {
  protected:
   AudioGenerationProgressDialogTest() {
     install_voice_program(fake_voice_program(), dir_.path() / "program");
-    std::filesystem::create_directories(dir_.path() / "decks");
-    write_file_bytes(deck(), "Hello\n---\nHola\n=1=\n");
+    write_file_in_new_folders(deck(), "Hello\n---\nHola\n=1=\n");
     ::setenv("BRELIN_TEST_VOICE_SCENARIO", (dir_.path() / "scenario.txt").c_str(), 1);
   }
   ~AudioGenerationProgressDialogTest() override { ::unsetenv("BRELIN_TEST_VOICE_SCENARIO"); }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "test_support/test_cards.h"
+
 namespace brelin {
 
 // Readable failures for card comparisons.
@@ -19,6 +21,8 @@ void PrintTo(const Datum& datum, std::ostream* out) {
 }
 
 namespace {
+
+using test::card;
 
 // The parsed deck, failing the test with the error text when the text does not parse.
 Deck parsed(std::string_view text) {
@@ -38,14 +42,6 @@ Deck deck_of(std::vector<Datum> datums, DeckHeader header = {}) {
   static_cast<DeckHeader&>(deck) = std::move(header);
   deck.datums = std::move(datums);
   return deck;
-}
-
-Datum card(std::string prompt, std::string response, std::optional<std::uint64_t> id = std::nullopt,
-           bool non_reversible = false) {
-  return Datum{.id = id,
-               .prompt = std::move(prompt),
-               .response = std::move(response),
-               .non_reversible = non_reversible};
 }
 
 TEST(DeckFile, ReadsAndWritesBackTheHeaderAndAnIdentifiedCard) {

@@ -4,17 +4,15 @@
 #include "engine/review_store_check.h"
 #include "engine/review_store_ops_fixtures.h"
 #include "engine/review_store_reversals.h"
+#include "test_support/test_cards.h"
 
 namespace brelin {
 namespace {
 
+using test::card;
 using test::expect_ok;
 using test::kT0;
 using test::text_of;
-
-Datum card(std::optional<std::uint64_t> id, std::string prompt, std::string response) {
-  return Datum{id, std::move(prompt), std::move(response), false};
-}
 
 // A valid schedule row of `key`; `overrides` replace whole columns: "memory_state = 'learning'" and so on.
 std::string schedule_insert(const std::string& key, const std::string& overrides = "") {
@@ -132,15 +130,15 @@ TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
 }
 
 TEST_F(ConsistencyCheckTest, DuplicateDeckKeysFail) {
-  const std::vector<Datum> deck = {card(std::nullopt, "p", "r"), card(1, "x", "y"),
-                                   card(std::nullopt, "p", "r")};
+  const std::vector<Datum> deck = {card("p", "r", std::nullopt), card("x", "y", 1),
+                                   card("p", "r", std::nullopt)};
   EXPECT_EQ(check_failure(deck),
             "review database consistency check failed: deck contains duplicate datum key " +
                 datum_key_for(deck[0]));
 }
 
 TEST_F(ConsistencyCheckTest, ReversedCardsWithTheSameNormalisedResponseFailAtTheFirstInDeckOrder) {
-  const std::vector<Datum> deck = {card(5, "a", "other"), card(2, "b", "same"), card(1, "c", " same\r\n")};
+  const std::vector<Datum> deck = {card("a", "other", 5), card("b", "same", 2), card("c", " same\r\n", 1)};
   EXPECT_EQ(check_failure(deck), "passed") << "duplicates among cards without reverse cards pass";
 
   expect_ok(

@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "test_support/test_cards.h"
+
 namespace brelin {
 namespace {
 
-Datum card(std::string prompt, std::string response, std::optional<std::uint64_t> id = std::nullopt,
-           bool non_reversible = false) {
-  return Datum{.id = id,
-               .prompt = std::move(prompt),
-               .response = std::move(response),
-               .non_reversible = non_reversible};
-}
+using test::card;
 
 TEST(DatumKey, CardsWithIdsUseTheIdAndOthersTheContentHash) {
   const struct {

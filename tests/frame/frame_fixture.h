@@ -31,11 +31,7 @@ class ProgramFolder {
   const std::filesystem::path& path() const { return folder_.path(); }
   std::filesystem::path operator/(std::string_view name) const { return folder_ / name; }
 
-  void write(std::string_view relative, std::string_view text) const {
-    const auto file = folder_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  void write(std::string_view relative, std::string_view text) const { folder_.write(relative, text); }
 
   std::string read(std::string_view relative) const {
     std::ifstream in(folder_ / relative, std::ios::binary);

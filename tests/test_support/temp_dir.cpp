@@ -23,6 +23,12 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::filesystem::path TempDir::write(const std::filesystem::path& relative, std::string_view bytes) const {
+  auto file = path_ / relative;
+  write_file_in_new_folders(file, bytes);
+  return file;
+}
+
 std::string read_file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "cannot read " << path;
@@ -33,6 +39,13 @@ void write_file_bytes(const std::filesystem::path& path, std::string_view bytes)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   EXPECT_TRUE(out.good()) << "cannot write " << path;
+}
+
+void write_file_in_new_folders(const std::filesystem::path& path, std::string_view bytes) {
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  EXPECT_FALSE(error) << "cannot create the folder of " << path << ": " << error.message();
+  write_file_bytes(path, bytes);
 }
 
 std::vector<std::string> folder_listing(const std::filesystem::path& folder) {

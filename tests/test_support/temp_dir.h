@@ -19,6 +19,10 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
+  // Writes `bytes` to the file `relative` below the folder, creating the folders on the way, and returns the
+  // file's path; fails the running test on an I/O error.
+  std::filesystem::path write(const std::filesystem::path& relative, std::string_view bytes) const;
+
  private:
   std::filesystem::path path_;
 };
@@ -41,6 +45,8 @@ class CurrentFolderGuard {
 // Whole-file helpers for fixtures; they fail the running test on an I/O error.
 std::string read_file_bytes(const std::filesystem::path& path);
 void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+// write_file_bytes after creating the file's folder and its parents.
+void write_file_in_new_folders(const std::filesystem::path& path, std::string_view bytes);
 // Everything below `folder`, as sorted paths relative to it; empty when the folder does not exist.
 std::vector<std::string> folder_listing(const std::filesystem::path& folder);
 
