@@ -60,6 +60,10 @@ std::filesystem::path chooser_start_folder(const std::filesystem::path& folder, 
   return make_chooser_folder(folder, fs) ? folder : std::filesystem::path{};
 }
 
+std::string default_deck_file_name() {
+  return path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
+}
+
 std::filesystem::path default_decks_directory(const ProgramLocation& location) {
   return folder_or_current(app_relative_path(kDefaultDeckPath, location));
 }

@@ -21,6 +21,9 @@ namespace brelin {
 // The default deck, resolved beside the executable.
 inline constexpr std::string_view kDefaultDeckPath = "decks/deck.brelin-deck";
 
+// The default deck's file name ("deck.brelin-deck"), the chooser's suggestion when no deck is open.
+std::string default_deck_file_name();
+
 // The "decks" folder beside the executable (the folder of the default deck "decks/deck.brelin-deck").
 std::filesystem::path default_decks_directory(const ProgramLocation& location = system_program_location());
 

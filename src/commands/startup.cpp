@@ -5,6 +5,7 @@
 #include "app/deck_opening.h"
 #include "app/shown_items.h"
 #include "commands/deck_files.h"
+#include "commands/no_deck_loop.h"
 #include "engine/deck_paths.h"
 #include "platform/file_ops.h"
 #include "platform/stale_temporary_files.h"
@@ -31,19 +32,6 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
 bool is_missing(const std::filesystem::path& path, FileSystem& fs) {
   auto kind = fs.file_kind(path, FollowLinks::Yes);
   return kind && *kind == FileKind::Missing;
-}
-
-// The deck at a path that is known to exist or not: opened, or created after the user agreed.
-std::optional<Result<AppState, std::string>> open_or_create_chosen(UiPort& ui, const StartupContext& context,
-                                                                   const std::filesystem::path& path) {
-  auto kind = context.services.fs->file_kind(path, FollowLinks::Yes);
-  if (!kind) return fail(message_could_not_read_deck_file(context.language, path, kind.error().text));
-  if (*kind != FileKind::Missing) {
-    return open_deck(path, review_db_path_for_deck(path), context.language, context.options,
-                     context.services);
-  }
-  if (!confirm_create_missing_deck(ui, context.language, path)) return std::nullopt;
-  return create_and_open_deck(path, context.language, context.options, context.services);
 }
 
 // The chooser's start folder: the decks folder, made when missing; none when it cannot be made.
@@ -79,28 +67,18 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
 
 std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
                                           std::string reason) {
-  const Language language = context.language;
-  screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
+  screen.show_no_deck_screen(message_unable_to_start_review(context.language, reason));
   screen.show_main_frame();
-  const std::string file_name = path_file_name_text_or(std::filesystem::path(kDefaultDeckPath), "");
-  for (;;) {
-    screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
-    if (!ask_yes_no(ui, translate_message(language, "No Deck Is Open"),
-                    message_startup_failed_question(language, reason))) {
-      return std::nullopt;
-    }
-    auto chosen = choose_deck_file_to_open(ui, language, chooser_start_folder(context), file_name);
-    if (!chosen) continue;
-    auto outcome = open_or_create_chosen(ui, context, *chosen);
-    if (!outcome) continue;
-    if (!*outcome) {
-      reason = std::move(*outcome).error();
-      continue;
-    }
-    AppState state = std::move(**outcome);
-    remember_startup_deck(ui, context, state);
-    return state;
-  }
+  const NoDeckLoop loop{.language = context.language,
+                        .options = context.options,
+                        .services = context.services,
+                        .opening = NoDeckLoop::Opening::Open,
+                        .offers_to_create_missing = true,
+                        .start_folder = [&context] { return chooser_start_folder(context); },
+                        .suggested_file_name = default_deck_file_name()};
+  std::optional<AppState> state = ask_until_a_deck_opens(ui, screen, loop, std::move(reason));
+  if (state) remember_startup_deck(ui, context, *state);
+  return state;
 }
 
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context) {

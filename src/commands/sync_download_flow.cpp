@@ -6,6 +6,8 @@
 
 #include "app/deck_opening.h"
 #include "commands/deck_files.h"
+#include "commands/deck_replacement.h"
+#include "commands/no_deck_loop.h"
 #include "commands/study_pass.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -90,23 +92,17 @@ bool install_placeholder_store(const AppStateCell& cell, UiPort& ui, Language la
 // asked to close).
 void ask_for_a_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage& settings,
                     const OpenDeckFacts& facts, std::string reason) {
-  const Language language = facts.language;
-  for (;;) {
-    screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
-    if (!ask_yes_no(ui, translate_message(language, "No Deck Is Open"),
-                    message_startup_failed_question(language, reason))) {
-      return screen.close_main_frame();
-    }
-    const auto chosen =
-        choose_deck_file_to_open(ui, language, default_decks_directory(*facts.services.program), "");
-    if (!chosen) continue;
-    auto opened = reopen_deck(*chosen, language, facts.options, facts.services);
-    if (!opened) {
-      reason = std::move(opened).error();
-      continue;
-    }
-    return open_deck_and_save_as_startup(cell, ui, screen, settings, language, std::move(opened));
-  }
+  const NoDeckLoop loop{
+      .language = facts.language,
+      .options = facts.options,
+      .services = facts.services,
+      .opening = NoDeckLoop::Opening::Reopen,
+      .offers_to_create_missing = false,
+      .start_folder = [program = facts.services.program] { return default_decks_directory(*program); },
+      .suggested_file_name = ""};
+  std::optional<AppState> chosen = ask_until_a_deck_opens(ui, screen, loop, std::move(reason));
+  if (!chosen) return screen.close_main_frame();
+  open_deck_and_save_as_startup(cell, ui, screen, settings, facts.language, std::move(*chosen));
 }
 
 // Reopens the deck that was open before; none when it is open again, else the failure (already shown).
@@ -145,11 +141,6 @@ void open_downloaded_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
 
 }  // namespace
 
-bool end_study_pass_before_deck_replacement(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
-  if (cell->borrow()->session) handle_end_session(cell, ui, screen);
-  return !cell->borrow()->session;
-}
-
 void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                           const SettingsStorage& settings, SyncDownloadRequest request) {
   const OpenDeckFacts facts = open_deck_facts(cell);
@@ -163,7 +154,7 @@ void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
                   download_question(request, language, *target))) {
     return;
   }
-  if (!end_study_pass_before_deck_replacement(cell, ui, screen)) return;
+  if (!end_pass_before_deck_change(cell, ui, screen)) return;
   if (!install_placeholder_store(cell, ui, language)) return;
   auto result = ui.run_sync_download(download_job(settings, facts, std::move(request), std::move(recent)));
   if (!result) {

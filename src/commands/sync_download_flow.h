@@ -33,8 +33,4 @@ struct SyncDownloadRequest {
 void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                           const SettingsStorage& settings, SyncDownloadRequest request);
 
-// Ends a running study pass as End Session does (its summary shown), before the open deck is replaced.
-// True when no pass runs afterwards; false when the summary did not end it (the frame is closing).
-bool end_study_pass_before_deck_replacement(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-
 }  // namespace brelin
