@@ -64,9 +64,10 @@ TEST_F(LearningDashboardCommandTest, SavingTwiceWritesOneReportWithTheHeaderAbov
   EXPECT_EQ(ui_.shown_statuses(),
             (std::vector<std::string>{saved_line, saved_line,
                                       "Copied learning dashboard report to the clipboard."}));
-  ASSERT_EQ(ui_.clipboard.texts.size(), 1u);
-  EXPECT_THAT(ui_.clipboard.texts[0], StartsWith("## Summary\n\n"));
-  EXPECT_THAT(text, HasSubstr(ui_.clipboard.texts[0]));
+  const std::vector<std::string> copied = ui_.clipboard_texts();
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_THAT(copied[0], StartsWith("## Summary\n\n"));
+  EXPECT_THAT(text, HasSubstr(copied[0]));
 }
 
 TEST_F(LearningDashboardCommandTest, AReportIsNeverReplacedWhenEveryNameIsTaken) {
@@ -89,7 +90,7 @@ TEST_F(LearningDashboardCommandTest, AReportIsNeverReplacedWhenEveryNameIsTaken)
 
 TEST_F(LearningDashboardCommandTest, WithoutAClipboardOnlyTheStatusSaysSo) {
   open_cell(2);
-  ui_.clipboard.available = false;
+  ui_.clipboard_works = false;
   ui_.answer_learning_dashboard({.copy_presses = 1});
   run();
   EXPECT_EQ(ui_.shown_statuses(),

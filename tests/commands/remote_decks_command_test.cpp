@@ -57,10 +57,7 @@ TEST_F(RemoteDecksTest, DetailsCopyAndFindKeepTheDialogGoing) {
   EXPECT_EQ(rows_shown(0), 2u);  // the own deck that is also public is listed once
   EXPECT_EQ(rows_shown(3), 3u);  // the found deck was appended
   EXPECT_EQ(ui_.remote_decks_selections(), (std::vector<std::optional<std::size_t>>{0, 0, 1, 2, 1, 0}));
-  const auto clipboard = std::find_if(ui_.calls().begin(), ui_.calls().end(),
-                                      [](const UiCall& call) { return call.kind == UiCallKind::Clipboard; });
-  ASSERT_NE(clipboard, ui_.calls().end());
-  EXPECT_EQ(clipboard->text, kPublicUuid);
+  EXPECT_EQ(ui_.clipboard_texts(), std::vector<std::string>{std::string(kPublicUuid)});
   EXPECT_EQ(box_titles(), (std::vector<std::string>{"Deck ID Copied", "Could Not Sync Deck"}));
 }
 

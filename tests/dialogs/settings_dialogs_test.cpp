@@ -256,14 +256,13 @@ TEST(DeckPropertiesCheck, AStoredVoiceWithoutListingOrEngineMustBeGivenOne) {
 
 TEST(DashboardCopy, PutsTheSectionsOnTheClipboardOrSaysItCouldNot) {
   const std::vector<DashboardSection> sections{{"Summary", "a"}, {"Cards", "b"}};
-  RecordingClipboard clipboard;
-  EXPECT_EQ(copy_learning_dashboard_report(Language::English, clipboard, sections),
+  ScriptedUiPort ui;
+  EXPECT_EQ(copy_learning_dashboard_report(Language::English, ui.clipboard(), sections),
             "Copied learning dashboard report to the clipboard.");
-  EXPECT_EQ(clipboard.texts, std::vector<std::string>{"## Summary\n\na\n\n## Cards\n\nb"});
-  clipboard.available = false;
-  EXPECT_EQ(copy_learning_dashboard_report(Language::English, clipboard, sections),
+  EXPECT_EQ(ui.clipboard_texts(), std::vector<std::string>{"## Summary\n\na\n\n## Cards\n\nb"});
+  ui.clipboard_works = false;
+  EXPECT_EQ(copy_learning_dashboard_report(Language::English, ui.clipboard(), sections),
             "Could not copy learning dashboard report to the clipboard.");
-  EXPECT_EQ(clipboard.texts.size(), 1u);
 }
 
 }  // namespace

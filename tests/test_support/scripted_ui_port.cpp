@@ -254,7 +254,7 @@ void ScriptedUiPort::show_learning_dashboard(const DashboardDialogInput& input) 
     if (outcome.error_box) show_message(*outcome.error_box);
   }
   for (int press = 0; press < script.copy_presses; ++press) {
-    statuses_.push_back(copy_learning_dashboard_report(input.language, clipboard, input.sections));
+    statuses_.push_back(copy_learning_dashboard_report(input.language, clipboard_, input.sections));
   }
 }
 
@@ -364,6 +364,14 @@ bool ScriptedUiPort::open_url_in_browser(std::string_view url) {
 bool ScriptedUiPort::copy_text_to_clipboard(std::string_view text) {
   record({UiCallKind::Clipboard, "", std::string(text)});
   return clipboard_works;
+}
+
+std::vector<std::string> ScriptedUiPort::clipboard_texts() const {
+  std::vector<std::string> texts;
+  for (const UiCall& call : calls_) {
+    if (call.kind == UiCallKind::Clipboard) texts.push_back(call.text);
+  }
+  return texts;
 }
 
 namespace {

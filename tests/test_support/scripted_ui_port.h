@@ -114,19 +114,6 @@ struct DashboardScript {
   int copy_presses = 0;
 };
 
-// The clipboard of the tests: keeps what was put on it, or refuses everything while unavailable.
-class RecordingClipboard final : public Clipboard {
- public:
-  bool available = true;
-  std::vector<std::string> texts{};
-
-  bool put_text(std::string_view text) override {
-    if (!available) return false;
-    texts.emplace_back(text);
-    return true;
-  }
-};
-
 // One question dialog as the user leaves it: the answer box's text (or, when set, the text `typed_for`
 // gives for the question asked) and how it ended.
 struct ExamQuestionScript {
@@ -164,8 +151,6 @@ class ScriptedUiPort final : public UiPort {
 
   // The voices the deck properties editor lists (none unless set).
   VoiceList voice_listing{};
-  // The clipboard the learning dashboard copies to.
-  RecordingClipboard clipboard{};
   // Each attempt is one press of Start with these fields; a refused one shows its status and the dialog
   // stays open. When no attempt gives a setup, the dialog is then cancelled.
   void answer_exam_setup(std::vector<ExamSetupFields> attempts) {
@@ -185,6 +170,11 @@ class ScriptedUiPort final : public UiPort {
   // What the browser and the clipboard answer; both work unless a test says otherwise.
   bool browser_starts = true;
   bool clipboard_works = true;
+  // The clipboard the learning dashboard copies to: it goes through copy_text_to_clipboard, so every text
+  // put on it is a Clipboard call.
+  Clipboard& clipboard() { return clipboard_; }
+  // The texts of the Clipboard calls, in order.
+  std::vector<std::string> clipboard_texts() const;
 
   // Every later modal call fails the test while `cell` is borrowed, as the real port ends the program then.
   void forbid_borrows_of(AppStateCell cell) { watched_ = std::move(cell); }
@@ -233,6 +223,15 @@ class ScriptedUiPort final : public UiPort {
                                                               AudioGenerationRun run) override;
 
  private:
+  class PortClipboard final : public Clipboard {
+   public:
+    explicit PortClipboard(ScriptedUiPort& port) : port_(port) {}
+    bool put_text(std::string_view text) override { return port_.copy_text_to_clipboard(text); }
+
+   private:
+    ScriptedUiPort& port_;
+  };
+
   SyncProgressSink recording_progress_sink(Language language);
 
   // Records `call`, after checking that the watched cell is not borrowed.
@@ -240,6 +239,7 @@ class ScriptedUiPort final : public UiPort {
 
   AppStateCell watched_{};
   std::vector<UiCall> calls_{};
+  PortClipboard clipboard_{*this};
   std::vector<std::string> statuses_{};
   std::vector<std::uint32_t> gauge_values_{};
   std::deque<bool> yes_no_{};
