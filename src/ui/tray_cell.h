@@ -25,4 +25,9 @@ inline TrayCell make_tray_cell() {
   return std::make_shared<SharedCell<TrayRecord>>("the tray record", std::in_place);
 }
 
+// Whether the icon shows in the notification area now, that is whether the window is in the tray.
+inline bool tray_icon_shown(const TrayCell& tray) {
+  return tray->borrow()->icon_state == TrayIconState::IconShown;
+}
+
 }  // namespace brelin
