@@ -69,7 +69,7 @@ void open_recent_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
   open_recent_deck_command(cell, ui, screen, settings, 0);
 }
 
-// Commands of later work (the tray), and Quit, which the frame handles itself.
+// The tray's commands and Quit, which the frame handles itself.
 void nothing_yet(const AppStateCell&, UiPort&, ScreenPort&, const SettingsStorage&) {}
 
 constexpr auto kRows = std::to_array<CommandRow>({

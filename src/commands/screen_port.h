@@ -8,7 +8,8 @@
 // Contract for every method: GUI thread only; called with no borrow of the application state held (the wx
 // side takes its own shared borrow to render); never fails, never opens a modal window.
 //
-// Minimal on purpose. Still to come: restoring the frame from the tray.
+// Minimal on purpose; hiding and restoring the window for the tray go through TrayPort
+// (commands/resident_tray.h).
 #pragma once
 
 #include <cstdint>

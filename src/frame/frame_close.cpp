@@ -1,8 +1,10 @@
-// Closing the main frame: the timers stop around the close flow (commands/frame_close.h).
+// Closing the main frame: the timers stop around the close flow (commands/frame_close.h), and a frame that
+// has been in the tray ends the program once the close is accepted (commands/resident_tray.h).
 // And the minimise handler, which sends the frame to the tray when the setting asks for it.
 #include <wx/frame.h>
 
 #include "commands/frame_close.h"
+#include "commands/resident_tray.h"
 #include "commands/worker_activity.h"
 #include "frame/frame_handlers.h"
 
@@ -10,6 +12,7 @@ namespace brelin {
 namespace {
 
 void frame_close(FrameContext& context, wxCloseEvent& event) {
+  context.tray_port.trace("frame_close: requested");
   if (context.ui.workers().running() && event.CanVeto()) {
     event.Veto();
     return refuse_close_while_worker_runs(context.cell, context.screen);
@@ -18,6 +21,7 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
   timers.stop();
   // A refused close keeps the frame open: its due-review tone and periodic refresh must go on.
   const bool closing = on_main_frame_close(context.cell, context.ui, context.settings, [&] {
+    context.tray_port.trace("frame_close: rejected after persistence failure");
     if (event.CanVeto()) event.Veto();
     timers.start();
   });
@@ -26,30 +30,15 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
     return;
   }
   timers.release();
-  // No tray object exists in this build, so the toolkit destroys the frame.
+  if (finish_accepted_close(context.tray, context.tray_port)) return;
   event.Skip();
 }
 
-// The tray icon is not built yet: a minimised frame stays in the task bar.
-bool minimize_to_resident_tray(FrameContext&) { return false; }
-
 void minimize_to_tray_on_size(FrameContext& context, wxEvent& event) {
-  if (wants_tray_now(context.frame, context.cell, context.tray) && minimize_to_resident_tray(context)) {
-    event.Skip(false);
-    return;
-  }
-  event.Skip();
+  event.Skip(!go_to_tray_if_wanted(context.cell, context.tray, context.tray_port, context.screen));
 }
 
 }  // namespace
-
-bool wants_tray_now(const MainFrame& main_frame, const AppStateCell& cell, const TrayCell& tray) {
-  const bool minimize_to_tray = cell->borrow()->options.minimize_to_tray;
-  wxFrame* frame = main_frame.frame.get();
-  const bool iconized = frame != nullptr && frame->IsIconized();
-  const bool icon_shown = tray->borrow()->icon_state == TrayIconState::IconShown;
-  return minimize_to_tray && iconized && !icon_shown;
-}
 
 void bind_frame_close(const FrameContextRef& context) {
   if (wxFrame* frame = context->frame.frame.get()) {

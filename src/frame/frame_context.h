@@ -1,5 +1,5 @@
 // What every handler of the main frame holds: the frame's handles, the application state cell, the tray
-// record, the settings file and the two ports through which the command flows reach the window.
+// record, the settings file and the ports through which the command flows reach the window.
 //
 // One context per wired frame, shared (counted) by its handlers; it dies with the last handler, that is
 // with the frame. Threads: GUI thread only.
@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "frame/wx_screen_port.h"
+#include "frame/wx_tray_port.h"
 #include "frame/wx_ui_port.h"
 #include "settings/app_config.h"
 #include "ui/main_frame.h"
@@ -36,7 +37,8 @@ struct FrameContext {
         tray(std::move(tray_cell)),
         settings(std::move(settings_storage)),
         ui(frame.frame.get(), borrow_probe_of(*cell, *tray)),
-        screen(frame, cell) {}
+        screen(frame, cell),
+        tray_port(frame.frame, tray) {}
 
   MainFrame frame;
   AppStateCell cell;
@@ -44,7 +46,8 @@ struct FrameContext {
   SettingsStorage settings;
   WxUiPort ui;
   WxScreenPort screen;
-  // Set once by init_main_frame. The timers hold no reference back to the context.
+  WxTrayPort tray_port;
+  // Set once by init_main_frame. The tray poll holds the context by address only: it dies with it.
   std::unique_ptr<FrameTimers> timers;
 };
 

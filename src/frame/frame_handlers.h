@@ -52,7 +52,5 @@ void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent
 
 void bind_frame_close(const FrameContextRef& context);
 void bind_minimize_to_tray(const FrameContextRef& context);
-// Whether the frame should go to the tray now: the setting is on, the frame is minimised and no icon shows.
-bool wants_tray_now(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray);
 
 }  // namespace brelin

@@ -1,10 +1,12 @@
 #include "frame/main_frame_events.h"
 
+#include <functional>
 #include <utility>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "commands/resident_tray.h"
 #include "deck_view/ready_refresh_timer.h"
 
 namespace brelin {
@@ -16,37 +18,30 @@ constexpr int kTrayPollMilliseconds = 250;
 // events can be missed while the frame is hidden).
 class TrayPollTimer {
  public:
-  TrayPollTimer(MainFrame frame, AppStateCell cell, TrayCell tray)
-      : frame_(std::move(frame)), cell_(std::move(cell)), tray_(std::move(tray)) {
-    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+  explicit TrayPollTimer(std::function<void()> poll) : poll_(std::move(poll)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll_(); });
   }
   void start() { timer_.Start(kTrayPollMilliseconds); }
   void stop() { timer_.Stop(); }
   bool running() const { return timer_.IsRunning(); }
 
  private:
-  void tick() {
-    // The tray icon is not built yet, so a frame that wants the tray stays minimised in the task bar.
-    (void)wants_tray_now(frame_, cell_, tray_);
-  }
-
-  MainFrame frame_;
-  AppStateCell cell_;
-  TrayCell tray_;
+  std::function<void()> poll_;
   wxTimer timer_;
 };
 
 ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
   ReadyRefreshHooks hooks;
-  hooks.tray_icon_visible = [tray] { return tray->borrow()->icon_state == TrayIconState::IconShown; };
+  hooks.tray_icon_visible = [tray] { return tray_icon_shown(tray); };
   return hooks;
 }
 
 class WiredFrameTimers final : public FrameTimers {
  public:
-  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray)
+  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray,
+                   std::function<void()> tray_poll)
       : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray_hooks(tray))),
-        tray_poll_(std::make_unique<TrayPollTimer>(frame, cell, tray)) {}
+        tray_poll_(std::make_unique<TrayPollTimer>(std::move(tray_poll))) {}
 
   void start() override {
     if (ready_) ready_->start();
@@ -92,7 +87,11 @@ void bind_main_frame_events(const FrameContextRef& context) {
 FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
   auto context = std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)),
                                                 make_tray_cell(), settings);
-  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray);
+  // The timers live inside the context, so the poll may hold it by address.
+  FrameContext* held = context.get();
+  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray, [held] {
+    go_to_tray_if_wanted(held->cell, held->tray, held->tray_port, held->screen);
+  });
   context->timers->start();
   bind_main_frame_events(context);
   context->screen.refresh_ready_screen();

@@ -7,6 +7,7 @@
 
 #include "commands/command_table.h"
 #include "commands/menu_dispatch.h"
+#include "commands/resident_tray.h"
 #include "frame/frame_handlers.h"
 
 namespace brelin {
@@ -36,6 +37,7 @@ void dispatch_posted_menu_command(FrameContext& context, wxCommandEvent& event) 
     return;
   }
   event.Skip(false);
+  if (run_tray_command(command->kind, context.tray, context.tray_port)) return;
   frame_menu(context.cell, context.ui, context.screen, context.settings, *command);
 }
 

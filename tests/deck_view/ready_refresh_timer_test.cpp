@@ -9,9 +9,12 @@
 #include <wx/timer.h>
 
 #include "app/session_starts.h"
+#include "audio/audio_test_support.h"
+#include "audio/tone_files.h"
 #include "deck_view/ready_view_fixture.h"
 #include "engine/review_store_card_states.h"
 #include "test_support/expect_ok.h"
+#include "ui/tray_cell.h"
 
 namespace brelin::test {
 namespace {
@@ -130,6 +133,54 @@ TEST_F(ReadyTimerTest, TheDefaultToneWritesItsFile) {
   ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
   with_default_hooks({}).play_due_tone(true);
   EXPECT_TRUE(std::filesystem::exists(runtime / "brelin" / "brelin-more-reviews-due-v1.wav"));
+}
+
+// Hidden in the tray under "when in the tray": a card that falls due sounds one tone on the audio output
+// (SDL's dummy driver); once the icon is gone and the window back, a further rise is silent.
+TEST_F(ReadyTimerTest, InTheTrayACardFallingDueSoundsOneTone) {
+  SettingsSection options = quiet_options();
+  options.sound_notification_policy = SoundNotificationPolicy::WhenInTray;
+  open_numbered_in_cell(3, options);
+  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:3", kOpenedAt + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:2", kOpenedAt + 120));
+  cell_->borrow_mut()->due_count_baseline = 1;
+
+  const std::filesystem::path runtime = dir_ / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const FixedEnvironment environment({{"XDG_RUNTIME_DIR", runtime.string()}});
+  RecordingAudioOutput output;
+  int bells = 0;
+  ReadyRefreshHooks hooks;
+  hooks.play_due_tone = [&](bool more) {
+    play_review_notification(
+        more, [&] { ++bells; }, AudioServices{&output, &environment});
+  };
+  const TrayCell tray = make_tray_cell();
+  hooks.tray_icon_visible = [tray] { return tray_icon_shown(tray); };
+  ReadyRefreshTimer timer(frame_, cell_, hooks);
+  const auto tick = [&] {
+    wxTimer same_id(frame_.panel_root.get(), timer.timer_id());
+    wxTimerEvent event(same_id);
+    frame_.panel_root.get()->GetEventHandler()->ProcessEvent(event);
+  };
+
+  tray->borrow_mut()->icon_state = TrayIconState::IconShown;
+  frame_.frame.get()->Show(false);
+  clock_.set(kOpenedAt + 61);
+  tick();
+  tick();
+  EXPECT_TRUE(wait_until([&] { return !output.streams().empty() && output.streams()[0].started; }));
+  EXPECT_EQ(output.streams().size(), 1u);
+  EXPECT_EQ(bells, 0);
+  EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
+
+  tray->borrow_mut()->icon_state = TrayIconState::IconHidden;
+  frame_.frame.get()->Show(true);
+  clock_.set(kOpenedAt + 121);
+  tick();
+  EXPECT_EQ(cell_->borrow()->due_count_baseline, 3u);
+  EXPECT_EQ(output.streams().size(), 1u);
 }
 
 TEST_F(ReadyTimerTest, TheManualRefreshRecountsBetweenPassesOnly) {
