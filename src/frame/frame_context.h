@@ -38,7 +38,7 @@ struct FrameContext {
         settings(std::move(settings_storage)),
         ui(frame.frame.get(), borrow_probe_of(*cell, *tray)),
         screen(frame, cell),
-        tray_port(frame.frame, tray) {}
+        tray_port(frame.frame, tray, [state = cell] { close_review_store_and_end_process(state); }) {}
 
   MainFrame frame;
   AppStateCell cell;

@@ -101,6 +101,16 @@ wait_until '[ -n "$(xdotool search --onlyvisible --name "^Brelin Review\$")" ]' 
 sleep 1
 [ "$(window_state)" = "Normal" ] || fail "the window came back minimised"
 
+# A write from beside the program puts pages into the write-ahead log, which only the program's own close can
+# fold back into the database file.
+python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE probe(x)")
+db.execute("DROP TABLE probe")
+db.commit()
+db.close()' "$folder/decks/deck.reviews.sqlite3"
+[ -s "$folder/decks/deck.reviews.sqlite3-wal" ] || fail "the probe write left no write-ahead log"
+
 # Again to the tray, then the icon menu's Quit (the second item).
 xdotool windowminimize --sync "$main"
 wait_until '[ -z "$(xdotool search --onlyvisible --name "^Brelin Review\$")" ]' || fail "the second minimise did not hide the window"
@@ -108,6 +118,8 @@ click_icon "$(docked_icon)" 3
 xdotool key --delay 150 Down Down Return
 wait_for_exit_code || fail "Quit from the icon menu did not end the program"
 [ "$code" = 0 ] || fail "Quit from the icon menu ended with exit code $code"
+# The process ends without teardown, yet the review database file alone must be whole: no log left beside it.
+[ ! -s "$folder/decks/deck.reviews.sqlite3-wal" ] || fail "Quit from the icon menu left the write-ahead log"
 
 expected="minimize_to_resident_tray: requested
 minimize_to_resident_tray: created tray and hid frame
