@@ -129,6 +129,7 @@ void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& 
     return show_error_message(ui, translate_message(open.language, "Could not open deck"),
                               settings_error_text(config.error()));
   }
+  // The same list as the menu's (recent_deck_list): the recent decks without the deck now open.
   const auto recent = filter_recent_deck_paths(config->recent_decks, open.deck_path);
   if (slot >= recent.size()) return screen.build_recent_decks_menu(open.language, open.deck_path);
   open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
