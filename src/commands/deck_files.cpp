@@ -4,6 +4,7 @@
 
 #include "app/deck_opening.h"
 #include "app/shown_items.h"
+#include "commands/deck_replacement.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
 #include "platform/file_ops.h"
@@ -85,6 +86,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
     show_error_message(ui, translate_message(language, "Could not open deck"), std::move(outcome).error());
     return screen.refresh_ready_screen();
   }
+  if (!end_pass_before_deck_change(cell, ui, screen)) return;
   AppState& opened = *outcome;
   const std::filesystem::path deck_path = opened.deck_path;
   take_over_list_view(cell, opened);
