@@ -17,7 +17,8 @@ void handle_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event
   const FrameKey key = read_key_press(event);
   const ReviewAction action = map_frame_key(source, phase, key.character, key.key_code, key.ctrl);
   if (action.kind == ReviewAction::Kind::NoAction) {
-    event.Skip();
+    // Between passes a menu shortcut goes to its command before the focused control can take it.
+    event.Skip(phase != ReviewPhase::NoSession || !run_menu_shortcut(context.frame, event));
     return;
   }
   event.Skip(!dispatch_review_action(context.cell, context.ui, context.screen, action));
