@@ -224,6 +224,28 @@ TEST_F(FrameEventsTest, EveryMenuShortcutFindsItsItemFromEveryReadyControlButDel
   }
 }
 
+TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpensNoSecondMenu) {
+  select_row(0);
+  wxListBox* list = frame().list_ready_cards.get();
+  wxTheApp->Yield();
+  std::optional<wxPoint> on_third;
+  for (int y = 0; y < list->GetClientSize().y && !on_third; ++y) {
+    if (list->HitTest(wxPoint(10, y)) == 2) on_third = wxPoint(10, y);
+  }
+  ASSERT_TRUE(on_third) << "the third row is not on screen";
+  wxMouseEvent press(wxEVT_RIGHT_DOWN);
+  press.SetPosition(*on_third);
+  press.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(press);
+  ASSERT_EQ(list->GetSelection(), 2);
+  EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:3");
+  // The toolkit's context-menu event (sent on the press) opens the menu; the release asks for nothing more.
+  wxMouseEvent release(wxEVT_RIGHT_UP);
+  release.SetPosition(*on_third);
+  release.SetEventObject(list);
+  EXPECT_FALSE(list->GetEventHandler()->ProcessEvent(release));
+}
+
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
   auto& fs = folder_.failing_fs();
   fs.fail_at(FsCall::Rename, fs.count(FsCall::Rename) + 1,
