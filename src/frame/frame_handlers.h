@@ -34,6 +34,9 @@ bool is_ctrl_letter(const FrameKey& key, char letter);
 int menu_shortcut_item(const wxMenuBar& menu_bar, const wxKeyEvent& event);
 // Runs that item as its accelerator would; false when there is none.
 bool run_menu_shortcut(const MainFrame& frame, const wxKeyEvent& event);
+// Alt with the mnemonic letter of a shown, enabled button of the ready screen clicks it at once (without the
+// toolkit's delayed click, during which typed keys were lost); false when no such button has the letter.
+bool click_ready_button_by_mnemonic(const MainFrame& frame, const wxKeyEvent& event);
 
 // ---- Posted commands ----
 

@@ -54,7 +54,40 @@ bool belongs_to_text_field(const wxKeyEvent& event, const ShortcutKey& key) {
   return field != nullptr && field->IsEditable();
 }
 
+// The letter after the label's single '&', upper-case; 0 without one.
+int mnemonic_letter(const wxString& label) {
+  for (std::size_t i = 0; i + 1 < label.length(); ++i) {
+    if (label[i] != '&') continue;
+    if (label[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const wxUniChar letter = label[i + 1];
+    return letter.IsAscii() ? std::toupper(static_cast<unsigned char>(letter.GetValue())) : 0;
+  }
+  return 0;
+}
+
 }  // namespace
+
+bool click_ready_button_by_mnemonic(const MainFrame& f, const wxKeyEvent& event) {
+  if (!event.AltDown() || event.ControlDown()) return false;
+  int code = event.GetKeyCode();
+  if (code >= 'a' && code <= 'z') code = code - 'a' + 'A';
+  for (const auto* handle :
+       {&f.button_start_cycle, &f.button_force_start_cycle, &f.button_review_flagged_cards,
+        &f.button_start_exam, &f.button_start_quiz, &f.button_start_quit, &f.button_ready_add_card,
+        &f.button_ready_edit_card, &f.button_ready_remove_card, &f.button_ready_audio}) {
+    wxButton* button = handle->get();
+    if (button == nullptr || !button->IsShownOnScreen() || !button->IsEnabled()) continue;
+    if (mnemonic_letter(button->GetLabel()) != code) continue;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+    return true;
+  }
+  return false;
+}
 
 int menu_shortcut_item(const wxMenuBar& menu_bar, const wxKeyEvent& event) {
   const ShortcutKey key = shortcut_key(event);

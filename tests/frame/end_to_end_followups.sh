@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input: a start whose last open deck is gone says so and lists
 # the recent decks as the Recent Decks command counts them (item 2 opens item 2's deck); Ctrl+N right after a
-# card was added (the card list has the focus) opens the editor again; a Quit in the middle of a pass stores
-# the pass, and a restart finds it in the review database. Usage: end_to_end_followups.sh <brelin> <voice>.
+# card was added (the card list has the focus) opens the editor again; keys typed right after Alt+T reach
+# the pass; a Quit in the middle of a pass stores the pass, and a restart finds it in the review database. Usage: end_to_end_followups.sh <brelin> <voice>.
 set -euo pipefail
 brelin=$1
 voice=$2
@@ -49,10 +49,9 @@ editor=$(wait_for_window "Card Editor") || fail "Ctrl+N from the card list did n
 keys "$editor" Escape
 sleep 0.5
 
-# A pass over every card (Force Start), one answer, then Quit from the File menu in the middle of it.
-keys "$main" alt+t
-keys "$main" 3
-keys "$main" 3
+# A pass over every card (Force Start, Alt+T) with its first answer typed right after (no key may be lost
+# while the pass starts), then Quit from the File menu in the middle of it.
+keys "$main" alt+t 3 3
 keys "$main" alt+f q
 wait_for_exit || fail "the program did not end after Quit in the middle of a pass"
 [ -z "$(xdotool search --onlyvisible --name '^Study Session Summary$' 2>/dev/null || true)" ] || fail "a summary showed on Quit"

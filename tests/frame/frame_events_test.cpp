@@ -224,6 +224,22 @@ TEST_F(FrameEventsTest, EveryMenuShortcutFindsItsItemFromEveryReadyControlButDel
   }
 }
 
+TEST_F(FrameEventsTest, AltTStartsThePassAtOnceSoTheNextKeysReachIt) {
+  select_row(0);
+  wxTheApp->Yield();
+  wxKeyEvent alt_t(wxEVT_KEY_DOWN);
+  alt_t.m_keyCode = 'T';
+  alt_t.m_uniChar = 't';
+  alt_t.SetAltDown(true);
+  alt_t.SetEventObject(frame().list_ready_cards.get());
+  EXPECT_TRUE(frame().list_ready_cards.get()->GetEventHandler()->ProcessEvent(alt_t));
+  ASSERT_TRUE(context_->cell->borrow()->session);
+  // The digits typed right after go to the pass: a guess, then a grade.
+  press_key(*frame().text_prompt.get(), '3', '3');
+  press_key(*frame().text_response.get(), '3', '3');
+  EXPECT_EQ(context_->cell->borrow()->session->answers, 1U);
+}
+
 TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpensNoSecondMenu) {
   select_row(0);
   wxListBox* list = frame().list_ready_cards.get();
