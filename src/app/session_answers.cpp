@@ -155,6 +155,14 @@ void end_study_session(AppState& state) {
   state.status_text = message_ready_to_start_study_session(state.language, state.deck.cards().size());
 }
 
+void end_study_session_on_close(AppState& state) {
+  if (!state.session) return;
+  // The cursor wraps back to 0 only when the last card is answered, which stores the pass.
+  const bool pass_stored = state.session->answers > 0 && state.session->cursor == 0;
+  if (pass_stored) return end_study_session(state);
+  (void)end_study_session_early(state);
+}
+
 Result<SessionDeferral, std::string> defer_current_session_card(AppState& state) {
   if (!state.session || state.session->guess != kNoGuessYet) {
     return fail(translated_text(state.language, "Prompt guess required before feedback."));

@@ -49,6 +49,10 @@ std::optional<SessionSummary> end_study_session_early(AppState& state);
 // through {total_cards} cards.".
 void end_study_session(AppState& state);
 
+// Ends the session as the program ends: one in its middle as end_study_session_early (its pass is stored);
+// one whose last card was answered, whose pass is already stored, as end_study_session. Nothing without one.
+void end_study_session_on_close(AppState& state);
+
 // What a deferral of the current card left behind.
 struct SessionDeferral {
   // False when the deferred card was the last of the queue and the session has ended.

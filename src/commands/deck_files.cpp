@@ -4,6 +4,7 @@
 
 #include "app/deck_opening.h"
 #include "app/shown_items.h"
+#include "commands/deck_replacement.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
 #include "platform/file_ops.h"
@@ -89,6 +90,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
     show_error_message(ui, translate_message(language, "Could not open deck"), std::move(outcome).error());
     return screen.refresh_ready_screen();
   }
+  if (!end_pass_before_deck_change(cell, ui, screen)) return;
   AppState& opened = *outcome;
   const std::filesystem::path deck_path = opened.deck_path;
   take_over_list_view(cell, opened);
@@ -133,6 +135,7 @@ void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& 
     return show_error_message(ui, translate_message(open.language, "Could not open deck"),
                               settings_error_text(config.error()));
   }
+  // The same list as the menu's (recent_deck_list): the recent decks without the deck now open.
   const auto recent = filter_recent_deck_paths(config->recent_decks, open.deck_path);
   if (slot >= recent.size()) return screen.build_recent_decks_menu(open.language, open.deck_path);
   open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/deck_opening.h"
+#include "app/review_audio.h"
+#include "app/session_answers.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
 #include "commands/study_pass.h"
@@ -30,8 +32,13 @@ ReopenValues copy_reopen_values(const AppStateCell& cell) {
 
 bool end_pass_before_deck_change(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   if (!cell->borrow()->session) return true;
-  handle_end_session(cell, ui, screen);
-  return !cell->borrow()->session;
+  return end_session_early_with_summary(cell, ui, screen) != PassEnd::LeftOtherwise;
+}
+
+void end_pass_on_close(const AppStateCell& cell) {
+  auto state = cell->borrow_mut();
+  stop_review_audio(*state);
+  end_study_session_on_close(*state);
 }
 
 void reopen_or_ask_for_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

@@ -1,6 +1,7 @@
 #include "commands/frame_close.h"
 
 #include "app/review_audio.h"
+#include "commands/deck_replacement.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -20,7 +21,10 @@ bool on_main_frame_close(const AppStateCell& cell, UiPort& ui, const SettingsSto
     language = state->language;
   }
   auto saved = save_ready_list_view_state(settings, filter, sort, direction, language);
-  if (saved) return true;
+  if (saved) {
+    end_pass_on_close(cell);
+    return true;
+  }
   keep_running();
   show_error_message(ui, translate_message(language, "Could not save view"),
                      settings_error_text(saved.error()));

@@ -4,6 +4,7 @@
 
 #include "app/deck_opening.h"
 #include "app/shown_items.h"
+#include "app/status_text.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
 #include "engine/deck_paths.h"
@@ -62,6 +63,10 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
           : open_deck(deck_path, review_db_path, context.language, context.options, context.services);
   if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
   apply_saved_view(*opened, config);
+  if (config && config->last_open_deck && *config->last_open_deck != deck_path) {
+    opened->status_text = join_status_texts(
+        message_last_open_deck_not_found(context.language, *config->last_open_deck), opened->status_text);
+  }
   return opened;
 }
 

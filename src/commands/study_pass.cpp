@@ -165,7 +165,10 @@ void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget tar
 
 void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {
   std::optional<SessionSummary> summary = record_feedback(*cell->borrow_mut(), grade);
-  if (summary) return finish_session_step(cell, ui, screen, std::move(*summary));
+  if (summary) {
+    finish_session_step(cell, ui, screen, std::move(*summary));
+    return;
+  }
   screen.refresh_ready_screen();
 }
 
@@ -181,7 +184,10 @@ void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
     show_error_message(ui, translate_message(language, "Could not edit card"), std::move(deferral).error());
     return screen.refresh_ready_screen();
   }
-  if (deferral->summary) return finish_session_step(cell, ui, screen, std::move(*deferral->summary));
+  if (deferral->summary) {
+    finish_session_step(cell, ui, screen, std::move(*deferral->summary));
+    return;
+  }
   screen.refresh_ready_screen();
   if (deferral->session_continues) return;
   show_info_message(ui, translate_message(language, "No Cards Studied"),
@@ -190,6 +196,10 @@ void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
 }
 
 bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  return end_session_early_with_summary(cell, ui, screen) != PassEnd::NoPass;
+}
+
+PassEnd end_session_early_with_summary(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   std::optional<SessionSummary> summary;
   {
     auto state = cell->borrow_mut();
@@ -198,13 +208,13 @@ bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen
   }
   if (!summary) {
     screen.refresh_ready_screen();
-    return false;
+    return PassEnd::NoPass;
   }
-  finish_session_step(cell, ui, screen, std::move(*summary));
-  return true;
+  return finish_session_step(cell, ui, screen, std::move(*summary)) ? PassEnd::WentOn
+                                                                    : PassEnd::LeftOtherwise;
 }
 
-void finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary) {
+bool finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary) {
   SessionSummaryInput input;
   {
     auto state = cell->borrow();
@@ -214,10 +224,14 @@ void finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   }
   input.warning = summary.warning;
   input.summary = std::move(summary);
-  if (!ui.show_session_summary(input)) return screen.close_main_frame();
+  if (!ui.show_session_summary(input)) {
+    screen.close_main_frame();
+    return false;
+  }
   end_study_session(*cell->borrow_mut());
   screen.refresh_ready_screen();
   screen.focus_ready_control(ReadyFocus::CardList);
+  return true;
 }
 
 }  // namespace brelin

@@ -9,6 +9,8 @@
 // Threads: the GUI thread, with no borrow of the application state held by the caller.
 #pragma once
 
+#include <cstdint>
+
 #include "app/app_state.h"
 #include "app/review_keys.h"
 #include "commands/screen_port.h"
@@ -60,9 +62,14 @@ void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
 // session: status "No cards are available to study.", a refresh, false.
 bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
+// How handle_end_session ended: no pass ran, or the user went on from the summary, or its modal loop ended
+// otherwise (the frame was asked to close).
+enum class PassEnd : std::uint8_t { NoPass, WentOn, LeftOtherwise };
+PassEnd end_session_early_with_summary(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+
 // The end of a pass: the summary cue or silence, the summary dialog (its Save Report writes a study session
 // report), then on Continue the session ends, the ready screen is refreshed and the focus goes to the card
-// list; otherwise the main frame is asked to close and the session stays.
-void finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary);
+// list (true); otherwise the main frame is asked to close and the session stays (false).
+bool finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary);
 
 }  // namespace brelin

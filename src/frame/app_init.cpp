@@ -62,7 +62,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const std::optional<AppConfig> config = read_startup_settings(settings);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
-  apply_main_frame_labels(frame, language, recent_deck_list(config, std::nullopt));
+  // No deck is open yet: the recent decks come once one is (below).
+  apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
 
   const StartupContext context{settings, services.app, language, options, config};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
@@ -82,6 +83,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     if (wxFrame* unwired = frame.frame.get()) unwired->Destroy();
     return std::nullopt;
   }
+  build_recent_decks_menu(frame, language, state->deck_path, program);
   FrameContextRef wired = init_main_frame(frame, std::move(*state), settings);
   wired->screen.show_main_frame();
   return wired;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <wx/event.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 
 #include "frame/frame_context.h"
@@ -27,6 +28,15 @@ FrameKey read_key_press(const wxKeyEvent& event);
 // Whether the key is Ctrl held with `letter` (as the character in either case, or its control character or
 // upper-case key code).
 bool is_ctrl_letter(const FrameKey& key, char letter);
+
+// The enabled menu item whose accelerator the key-down is (wxID_NONE when none is, or when the key has
+// neither Ctrl nor Alt and edits the text of the editable field it was pressed in).
+int menu_shortcut_item(const wxMenuBar& menu_bar, const wxKeyEvent& event);
+// Runs that item as its accelerator would; false when there is none.
+bool run_menu_shortcut(const MainFrame& frame, const wxKeyEvent& event);
+// Alt with the mnemonic letter of a shown, enabled button of the ready screen clicks it at once (without the
+// toolkit's delayed click, during which typed keys were lost); false when no such button has the letter.
+bool click_ready_button_by_mnemonic(const MainFrame& frame, const wxKeyEvent& event);
 
 // ---- Posted commands ----
 

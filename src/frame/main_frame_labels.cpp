@@ -204,15 +204,15 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
   return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
 }
 
-std::vector<std::filesystem::path> recent_deck_list(
-    const std::optional<AppConfig>& config, const std::optional<std::filesystem::path>& current_deck) {
+std::vector<std::filesystem::path> recent_deck_list(const std::optional<AppConfig>& config,
+                                                    const std::filesystem::path& open_deck) {
   if (!config) return {};
-  const auto excluded = current_deck ? current_deck : config->last_open_deck;
-  return filter_recent_deck_paths(config->recent_decks, excluded);
+  return filter_recent_deck_paths(config->recent_decks, open_deck);
 }
 
-void apply_main_frame_labels(const MainFrame& frame, Language language, const ProgramLocation& program) {
-  apply_main_frame_labels(frame, language, recent_deck_list(read_settings_file(program), std::nullopt));
+void apply_main_frame_labels(const MainFrame& frame, Language language,
+                             const std::filesystem::path& open_deck, const ProgramLocation& program) {
+  apply_main_frame_labels(frame, language, recent_deck_list(read_settings_file(program), open_deck));
 }
 
 void apply_main_frame_labels(const MainFrame& frame, Language language,
@@ -226,9 +226,8 @@ void apply_main_frame_labels(const MainFrame& frame, Language language,
 }
 
 void build_recent_decks_menu(const MainFrame& frame, Language language,
-                             const std::optional<std::filesystem::path>& current_deck,
-                             const ProgramLocation& program) {
-  rebuild_recent_entry(frame, language, recent_deck_list(read_settings_file(program), current_deck));
+                             const std::filesystem::path& open_deck, const ProgramLocation& program) {
+  rebuild_recent_entry(frame, language, recent_deck_list(read_settings_file(program), open_deck));
 }
 
 }  // namespace brelin

@@ -2,8 +2,8 @@
 // submenu labels, the recent-decks entry of the File menu, the ready and review control labels and the items
 // of the card-filter choice (deck_view/card_list.h).
 //
-// apply_main_frame_labels runs at start-up and after a language change; build_recent_decks_menu also after
-// a deck opens.
+// apply_main_frame_labels runs at start-up and after a language change; build_recent_decks_menu whenever
+// the open deck changes, start-up included.
 // Threads: GUI thread only. Nothing here fails: items and windows that are gone are skipped.
 #pragma once
 
@@ -58,23 +58,23 @@ RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> 
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path);
 
 // Sets every working text of the frame (title, menus, recent decks, controls, filter choice); the recent
-// decks come from brelin.ini beside `program`.
+// decks come from brelin.ini beside `program`, without `open_deck`.
 void apply_main_frame_labels(const MainFrame& frame, Language language,
+                             const std::filesystem::path& open_deck,
                              const ProgramLocation& program = system_program_location());
 // The same with the recent decks given (recent_deck_list of a settings file already read).
 void apply_main_frame_labels(const MainFrame& frame, Language language,
                              std::span<const std::filesystem::path> recent_decks);
 
-// The recent decks of a read settings file without the excluded deck (`current_deck`, else the file's last
-// open deck); empty without a file.
+// The one list that both the recent-decks menu and its command count: the recent decks of a read settings
+// file without the deck now open; empty without a file.
 std::vector<std::filesystem::path> recent_deck_list(const std::optional<AppConfig>& config,
-                                                    const std::optional<std::filesystem::path>& current_deck);
+                                                    const std::filesystem::path& open_deck);
 
-// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`), leaving out
-// the current deck (or, when none is given, the settings' last open deck). An unreadable settings file leaves
-// no entry.
+// Rebuilds the File menu's recent-decks entry from brelin.ini (beside the executable `program`) as
+// recent_deck_list. An unreadable settings file leaves no entry.
 void build_recent_decks_menu(const MainFrame& frame, Language language,
-                             const std::optional<std::filesystem::path>& current_deck,
+                             const std::filesystem::path& open_deck,
                              const ProgramLocation& program = system_program_location());
 
 }  // namespace brelin

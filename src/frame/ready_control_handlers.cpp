@@ -25,6 +25,18 @@ void ready_list_double_clicked(FrameContext& context, wxCommandEvent& event) {
                          row >= 0 ? std::optional<std::size_t>(row) : std::nullopt);
 }
 
+// A right press on a row that is not selected selects it first, so its context menu is the row's.
+void select_row_under_pointer(FrameContext& context, wxMouseEvent& event) {
+  event.Skip();
+  wxListBox* list = context.frame.list_ready_cards.get();
+  if (list == nullptr) return;
+  list->SetFocus();
+  const int row = list->HitTest(event.GetPosition());
+  if (row == wxNOT_FOUND || list->IsSelected(row)) return;
+  list->SetSelection(row);
+  on_card_list_selection(context.cell, context.screen, static_cast<std::size_t>(row));
+}
+
 void ready_filter_choice_changed(FrameContext& context, wxCommandEvent& event) {
   on_filter_choice(context.cell, context.screen, event.GetSelection());
 }
@@ -49,10 +61,10 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
                [context](wxCommandEvent& event) { ready_list_selection_changed(*context, event); });
     list->Bind(wxEVT_LISTBOX_DCLICK,
                [context](wxCommandEvent& event) { ready_list_double_clicked(*context, event); });
-    list->Bind(wxEVT_RIGHT_UP, [context](wxMouseEvent& event) {
-      event.Skip(false);
-      context->screen.show_card_context_menu(event.GetPosition());
-    });
+    // The press selects; the toolkit then sends the one context-menu event
+    // (show_card_context_menu_on_request).
+    list->Bind(wxEVT_RIGHT_DOWN,
+               [context](wxMouseEvent& event) { select_row_under_pointer(*context, event); });
   }
   if (wxFrame* frame = f.frame.get()) {
     frame->Bind(wxEVT_CONTEXT_MENU,
@@ -76,8 +88,11 @@ void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
 
 void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent& event) {
   wxListBox* list = context.frame.list_ready_cards.get();
-  if (list != nullptr && wxWindow::FindFocus() == list) {
-    context.screen.show_card_context_menu(std::nullopt);
+  if (list != nullptr && (event.GetEventObject() == list || wxWindow::FindFocus() == list)) {
+    // A mouse request opens the menu at the pointer, a key (Menu, Shift+F10) at the list's default place.
+    const wxPoint at = event.GetPosition();
+    context.screen.show_card_context_menu(at == wxDefaultPosition ? std::nullopt
+                                                                  : std::optional(list->ScreenToClient(at)));
     event.Skip(false);
     return;
   }

@@ -17,7 +17,12 @@ void on_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event) {
   const FrameKey key = read_key_press(event);
   const ReviewAction action = map_frame_key(source, phase, key.character, key.key_code, key.ctrl);
   if (action.kind == ReviewAction::Kind::NoAction) {
-    event.Skip();
+    // Between passes a menu shortcut or a ready button's Alt key goes to its command before the focused
+    // control (or the toolkit's mnemonic) can take it.
+    const bool used =
+        phase == ReviewPhase::NoSession &&
+        (click_ready_button_by_mnemonic(context.frame, event) || run_menu_shortcut(context.frame, event));
+    event.Skip(!used);
     return;
   }
   event.Skip(!dispatch_review_action(context.cell, context.ui, context.screen, action));

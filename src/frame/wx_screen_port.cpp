@@ -67,8 +67,14 @@ void WxScreenPort::focus_feedback_control(FeedbackFocus focus) {
 }
 
 void WxScreenPort::apply_main_frame_labels(Language language) {
-  const ProgramLocation& program = *cell_->borrow()->services.program;
-  brelin::apply_main_frame_labels(frame_, language, program);
+  std::filesystem::path open_deck;
+  const ProgramLocation* program = nullptr;
+  {
+    auto state = cell_->borrow();
+    open_deck = state->deck_path;
+    program = state->services.program;
+  }
+  brelin::apply_main_frame_labels(frame_, language, open_deck, *program);
 }
 
 void WxScreenPort::build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) {

@@ -218,6 +218,8 @@ std::string message_deleted_obsolete_backups(Language language, std::uint64_t re
 std::string message_exported_deck_bundle(Language language, std::string_view path, std::uint64_t file_count);
 std::string message_exported_deck_bundle_with_history(Language language, std::string_view path,
                                                       std::uint64_t file_count);
+// The status after start-up opened the default deck because the last open deck `missing` was gone.
+std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing);
 std::string message_no_deck_open(Language language, std::string_view error,
                                  const std::filesystem::path& deck_path,
                                  const std::filesystem::path& review_db_path);

@@ -253,6 +253,12 @@ std::string message_exported_deck_bundle_with_history(Language language, std::st
       {text_arg("path", path), count_arg("file_count", file_count)});
 }
 
+std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing) {
+  return translate_message(
+      language, "The last open deck {deck_path} was not found, so the default deck opened instead.",
+      {path_arg("deck_path", missing)});
+}
+
 std::string message_no_deck_open(Language language, std::string_view error,
                                  const std::filesystem::path& deck_path,
                                  const std::filesystem::path& review_db_path) {

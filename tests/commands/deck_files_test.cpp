@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/session_starts.h"
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
 #include "settings/credential_store.h"
@@ -140,6 +141,31 @@ TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
   run(*menu_command_from_id(32041));
   EXPECT_EQ(open_deck_path(), third);
   EXPECT_EQ(stored_settings()->recent_decks, (std::vector{third, deck_path(), second}));
+}
+
+TEST_F(DeckFilesTest, OpeningAnotherDeckMidPassEndsThePassAsEndSessionDoesFirst) {
+  open_cell(3);
+  force_start_session(*cell_->borrow_mut());
+  const auto other = write_other_deck("other.brelin-deck");
+  ui_.answer_file(other);
+  ui_.answer_session_summary({});
+  run({MenuCommandKind::OpenDeck});
+  EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::FileChooser, UiCallKind::SessionSummary}));
+  EXPECT_EQ(open_deck_path(), other);
+  EXPECT_FALSE(cell_->borrow()->session);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes WHERE ended_early = 1"), 1);
+}
+
+TEST_F(DeckFilesTest, ASummaryLeftOtherwiseKeepsTheOpenDeck) {
+  open_cell(3);
+  force_start_session(*cell_->borrow_mut());
+  const auto other = write_other_deck("other.brelin-deck");
+  std::filesystem::create_directories(settings_path().parent_path());
+  write_file_bytes(settings_path(), "[state]\nrecent_deck=" + other.string() + "\n");
+  ui_.answer_session_summary({.continued = false});
+  run({MenuCommandKind::OpenRecentDeck, 0});
+  EXPECT_EQ(open_deck_path(), deck_path());
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes"), 1);
 }
 
 TEST_F(DeckFilesTest, ARecentSlotPastTheListOnlyRebuildsTheMenu) {

@@ -64,6 +64,25 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
 }
 
+TEST_F(StartupFlowTest, AMissingLastDeckOpensTheDefaultDeckAndTheStatusNamesTheMissingOne) {
+  const auto gone = dir_ / "decks/gone.brelin-deck";
+  write("brelin.ini", "[state]\nlast_open_deck = " + gone.string() + "\n");
+  const auto state = start();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->deck_path, dir_ / "decks/deck.brelin-deck");
+  EXPECT_EQ(state->status_text,
+            "The last open deck " + gone.string() + " was not found, so the default deck opened instead.");
+  EXPECT_TRUE(ui_.calls().empty());
+}
+
+TEST_F(StartupFlowTest, TheLastOpenDeckFoundLeavesTheStatusAsTheOpeningSetIt) {
+  write("decks/deck.brelin-deck", kTwoCards);
+  write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/deck.brelin-deck").string() + "\n");
+  const auto state = start();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status_text, "");
+}
+
 TEST_F(StartupFlowTest, ABrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWriting) {
   dir_.write("decks/deck.brelin-deck", kTwoCards);
   break_review_database("deck");

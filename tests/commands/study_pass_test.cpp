@@ -1,11 +1,15 @@
 #include "commands/study_pass.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "commands/flow_fixtures.h"
+#include "commands/frame_close.h"
+#include "settings/credential_store.h"
 
 namespace brelin::test {
 namespace {
@@ -46,6 +50,9 @@ class StudyPassTest : public FlowTest {
   std::int64_t events() { return count("SELECT COUNT(*) FROM review_events"); }
   std::int64_t flags() { return count("SELECT COUNT(*) FROM card_states WHERE state_type = 'flag'"); }
   std::size_t queue_length() { return cell_->borrow()->session->queue.size(); }
+  std::size_t ui_calls_of_kind(UiCallKind kind) {
+    return static_cast<std::size_t>(std::ranges::count(ui_kinds(), kind));
+  }
 };
 
 // Every key of the review key map in every phase of a pass: whether the key was used (otherwise it goes on
@@ -161,6 +168,26 @@ TEST_F(StudyPassTest, LeavingTheSummaryOtherwiseAsksTheFrameToCloseAndKeepsTheSe
   ASSERT_TRUE(press(kThree));
   EXPECT_EQ(screen_.calls(), std::vector{ScreenCall{ScreenCallKind::CloseFrame}});
   EXPECT_TRUE(cell_->borrow()->session.has_value());
+}
+
+TEST_F(StudyPassTest, ClosingTheWindowMidPassStoresItsPassWithoutASummaryAndAFinishedPassOnlyOnce) {
+  InMemoryCredentialStore credentials;
+  const SettingsStorage settings{dir_ / "program" / "brelin.ini", credentials};
+  start_in(Phase::WaitingForGuess, 3);
+  for (const Key& key : {kTwo, kThree}) ASSERT_TRUE(press(key));
+  EXPECT_TRUE(on_main_frame_close(cell_, ui_, settings, [] {}));
+  EXPECT_EQ(ui_calls_of_kind(UiCallKind::SessionSummary), 0u);
+  EXPECT_FALSE(cell_->borrow()->session);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes WHERE ended_early = 1"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_pass_items"), 1);
+
+  // The last grade already stored its pass; a close from its summary must not store a second one.
+  start_in(Phase::ResponseShown, 1);
+  ui_.answer_session_summary({.continued = false});
+  ASSERT_TRUE(press(kThree));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes"), 2);
+  EXPECT_TRUE(on_main_frame_close(cell_, ui_, settings, [] {}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes"), 2);
 }
 
 TEST_F(StudyPassTest, EndingWithoutASessionOnlyRefreshes) {

@@ -2,6 +2,7 @@
 // through the menu item (its accelerator) and through the focused control, in each phase; closing refused
 // and accepted; minimising.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,12 +10,14 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "commands/study_pass.h"
 #include "dialogs/modal_driver.h"
 #include "engine/review_store_card_states.h"
 #include "frame/frame_fixture.h"
+#include "frame/frame_handlers.h"
 #include "test_support/failing_file_system.h"
 
 namespace brelin::test {
@@ -131,8 +134,8 @@ TEST_P(SharedKeysTest, CtrlDDefersTheSelectedCardOrTheSessionCardWhileItWaitsFor
 TEST_P(SharedKeysTest, CtrlEOpensTheEditorFromTheMenuAndTheKeyMapOnlyAfterTheReveal) {
   const auto [route, phase] = GetParam();
   enter(phase);
-  const bool opens =
-      route == Route::MenuItem ? phase != Phase::WaitingForGuess : phase == Phase::ResponseShown;
+  // Between passes the focused control hands the menu shortcut to the menu item, so both routes open it.
+  const bool opens = phase != Phase::WaitingForGuess;
   if (opens) expect_dialog();
   press(route, phase, 'E', 'E', true, frame().menu_edit_card);
   EXPECT_EQ(titles_, opens ? std::vector<std::string>{"Card Editor"} : std::vector<std::string>{});
@@ -164,6 +167,100 @@ INSTANTIATE_TEST_SUITE_P(RoutesAndPhases, SharedKeysTest,
                                           testing::Values(Phase::Ready, Phase::WaitingForGuess,
                                                           Phase::ResponseShown)),
                          route_and_phase_name);
+
+// The controls of the ready screen, each of which passes every menu shortcut on to its command.
+std::vector<wxWindow*> ready_controls(const MainFrame& f) {
+  std::vector<wxWindow*> controls = {f.text_cycle_summary.get(), f.list_ready_cards.get(),
+                                     f.text_ready_card_filter.get(), f.choice_ready_card_filter.get()};
+  for (const auto* button :
+       {&f.button_ready_add_card, &f.button_ready_edit_card, &f.button_ready_remove_card,
+        &f.button_ready_audio, &f.button_start_cycle, &f.button_force_start_cycle,
+        &f.button_review_flagged_cards, &f.button_start_exam, &f.button_start_quiz, &f.button_start_quit}) {
+    controls.push_back(button->get());
+  }
+  return controls;
+}
+
+// Every menu item with an accelerator, recursing into submenus.
+void collect_shortcut_items(wxMenu& menu, std::vector<wxMenuItem*>& items) {
+  for (wxMenuItem* item : menu.GetMenuItems()) {
+    if (wxMenu* submenu = item->GetSubMenu()) {
+      collect_shortcut_items(*submenu, items);
+    } else if (std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel()); accel) {
+      items.push_back(item);
+    }
+  }
+}
+
+TEST_F(FrameEventsTest, CtrlNOpensTheCardEditorFromEveryControlOfTheReadyScreen) {
+  select_row(0);
+  for (wxWindow* control : ready_controls(frame())) {
+    titles_.clear();
+    expect_dialog();
+    EXPECT_TRUE(press_key(*control, 'N', 'N', true)) << control->GetName();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(titles_, std::vector<std::string>{"Card Editor"}) << control->GetName();
+  }
+}
+
+TEST_F(FrameEventsTest, EveryMenuShortcutFindsItsItemFromEveryReadyControlButDeleteStaysInTheFilterText) {
+  select_row(0);
+  wxMenuBar& bar = *frame().frame.get()->GetMenuBar();
+  std::vector<wxMenuItem*> items;
+  for (std::size_t i = 0; i < bar.GetMenuCount(); ++i) collect_shortcut_items(*bar.GetMenu(i), items);
+  ASSERT_GE(items.size(), 9U);
+  for (wxMenuItem* item : items) {
+    const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+    for (wxWindow* control : ready_controls(frame())) {
+      wxKeyEvent key(wxEVT_KEY_DOWN);
+      key.m_keyCode = accel->GetKeyCode();
+      key.SetControlDown((accel->GetFlags() & wxACCEL_CTRL) != 0);
+      key.SetAltDown((accel->GetFlags() & wxACCEL_ALT) != 0);
+      key.SetEventObject(control);
+      const bool edits_text = control == frame().text_ready_card_filter.get() && accel->GetFlags() == 0;
+      EXPECT_EQ(menu_shortcut_item(bar, key), edits_text ? wxID_NONE : item->GetId())
+          << item->GetItemLabel().utf8_string() << " in " << control->GetName();
+    }
+  }
+}
+
+TEST_F(FrameEventsTest, AltTStartsThePassAtOnceSoTheNextKeysReachIt) {
+  select_row(0);
+  wxTheApp->Yield();
+  wxKeyEvent alt_t(wxEVT_KEY_DOWN);
+  alt_t.m_keyCode = 'T';
+  alt_t.m_uniChar = 't';
+  alt_t.SetAltDown(true);
+  alt_t.SetEventObject(frame().list_ready_cards.get());
+  EXPECT_TRUE(frame().list_ready_cards.get()->GetEventHandler()->ProcessEvent(alt_t));
+  ASSERT_TRUE(context_->cell->borrow()->session);
+  // The digits typed right after go to the pass: a guess, then a grade.
+  press_key(*frame().text_prompt.get(), '3', '3');
+  press_key(*frame().text_response.get(), '3', '3');
+  EXPECT_EQ(context_->cell->borrow()->session->answers, 1U);
+}
+
+TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpensNoSecondMenu) {
+  select_row(0);
+  wxListBox* list = frame().list_ready_cards.get();
+  wxTheApp->Yield();
+  std::optional<wxPoint> on_third;
+  for (int y = 0; y < list->GetClientSize().y && !on_third; ++y) {
+    if (list->HitTest(wxPoint(10, y)) == 2) on_third = wxPoint(10, y);
+  }
+  ASSERT_TRUE(on_third) << "the third row is not on screen";
+  wxMouseEvent press(wxEVT_RIGHT_DOWN);
+  press.SetPosition(*on_third);
+  press.SetEventObject(list);
+  list->GetEventHandler()->ProcessEvent(press);
+  ASSERT_EQ(list->GetSelection(), 2);
+  EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:3");
+  // The toolkit's context-menu event (sent on the press) opens the menu; the release asks for nothing more.
+  wxMouseEvent release(wxEVT_RIGHT_UP);
+  release.SetPosition(*on_third);
+  release.SetEventObject(list);
+  EXPECT_FALSE(list->GetEventHandler()->ProcessEvent(release));
+}
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
   auto& fs = folder_.failing_fs();

@@ -77,10 +77,10 @@ TEST(MainFrameLabelsTest, SwitchingTheLanguageRelabelsAndKeepsTheSelectedFilter)
   const MainFrame& frame = (*started)->frame;
   wxChoice* choice = frame.choice_ready_card_filter.get();
   choice->SetSelection(5);
-  apply_main_frame_labels(frame, Language::Spanish);
+  apply_main_frame_labels(frame, Language::Spanish, std::span<const std::filesystem::path>{});
   EXPECT_EQ(choice->GetSelection(), 5);
   EXPECT_EQ(frame.button_start_exam.get()->GetLabel().utf8_string(), "Iniciar e&xamen");
-  apply_main_frame_labels(frame, Language::English);
+  apply_main_frame_labels(frame, Language::English, std::span<const std::filesystem::path>{});
   EXPECT_EQ(frame.button_start_exam.get()->GetLabel().utf8_string(), "Start E&xam");
   EXPECT_EQ(frame.frame.get()->GetMenuBar()->GetMenuLabel(3).utf8_string(), "St&udy");
   EXPECT_EQ(choice->GetString(0).utf8_string(), "All cards");

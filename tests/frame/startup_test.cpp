@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
 #include "frame/frame_fixture.h"
@@ -58,6 +59,46 @@ TEST(StartupTest, MissingLastDeckFallsBackToTheDefaultDeckWithoutTouchingTheRece
   EXPECT_EQ((*started)->cell->borrow()->deck_path, folder / "decks/deck.brelin-deck");
   EXPECT_EQ(folder.read("brelin.ini"), ini);
   destroy_frame(*started);
+}
+
+// The label of recent-deck slot `slot` in the File menu; empty when the slot has no item.
+std::string recent_item_label(const FrameContextRef& context, std::size_t slot) {
+  wxMenuItem* item =
+      context->frame.frame.get()->GetMenuBar()->FindItem(context->frame.recent_deck_items[slot].id());
+  return item != nullptr ? item->GetItemLabel().utf8_string() : std::string{};
+}
+
+TEST(StartupTest, AfterAMissingLastDeckTheRecentItemOpensTheDeckItNamesAndTheStatusSaysWhichWasMissing) {
+  ProgramFolder folder;
+  const auto gone = folder / "gone.brelin-deck";
+  const auto second = folder / "decks/second.brelin-deck";
+  const auto third = folder / "decks/third.brelin-deck";
+  folder.write("decks/second.brelin-deck", kTwoCards);
+  folder.write("decks/third.brelin-deck", kTwoCards);
+  folder.write("brelin.ini", "[state]\nlast_open_deck = " + gone.string() +
+                                 "\nrecent_deck = " + gone.string() + "\nrecent_deck = " + second.string() +
+                                 "\nrecent_deck = " + third.string() + "\n");
+  ScriptedUiPort ui;
+  auto started = folder.start(ui);
+  ASSERT_TRUE(started);
+  const FrameContextRef& context = *started;
+  EXPECT_NE(status_label(context).find("The last open deck " + gone.string() + " was not found"),
+            std::string::npos)
+      << status_label(context);
+  // The menu and the command count one list: the recent decks without the default deck now open.
+  EXPECT_EQ(recent_item_label(context, 0), "1. " + gone.string());
+  EXPECT_EQ(recent_item_label(context, 1), "2. " + second.string());
+  EXPECT_EQ(recent_item_label(context, 2), "3. " + third.string());
+  wxCommandEvent choose(wxEVT_MENU, context->frame.recent_deck_items[1].id());
+  choose.SetEventObject(context->frame.frame.get());
+  context->frame.frame.get()->GetEventHandler()->ProcessEvent(choose);
+  wxTheApp->ProcessPendingEvents();
+  EXPECT_EQ(context->cell->borrow()->deck_path, second);
+  // Rebuilt for the deck now open, which is left out.
+  EXPECT_EQ(recent_item_label(context, 0), "1. " + gone.string());
+  EXPECT_EQ(recent_item_label(context, 1), "2. " + third.string());
+  EXPECT_EQ(recent_item_label(context, 2), "");
+  destroy_frame(context);
 }
 
 TEST(StartupTest, BrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWiringOrWriting) {
