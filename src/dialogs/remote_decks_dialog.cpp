@@ -2,8 +2,7 @@
 
 #include <array>
 #include <utility>
-
-#include <wx/arrstr.h>
+#include <vector>
 
 #include "dialogs/wx_dialog_support.h"
 #include "ui/xrc_dialogs.h"
@@ -12,8 +11,7 @@ namespace brelin {
 namespace {
 
 std::optional<std::size_t> selected_row(const DialogSyncRemoteDecksXrc& xrc) {
-  const int row = xrc.list_sync_remote_decks->GetSelection();
-  return row == wxNOT_FOUND ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(row));
+  return xrc.list_sync_remote_decks->selected_row();
 }
 
 void fill_remote_decks(const DialogSyncRemoteDecksXrc& xrc, const RemoteDecksInput& input) {
@@ -27,18 +25,12 @@ void fill_remote_decks(const DialogSyncRemoteDecksXrc& xrc, const RemoteDecksInp
   xrc.button_sync_remote_decks_download->SetLabel(wx_text(texts.download));
   xrc.button_sync_remote_decks_delete->SetLabel(wx_text(texts.remove));
   xrc.button_sync_remote_decks_close->SetLabel(wx_text(texts.close));
-  wxArrayString labels;
+  std::vector<wxString> labels;
   labels.reserve(texts.rows.size());
   for (const std::string& row : texts.rows) labels.push_back(wx_text(row));
-  // A fixed minimum size spares the list from measuring every label for its best size, which takes seconds
-  // for ten thousand decks.
   xrc.list_sync_remote_decks->SetMinSize(xrc.list_sync_remote_decks->FromDIP(wxSize(700, 320)));
-  xrc.list_sync_remote_decks->Freeze();
-  xrc.list_sync_remote_decks->Set(labels);
-  xrc.list_sync_remote_decks->Thaw();
-  if (const auto row = remote_decks_initial_selection(input)) {
-    xrc.list_sync_remote_decks->SetSelection(static_cast<int>(*row));
-  }
+  xrc.list_sync_remote_decks->set_rows(std::move(labels));
+  if (const auto row = remote_decks_initial_selection(input)) xrc.list_sync_remote_decks->select_row(*row);
 }
 
 void apply_button_states(const DialogSyncRemoteDecksXrc& xrc, const std::vector<RemoteDeckEntry>& rows) {
@@ -83,8 +75,13 @@ RemoteDecksChoice show_remote_decks_dialog(wxWindow* parent, const RemoteDecksIn
   fill_remote_decks(xrc, input);
   apply_button_states(xrc, rows);
   bind_remote_decks_buttons(xrc);
-  xrc.list_sync_remote_decks->Bind(wxEVT_LISTBOX,
-                                   [xrc, &rows](wxCommandEvent&) { apply_button_states(xrc, rows); });
+  const auto follow_selection = [xrc, &rows](wxListEvent&) { apply_button_states(xrc, rows); };
+  xrc.list_sync_remote_decks->Bind(wxEVT_LIST_ITEM_SELECTED, follow_selection);
+  xrc.list_sync_remote_decks->Bind(wxEVT_LIST_ITEM_DESELECTED, follow_selection);
+  // The list takes Enter for itself (as an activation): it presses Download, the dialog's default button.
+  xrc.list_sync_remote_decks->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                                   [dialog = xrc.dialog, id = xrc.button_sync_remote_decks_download->GetId()](
+                                       wxListEvent&) { dialog->EndModal(id); });
   apply_dialog_button_roles(*xrc.dialog, sync_remote_decks_button_roles(!rows.empty()));
   if (rows.empty()) {
     xrc.button_sync_remote_decks_find_by_id->SetFocus();

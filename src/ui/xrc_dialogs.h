@@ -27,6 +27,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "ui/virtual_text_list.h"
+
 namespace brelin {
 
 // The named objects of each dialog in document order, as X(class, name). The lists drive the records, the
@@ -245,7 +247,7 @@ namespace brelin {
 #define BRELIN_DIALOG_SYNC_REMOTE_DECKS_OBJECTS(X) \
   X(wxPanel, panel_sync_remote_decks_root)         \
   X(wxStaticText, label_sync_remote_decks_status)  \
-  X(wxListBox, list_sync_remote_decks)             \
+  X(VirtualTextList, list_sync_remote_decks)       \
   X(wxButton, button_sync_remote_decks_details)    \
   X(wxButton, button_sync_remote_decks_copy_id)    \
   X(wxButton, button_sync_remote_decks_find_by_id) \

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "commands/study_pass.h"
 #include "commands/sync_flow_fixtures.h"
 
@@ -110,6 +112,29 @@ TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {
 
   EXPECT_EQ(last_call().title, "Could Not Sync Deck");
   EXPECT_NE(last_call().text.find("disk full"), std::string::npos);
+  auto state = cell_->borrow();
+  EXPECT_EQ(state->deck_path, deck_path());
+  EXPECT_FALSE(state->review_store_is_placeholder);
+  EXPECT_EQ(state->deck.cards().size(), 3u);
+}
+
+// The server sends the status line and then nothing, past the program's own 30-second limit (so this test
+// takes that long): the download ends with the timeout in its box and the open deck is left as it was.
+TEST_F(SyncDeckTest, ADownloadThatHangsPastTheTimeLimitEndsAndKeepsTheDeck) {
+  log_in();
+  const std::string uuid = upload_open_deck();
+  list_as_own(uuid);
+  const std::string before = deck_file();
+  api_.overrides["GET " + download_target(uuid)] =
+      ScriptedAnswer{{"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, std::chrono::seconds(32)};
+  ui_.answer_yes_no(true);
+  const auto started = std::chrono::steady_clock::now();
+  run(MenuCommandKind::SyncDownload);
+
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(29));
+  EXPECT_EQ(last_call().title, "Could Not Sync Deck");
+  EXPECT_NE(last_call().text.find("timed out"), std::string::npos) << last_call().text;
+  EXPECT_EQ(deck_file(), before);
   auto state = cell_->borrow();
   EXPECT_EQ(state->deck_path, deck_path());
   EXPECT_FALSE(state->review_store_is_placeholder);

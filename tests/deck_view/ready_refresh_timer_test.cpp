@@ -12,6 +12,7 @@
 #include "audio/audio_test_support.h"
 #include "audio/tone_files.h"
 #include "deck_view/ready_view_fixture.h"
+#include "engine/review_store.h"
 #include "engine/review_store_card_states.h"
 #include "test_support/expect_ok.h"
 #include "ui/tray_cell.h"
@@ -105,6 +106,29 @@ TEST_F(ReadyTimerTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   EXPECT_TRUE(tones_.empty());
   EXPECT_NE(label(frame_.label_status.get()).find("Warning: could not preview scheduled cards"),
             std::string::npos);
+}
+
+// While a sync download has the deck's database detached, the store is an empty in-memory one: its count
+// means nothing and must neither sound nor become the baseline.
+TEST_F(ReadyTimerTest, TickWhileAPlaceholderStoreStandsInCountsNothingAndSoundsNothing) {
+  open_numbered_in_cell(2, always_options());
+  auto placeholder = open_in_memory_review_store();
+  ASSERT_OK(placeholder);
+  {
+    auto state = cell_->borrow_mut();
+    state->review_store = std::move(*placeholder);
+    state->review_store_is_placeholder = true;
+    state->due_count_baseline = 0;
+  }
+  ready_refresh_tick(frame_, cell_, recording_hooks());
+  EXPECT_TRUE(tones_.empty());
+  EXPECT_EQ(cell_->borrow()->due_count_baseline, 0u);
+
+  // The same store counted once the flag is gone: the flag alone kept the tick quiet.
+  cell_->borrow_mut()->review_store_is_placeholder = false;
+  ready_refresh_tick(frame_, cell_, recording_hooks());
+  EXPECT_EQ(tones_, (std::vector<bool>{false}));
+  EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
 }
 
 TEST_F(ReadyTimerTest, TheTimerRunsEverySixtySecondsAndItsEventRunsTheTick) {

@@ -1,6 +1,5 @@
 // The Remote Sync Decks window and the clipboard under a real X server.
 #include <gtest/gtest.h>
-#include <wx/listbox.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "dialogs/modal_driver.h"
 #include "dialogs/remote_decks_dialog.h"
 #include "platform/clipboard.h"
+#include "ui/virtual_text_list.h"
 
 namespace brelin::test {
 namespace {
@@ -27,17 +27,17 @@ const std::vector<RemoteDeckEntry> kRows = {
     RemoteDeckEntry::shared(deck_of("223e4567-e89b-12d3-a456-426614174000", DeckVisibility::Public)),
     RemoteDeckEntry::shared(deck_of("323e4567-e89b-12d3-a456-426614174000", DeckVisibility::Unlisted))};
 
-wxListBox& deck_list(wxDialog& dialog) {
-  return child_by_xrc_id<wxListBox>(dialog, "list_sync_remote_decks");
+VirtualTextList& deck_list(wxDialog& dialog) {
+  return child_by_xrc_id<VirtualTextList>(dialog, "list_sync_remote_decks");
 }
 
 // The user selects `row` with the mouse.
 void select_row(wxDialog& dialog, int row) {
-  wxListBox& list = deck_list(dialog);
-  list.SetSelection(row);
-  wxCommandEvent event(wxEVT_LISTBOX, list.GetId());
+  VirtualTextList& list = deck_list(dialog);
+  list.select_row(static_cast<std::size_t>(row));
+  wxListEvent event(wxEVT_LIST_ITEM_SELECTED, list.GetId());
   event.SetEventObject(&list);
-  event.SetInt(row);
+  event.m_itemIndex = row;
   list.GetEventHandler()->ProcessEvent(event);
 }
 
@@ -46,9 +46,10 @@ bool enabled(wxDialog& dialog, const char* name) { return child<wxWindow>(dialog
 TEST_F(RemoteDecksDialogTest, DeleteIsEnabledOnlyOnOwnRows) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(utf8(dialog.GetTitle()), "Remote Sync Decks");
-    EXPECT_EQ(deck_list(dialog).GetCount(), 3u);
+    EXPECT_EQ(deck_list(dialog).row_count(), 3u);
+    EXPECT_EQ(utf8(deck_list(dialog).GetItemText(1)), remote_deck_list_label(kRows[1], Language::English));
     EXPECT_EQ(utf8(deck_list(dialog).GetName()), "Remote decks");
-    EXPECT_EQ(deck_list(dialog).GetSelection(), 2);  // restored
+    EXPECT_EQ(deck_list(dialog).selected_row(), 2u);  // restored
     EXPECT_FALSE(enabled(dialog, "button_sync_remote_decks_delete"));
     for (const char* name : {"button_sync_remote_decks_details", "button_sync_remote_decks_copy_id",
                              "button_sync_remote_decks_find_by_id", "button_sync_remote_decks_download"}) {
@@ -63,6 +64,21 @@ TEST_F(RemoteDecksDialogTest, DeleteIsEnabledOnlyOnOwnRows) {
   });
   EXPECT_EQ(show_remote_decks_dialog(parent_, {Language::English, &kRows, 2}),
             (RemoteDecksChoice{A::Delete, 0}));
+}
+
+TEST_F(RemoteDecksDialogTest, EnterOnARowDownloadsIt) {
+  user_.drive([](wxDialog& dialog) {
+    select_row(dialog, 1);
+    // The keys go to the list's inner window (its only child without a header), which holds the rows.
+    for (wxWindow* inner : deck_list(dialog).GetChildren()) {
+      wxKeyEvent enter(wxEVT_CHAR);
+      enter.m_keyCode = WXK_RETURN;
+      enter.SetEventObject(inner);
+      if (!press_key(*inner, WXK_RETURN, WXK_RETURN)) inner->GetEventHandler()->ProcessEvent(enter);
+    }
+  });
+  EXPECT_EQ(show_remote_decks_dialog(parent_, {Language::English, &kRows, 0}),
+            (RemoteDecksChoice{A::Download, 1}));
 }
 
 TEST_F(RemoteDecksDialogTest, AnEmptyListOffersOnlyFindAndEscapeCloses) {
@@ -90,7 +106,8 @@ TEST_F(RemoteDecksDialogTest, TenThousandRowsOpenQuickly) {
   std::chrono::steady_clock::duration opened{};
   user_.drive([&](wxDialog& dialog) {
     opened = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(deck_list(dialog).GetCount(), 10000u);
+    EXPECT_EQ(deck_list(dialog).row_count(), 10000u);
+    EXPECT_EQ(deck_list(dialog).selected_row(), 9999u);
     click(dialog, "button_sync_remote_decks_close");
   });
   EXPECT_EQ(show_remote_decks_dialog(parent_, {Language::English, &rows, 9999}).action, A::Close);

@@ -22,7 +22,9 @@ inline void collect_named_objects(const wxXmlNode& node, std::vector<XrcObject>&
       continue;
     }
     if (child->HasAttribute("name")) {
-      out.push_back({child->GetAttribute("class").utf8_string(), child->GetAttribute("name").utf8_string()});
+      // An object made as a subclass is known by the subclass's name.
+      const wxString class_name = child->GetAttribute("subclass", child->GetAttribute("class"));
+      out.push_back({class_name.utf8_string(), child->GetAttribute("name").utf8_string()});
     }
     collect_named_objects(*child, out);
   }
