@@ -66,7 +66,7 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
 
 TEST_F(StartupFlowTest, AMissingLastDeckOpensTheDefaultDeckAndTheStatusNamesTheMissingOne) {
   const auto gone = dir_ / "decks/gone.brelin-deck";
-  write("brelin.ini", "[state]\nlast_open_deck = " + gone.string() + "\n");
+  dir_.write("brelin.ini", "[state]\nlast_open_deck = " + gone.string() + "\n");
   const auto state = start();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->deck_path, dir_ / "decks/deck.brelin-deck");
@@ -76,8 +76,8 @@ TEST_F(StartupFlowTest, AMissingLastDeckOpensTheDefaultDeckAndTheStatusNamesTheM
 }
 
 TEST_F(StartupFlowTest, TheLastOpenDeckFoundLeavesTheStatusAsTheOpeningSetIt) {
-  write("decks/deck.brelin-deck", kTwoCards);
-  write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/deck.brelin-deck").string() + "\n");
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  dir_.write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/deck.brelin-deck").string() + "\n");
   const auto state = start();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status_text, "");
