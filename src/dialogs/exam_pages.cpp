@@ -19,6 +19,7 @@ std::string shown_answer(Language language, const std::string& given) {
 // The grading page's fields; the review page relabels its status and buttons.
 AnswerPage exam_answer_page(Language language, const ExamAnswer& answer) {
   AnswerPage page;
+  page.language = language;
   page.prompt_heading = tr(language, "Prompt");
   page.answer_heading = tr(language, "Your answer");
   page.expected_heading = tr(language, "Expected response");
@@ -38,9 +39,13 @@ bool ctrl_letter(const KeyPress& key, char letter) {
 
 ExamQuestionTexts exam_question_texts(const ExamQuestionInput& input) {
   const Language language = input.language;
+  const bool has_audio = !input.audio.toggled.empty();
   return {tr(language, "Exam Mode"),
           message_question_heading(language, input.number, input.total, input.question.prompt),
-          tr(language, "Prompt"), tr(language, "End Exam"), tr(language, "Submit Answer")};
+          tr(language, has_audio ? "Prompt; has audio" : "Prompt"),
+          tr(language, "End Exam"),
+          tr(language, "Submit Answer"),
+          tr(language, "Play/Stop Audio (Ctrl+P)")};
 }
 
 ExamQuestionOutcome exam_question_outcome(const ExamQuestion& question, std::string typed, QuestionEnd end) {
@@ -121,6 +126,7 @@ AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::ui
   const bool correct = is_correct_quiz_answer(answer);
   AnswerPage page;
   page.kind = AnswerPage::Kind::QuizReview;
+  page.language = language;
   page.title = tr(language, "Review Quiz Answer");
   page.status = message_quiz_review_question_result(language, number, total, correct);
   page.prompt_heading = tr(language, "Prompt");
@@ -138,7 +144,7 @@ AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::ui
 }
 
 AnswerPageKey answer_page_key(const AnswerPage& page, const KeyPress& key) {
-  if (ctrl_letter(key, 'p')) return AnswerPageKey::Swallow;
+  if (ctrl_letter(key, 'p')) return AnswerPageKey::ToggleAudio;
   if (page.kind == AnswerPage::Kind::Grade) {
     if (ctrl_letter(key, 'y')) return AnswerPageKey::EndYes;
     if (ctrl_letter(key, 'n')) return AnswerPageKey::EndNo;
