@@ -31,6 +31,8 @@ namespace brelin {
 struct AudioServices {
   AudioOutput* output = &system_audio_output();
   const Environment* environment = &system_environment();
+
+  friend bool operator==(const AudioServices&, const AudioServices&) = default;
 };
 
 // A queued cue tone file.

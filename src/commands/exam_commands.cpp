@@ -1,5 +1,6 @@
 #include "commands/exam_commands.h"
 
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/review_audio.h"
 #include "app/session_items.h"
 #include "app/shown_items.h"
+#include "audio/exam_page_audio.h"
 #include "exams/report_files.h"
 #include "platform/clock.h"
 #include "settings/messages.h"
@@ -81,6 +83,35 @@ void show_run_end(UiPort& ui, ScreenPort& screen, Language language,
   screen.focus_ready_control(ReadyFocus::Summary);
 }
 
+// What the exam and quiz windows need to find and play card audio, read from the state once the run has
+// started.
+struct RunAudio {
+  std::filesystem::path deck_path;
+  ReviewAudioPolicy question_policy = ReviewAudioPolicy::Off;
+  ExamPostAnswerAudioPolicy answer_policy = ExamPostAnswerAudioPolicy::Off;
+  QuizAudioPolicy quiz_policy = QuizAudioPolicy::Off;
+  bool cues = false;
+  AudioServices services{};
+  FileSystem* fs = nullptr;
+
+  std::optional<AudioRequest> find(std::string_view item_key, CardSide side) const {
+    return find_card_side_audio_file(deck_path, item_key, side, *fs);
+  }
+};
+
+RunAudio run_audio(const AppState& state) {
+  const SettingsSection& options = state.options;
+  return {state.deck_path,           options.review_audio_policy, options.exam_post_answer_audio_policy,
+          options.quiz_audio_policy, options.review_audio_cues,   state.review_audio.borrow()->services,
+          state.services.fs};
+}
+
+// An exam answer page's audio: both sides of the answer's card.
+PageAudioPlan exam_answer_audio(const RunAudio& audio, const ExamAnswer& answer) {
+  return exam_answer_audio_plan(audio.answer_policy, audio.find(answer.item_key, CardSide::Prompt),
+                                audio.find(answer.item_key, CardSide::Response), audio.services);
+}
+
 // ---- Exam ----
 
 struct AskedExam {
@@ -89,7 +120,7 @@ struct AskedExam {
 };
 
 AskedExam ask_exam_questions(const ExamRun& run, Language language, const std::shared_ptr<ExamTimer>& timer,
-                             UiPort& ui, ScreenPort& screen) {
+                             const RunAudio& audio, UiPort& ui, ScreenPort& screen) {
   AskedExam asked;
   const std::uint64_t total = run.questions.size();
   for (std::uint64_t index = 0; index < total; ++index) {
@@ -98,6 +129,11 @@ AskedExam ask_exam_questions(const ExamRun& run, Language language, const std::s
         language,  run.questions[index],
         index + 1, total,
         timer,     [&screen](std::string_view text) { screen.set_status_bar_text(text); }};
+    // Under Off the prompt shows no audio, so its file is not looked for.
+    if (audio.question_policy != ReviewAudioPolicy::Off) {
+      input.audio = exam_question_audio_plan(
+          audio.question_policy, audio.find(input.question.item_key, CardSide::Prompt), audio.services);
+    }
     ExamQuestionOutcome outcome = ui.run_exam_question(input);
     if (outcome.answer) asked.answers.push_back(std::move(*outcome.answer));
     if (outcome.kind == ExamQuestionOutcome::Kind::Answered) continue;
@@ -115,21 +151,26 @@ AskedExam ask_exam_questions(const ExamRun& run, Language language, const std::s
 // Exact exams: inexact answers count as incorrect and are only shown, page by page, until one is left
 // through Summary. Otherwise every inexact answer gets its grading page.
 std::vector<GradedExamAnswer> grade_exam_answers(std::vector<ExamAnswer> answers, bool exact,
-                                                 Language language, UiPort& ui) {
+                                                 Language language, const RunAudio& audio, UiPort& ui) {
   if (exact) {
     InexactExamAnswers split = collect_inexact_exam_answers(std::move(answers));
     for (std::size_t index = 0; index < split.inexact.size(); ++index) {
       const bool has_next = index + 1 < split.inexact.size();
-      if (!ui.show_answer_page(inexact_review_page(language, split.inexact[index], has_next)) || !has_next)
-        break;
+      AnswerPage page = inexact_review_page(language, split.inexact[index], has_next);
+      page.audio = exam_answer_audio(audio, split.inexact[index]);
+      if (!ui.show_answer_page(page) || !has_next) break;
     }
     return take_graded_exam_answers(std::move(split));
   }
   std::vector<GradedExamAnswer> graded;
   graded.reserve(answers.size());
   for (ExamAnswer& answer : answers) {
-    const bool accepted =
-        exam_answer_matches_exactly(answer) || ui.show_answer_page(exam_grade_page(language, answer));
+    bool accepted = exam_answer_matches_exactly(answer);
+    if (!accepted) {
+      AnswerPage page = exam_grade_page(language, answer);
+      page.audio = exam_answer_audio(audio, answer);
+      accepted = ui.show_answer_page(page);
+    }
     graded.push_back({std::move(answer), accepted});
   }
   return graded;
@@ -158,22 +199,47 @@ void finish_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
 
 // ---- Quiz ----
 
-std::vector<QuizAnswer> ask_quiz_questions(const QuizRun& run, Language language, UiPort& ui,
-                                           ScreenPort& screen) {
+// A quiz question's audio; files the policy never plays are not looked for.
+PageAudioPlan quiz_question_audio(const RunAudio& audio, const QuizQuestion& question) {
+  const QuizAudioPolicy policy = audio.quiz_policy;
+  std::optional<AudioRequest> prompt;
+  std::array<std::optional<AudioRequest>, 4> choices{};
+  if (policy == QuizAudioPolicy::Prompt || policy == QuizAudioPolicy::Both) {
+    prompt = audio.find(question.item_key, CardSide::Prompt);
+  }
+  if (policy == QuizAudioPolicy::Choices || policy == QuizAudioPolicy::Both) {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      choices[i] = audio.find(question.choices[i].item_key, CardSide::Response);
+    }
+  }
+  return quiz_question_audio_plan(policy, prompt, choices, audio.services);
+}
+
+std::vector<QuizAnswer> ask_quiz_questions(const QuizRun& run, Language language, const RunAudio& audio,
+                                           UiPort& ui, ScreenPort& screen) {
   std::vector<QuizAnswer> answers;
   const std::uint64_t total = run.questions.size();
   for (std::uint64_t index = 0; index < total; ++index) {
     screen.set_status_bar_text(message_quiz_progress(language, answers.size(), total));
-    QuizQuestionOutcome outcome = ui.run_quiz_question({language, run.questions[index], index + 1, total});
+    const QuizQuestion& question = run.questions[index];
+    QuizQuestionOutcome outcome =
+        ui.run_quiz_question({language, question, index + 1, total, quiz_question_audio(audio, question)});
     if (outcome.answer) answers.push_back(std::move(*outcome.answer));
     if (outcome.kind != QuizQuestionOutcome::Kind::Answered) break;
   }
   return answers;
 }
 
-void review_quiz_answers(const std::vector<QuizAnswer>& answers, Language language, UiPort& ui) {
+void review_quiz_answers(const std::vector<QuizAnswer>& answers, Language language, const RunAudio& audio,
+                         UiPort& ui) {
   for (std::size_t index = 0; index < answers.size(); ++index) {
-    if (!ui.show_answer_page(quiz_review_page(language, answers[index], index + 1, answers.size()))) return;
+    const QuizAnswer& answer = answers[index];
+    AnswerPage page = quiz_review_page(language, answer, index + 1, answers.size());
+    const std::string& key = answer.question.item_key;
+    page.audio = quiz_review_audio_plan(audio.quiz_policy, audio.cues, is_correct_quiz_answer(answer),
+                                        audio.find(key, CardSide::Prompt),
+                                        audio.find(key, CardSide::Response), audio.services);
+    if (!ui.show_answer_page(page)) return;
   }
 }
 
@@ -206,16 +272,18 @@ void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
   const auto setup = ui.show_exam_setup(*input);
   if (!setup) return;
   std::optional<ExamRun> run;
+  RunAudio audio;
   {
     auto state = cell->borrow_mut();
     stop_review_audio(*state);
     run = start_exam_session(*state, *setup);
+    audio = run_audio(*state);
   }
   if (!run) return screen.refresh_ready_screen();
   const auto timer =
       setup->time_limit_minutes ? start_exam_timer(*setup->time_limit_minutes, clock) : nullptr;
-  AskedExam asked = ask_exam_questions(*run, input->language, timer, ui, screen);
-  const auto graded = grade_exam_answers(std::move(asked.answers), setup->exact, input->language, ui);
+  AskedExam asked = ask_exam_questions(*run, input->language, timer, audio, ui, screen);
+  const auto graded = grade_exam_answers(std::move(asked.answers), setup->exact, input->language, audio, ui);
   finish_exam(cell, ui, screen, *run, *setup, graded, asked.timed_out);
 }
 
@@ -226,18 +294,20 @@ void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen)
   if (!setup) return;
   std::optional<QuizRun> run;
   std::string refusal;
+  RunAudio audio;
   {
     auto state = cell->borrow_mut();
     stop_review_audio(*state);
     run = start_quiz_session(*state, *setup);
     if (!run) refusal = state->status_text;
+    audio = run_audio(*state);
   }
   if (!run) {
     screen.refresh_ready_screen();
     return show_info_message(ui, translated_text(input->language, "No Cards Studied"), refusal);
   }
-  const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, ui, screen);
-  review_quiz_answers(answers, input->language, ui);
+  const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, audio, ui, screen);
+  review_quiz_answers(answers, input->language, audio, ui);
   finish_quiz(cell, ui, screen, *run, answers);
 }
 

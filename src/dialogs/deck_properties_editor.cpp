@@ -253,9 +253,4 @@ DeckPropertiesTexts deck_properties_texts(Language language) {
   return texts;
 }
 
-std::string no_voices_listed_text(Language language) {
-  return translate_message(language,
-                           "No voices could be listed. Type a voice and choose onecore or sapi for it.");
-}
-
 }  // namespace brelin

@@ -146,7 +146,4 @@ struct DeckPropertiesTexts {
 
 DeckPropertiesTexts deck_properties_texts(Language language);
 
-// The status line shown when no voice could be listed (the program missing, failing or too slow).
-std::string no_voices_listed_text(Language language);
-
 }  // namespace brelin

@@ -167,16 +167,18 @@ void bind_editor(const Xrc& xrc, Language language, const VoiceList& listing, co
 
 }  // namespace
 
-std::optional<DeckPropertiesDraft> show_deck_properties_editor_dialog(wxWindow* parent,
-                                                                      const DeckPropertiesInput& input,
-                                                                      const VoiceList& listing) {
+std::optional<DeckPropertiesDraft> show_deck_properties_editor_dialog(
+    wxWindow* parent, const DeckPropertiesInput& input, const Result<VoiceList, VoiceListError>& voices) {
+  static const VoiceList kNoVoices;
+  const VoiceList& listing = voices ? *voices : kNoVoices;
   const Xrc xrc = load_xrc_dialog_deck_properties_editor(parent);
   const ScopedDialog owner(xrc.dialog);
   const DeckPropertiesTexts texts = deck_properties_texts(input.language);
   label_editor(xrc, texts);
   fill_editor(xrc, deck_properties_fields(input, listing));
-  if (listing.empty()) {
-    xrc.label_deck_properties_editor_status->SetLabel(wx_text(no_voices_listed_text(input.language)));
+  if (!voices) {
+    xrc.label_deck_properties_editor_status->SetLabel(
+        wx_text(voice_list_error_text(input.language, voices.error())));
   }
   const auto prepared = std::make_shared<std::optional<std::string>>();
   bind_editor(xrc, input.language, listing, prepared);

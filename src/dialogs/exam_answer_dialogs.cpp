@@ -47,7 +47,12 @@ void label_answer_page(const DialogExamGradeXrc& xrc, const AnswerPage& page) {
   xrc.panel_exam_grade_root->Layout();
 }
 
-void bind_answer_page(const DialogExamGradeXrc& xrc, const AnswerPage& page) {
+// Shows a playback failure in the page's status label.
+void show_audio_failure(wxStaticText* label, const std::optional<std::string>& failure) {
+  if (failure) label->SetLabel(wx_text(*failure));
+}
+
+void bind_answer_page(const DialogExamGradeXrc& xrc, const AnswerPage& page, PageAudio& audio) {
   // A review page ends through its buttons once; a second click while it closes does nothing.
   auto ended = std::make_shared<bool>(false);
   auto end = [xrc, ended](int id) {
@@ -64,13 +69,13 @@ void bind_answer_page(const DialogExamGradeXrc& xrc, const AnswerPage& page) {
                            static_cast<wxWindow*>(xrc.text_exam_grade_expected),
                            static_cast<wxWindow*>(xrc.button_exam_grade_no),
                            static_cast<wxWindow*>(xrc.button_exam_grade_yes)}) {
-    window->Bind(wxEVT_KEY_DOWN, [page, end, yes, no](wxKeyEvent& event) {
+    window->Bind(wxEVT_KEY_DOWN, [xrc, page, end, yes, no, &audio](wxKeyEvent& event) {
       switch (answer_page_key(page, key_press_of(event))) {
         case AnswerPageKey::PassOn:
           event.Skip();
           return;
-        case AnswerPageKey::Swallow:
-          return;
+        case AnswerPageKey::ToggleAudio:
+          return show_audio_failure(xrc.label_exam_grade_status, audio.toggle());
         case AnswerPageKey::EndYes:
           return end(yes);
         case AnswerPageKey::EndNo:
@@ -111,16 +116,30 @@ void submit_quiz_answer(const DialogQuizQuestionXrc& xrc, const std::string& cho
   xrc.list_quiz_choices->SetFocus();
 }
 
-void bind_quiz_question(const DialogQuizQuestionXrc& xrc, const std::string& choose_first) {
+// A selection made by the user plays that choice's audio when the choices play.
+void choice_selected(const DialogQuizQuestionXrc& xrc, PageAudio& audio, std::size_t choice) {
+  show_audio_failure(xrc.label_quiz_question_status, audio.select_choice(choice));
+}
+
+void bind_quiz_question(const DialogQuizQuestionXrc& xrc, const std::string& choose_first, PageAudio& audio) {
+  xrc.list_quiz_choices->Bind(wxEVT_LISTBOX, [xrc, &audio](wxCommandEvent& event) {
+    if (event.GetSelection() != wxNOT_FOUND)
+      choice_selected(xrc, audio, static_cast<std::size_t>(event.GetSelection()));
+  });
+  xrc.list_quiz_choices->Bind(wxEVT_KILL_FOCUS, [&audio](wxFocusEvent& event) {
+    audio.choices_left();
+    event.Skip();
+  });
   xrc.button_quiz_submit->Bind(
       wxEVT_BUTTON, [xrc, choose_first](wxCommandEvent&) { submit_quiz_answer(xrc, choose_first); });
   xrc.button_quiz_end->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  xrc.list_quiz_choices->Bind(wxEVT_KEY_DOWN, [xrc, choose_first](wxKeyEvent& event) {
+  xrc.list_quiz_choices->Bind(wxEVT_KEY_DOWN, [xrc, choose_first, &audio](wxKeyEvent& event) {
     const KeyPress key = key_press_of(event);
     if (is_enter_key(key)) return submit_quiz_answer(xrc, choose_first);
     if (const auto choice = quiz_choice_of_key(key)) {
+      // SetSelection sends no selection event.
       xrc.list_quiz_choices->SetSelection(static_cast<int>(*choice));
-      return;
+      return choice_selected(xrc, audio, *choice);
     }
     event.Skip();
   });
@@ -129,25 +148,33 @@ void bind_quiz_question(const DialogQuizQuestionXrc& xrc, const std::string& cho
 }  // namespace
 
 bool show_answer_page_dialog(wxWindow* parent, const AnswerPage& page) {
+  // Made before the dialog so that it outlives the handlers that reach it.
+  PageAudio audio(page.language, page.audio);
   const DialogExamGradeXrc xrc = load_xrc_dialog_exam_grade(parent);
   const ScopedDialog owner(xrc.dialog);
   label_answer_page(xrc, page);
-  bind_answer_page(xrc, page);
+  bind_answer_page(xrc, page, audio);
   apply_dialog_button_roles(*xrc.dialog, answer_page_roles(page.kind));
   xrc.text_exam_grade_prompt->SetFocus();
+  show_audio_failure(xrc.label_exam_grade_status, audio.open());
   const int result = xrc.dialog->ShowModal();
+  audio.stop();
   return page.yes_shown && (result == yes_id(page.kind) || result == xrc.button_exam_grade_yes->GetId());
 }
 
 QuizQuestionOutcome run_quiz_question_dialog(wxWindow* parent, const QuizQuestionInput& input) {
+  // Made before the dialog so that it outlives the handlers that reach it.
+  PageAudio audio(input.language, input.audio);
   const DialogQuizQuestionXrc xrc = load_xrc_dialog_quiz_question(parent);
   const ScopedDialog owner(xrc.dialog);
   const QuizQuestionTexts texts = quiz_question_texts(input);
   label_quiz_question(xrc, input, texts);
-  bind_quiz_question(xrc, texts.choose_first);
+  bind_quiz_question(xrc, texts.choose_first, audio);
   apply_dialog_button_roles(*xrc.dialog, quiz_question_button_roles);
   xrc.list_quiz_choices->SetFocus();
+  show_audio_failure(xrc.label_quiz_question_status, audio.open());
   const int result = xrc.dialog->ShowModal();
+  audio.stop();
   const bool submitted = result == wxID_OK || result == xrc.button_quiz_submit->GetId();
   const auto selected = selected_choice(*xrc.list_quiz_choices);
   // Submit ends the dialog only with a choice; every other end without one ends the quiz.

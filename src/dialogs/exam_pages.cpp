@@ -17,6 +17,7 @@ std::string shown_answer(Language language, const std::string& given) {
 // The grading page's fields; the review page relabels its status and buttons.
 AnswerPage exam_answer_page(Language language, const ExamAnswer& answer) {
   AnswerPage page;
+  page.language = language;
   page.prompt_heading = translated_text(language, "Prompt");
   page.answer_heading = translated_text(language, "Your answer");
   page.expected_heading = translated_text(language, "Expected response");
@@ -36,10 +37,13 @@ bool ctrl_letter(const KeyPress& key, char letter) {
 
 ExamQuestionTexts exam_question_texts(const ExamQuestionInput& input) {
   const Language language = input.language;
+  const bool has_audio = !input.audio.toggled.empty();
   return {translated_text(language, "Exam Mode"),
           message_question_heading(language, input.number, input.total, input.question.prompt),
-          translated_text(language, "Prompt"), translated_text(language, "End Exam"),
-          translated_text(language, "Submit Answer")};
+          translated_text(language, has_audio ? "Prompt; has audio" : "Prompt"),
+          translated_text(language, "End Exam"),
+          translated_text(language, "Submit Answer"),
+          translated_text(language, "Play/Stop Audio (Ctrl+P)")};
 }
 
 ExamQuestionOutcome exam_question_outcome(const ExamQuestion& question, std::string typed, QuestionEnd end) {
@@ -120,6 +124,7 @@ AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::ui
   const bool correct = is_correct_quiz_answer(answer);
   AnswerPage page;
   page.kind = AnswerPage::Kind::QuizReview;
+  page.language = language;
   page.title = translated_text(language, "Review Quiz Answer");
   page.status = message_quiz_review_question_result(language, number, total, correct);
   page.prompt_heading = translated_text(language, "Prompt");
@@ -137,7 +142,7 @@ AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::ui
 }
 
 AnswerPageKey answer_page_key(const AnswerPage& page, const KeyPress& key) {
-  if (ctrl_letter(key, 'p')) return AnswerPageKey::Swallow;
+  if (ctrl_letter(key, 'p')) return AnswerPageKey::ToggleAudio;
   if (page.kind == AnswerPage::Kind::Grade) {
     if (ctrl_letter(key, 'y')) return AnswerPageKey::EndYes;
     if (ctrl_letter(key, 'n')) return AnswerPageKey::EndNo;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "audio/exam_page_audio.h"
 #include "audio/tones.h"
 #include "dialogs/dialog_input.h"
 #include "dialogs/exam_timer.h"
@@ -35,14 +36,17 @@ struct ExamQuestionInput {
   // A timed exam's shared clock; none for an untimed exam.
   std::shared_ptr<ExamTimer> timer{};
   StatusBarWriter show_status{};
+  // The prompt's audio (exam_question_audio_plan); none plays without one.
+  PageAudioPlan audio{};
 };
 
 struct ExamQuestionTexts {
   std::string title{};           // "Exam Mode"
   std::string status{};          // "Question {current_question} of {total_questions}: {prompt}"
-  std::string prompt_heading{};  // "Prompt"
+  std::string prompt_heading{};  // "Prompt", or "Prompt; has audio" when the play key has something to play
   std::string end{};             // "End Exam"
   std::string submit{};          // "Submit Answer"
+  std::string audio{};           // "Play/Stop Audio (Ctrl+P)"
 };
 
 ExamQuestionTexts exam_question_texts(const ExamQuestionInput& input);
@@ -62,6 +66,8 @@ struct QuizQuestionInput {
   QuizQuestion question{};
   std::uint64_t number = 1;  // 1-based
   std::uint64_t total = 1;
+  // The prompt's and the choices' audio (quiz_question_audio_plan).
+  PageAudioPlan audio{};
 };
 
 struct QuizQuestionTexts {
@@ -90,6 +96,7 @@ std::optional<std::size_t> quiz_choice_of_key(const KeyPress& key);
 struct AnswerPage {
   enum class Kind { Grade, InexactReview, QuizReview };
   Kind kind = Kind::Grade;
+  Language language = Language::English;
   std::string title{};
   std::string status{};
   std::string prompt_heading{};
@@ -102,6 +109,8 @@ struct AnswerPage {
   std::string yes_label{};  // the right button: "Yes (Ctrl+Y)" or "&Next"
   bool yes_shown = true;
   bool expected_shown = true;
+  // The answer's card audio (exam_answer_audio_plan, quiz_review_audio_plan), set by the flow.
+  PageAudioPlan audio{};
 
   friend bool operator==(const AnswerPage&, const AnswerPage&) = default;
 };
@@ -114,9 +123,9 @@ AnswerPage inexact_review_page(Language language, const ExamAnswer& answer, bool
 AnswerPage quiz_review_page(Language language, const QuizAnswer& answer, std::uint64_t number,
                             std::uint64_t total);
 
-// What a key on an answer page does: pass on, be swallowed (Ctrl+P: these pages play no card audio), or
-// end the page through the right button (Yes / Next) or the left one (No).
-enum class AnswerPageKey { PassOn, Swallow, EndYes, EndNo };
+// What a key on an answer page does: pass on, toggle the card audio (Ctrl+P, consumed also when the page
+// has nothing to play), or end the page through the right button (Yes / Next) or the left one (No).
+enum class AnswerPageKey { PassOn, ToggleAudio, EndYes, EndNo };
 AnswerPageKey answer_page_key(const AnswerPage& page, const KeyPress& key);
 
 // ---- Notices ----

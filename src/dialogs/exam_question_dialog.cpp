@@ -17,17 +17,19 @@ bool is_ctrl_p(const KeyPress& key) {
 
 void label_exam_question(const DialogExamQuestionXrc& xrc, const ExamQuestionInput& input) {
   const ExamQuestionTexts texts = exam_question_texts(input);
+  const bool has_audio = !input.audio.toggled.empty();
   xrc.dialog->SetTitle(wx_text(texts.title));
   xrc.label_exam_question_status->SetLabel(wx_text(texts.status));
   xrc.label_exam_prompt_heading->SetLabel(wx_text(texts.prompt_heading));
   xrc.button_exam_end->SetLabel(wx_text(texts.end));
   xrc.button_exam_submit->SetLabel(wx_text(texts.submit));
-  // These questions play no card audio.
-  xrc.button_exam_question_audio->Show(false);
-  xrc.button_exam_question_audio->Enable(false);
+  xrc.button_exam_question_audio->SetLabel(wx_text(texts.audio));
+  xrc.button_exam_question_audio->Show(has_audio);
+  xrc.button_exam_question_audio->Enable(has_audio);
   enlarge_exam_font(xrc.label_exam_question_status, ReportFontRole::StatusLabel);
   enlarge_exam_font(xrc.text_exam_prompt, ReportFontRole::Text);
   enlarge_exam_font(xrc.text_exam_answer, ReportFontRole::Text);
+  enlarge_exam_button(xrc.button_exam_question_audio, 140);
   enlarge_exam_button(xrc.button_exam_end, 140);
   enlarge_exam_button(xrc.button_exam_submit, 140);
   show_exam_text(*xrc.text_exam_prompt, input.question.prompt);
@@ -36,18 +38,34 @@ void label_exam_question(const DialogExamQuestionXrc& xrc, const ExamQuestionInp
   xrc.panel_exam_question_root->Layout();
 }
 
-void bind_exam_question(const DialogExamQuestionXrc& xrc) {
+// Plays or stops the prompt's audio; a file that cannot be played replaces the status line.
+void toggle_question_audio(const DialogExamQuestionXrc& xrc, PageAudio& audio) {
+  if (const auto failure = audio.toggle()) xrc.label_exam_question_status->SetLabel(wx_text(*failure));
+}
+
+void bind_exam_question(const DialogExamQuestionXrc& xrc, PageAudio& audio) {
   xrc.button_exam_submit->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   xrc.button_exam_end->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
-  xrc.text_exam_answer->Bind(wxEVT_KEY_DOWN, [xrc](wxKeyEvent& event) {
+  xrc.text_exam_answer->Bind(wxEVT_KEY_DOWN, [xrc, &audio](wxKeyEvent& event) {
     const KeyPress key = key_press_of(event);
-    if (is_ctrl_p(key)) return;
+    if (is_ctrl_p(key)) return toggle_question_audio(xrc, audio);
     if (is_enter_key(key)) {
       xrc.dialog->EndModal(wxID_OK);
       return;
     }
     event.Skip();
   });
+  if (audio.plan().toggled.empty()) return;
+  xrc.button_exam_question_audio->Bind(wxEVT_BUTTON,
+                                       [xrc, &audio](wxCommandEvent&) { toggle_question_audio(xrc, audio); });
+  for (wxWindow* window :
+       {static_cast<wxWindow*>(xrc.text_exam_prompt), static_cast<wxWindow*>(xrc.button_exam_question_audio),
+        static_cast<wxWindow*>(xrc.button_exam_end), static_cast<wxWindow*>(xrc.button_exam_submit)}) {
+    window->Bind(wxEVT_KEY_DOWN, [xrc, &audio](wxKeyEvent& event) {
+      if (is_ctrl_p(key_press_of(event))) return toggle_question_audio(xrc, audio);
+      event.Skip();
+    });
+  }
 }
 
 // The dialog's look at the exam clock, once when it opens and then at every tick.
@@ -107,17 +125,21 @@ QuestionEnd question_end_of(int result, int submit_id) {
 
 ExamQuestionOutcome run_exam_question_dialog(wxWindow* parent, const ExamQuestionInput& input,
                                              const TonePlayer& play_tone) {
+  // Made before the dialog so that it outlives the handlers that reach it.
+  PageAudio audio(input.language, input.audio);
   const DialogExamQuestionXrc xrc = load_xrc_dialog_exam_question(parent);
   const ScopedDialog owner(xrc.dialog);
   label_exam_question(xrc, input);
-  bind_exam_question(xrc);
+  bind_exam_question(xrc, audio);
   apply_dialog_button_roles(*xrc.dialog, exam_question_button_roles);
   xrc.text_exam_answer->SetFocus();
+  if (const auto failure = audio.open()) xrc.label_exam_question_status->SetLabel(wx_text(*failure));
 
   ExamQuestionTimer timer(input, *xrc.dialog, play_tone);
   if (input.timer) timer.start();
   const int result = xrc.dialog->ShowModal();
   timer.stop();
+  audio.stop();
   return exam_question_outcome(input.question, utf8_text(xrc.text_exam_answer->GetValue()),
                                question_end_of(result, xrc.button_exam_submit->GetId()));
 }

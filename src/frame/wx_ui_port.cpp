@@ -154,8 +154,8 @@ std::optional<OptionsDialogResult> WxUiPort::show_options(const OptionsDialogInp
 
 std::optional<DeckPropertiesDraft> WxUiPort::show_deck_properties_editor(const DeckPropertiesInput& input) {
   // Taken as the dialog opens; each run of the voice program is cut off after its time limit.
-  const VoiceList listing = list_voices();
-  return show_deck_properties_editor_dialog(parent(), input, listing);
+  const auto voices = list_voices();
+  return show_deck_properties_editor_dialog(parent(), input, voices);
 }
 
 void WxUiPort::show_learning_dashboard(const DashboardDialogInput& input) {

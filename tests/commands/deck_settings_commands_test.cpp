@@ -243,7 +243,8 @@ TEST_F(DeckPropertiesFlowTest, WithoutVoicesTheEditorSaysSoAndStaysUsable) {
   }});
   run(MenuCommandKind::EditDeckProperties);
   EXPECT_EQ(ui_.shown_statuses()[0],
-            "No voices could be listed. Type a voice and choose onecore or sapi for it.");
+            "No voices could be listed: the voice program did not finish within 10 seconds. Type a voice and "
+            "choose onecore or sapi for it.");
   EXPECT_THAT(deck_file(), HasSubstr("\nprompt_voice=anna\nprompt_voice_engine=sapi\n"));
 }
 

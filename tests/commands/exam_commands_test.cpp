@@ -315,5 +315,82 @@ TEST_F(ExamCommandsTest, AQuizNeedsFourDistinctAnswers) {
   EXPECT_FALSE(cell_->borrow()->session.has_value());
 }
 
+// ---- Card audio ----
+
+class ExamAudioTest : public ExamCommandsTest {
+ protected:
+  // An audio file of card `id`'s side in the deck's audio folder; only its existence counts here.
+  AudioRequest audio_file(std::uint64_t id, CardSide side) {
+    const auto path =
+        dir_ / "decks" / "deck" / (std::to_string(id) + "." + std::string(card_side_word(side)) + ".opus");
+    std::filesystem::create_directories(path.parent_path());
+    write_file_bytes(path, "x");
+    return AudioRequest{path, id, side, side, false};
+  }
+};
+
+TEST_F(ExamAudioTest, TheExamHandsTheQuestionItsPromptAudioAndTheGradingPageBothSides) {
+  const AudioRequest prompt = audio_file(1, CardSide::Prompt);
+  const AudioRequest response = audio_file(1, CardSide::Response);
+  SettingsSection options = quiet_options();
+  options.review_audio_policy = ReviewAudioPolicy::Manual;
+  options.exam_post_answer_audio_policy = ExamPostAnswerAudioPolicy::Answer;
+  open_cell(1, options);
+  ui_.answer_exam_setup({exam_fields("1")});
+  ui_.answer_exam_question(typed(wrong_answer));
+  ui_.answer_answer_page(false);
+  ui_.answer_exam_summary();
+  start_exam();
+  EXPECT_THAT(ui_.page_audio_plans(),
+              ElementsAre(exam_question_audio_plan(ReviewAudioPolicy::Manual, prompt),
+                          exam_answer_audio_plan(ExamPostAnswerAudioPolicy::Answer, prompt, response)));
+  EXPECT_EQ(ui_.calls()[1].title, "Exam Mode");
+
+  // Under Off the question has no audio at all; the grading page's key still plays the card.
+  options.review_audio_policy = ReviewAudioPolicy::Off;
+  open_cell(1, options);
+  ScriptedUiPort off;
+  off.answer_exam_setup({exam_fields("1")});
+  off.answer_exam_question(typed(wrong_answer));
+  off.answer_answer_page(false);
+  off.answer_exam_summary();
+  handle_start_exam(cell_, off, screen_, monotonic_);
+  ASSERT_EQ(off.page_audio_plans().size(), 2u);
+  EXPECT_FALSE(off.page_audio_plans()[0].has_audio());
+  EXPECT_EQ(off.page_audio_plans()[1].toggled, (std::vector{prompt, response}));
+}
+
+TEST_F(ExamAudioTest, TheQuizHandsEachChoiceItsFileAndEachReviewItsCue) {
+  const AudioRequest second = audio_file(2, CardSide::Response);
+  SettingsSection options = quiet_options();
+  options.quiz_audio_policy = QuizAudioPolicy::Choices;
+  options.review_audio_cues = true;
+  open_cell(4, options);
+  std::vector<QuizQuestion> asked;
+  ui_.answer_quiz_setup({{0, 2, "4"}});
+  for (int i = 0; i < 4; ++i) {
+    ui_.answer_quiz_question({std::nullopt, true, [&asked](const QuizQuestion& q) {
+                                asked.push_back(q);
+                                return std::optional(q.correct_index);
+                              }});
+  }
+  for (int i = 0; i < 4; ++i) ui_.answer_answer_page(true);
+  ui_.answer_exam_summary();
+  handle_start_quiz(cell_, ui_, screen_);
+  const auto& plans = ui_.page_audio_plans();
+  ASSERT_EQ(plans.size(), 8u);
+  for (std::size_t q = 0; q < 4; ++q) {
+    std::array<std::optional<AudioRequest>, 4> choices{};
+    for (std::size_t c = 0; c < 4; ++c) {
+      if (asked[q].choices[c].item_key == "card:2") choices[c] = second;
+    }
+    EXPECT_EQ(plans[q], quiz_question_audio_plan(QuizAudioPolicy::Choices, std::nullopt, choices)) << q;
+    const bool asks_second = asked[q].item_key == "card:2";
+    EXPECT_EQ(plans[4 + q], quiz_review_audio_plan(QuizAudioPolicy::Choices, true, true, std::nullopt,
+                                                   asks_second ? std::optional(second) : std::nullopt))
+        << q;
+  }
+}
+
 }  // namespace
 }  // namespace brelin::test

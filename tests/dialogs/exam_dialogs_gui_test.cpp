@@ -293,6 +293,83 @@ TEST_F(ExamDialogTest, NoticesAndTheSummaryShowTheirTexts) {
   EXPECT_EQ(saves, 1);
 }
 
+// A request for a file that is not there: playing it fails at once, and the window says so in its status
+// label, which shows that the key or the selection reached the player.
+AudioRequest missing_audio(const char* name) {
+  return AudioRequest{std::filesystem::path("/nonexistent-brelin-audio") / name, 1, CardSide::Prompt,
+                      CardSide::Prompt, false};
+}
+
+TEST_F(ExamDialogTest, CtrlPAndTheAudioButtonPlayTheQuestionsPrompt) {
+  const AudioRequest prompt = missing_audio("1.prompt.opus");
+  ExamQuestionInput input{Language::English, kQuestion, 1, 1, nullptr, {}};
+  input.audio = exam_question_audio_plan(ReviewAudioPolicy::Manual, prompt);
+  user_.drive([&](wxDialog& dialog) {
+    EXPECT_EQ(shown_text(dialog, "label_exam_prompt_heading"), "Prompt; has audio");
+    EXPECT_TRUE(child<wxWindow>(dialog, "button_exam_question_audio").IsShown());
+    EXPECT_EQ(shown_text(dialog, "label_exam_question_status"), "Question 1 of 1: perro");  // Manual: silent
+    EXPECT_TRUE(press_key(answer_box(dialog), 16, 0, true));  // Ctrl+P as a control character
+    EXPECT_EQ(shown_text(dialog, "label_exam_question_status"),
+              "Could not play audio file: " + prompt.path.string());
+    EXPECT_EQ(answer_box(dialog).GetValue(), "");
+    click(dialog, "button_exam_submit");
+  });
+  EXPECT_EQ(run_exam_question_dialog(parent_, input, {}).kind, ExamQuestionOutcome::Kind::Answered);
+
+  // Automatic plays it as the question opens.
+  input.audio = exam_question_audio_plan(ReviewAudioPolicy::Automatic, prompt);
+  user_.drive([&](wxDialog& dialog) {
+    EXPECT_EQ(shown_text(dialog, "label_exam_question_status"),
+              "Could not play audio file: " + prompt.path.string());
+    click(dialog, "button_exam_end");
+  });
+  run_exam_question_dialog(parent_, input, {});
+}
+
+TEST_F(ExamDialogTest, AnswerPagesToggleTheCardsAudioWithCtrlP) {
+  const ExamAnswer answer{"card:1", "perro", "dog", "Dog"};
+  const AudioRequest response = missing_audio("1.response.opus");
+  AnswerPage page = exam_grade_page(Language::English, answer);
+  page.audio = exam_answer_audio_plan(ExamPostAnswerAudioPolicy::Off, std::nullopt, response);
+  user_.drive([&](wxDialog& dialog) {
+    EXPECT_EQ(shown_text(dialog, "label_exam_grade_status"), "Count this answer as correct?");
+    EXPECT_TRUE(press_key(child<wxWindow>(dialog, "button_exam_grade_no"), 'P', 'p', true));
+    EXPECT_EQ(shown_text(dialog, "label_exam_grade_status"),
+              "Could not play audio file: " + response.path.string());
+    EXPECT_TRUE(dialog.IsModal());
+    click(dialog, "button_exam_grade_no");
+  });
+  EXPECT_FALSE(show_answer_page_dialog(parent_, page));
+
+  // A quiz review page without audio still takes the key, and stays as it was.
+  const QuizQuestion question = quiz_question();
+  user_.drive([](wxDialog& dialog) {
+    EXPECT_TRUE(press_key(child<wxWindow>(dialog, "text_exam_grade_prompt"), 'P', 'p', true));
+    EXPECT_EQ(shown_text(dialog, "label_exam_grade_status"), "Question 1 of 1: incorrect.");
+    click(dialog, "button_exam_grade_no");
+  });
+  EXPECT_FALSE(show_answer_page_dialog(parent_, quiz_review_page(Language::English, {question, 0}, 1, 1)));
+}
+
+TEST_F(ExamDialogTest, AQuizChoiceChosenByDigitPlaysItsAudio) {
+  const QuizQuestion question = quiz_question();
+  const AudioRequest third = missing_audio("3.response.opus");
+  QuizQuestionInput input{Language::English, question, 1, 4};
+  input.audio = quiz_question_audio_plan(QuizAudioPolicy::Choices, std::nullopt,
+                                         {std::nullopt, std::nullopt, third, std::nullopt});
+  user_.drive([&](wxDialog& dialog) {
+    auto& list = child_by_xrc_id<wxListBox>(dialog, "list_quiz_choices");
+    EXPECT_TRUE(press_key(list, '1', '1'));  // a choice without a file: silence, no message
+    EXPECT_EQ(shown_text(dialog, "label_quiz_question_status"), "Question 1 of 4: perro");
+    EXPECT_TRUE(press_key(list, '3', '3'));
+    EXPECT_EQ(shown_text(dialog, "label_quiz_question_status"),
+              "Could not play audio file: " + third.path.string());
+    click(dialog, "button_quiz_submit");
+  });
+  EXPECT_EQ(run_quiz_question_dialog(parent_, input),
+            (QuizQuestionOutcome{QuizQuestionOutcome::Kind::Answered, QuizAnswer{question, 2}}));
+}
+
 // The dialog's client area as a PNG file, once it has been painted.
 void save_dialog(wxDialog& dialog, const std::filesystem::path& path) {
   for (int round = 0; round < 30; ++round) {

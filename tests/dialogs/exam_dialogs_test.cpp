@@ -232,7 +232,7 @@ TEST(AnswerPages, CtrlKeysWorkAsLettersAndAsControlCharacters) {
   EXPECT_EQ(answer_page_key(grade, {0, 25, true, false}), AnswerPageKey::EndYes);
   EXPECT_EQ(answer_page_key(grade, {0, 14, true, false}), AnswerPageKey::EndNo);
   EXPECT_EQ(answer_page_key(grade, {'y', 'Y', false, false}), AnswerPageKey::PassOn);
-  EXPECT_EQ(answer_page_key(grade, {0, 16, true, false}), AnswerPageKey::Swallow);
+  EXPECT_EQ(answer_page_key(grade, {0, 16, true, false}), AnswerPageKey::ToggleAudio);
   EXPECT_EQ(answer_page_key(review, {'n', 'N', true, false}), AnswerPageKey::EndYes);
   EXPECT_EQ(answer_page_key(last_review, {'n', 'N', true, false}), AnswerPageKey::PassOn);
   EXPECT_EQ(answer_page_key(review, {'y', 'Y', true, false}), AnswerPageKey::PassOn);

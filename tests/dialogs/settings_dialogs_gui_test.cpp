@@ -155,12 +155,15 @@ TEST_F(SettingsDialogTest, EditorSpeaksEachLanguageAndSaveReturnsTheDraft) {
 
 TEST_F(SettingsDialogTest, EditorWithoutVoicesSaysSoAndChoosingAnEngineRefillsTheVoices) {
   user_.drive([](wxDialog& dialog) {
-    EXPECT_EQ(shown_text(dialog, "label_deck_properties_editor_status"),
-              "No voices could be listed. Type a voice and choose onecore or sapi for it.");
+    EXPECT_EQ(
+        shown_text(dialog, "label_deck_properties_editor_status"),
+        "No voices could be listed: the voice program failed with exit status 3. Type a voice and choose "
+        "onecore or sapi for it.");
     EXPECT_EQ(child<wxComboBox>(dialog, "text_deck_properties_prompt_voice").GetCount(), 0u);
     click(dialog, "button_deck_properties_cancel");
   });
-  EXPECT_EQ(show_deck_properties_editor_dialog(parent_, deck_input(Language::English), VoiceList{}),
+  const VoiceListError failed{VoiceListError::Kind::Failed, "voice", 3, {}};
+  EXPECT_EQ(show_deck_properties_editor_dialog(parent_, deck_input(Language::English), fail(failed)),
             std::nullopt);
 
   const VoiceList listing = voices();

@@ -230,18 +230,20 @@ std::optional<DeckPropertiesDraft> ScriptedUiPort::show_deck_properties_editor(
   record({UiCallKind::DeckPropertiesEditor, texts.title, texts.status});
   DeckPropertiesScript script =
       take_answer(deck_properties_, calls_.back(), DeckPropertiesScript{.save = false});
-  if (voice_listing.empty()) statuses_.push_back(no_voices_listed_text(input.language));
-  DeckPropertiesFields fields = deck_properties_fields(input, voice_listing);
+  static const VoiceList kNoVoices;
+  const VoiceList& listing = voice_listing ? *voice_listing : kNoVoices;
+  if (!voice_listing) statuses_.push_back(voice_list_error_text(input.language, voice_listing.error()));
+  DeckPropertiesFields fields = deck_properties_fields(input, listing);
   if (script.make_independent_copy && ask_yes_no(make_independent_copy_question(input.language))) {
     statuses_.push_back(prepare_independent_copy(input.language, fields, script.new_uuid));
   }
   if (script.edit) script.edit(fields);
   if (!script.save) return std::nullopt;
-  if (auto problem = check_deck_properties_fields(input.language, fields, voice_listing)) {
+  if (auto problem = check_deck_properties_fields(input.language, fields, listing)) {
     statuses_.push_back(problem->status);
     return std::nullopt;
   }
-  return deck_properties_draft(input, fields, voice_listing);
+  return deck_properties_draft(input, fields, listing);
 }
 
 void ScriptedUiPort::show_learning_dashboard(const DashboardDialogInput& input) {
@@ -277,6 +279,7 @@ std::optional<QuizSetup> ScriptedUiPort::show_quiz_setup(const StudySetupInput& 
 ExamQuestionOutcome ScriptedUiPort::run_exam_question(const ExamQuestionInput& input) {
   const ExamQuestionTexts texts = exam_question_texts(input);
   record({UiCallKind::ExamQuestion, texts.title, texts.status});
+  page_audio_plans_.push_back(input.audio);
   ExamQuestionScript script =
       take_answer(exam_questions_, calls_.back(), ExamQuestionScript{"", QuestionEnd::Ended});
   std::string typed = script.typed_for ? script.typed_for(input.question) : std::move(script.typed);
@@ -286,6 +289,7 @@ ExamQuestionOutcome ScriptedUiPort::run_exam_question(const ExamQuestionInput& i
 QuizQuestionOutcome ScriptedUiPort::run_quiz_question(const QuizQuestionInput& input) {
   const QuizQuestionTexts texts = quiz_question_texts(input);
   record({UiCallKind::QuizQuestion, texts.title, texts.status});
+  page_audio_plans_.push_back(input.audio);
   const QuizQuestionScript script =
       take_answer(quiz_questions_, calls_.back(), QuizQuestionScript{std::nullopt, false});
   const auto selected = script.choose ? script.choose(input.question) : script.selected;
@@ -299,6 +303,7 @@ QuizQuestionOutcome ScriptedUiPort::run_quiz_question(const QuizQuestionInput& i
 
 bool ScriptedUiPort::show_answer_page(const AnswerPage& page) {
   record({UiCallKind::AnswerPage, page.title, page.status + "\n" + page.answer});
+  page_audio_plans_.push_back(page.audio);
   const bool right_button = take_answer(answer_pages_, calls_.back(), false);
   if (right_button && !page.yes_shown) ADD_FAILURE() << "the page's right button is hidden";
   return right_button && page.yes_shown;

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/voice_list.h"
 #include "commands/screen_port.h"
 #include "commands/ui_port.h"
 
@@ -150,7 +151,9 @@ class ScriptedUiPort final : public UiPort {
   void answer_learning_dashboard(DashboardScript script = {}) { dashboards_.push_back(script); }
 
   // The voices the deck properties editor lists (none unless set).
-  VoiceList voice_listing{};
+  // What list_voices gave; a time-out unless a test lists voices.
+  Result<VoiceList, VoiceListError> voice_listing =
+      fail(VoiceListError{VoiceListError::Kind::TimedOut, "voice", std::nullopt, kVoiceListTimeLimit});
   // Each attempt is one press of Start with these fields; a refused one shows its status and the dialog
   // stays open. When no attempt gives a setup, the dialog is then cancelled.
   void answer_exam_setup(std::vector<ExamSetupFields> attempts) {
@@ -164,6 +167,8 @@ class ScriptedUiPort final : public UiPort {
   void answer_quiz_question(QuizQuestionScript script) { quiz_questions_.push_back(std::move(script)); }
   // True for the page's right button (Yes / Next).
   void answer_answer_page(bool right_button) { answer_pages_.push_back(right_button); }
+  // The card audio each exam or quiz question and answer page was given, in order.
+  const std::vector<PageAudioPlan>& page_audio_plans() const { return page_audio_plans_; }
   void answer_exam_summary(int save_report_presses = 0) { exam_summaries_.push_back(save_report_presses); }
   void answer_remote_decks(RemoteDecksScript script) { remote_decks_.push_back(script); }
 
@@ -258,6 +263,7 @@ class ScriptedUiPort final : public UiPort {
   std::deque<ExamQuestionScript> exam_questions_{};
   std::deque<QuizQuestionScript> quiz_questions_{};
   std::deque<bool> answer_pages_{};
+  std::vector<PageAudioPlan> page_audio_plans_{};
   std::deque<int> exam_summaries_{};
   std::deque<RemoteDecksScript> remote_decks_{};
   std::vector<std::optional<std::size_t>> remote_selections_{};

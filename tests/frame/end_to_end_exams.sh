@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Drives the real brelin executable with real X input through an exam and a quiz. The exam: three cards
+# that all answer "dog", asked untimed and graded by hand; one answer exact, one ("Dog") accepted on its
+# grading page, one wrong. The quiz: four cards with four different answers, each question answered with
+# a digit key. Each summary saves its report, and the reports in reports/ hold the counts.
+# Usage: end_to_end_exams.sh <brelin> <voice> (under an X server: DISPLAY set).
+set -euo pipefail
+brelin=$1
+voice=$2
+
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "$0")/end_to_end_lib.sh"
+
+export SDL_AUDIODRIVER=dummy
+
+# A deck of cards "{prompt}" / "{response}" with ids from 1, one pair per argument "prompt=response".
+write_deck() {
+  local id=0 text
+  text=$'deck_version=2\n:::\n'
+  for pair in "$@"; do
+    id=$((id + 1))
+    text+=$'\n'"${pair%%=*}"$'\n---\n'"${pair#*=}"$'\n='"$id"$'=\n'
+  done
+  mkdir -p "$folder/decks"
+  rm -f "$folder/decks/deck.reviews.sqlite3"
+  printf '%s' "$text" >"$folder/decks/deck.brelin-deck"
+}
+
+start_program() {
+  "$folder/brelin" &
+  pid=$!
+  main=$(wait_for_window "Brelin Review") || fail "the main window did not appear"
+}
+
+# The one report file whose name matches $1 in reports/, waiting up to 5 s.
+wait_for_report() {
+  for _ in $(seq 50); do
+    ls "$folder/reports/"*"$1"*.txt >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  ls "$folder/reports/"*"$1"*.txt 2>/dev/null | head -n 1
+}
+
+# ---- The exam: Study > Start Exam; three questions; Enter in the size box starts.
+write_deck "uno=dog" "dos=dog" "tres=dog"
+start_program
+keys "$main" alt+u x
+setup=$(wait_for_window "Start Exam") || fail "Start Exam did not open"
+keys "$setup" ctrl+a
+text "3"
+keys "$setup" Return
+for answer in dog Dog cat; do
+  question=$(wait_for_window "Exam Mode") || fail "the exam question for $answer did not open"
+  xdotool windowfocus --sync "$question" 2>/dev/null || true
+  sleep 0.3
+  text "$answer"
+  keys "$question" Return
+  # The next question is a new window under the same title.
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name '^Exam Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
+    sleep 0.1
+  done
+done
+# Enter is swallowed by the notice's text (a held key must not close it unseen); Alt+N is its Next.
+notice=$(wait_for_window "Exam Finished") || fail "the Exam Finished notice did not appear"
+keys "$notice" alt+n
+# The inexact answers are graded in the order they were given: Dog is accepted (Ctrl+Y), cat is not (Ctrl+N).
+grade=$(wait_for_window "Grade Exam Answer") || fail "the first grading page did not open"
+keys "$grade" ctrl+y
+for _ in $(seq 50); do
+  [ "$(xdotool search --onlyvisible --name '^Grade Exam Answer$' 2>/dev/null | head -n 1 || true)" != "$grade" ] && break
+  sleep 0.1
+done
+grade=$(wait_for_window "Grade Exam Answer") || fail "the second grading page did not open"
+keys "$grade" ctrl+n
+summary=$(wait_for_window "Exam Summary") || fail "the exam summary did not appear"
+keys "$summary" alt+r
+report=$(wait_for_report "-exam-") || true
+[ -n "$report" ] || fail "no exam report was saved"
+keys "$summary" Escape
+for line in "Questions selected: 3" "Answers submitted: 3" "Correct answers: 2 (66%)" "Exact matches: 1" \
+  "Accepted non-exact answers: 1" "Incorrect answers: 1" "Ended early: No"; do
+  grep -qxF "$line" "$report" || fail "the exam report lacks \"$line\": $(cat "$report")"
+done
+grep -q "^Exam report$" "$report" || fail "the exam report has no heading"
+keys "$main" alt+q
+wait_for_exit || fail "the program did not end after Quit"
+
+# ---- The quiz: Study > Start Quiz; four questions, each answered with a digit in the choices list.
+write_deck "uno=one" "dos=two" "tres=three" "cuatro=four"
+start_program
+keys "$main" alt+u z
+setup=$(wait_for_window "Start Quiz") || fail "Start Quiz did not open"
+keys "$setup" Return
+for digit in 1 2 3 4; do
+  question=$(wait_for_window "Quiz Mode") || fail "quiz question $digit did not open"
+  keys "$question" "$digit" Return
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name '^Quiz Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
+    sleep 0.1
+  done
+done
+# One review page per answer; Enter is "&Next", the default button.
+for page in 1 2 3 4; do
+  review=$(wait_for_window "Review Quiz Answer") || fail "review page $page did not open"
+  keys "$review" Return
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name '^Review Quiz Answer$' 2>/dev/null | head -n 1 || true)" != "$review" ] && break
+    sleep 0.1
+  done
+done
+summary=$(wait_for_window "Quiz Summary") || fail "the quiz summary did not appear"
+keys "$summary" alt+r
+report=$(wait_for_report "-quiz-") || true
+[ -n "$report" ] || fail "no quiz report was saved"
+keys "$summary" Escape
+for line in "Quiz report" "Questions selected: 4" "Answers submitted: 4" "Ended early: No" \
+  "This quiz did not change review history or scheduling."; do
+  grep -qxF "$line" "$report" || fail "the quiz report lacks \"$line\": $(cat "$report")"
+done
+correct=$(sed -n 's/^Correct answers: \([0-9]*\) .*/\1/p' "$report")
+incorrect=$(sed -n 's/^Incorrect answers: \([0-9]*\)$/\1/p' "$report")
+[ -n "$correct" ] && [ $((correct + incorrect)) -eq 4 ] || fail "the quiz counts do not add up: $(cat "$report")"
+keys "$main" alt+q
+wait_for_exit || fail "the program did not end after Quit"
+echo "end_to_end_exams: passed"
