@@ -122,15 +122,50 @@ DatumKeySet collect_deck_card_keys(std::span<const Datum> cards) {
   return keys;
 }
 
+// The answers the check read, tallied by the keys of the deck's study items, and the answers' change
+// marker from before the check: the card list's statistics without a second read of every answer.
+struct CheckedAnswers {
+  AnswerTallyScan tallies;
+  SqliteTableChangeMarker marker;
+};
+
+// The keys build_study_items gives for `cards` with `reversed_keys`, in the same order.
+std::vector<std::string> study_item_keys(std::span<const Datum> cards, const DatumKeySet& reversed_keys) {
+  std::vector<std::string> keys;
+  keys.reserve(cards.size());
+  for (const Datum& card : cards) {
+    keys.push_back(datum_key_for(card));
+    if (!card.non_reversible && reversed_keys.contains(keys.back()))
+      keys.push_back(reverse_datum_key(keys.back()));
+  }
+  return keys;
+}
+
+// A tally over the deck's study item keys, when the reversed keys and a trusted marker can be read; none
+// otherwise (the card list then reads the answers itself).
+std::optional<CheckedAnswers> start_answer_tallies(std::span<const Datum> cards, ReviewStore& store) {
+  if (store.db().in_transaction()) return std::nullopt;
+  auto marker = store.db().table_change_marker("review_events");
+  if (!marker) return std::nullopt;
+  auto reversed = list_reversed_card_keys(store);
+  if (!reversed) return std::nullopt;
+  const std::vector<std::string> keys = study_item_keys(cards, *reversed);
+  const std::vector<std::string_view> views(keys.begin(), keys.end());
+  return CheckedAnswers{AnswerTallyScan(views), *marker};
+}
+
 // Steps 11 to 17: the database brought in line with the opened deck.
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
-                                                          bool had_legacy_exclusions, const Clock& clock) {
+                                                          bool had_legacy_exclusions, const Clock& clock,
+                                                          std::optional<CheckedAnswers>& answers) {
   if (auto moved = migrate_content_keys_to_card_ids(cards, store); !moved)
     return fail(std::move(moved).error());
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
-  if (auto checked = check_review_store(store, cards); !checked) return checked;
+  answers = start_answer_tallies(cards, store);
+  if (auto checked = check_review_store(store, cards, answers ? &answers->tallies : nullptr); !checked)
+    return checked;
   // A clock before 1970 skips the purge and the first-seen records; its error is dropped.
   if (const auto now = read_clock_unix_seconds(clock)) {
     if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
@@ -168,11 +203,29 @@ std::vector<std::size_t> every_index_below(std::size_t count) {
   return indices;
 }
 
+// Hands the statistics of the answers the check read to the card list, when they cover every study item
+// of the opened deck; a key they do not hold would cost a read of its own, so the list then reads them all.
+void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
+  const std::vector<StudyItem>& items = state.deck.items();
+  std::vector<std::string_view> keys;
+  keys.reserve(items.size());
+  for (const StudyItem& item : items) {
+    if (!answers.tallies.holds(item.key)) return;
+    keys.push_back(item.key);
+  }
+  const CalibrationRecallRule rule = state.options.calibration_recall_rule;
+  auto stats = answers.tallies.summaries(state.review_store, keys, rule);
+  if (!stats) return;
+  state.review_read_cache.borrow_mut()->keep_review_stats(
+      items, rule, answers.marker, std::make_shared<const AttemptSummariesByKey>(std::move(*stats)));
+}
+
 // The opened deck ready to open: cards with ids, header written, database in line with the deck.
 struct OpenedFiles {
   std::vector<Datum> cards;
   DeckHeader header;
   ReviewStore store;
+  std::optional<CheckedAnswers> answers;
 };
 
 // Steps 4 to 17.
@@ -208,10 +261,12 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     }
     context.deck_rewritten = true;
   }
-  if (auto current = bring_review_store_current(cards, *store, !legacy->empty(), *services.clock); !current) {
+  std::optional<CheckedAnswers> answers;
+  if (auto current = bring_review_store_current(cards, *store, !legacy->empty(), *services.clock, answers);
+      !current) {
     return fail(database_error_text(context, current.error()));
   }
-  return OpenedFiles{std::move(cards), std::move(header), std::move(*store)};
+  return OpenedFiles{std::move(cards), std::move(header), std::move(*store), std::move(answers)};
 }
 
 }  // namespace
@@ -247,6 +302,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .options = options,
                  .language = language,
                  .services = services};
+  if (opened->answers) keep_checked_answer_stats(state, *opened->answers);
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
   state.shown_items.replace(every_index_below(state.deck.cards().size()));
   state.status_text = join_status_texts(duplicate_warning, backup_warning);

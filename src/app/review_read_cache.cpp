@@ -46,6 +46,13 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
   return shared;
 }
 
+void ReviewReadCache::keep_review_stats(std::span<const StudyItem> items, CalibrationRecallRule rule,
+                                        const SqliteTableChangeMarker& marker, SharedReviewStats stats) {
+  keep_keys_of(items);
+  stats_ = Kept<SharedReviewStats>{marker, std::move(stats)};
+  stats_rule_ = rule;
+}
+
 Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewStore& store,
                                                                          std::span<const StudyItem> items) {
   keep_keys_of(items);

@@ -34,6 +34,11 @@ class ReviewReadCache {
                                                                          std::span<const StudyItem> items,
                                                                          CalibrationRecallRule rule);
 
+  // Keeps `stats`, read for `items` under `rule` while review_events stood at `marker` (taken outside a
+  // transaction), as if load_review_stats had read them: the deck's opening tallies them during its check.
+  void keep_review_stats(std::span<const StudyItem> items, CalibrationRecallRule rule,
+                         const SqliteTableChangeMarker& marker, SharedReviewStats stats);
+
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
   [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,

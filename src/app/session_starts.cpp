@@ -44,9 +44,10 @@ Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, c
   auto sessionable = list_sessionable_study_items(state, items, clock.unix_seconds);
   if (!sessionable) return fail(std::move(sessionable).error());
 
-  std::vector<StudyItem> candidates;
-  candidates.reserve(sessionable->size());
-  for (const std::size_t position : *sessionable) candidates.push_back(items[position]);
+  // The queue reads only the candidates' keys, so the cards' texts are not copied for it.
+  std::vector<StudyItem> candidates(sessionable->size());
+  for (std::size_t candidate = 0; candidate < candidates.size(); ++candidate)
+    candidates[candidate].key = items[(*sessionable)[candidate]].key;
   const std::vector<StudyQueueEntry> entries =
       build_study_queue(candidates, **schedules, clock.unix_seconds, clock.unix_nanoseconds,
                         state.options.minimum_cards_per_session);

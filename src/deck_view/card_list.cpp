@@ -47,6 +47,17 @@ void select_row(wxListBox& control, std::optional<int> row) {
   if (row) control.SetSelection(*row);
 }
 
+// Gives the list a least size of its own while it is still empty (its first fill, at start-up): with both
+// sides set, layouts take the list's width from the window, and wx never measures the text of every row for
+// a best size.
+void fix_least_size_while_empty(wxListBox& control) {
+  const wxSize least = control.GetMinSize();
+  if (control.GetCount() != 0 || (least.x != wxDefaultCoord && least.y != wxDefaultCoord)) return;
+  const wxSize best = control.GetBestSize();
+  control.SetMinSize(
+      wxSize(least.x == wxDefaultCoord ? best.x : least.x, least.y == wxDefaultCoord ? best.y : least.y));
+}
+
 void store_shown_items(const AppState& state, const std::vector<std::size_t>& shown) {
   *state.shown_items.borrow_mut() = shown;
 }
@@ -70,6 +81,7 @@ void fill_rebuilt_list(const MainFrame& frame, const AppState& state, const Read
 
 void fill_ready_list(const MainFrame& frame, const AppState& state, const ReadyList& list, bool replace_all) {
   ListRefreshGuard guard(state);
+  if (wxListBox* control = frame.list_ready_cards.get()) fix_least_size_while_empty(*control);
   std::vector<std::string> rows = ready_list_row_texts(list, state.language);
   if (replace_all) {
     replace_ready_list_rows(frame, std::move(rows));

@@ -35,15 +35,19 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
   }
 }
 
-CheckResult check_review_events(ReviewStore& store) {
+// Every answer checked is also handed to `answers` when there is one.
+CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
   return for_each_row(
       store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
-      [event = ReviewEvent{}](const SqliteStatement& row) mutable -> CheckResult {
+      [event = ReviewEvent{}, answers](const SqliteStatement& row) mutable -> CheckResult {
         auto key = row.column_text_view(1);
         if (!key) return fail(std::move(key).error());
+        const std::uint64_t key_hash = answers != nullptr ? answers->look_ahead(*key) : 0;
         if (auto read = review_rows::read_review_event_answer(row, event); !read) return read;
-        return check_no_nested_reverse_key("review_events", *key);
+        if (auto nested = check_no_nested_reverse_key("review_events", *key); !nested) return nested;
+        if (answers != nullptr) answers->add(*key, key_hash, event);
+        return Ok{};
       });
 }
 
@@ -181,8 +185,9 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
   return Ok{};
 }
 
-Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards) {
-  if (auto events = check_review_events(store); !events) return events;
+Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards,
+                                                  AnswerTallyScan* answers) {
+  if (auto events = check_review_events(store, answers); !events) return events;
   if (auto schedules = check_card_schedules(store); !schedules) return schedules;
   if (auto states = check_card_states(store); !states) return states;
   if (auto first_seen = check_first_seen(store); !first_seen) return first_seen;

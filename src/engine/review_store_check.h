@@ -17,15 +17,19 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "engine/answer_tally_scan.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
 
 namespace brelin {
 
 // Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,
-// the deck's keys, and the reversals against the deck.
+// the deck's keys, and the reversals against the deck. With `answers`, every stored answer the check reads
+// is fed to it in id order as well, so that the statistics need no read of their own; after a failure it
+// holds part of the answers.
 [[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store,
-                                                                std::span<const Datum> deck_cards);
+                                                                std::span<const Datum> deck_cards,
+                                                                AnswerTallyScan* answers = nullptr);
 
 // The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
 // with the same normalised response.

@@ -41,7 +41,7 @@ inline constexpr std::int64_t kStudyQueueWindowSeconds = 3600;
 // The queue of a scheduled pass over `candidates` (suspended and deferred cards already left out) at `now`,
 // with the stored `schedules`. `seed` chooses every order (the ready screen counts with 0); cards not yet due
 // are added, in shuffled order, only while the queue is shorter than `minimum_cards`. Never fails; the result
-// refers to the candidates by position and copies their keys.
+// refers to the candidates by position and copies their keys. Of the candidates, only the keys are read.
 std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candidates,
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards);

@@ -34,15 +34,6 @@ class BrelinApp final : public wxApp {
   std::unique_ptr<GuiPostingScope> posting_;
 };
 
-// brelin.ini as start-up needs it (the language, the recent decks, the deck and its view), without the
-// token, so the credential store is not asked; none when the file cannot be read.
-std::optional<AppConfig> read_startup_settings(const SettingsStorage& settings) {
-  InMemoryCredentialStore no_credentials;
-  auto config = load_settings(SettingsStorage(settings.path, no_credentials, settings.fs));
-  if (!config) return std::nullopt;
-  return std::move(*config);
-}
-
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
@@ -54,12 +45,15 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const SettingsStorage settings(app_relative_path(kSettingsFileName, program), credentials,
                                  *services.app.fs);
 
-  auto migrated = migrate_legacy_settings(settings, app_relative_path(kLegacySettingsFileName, program),
-                                          app_relative_path(kLegacyLastDeckFileName, program));
+  // brelin.ini as start-up needs it (the language, the recent decks, the deck and its view), read once for
+  // the whole start without asking the credential store.
+  StartupSettingsRead read =
+      read_settings_at_startup(settings, app_relative_path(kLegacySettingsFileName, program),
+                               app_relative_path(kLegacyLastDeckFileName, program));
+  const auto& migrated = read.migrated;
   const Environment& environment =
       services.environment != nullptr ? *services.environment : system_environment();
-  // brelin.ini is read here once for the whole start; the credential store is not asked.
-  const std::optional<AppConfig> config = read_startup_settings(settings);
+  const std::optional<AppConfig> config = std::move(read.config);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
   // No deck is open yet: the recent decks come once one is (below).

@@ -280,6 +280,17 @@ inline constexpr std::string_view kSettingsFileName = "brelin.ini";
     const SettingsStorage& storage, const std::filesystem::path& legacy_settings_path,
     const std::filesystem::path& legacy_last_deck_path);
 
+// What start-up reads of the settings file: the outcome of migrate_legacy_settings, then the file's record
+// without asking the credential store (none when the file cannot be read). With no legacy file and no token
+// line, the file is read once for both.
+struct StartupSettingsRead {
+  Result<void, SettingsError> migrated = Ok{};
+  std::optional<AppConfig> config;
+};
+StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
+                                             const std::filesystem::path& legacy_settings_path,
+                                             const std::filesystem::path& legacy_last_deck_path);
+
 // The preferences of the settings file (the defaults when it cannot be read) with `language` set to the
 // language of the interface: BRELIN_LANGUAGE when it names one, else the file's setting, else the user's
 // locale (LC_ALL, LC_MESSAGES, LANG), else English. Never fails and never reads the credential store.

@@ -413,6 +413,27 @@ Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& stora
   return Ok{};
 }
 
+StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
+                                             const std::filesystem::path& legacy_settings_path,
+                                             const std::filesystem::path& legacy_last_deck_path) {
+  {
+    const SettingsFileLock lock(storage.path);
+    if (!legacy_file_exists(storage.fs, legacy_settings_path) &&
+        !legacy_file_exists(storage.fs, legacy_last_deck_path)) {
+      auto text = read_text_file(storage.fs, storage.path, Language::English);
+      if (!text) return {};
+      if (!*text) return {Ok{}, default_app_config()};
+      if (!settings_text_has_key(**text, "sync", "sync_bearer_token"))
+        return {Ok{}, parse_settings_ini(**text)};
+    }
+  }
+  // A legacy file to fold in or a token to move out: the file is read again as the migration left it.
+  StartupSettingsRead read{migrate_legacy_settings(storage, legacy_settings_path, legacy_last_deck_path),
+                           std::nullopt};
+  if (auto config = load_settings_file(storage.fs, storage.path)) read.config = std::move(*config);
+  return read;
+}
+
 SettingsSection choose_language(const std::filesystem::path& settings_path, const Environment& environment,
                                 FileSystem& fs) {
   auto config = load_settings_file(fs, settings_path);

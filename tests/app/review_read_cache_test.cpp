@@ -152,5 +152,24 @@ TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
   EXPECT_EQ(after_answer, load_ready_view_data(opened(), true).list->filter_counts);
 }
 
+// The opening's check reads every answer anyway; the list's statistics come from that read, the same as a
+// read of their own, also for a reverse item and for a key whose answers a clock set back put out of order.
+TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) {
+  expect_ok(set_card_reversals_for_keys(store(), std::vector<std::string>{"card:1"}, true));
+  answer("card:1:reverse", PromptGuess::DontKnow, RecallFeedback::Good);
+  expect_ok(
+      record_review(store(), "card:2", PromptGuess::ProbablyKnow, RecallFeedback::Again, kOpenedAt - 600));
+  for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
+    SettingsSection options;
+    options.calibration_recall_rule = rule;
+    const AppState reopened = opened(options);
+    ASSERT_EQ(reopened.deck.items().size(), 3u);
+    const auto kept = must_load(reopened.review_read_cache.borrow_mut()->load_review_stats(
+        reopened.review_store, reopened.deck.items(), rule));
+    EXPECT_EQ(reopened.review_read_cache.borrow()->reads_run(), 0u) << "no read of its own";
+    EXPECT_EQ(*kept, uncached(reopened.deck.items(), rule));
+  }
+}
+
 }  // namespace
 }  // namespace brelin::test
