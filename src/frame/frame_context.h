@@ -35,7 +35,8 @@ struct FrameContext {
         cell(std::move(state)),
         tray(std::move(tray_cell)),
         settings(std::move(settings_storage)),
-        ui(frame.frame.get(), borrow_probe_of(*cell, *tray)),
+        ui(frame.frame.get(), borrow_probe_of(*cell, *tray),
+           [state = cell] { return state->borrow()->language; }),
         screen(frame, cell) {}
 
   MainFrame frame;
