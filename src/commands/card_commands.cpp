@@ -200,7 +200,7 @@ bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_
       question = message_remove_reverse_card_question(language, prompt_preview);
       break;
   }
-  return ask_yes_no(ui, translate_message(language, "Remove Card"), std::move(question));
+  return ask_yes_no_default_no(ui, translate_message(language, "Remove Card"), std::move(question));
 }
 
 std::string remove_card_prompt_preview(std::string_view prompt) {

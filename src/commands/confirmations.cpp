@@ -10,17 +10,22 @@ bool ask(UiPort& ui, Language language, std::string_view title, std::string mess
   return ask_yes_no(ui, translate_message(language, title), std::move(message));
 }
 
+bool ask_default_no(UiPort& ui, Language language, std::string_view title, std::string message) {
+  return ask_yes_no_default_no(ui, translate_message(language, title), std::move(message));
+}
+
 }  // namespace
 
 bool confirm_scrub_review_database(UiPort& ui, Language language, bool review_db_backups_off,
                                    bool retained_backup_exists) {
-  return ask(ui, language, "Scrub Review Database",
-             message_scrub_review_database_question(language, review_db_backups_off, retained_backup_exists));
+  return ask_default_no(
+      ui, language, "Scrub Review Database",
+      message_scrub_review_database_question(language, review_db_backups_off, retained_backup_exists));
 }
 
 bool confirm_wipe_backup_directory(UiPort& ui, Language language, std::string_view backup_dir_text) {
-  return ask(ui, language, "Wipe Backup Directory",
-             message_wipe_backup_directory_question(language, backup_dir_text));
+  return ask_default_no(ui, language, "Wipe Backup Directory",
+                        message_wipe_backup_directory_question(language, backup_dir_text));
 }
 
 bool confirm_reclaim_database_space(UiPort& ui, Language language, bool review_db_backups_off) {

@@ -161,6 +161,11 @@ inline bool ask_yes_no(UiPort& ui, std::string title, std::string text) {
   return ui.ask_yes_no({std::move(title), std::move(text)});
 }
 
+// A question whose Yes deletes data that cannot be restored: No is the default button.
+inline bool ask_yes_no_default_no(UiPort& ui, std::string title, std::string text) {
+  return ui.ask_yes_no({std::move(title), std::move(text), true});
+}
+
 inline void show_about_box(UiPort& ui, Language language) { ui.show_message(about_box(language)); }
 
 inline void show_card_details_dialog(UiPort& ui, Language language, std::string text) {

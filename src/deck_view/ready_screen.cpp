@@ -20,9 +20,13 @@
 #include "deck_view/ready_view_steps.h"
 #include "settings/messages.h"
 #include "ui/frame_focus.h"
+#include "ui/wrapping_label.h"
 
 namespace brelin {
 namespace {
+
+// Beyond this the deck summary scrolls, so that warnings never squeeze the card list out of the window.
+constexpr int kMostSummaryLines = 12;
 
 void set_status_bar_text(const MainFrame& frame, const std::string& text) {
   if (wxStatusBar* bar = frame.status_bar.get()) bar->SetStatusText(wxString::FromUTF8(text), 0);
@@ -61,6 +65,8 @@ void render_screen(const MainFrame& frame, const AppState& state, const ReadyVie
     ready_view::update_card_menu_state(frame, state, *data);
     ready_view::render_ready_view(frame, state, *data);
   }
+  if (wxStaticText* status = frame.label_status.get()) fit_wrapped_label(*status);
+  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) fit_text_to_lines(*summary, kMostSummaryLines);
   if (wxPanel* root = frame.panel_root.get()) root->Layout();
   focus_review_text(frame, state);
   run_autoplay(frame, state);

@@ -20,11 +20,10 @@ CardBatchTexts card_batch_texts(Language language) {
 
 CardBatchStep CardBatch::add(std::string_view prompt, std::string_view response) {
   const Language language = input_.language;
-  auto card = new_datum(prompt, response);
-  if (!card) {
-    auto problem = check_card_texts(language, prompt, response);
+  if (auto problem = check_card_texts(language, prompt, response)) {
     return {std::move(problem->status), std::nullopt, "", false, problem->field};
   }
+  auto card = new_datum(prompt, response);
   auto added = input_.add_card(std::move(*card));
   if (!added) {
     return {std::nullopt, std::move(added).error(), translate_message(language, "Could not add card"), false,

@@ -4,7 +4,9 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
+#include "ui/wrapping_label.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -27,11 +29,13 @@ wxTextCtrl* field_control(const DialogCardBatchXrc& xrc, CardField field) {
 void add_card_from_dialog(const DialogCardBatchXrc& xrc, CardBatch& batch) {
   const CardBatchStep step = batch.add(utf8_text(xrc.text_card_batch_prompt->GetValue()),
                                        utf8_text(xrc.text_card_batch_response->GetValue()));
-  if (step.status) xrc.label_card_batch_status->SetLabel(wx_text(*step.status));
+  if (step.status) {
+    xrc.label_card_batch_status->SetLabel(wx_text(*step.status));
+    if (fit_wrapped_label(*xrc.label_card_batch_status)) xrc.label_card_batch_status->GetParent()->Layout();
+  }
   if (step.error_text) {
-    wxMessageDialog box(xrc.dialog, wx_text(*step.error_text), wx_text(step.error_title),
-                        wxOK | wxICON_ERROR);
-    box.ShowModal();
+    show_translated_message_box(xrc.dialog, batch.language(), step.error_title, *step.error_text,
+                                wxOK | wxICON_ERROR);
   }
   if (step.clear_fields) {
     xrc.text_card_batch_prompt->ChangeValue(wxString());
@@ -79,6 +83,7 @@ CardBatchOutcome show_card_batch_dialog(wxWindow* parent, const CardBatchInput& 
   const DialogCardBatchXrc xrc = load_xrc_dialog_card_batch(parent);
   const ScopedDialog owner(xrc.dialog);
   label_card_batch(xrc, input.language);
+  wrap_label_to_width(*xrc.label_card_batch_status);
   bind_card_batch_events(xrc, batch);
   apply_dialog_button_roles(*xrc.dialog, card_batch_button_roles);
   xrc.text_card_batch_prompt->SetFocus();

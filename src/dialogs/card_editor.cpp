@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dialogs/dialog_input.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -19,7 +20,7 @@ CardEditorTexts card_editor_texts(const CardEditorInput& input) {
 
 std::optional<CardEditorResult> card_editor_result(const CardEditorInput& input, std::string prompt,
                                                    std::string response, bool non_reversible_checked) {
-  if (!new_datum(prompt, response)) return std::nullopt;
+  if (check_card_texts(input.language, prompt, response)) return std::nullopt;
   return CardEditorResult{std::move(prompt), std::move(response), !input.card && non_reversible_checked};
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/card_editor_dialog.h"
 
 #include "dialogs/wx_dialog_support.h"
+#include "ui/wrapping_label.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -40,6 +41,7 @@ void bind_card_editor_buttons(const DialogCardEditorXrc& xrc, Language language)
       return;
     }
     xrc.label_card_status->SetLabel(wx_text(problem->status));
+    if (fit_wrapped_label(*xrc.label_card_status)) xrc.panel_card_editor_root->Layout();
     (problem->field == CardField::Prompt ? xrc.text_card_prompt : xrc.text_card_response)->SetFocus();
   });
   xrc.button_card_cancel->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
@@ -52,6 +54,7 @@ std::optional<CardEditorResult> show_card_editor_dialog(wxWindow* parent, const 
   const ScopedDialog owner(xrc.dialog);
   label_card_editor(xrc, input);
   fill_card_editor(xrc, input);
+  wrap_label_to_width(*xrc.label_card_status);
   bind_card_editor_buttons(xrc, input.language);
   apply_dialog_button_roles(*xrc.dialog, card_editor_button_roles);
   xrc.text_card_prompt->SetFocus();

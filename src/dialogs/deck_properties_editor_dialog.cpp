@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "engine/deck_uuid.h"
 #include "ui/xrc_dialogs.h"
@@ -125,9 +126,10 @@ void bind_make_independent_copy(const Xrc& xrc, Language language, const Prepare
   xrc.button_deck_properties_make_independent_copy->Bind(
       wxEVT_BUTTON, [xrc, language, prepared](wxCommandEvent&) {
         const QuestionRequest question = make_independent_copy_question(language);
-        wxMessageDialog box(xrc.dialog, wx_text(question.text), wx_text(question.title),
-                            wxYES_NO | wxICON_QUESTION);
-        if (box.ShowModal() != wxID_YES) return;
+        if (show_translated_message_box(xrc.dialog, language, question.title, question.text,
+                                        yes_no_question_style(question)) != wxID_YES) {
+          return;
+        }
         auto uuid = generate_random_uuid();
         if (!uuid) {
           xrc.label_deck_properties_editor_status->SetLabel(

@@ -21,8 +21,9 @@ struct CardTextProblem {
   friend bool operator==(const CardTextProblem&, const CardTextProblem&) = default;
 };
 
-// None when a card can be built from the texts as typed; otherwise "Prompt required." for a blank prompt
-// (checked first) or "Response required." for a blank response, translated, with that field.
+// None when a card can be built from the texts as typed and the deck file can hold it; otherwise "Prompt
+// required." for a blank prompt (checked first), "Response required." for a blank response, or, prompt
+// first, a text naming a line the deck file reserves ("---", "===", ...), translated, with that field.
 std::optional<CardTextProblem> check_card_texts(Language language, std::string_view prompt,
                                                 std::string_view response);
 

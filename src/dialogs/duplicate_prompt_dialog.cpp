@@ -1,6 +1,7 @@
 #include "dialogs/duplicate_prompt_dialog.h"
 
 #include "dialogs/wx_dialog_support.h"
+#include "ui/wrapping_label.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -38,6 +39,8 @@ DuplicatePromptChoice show_duplicate_prompt_dialog(wxWindow* parent, const Dupli
   const DialogDuplicatePromptXrc xrc = load_xrc_dialog_duplicate_prompt(parent);
   const ScopedDialog owner(xrc.dialog);
   fill_duplicate_prompt(xrc, input);
+  // The hint's last sentence says which cards go; it must never be cut off.
+  wrap_label_to_width(*xrc.label_duplicate_prompt_status);
   bind_duplicate_prompt_buttons(xrc);
   apply_dialog_button_roles(*xrc.dialog, duplicate_prompt_button_roles);
   xrc.choice_duplicate_prompt_response->SetFocus();

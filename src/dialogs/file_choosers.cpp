@@ -19,19 +19,34 @@ std::string translated_filter(Language language, std::string_view filter) {
 
 FileChooserRequest deck_file_to_open_chooser(Language language, const std::filesystem::path& start_folder,
                                              std::string file_name) {
-  return {FileChooserMode::OpenOrNew, translate_message(language, "Open a deck file"),
-          translated_filter(language, kDeckFilter), start_folder, std::move(file_name)};
+  return {FileChooserMode::OpenOrNew,
+          translate_message(language, "Open a deck file"),
+          translated_filter(language, kDeckFilter),
+          start_folder,
+          std::move(file_name),
+          translate_message(language, "Open"),
+          translate_message(language, "Cancel")};
 }
 
 FileChooserRequest bundle_export_chooser(Language language, const std::filesystem::path& start_folder,
                                          std::string file_name, std::string title) {
-  return {FileChooserMode::SaveWithOverwritePrompt, std::move(title),
-          translated_filter(language, kBundleFilter), start_folder, std::move(file_name)};
+  return {FileChooserMode::SaveWithOverwritePrompt,
+          std::move(title),
+          translated_filter(language, kBundleFilter),
+          start_folder,
+          std::move(file_name),
+          translate_message(language, "Save"),
+          translate_message(language, "Cancel")};
 }
 
 FileChooserRequest bundle_to_restore_chooser(Language language, const std::filesystem::path& start_folder) {
-  return {FileChooserMode::Open, translate_message(language, "Restore full deck"),
-          translated_filter(language, kBundleFilter), start_folder, ""};
+  return {FileChooserMode::Open,
+          translate_message(language, "Restore full deck"),
+          translated_filter(language, kBundleFilter),
+          start_folder,
+          "",
+          translate_message(language, "Open"),
+          translate_message(language, "Cancel")};
 }
 
 std::string all_files_pattern_for_linux(std::string_view filter) {

@@ -33,6 +33,10 @@ struct FileChooserRequest {
   std::filesystem::path start_folder{};
   // Empty leaves the name field empty.
   std::string file_name{};
+  // The accept and cancel buttons' labels, translated; empty keeps the toolkit's. The deck chooser runs as a
+  // save chooser, so the toolkit would label it "Save".
+  std::string accept_label{};
+  std::string cancel_label{};
 
   friend bool operator==(const FileChooserRequest&, const FileChooserRequest&) = default;
 };

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "dialogs/report_dialogs.h"
+#include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/xrc_dialogs.h"
 
@@ -78,14 +79,13 @@ void fill_sections(const Xrc& xrc, const std::vector<DashboardSection>& sections
 
 void bind_dashboard_buttons(const Xrc& xrc, const DashboardDialogInput& input, Clipboard& clipboard) {
   xrc.button_learning_dashboard_save_report->Bind(
-      wxEVT_BUTTON, [xrc, save = input.save_report](wxCommandEvent&) {
+      wxEVT_BUTTON, [xrc, save = input.save_report, language = input.language](wxCommandEvent&) {
         if (!save) return;
         const DashboardSaveOutcome outcome = save();
         xrc.label_learning_dashboard_status->SetLabel(wx_text(outcome.status));
         if (outcome.error_box) {
-          wxMessageDialog box(xrc.dialog, wx_text(outcome.error_box->text), wx_text(outcome.error_box->title),
-                              wxOK | wxICON_ERROR);
-          box.ShowModal();
+          show_translated_message_box(xrc.dialog, language, outcome.error_box->title, outcome.error_box->text,
+                                      wxOK | wxICON_ERROR);
         }
       });
   xrc.button_learning_dashboard_copy_report->Bind(

@@ -27,6 +27,8 @@ struct MessageBoxRequest {
 struct QuestionRequest {
   std::string title{};
   std::string text{};
+  // Set for questions whose Yes deletes data for good, so that Enter alone never confirms them.
+  bool default_no = false;
 
   friend bool operator==(const QuestionRequest&, const QuestionRequest&) = default;
 };

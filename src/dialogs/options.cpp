@@ -13,7 +13,9 @@ namespace {
 using Item = OptionsChoiceItem;
 
 constexpr std::array<Item, 3> kLanguageItems{{{"English", 0}, {"Spanish", 1}, {"Galician", 2}}};
-constexpr std::array<Item, 3> kDeckBackupItems{{{"Full", 0}, {"Last only", 1}, {"None", 2}}};
+// "None" elsewhere stands for a missing value of any gender; here it is a choice of backups.
+constexpr std::array<Item, 3> kDeckBackupItems{
+    {{"Full", 0}, {"Last only", 1}, {"None", 2, "None (deck backups choice)"}}};
 constexpr std::array<Item, 2> kReviewDbBackupItems{{{"On session start", 0}, {"Off", 1}}};
 constexpr std::array<Item, 2> kAutomaticFullDeckBackupItems{{{"Off", 1}, {"Daily", 0}}};
 constexpr std::array<Item, 4> kSoundNotificationItems{
@@ -194,7 +196,10 @@ OptionsTexts options_texts(Language language) {
 std::vector<std::string> options_choice_labels(Language language, OptionsChoice choice) {
   std::vector<std::string> labels;
   for (const OptionsChoiceItem& item : options_choice_items(choice)) {
-    labels.push_back(translate_message(language, item.label));
+    labels.emplace_back(
+        item.translation_key.empty()
+            ? lookup_translation(language_code(language), item.label)
+            : lookup_translation_in_context(language_code(language), item.label, item.translation_key));
   }
   return labels;
 }
@@ -204,7 +209,8 @@ QuestionRequest delete_old_backups_question(Language language) {
           translate_message(language,
                             "Delete obsolete deck backups?\n\nBrelin will keep only the newest ordinary deck "
                             "backup and the newest automatic full deck backup for each original deck path. "
-                            "Ordinary deck backups may be renumbered. This cannot be undone.")};
+                            "Ordinary deck backups may be renumbered. This cannot be undone."),
+          true};
 }
 
 }  // namespace brelin

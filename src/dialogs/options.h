@@ -50,6 +50,8 @@ inline constexpr std::size_t kOptionsChoiceCount = 10;
 struct OptionsChoiceItem {
   std::string_view label;
   std::uint8_t value;
+  // The row that translates `label` here, when the word needs its own translation in this list.
+  std::string_view translation_key{};
 };
 
 // The items of a choice in the order listed.

@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/xrc_dialogs.h"
 
@@ -107,9 +108,9 @@ void bind_options_buttons(const DialogOptionsXrc& xrc, const OptionsDialogInput&
   xrc.button_options_prune_backups->Bind(
       wxEVT_BUTTON, [xrc, language, delete_old_backups = input.delete_old_backups](wxCommandEvent&) {
         const QuestionRequest question = delete_old_backups_question(language);
-        wxMessageDialog box(xrc.dialog, wx_text(question.text), wx_text(question.title),
-                            wxYES_NO | wxICON_QUESTION);
-        if (box.ShowModal() == wxID_YES && delete_old_backups) {
+        const int answer = show_translated_message_box(xrc.dialog, language, question.title, question.text,
+                                                       yes_no_question_style(question));
+        if (answer == wxID_YES && delete_old_backups) {
           xrc.label_options_status->SetLabel(wx_text(delete_old_backups()));
         }
         xrc.button_options_prune_backups->SetFocus();

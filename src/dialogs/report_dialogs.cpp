@@ -85,6 +85,8 @@ bool show_session_summary_dialog(wxWindow* parent, const SessionSummaryInput& in
 
   xrc.button_save_report->Bind(wxEVT_BUTTON, [xrc, shown_text, save = input.save_report](wxCommandEvent&) {
     if (save) xrc.label_stats_status->SetLabel(wx_text(save(shown_text)));
+    // Enter goes to the focused button: after a save it must not write yet another report.
+    xrc.button_continue->SetFocus();
   });
   xrc.button_continue->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   close_on_enter_in(*xrc.text_stats_summary, *xrc.dialog);

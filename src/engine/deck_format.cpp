@@ -388,8 +388,7 @@ std::optional<DatumTerminator> parse_datum_terminator(std::string_view line) {
   return DatumTerminator{.id = *id, .non_reversible = non_reversible};
 }
 
-Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view text, std::size_t datum_index,
-                                                            DatumSide side) {
+std::optional<std::string_view> first_reserved_line(std::string_view text) {
   LineReader lines(text);
   for (auto line = lines.next(); line; line = lines.next()) {
     std::string_view content = line->text;
@@ -397,9 +396,15 @@ Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view tex
     if (content.data() + content.size() == text.data() + text.size() && content.ends_with('\r')) {
       content.remove_suffix(1);
     }
-    if (const auto reserved = reserved_separator_name(content)) {
-      return Err{DeckWriteError{datum_index, side, std::string(*reserved)}};
-    }
+    if (reserved_separator_name(content)) return content;
+  }
+  return std::nullopt;
+}
+
+Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view text, std::size_t datum_index,
+                                                            DatumSide side) {
+  if (const auto line = first_reserved_line(text)) {
+    return Err{DeckWriteError{datum_index, side, std::string(*reserved_separator_name(*line))}};
   }
   return Ok{};
 }

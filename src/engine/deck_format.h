@@ -172,6 +172,11 @@ struct DatumTerminator {
 // including the id 0 and ids past 2^64-1.
 std::optional<DatumTerminator> parse_datum_terminator(std::string_view line);
 
+// The first line of `text` that would read back as a separator or terminator ("---", "===", "=i=" or
+// another terminator-like line), as typed without its line break; none when the text holds none. A view
+// into `text`.
+std::optional<std::string_view> first_reserved_line(std::string_view text);
+
 // Fails when `text`, cut into lines as the reader cuts them once the writer has ended it with LF, holds
 // a line "---", "===", "=i=" or another terminator-like line; the first such line is named.
 [[nodiscard]] Result<void, DeckWriteError> check_reserved_separator_lines(std::string_view text,

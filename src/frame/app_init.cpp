@@ -64,7 +64,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;
   if (ui == nullptr) {
-    own_ui = std::make_unique<WxUiPort>(frame.frame.get(), BorrowProbe{});
+    own_ui = std::make_unique<WxUiPort>(frame.frame.get(), BorrowProbe{}, [language] { return language; });
     ui = own_ui.get();
   }
   // The start-up screen has no deck to draw: it only shows the no-deck look and the frame.

@@ -36,7 +36,8 @@ struct FrameContext {
         cell(std::move(state)),
         tray(std::move(tray_cell)),
         settings(std::move(settings_storage)),
-        ui(frame.frame.get(), borrow_probe_of(*cell, *tray)),
+        ui(frame.frame.get(), borrow_probe_of(*cell, *tray),
+           [state = cell] { return state->borrow()->language; }),
         screen(frame, cell),
         tray_port(frame.frame, tray, [state = cell] { close_review_store_and_end_process(state); }) {}
 

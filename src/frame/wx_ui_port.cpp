@@ -25,6 +25,7 @@
 #include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
 #include "dialogs/sync_progress_dialog.h"
+#include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "frame/wx_web_browser.h"
 #include "platform/clipboard.h"
@@ -42,9 +43,9 @@ namespace {
 }
 
 // A server's error body can reach a box whole (up to 512 MiB); the box shows its start, the reports keep all.
-int show_message_dialog(wxWindow* parent, const std::string& title, const std::string& text, long style) {
-  wxMessageDialog dialog(parent, wx_text(shorten_text(text)), wx_text(title), style);
-  return dialog.ShowModal();
+int show_message_dialog(wxWindow* parent, Language language, const std::string& title,
+                        const std::string& text, long style) {
+  return show_translated_message_box(parent, language, title, shorten_text(text), style);
 }
 
 // The exam's tones, with the bell standing in when a tone cannot be played.
@@ -75,8 +76,10 @@ class WxUiPort::ModalBorrowCheck final : public wxModalDialogHook {
   BorrowProbe probe_;
 };
 
-WxUiPort::WxUiPort(wxWindow* parent, BorrowProbe probe)
-    : parent_(parent), borrow_check_(std::make_unique<ModalBorrowCheck>(std::move(probe))) {}
+WxUiPort::WxUiPort(wxWindow* parent, BorrowProbe probe, ButtonLanguage language)
+    : parent_(parent),
+      borrow_check_(std::make_unique<ModalBorrowCheck>(std::move(probe))),
+      language_(std::move(language)) {}
 
 WxUiPort::~WxUiPort() = default;
 
@@ -97,16 +100,18 @@ long file_chooser_style(FileChooserMode mode) {
 }
 
 void WxUiPort::show_message(const MessageBoxRequest& box) {
-  show_message_dialog(parent(), box.title, box.text, message_box_style(box.style));
+  show_message_dialog(parent(), language(), box.title, box.text, message_box_style(box.style));
 }
 
 bool WxUiPort::ask_yes_no(const QuestionRequest& question) {
-  return show_message_dialog(parent(), question.title, question.text, wxYES_NO | wxICON_QUESTION) == wxID_YES;
+  return show_message_dialog(parent(), language(), question.title, question.text,
+                             yes_no_question_style(question)) == wxID_YES;
 }
 
 YesNoCancel WxUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
-  switch (show_message_dialog(parent(), question.title, question.text,
-                              wxYES_NO | wxCANCEL | wxICON_EXCLAMATION)) {
+  const long default_no = question.default_no ? wxNO_DEFAULT : 0;
+  switch (show_message_dialog(parent(), language(), question.title, question.text,
+                              wxYES_NO | wxCANCEL | wxICON_EXCLAMATION | default_no)) {
     case wxID_YES:
       return YesNoCancel::Yes;
     case wxID_NO:
@@ -118,6 +123,7 @@ YesNoCancel WxUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
 
 std::optional<std::string> WxUiPort::ask_text(const TextEntryRequest& entry) {
   wxTextEntryDialog dialog(parent(), wx_text(entry.prompt), wx_text(entry.title), wxString());
+  label_ok_cancel_buttons(dialog, language());
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return utf8_text(dialog.GetValue());
 }
@@ -126,6 +132,7 @@ std::optional<std::filesystem::path> WxUiPort::choose_file(const FileChooserRequ
   const wxString folder = wx_text(start_folder_text(chooser.start_folder).value_or(""));
   wxFileDialog dialog(parent(), wx_text(chooser.title), folder, wx_text(chooser.file_name),
                       wx_text(chooser.filter), file_chooser_style(chooser.mode));
+  label_file_chooser_buttons(dialog, chooser.accept_label, chooser.cancel_label);
   if (dialog.ShowModal() != wxID_OK) return std::nullopt;
   return path_of(dialog.GetPath());
 }

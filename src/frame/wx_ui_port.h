@@ -29,6 +29,10 @@ namespace brelin {
 // True while a borrow of the shared state is held. An empty probe checks nothing (before the state exists).
 using BorrowProbe = std::function<bool()>;
 
+// The interface language the toolkit's own buttons (Yes, No, OK, Cancel, Open) are labelled in; asked as each
+// box opens, with no borrow held. Empty: English.
+using ButtonLanguage = std::function<Language()>;
+
 // A probe over any cells with `is_borrowed()` (SharedCell); the cells must outlive the probe.
 template <class... Cells>
 BorrowProbe borrow_probe_of(const Cells&... cells) {
@@ -37,7 +41,7 @@ BorrowProbe borrow_probe_of(const Cells&... cells) {
 
 class WxUiPort final : public UiPort {
  public:
-  WxUiPort(wxWindow* parent, BorrowProbe probe);
+  WxUiPort(wxWindow* parent, BorrowProbe probe, ButtonLanguage language = {});
   ~WxUiPort() override;
   WxUiPort(const WxUiPort&) = delete;
   WxUiPort& operator=(const WxUiPort&) = delete;
@@ -77,9 +81,11 @@ class WxUiPort final : public UiPort {
   class ModalBorrowCheck;
 
   wxWindow* parent() const { return parent_.get(); }
+  Language language() const { return language_ ? language_() : Language::English; }
 
   wxWeakRef<wxWindow> parent_;
   std::unique_ptr<ModalBorrowCheck> borrow_check_;
+  ButtonLanguage language_;
   WorkerActivity workers_;
 };
 

@@ -38,6 +38,12 @@ std::string_view lookup_translation(std::string_view code, std::string_view key)
   return *column == TableColumn::Spanish ? row->spanish : row->galician;
 }
 
+std::string_view lookup_translation_in_context(std::string_view code, std::string_view english,
+                                               std::string_view contextual_key) noexcept {
+  const std::string_view found = lookup_translation(code, contextual_key);
+  return found.data() == contextual_key.data() ? english : found;
+}
+
 std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
                                            std::string_view plural, std::uint64_t count) noexcept {
   const bool one = count == 1;

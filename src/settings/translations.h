@@ -19,6 +19,13 @@ namespace brelin {
 // the key. Allocates nothing and never fails.
 std::string_view lookup_translation(std::string_view code, std::string_view key) noexcept;
 
+// For an English word that needs different translations where it names different things (gender, number):
+// the Spanish or Galician text of the row keyed `contextual_key` (a key of its own, never shown), or
+// `english` for English and when that row is missing. Returns a view of static table text or of `english`.
+// Allocates nothing and never fails.
+std::string_view lookup_translation_in_context(std::string_view code, std::string_view english,
+                                               std::string_view contextual_key) noexcept;
+
 // Chooses between an English singular and plural by `count` (1 gives the singular, every other count, 0
 // included, the plural) and translates the chosen form. Only `singular` is searched for; `plural` is what
 // English (and any singular without a row) returns for counts other than 1. Returns a view of static text,

@@ -4,6 +4,7 @@
 
 #include <wx/font.h>
 
+#include "ui/wrapping_label.h"
 #include "ui/xrc_resource.h"
 
 namespace brelin {
@@ -20,6 +21,10 @@ constexpr PointSizeRaise kLabelSize{1, 10, 11};
 constexpr PointSizeRaise kTextSize{1, 11, 12};
 constexpr int kButtonHeight = 40;
 constexpr int kReviewButtonWidth = 250;
+// The least window in which the review screen's every button stays above the status bar (the list and the
+// two review texts give up their height first).
+constexpr int kLeastWindowWidth = 780;
+constexpr int kLeastWindowHeight = 600;
 
 // Raises the window's font to the target when its point size lies in the range. A font already large enough,
 // or one that reports no positive point size, is left alone.
@@ -108,6 +113,9 @@ MainFrame build_main_frame(const MainWindowXrc& window, std::span<const MenuFlag
   main_frame.menu_flag_items = menu_flag_items;
   raise_text_sizes(window);
   size_all_buttons(window);
+  // Status lines can run to several paragraphs (a failed write names the database and the error).
+  wrap_label_to_width(*window.label_status);
+  window.frame->SetMinSize(wxSize(kLeastWindowWidth, kLeastWindowHeight));
   return main_frame;
 }
 

@@ -132,7 +132,7 @@ TEST_F(CardCommandsTest, RemovalAsksTheQuestionOfItsKind) {
     select(c.selected);
     ui_.answer_yes_no(false);
     handle_remove_selected_card(cell_, ui_, screen_);
-    EXPECT_EQ(ui_.calls().back(), question("Remove Card", c.question));
+    EXPECT_EQ(ui_.calls().back(), default_no_question("Remove Card", c.question));
   }
   EXPECT_EQ(card_count(), 2u);
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});

@@ -130,7 +130,9 @@ TEST_P(DeclinedMaintenanceTest, ANoAnswerChangesAndRefreshesNothingAndTheQuestio
   const std::string status_before = status();
   ui_.answer_yes_no(false);
   c.command(cell_, ui_, screen_);
-  EXPECT_EQ(ui_.calls(), std::vector{question(c.title, c.question)});
+  const bool deletes_for_good = c.title == "Scrub Review Database";
+  EXPECT_EQ(ui_.calls(), std::vector{deletes_for_good ? default_no_question(c.title, c.question)
+                                                      : question(c.title, c.question)});
   EXPECT_EQ(screen_kinds(), c.screen);
   EXPECT_EQ(deck_file(), deck_before);
   EXPECT_EQ(reversed_cards(), c.after_bulk_reversal ? 3u : 0u);

@@ -146,7 +146,7 @@ TEST_F(SettingsDialogFlowTest, DeleteOldBackupsActsAtOnceAndCancelStillSavesNoth
   ui_.answer_options({.delete_old_backups = true, .ok = false});
   run(MenuCommandKind::Options);
   EXPECT_EQ(ui_.calls()[1],
-            question("Delete Old Backups", delete_old_backups_question(Language::English).text));
+            default_no_question("Delete Old Backups", delete_old_backups_question(Language::English).text));
   EXPECT_EQ(ui_.shown_statuses(),
             std::vector<std::string>{"Old Backups Deleted: Deleted 0 obsolete backups. Kept 0 backups."});
   EXPECT_EQ(settings_text(), kSettings);

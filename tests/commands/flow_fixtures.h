@@ -31,6 +31,10 @@ class FlowTest : public SessionTest {
   static UiCall question(std::string title, std::string text) {
     return UiCall{UiCallKind::YesNo, std::move(title), std::move(text)};
   }
+  // A question whose Yes deletes data for good, asked with No as its default button.
+  static UiCall default_no_question(std::string title, std::string text) {
+    return UiCall{UiCallKind::YesNo, std::move(title), std::move(text), std::nullopt, std::nullopt, true};
+  }
 
   std::vector<UiCallKind> ui_kinds() const {
     std::vector<UiCallKind> kinds;

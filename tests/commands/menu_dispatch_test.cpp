@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "app/shown_items.h"
 #include "commands/confirmations.h"
 #include "commands/flow_fixtures.h"
 #include "settings/credential_store.h"
@@ -131,6 +132,29 @@ TEST_F(FrameMenuTest, TheMaintenanceCommandsAskTheirQuestions) {
   EXPECT_EQ(ui_.calls()[3],
             box(MessageStyle::Error, "Could not edit card", "There is no bulk reversal to undo."));
   EXPECT_EQ(ui_.calls()[4].title, "Wipe Backup Directory");
+}
+
+TEST_F(FrameMenuTest, OnlyTheQuestionsThatDeleteForGoodDefaultToNo) {
+  open_cell(2);
+  {
+    auto state = cell_->borrow_mut();
+    state->selected_item_key = "card:1";
+    refresh_shown_study_items(*state);
+  }
+  for (int n = 0; n < 5; ++n) ui_.answer_yes_no(false);
+  for (K kind : {K::ScrubReviewDatabase, K::ReclaimDatabaseSpace, K::MakeEligibleCardsReversible,
+                 K::WipeBackupDirectory, K::RemoveCard}) {
+    run({kind});
+  }
+  std::vector<std::pair<std::string, bool>> asked;
+  for (const UiCall& call : ui_.calls()) asked.emplace_back(call.title, call.default_no);
+  EXPECT_EQ(asked, (std::vector<std::pair<std::string, bool>>{{"Scrub Review Database", true},
+                                                              {"Reclaim Database Space", false},
+                                                              {"Make Cards Reversible", false},
+                                                              {"Wipe Backup Directory", true},
+                                                              {"Remove Card", true}}));
+  EXPECT_TRUE(delete_old_backups_question(Language::English).default_no);
+  EXPECT_FALSE(create_missing_deck_question(Language::English, "/d/x.txt").default_no);
 }
 
 TEST_F(FrameMenuTest, SortItemsSetTheKeyWithItsDirectionOrTheDirectionAlone) {

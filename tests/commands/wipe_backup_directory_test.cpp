@@ -32,7 +32,7 @@ TEST_F(WipeBackupDirectoryTest, ANoAnswerDeletesNothingAndLeavesTheFocusAlone) {
   write_file_bytes(backup_dir() / "index.txt", "kept");
   ui_.answer_yes_no(false);
   run();
-  EXPECT_EQ(ui_.calls(), std::vector{question("Wipe Backup Directory", question_text())});
+  EXPECT_EQ(ui_.calls(), std::vector{default_no_question("Wipe Backup Directory", question_text())});
   EXPECT_TRUE(std::filesystem::exists(backup_dir() / "index.txt"));
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::FocusedControl});
 }

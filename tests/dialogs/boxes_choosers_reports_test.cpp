@@ -17,9 +17,12 @@ TEST(FileChoosers, DeckChooserAcceptsNewNamesWithTheDeckFilter) {
       deck_file_to_open_chooser(Language::English, "/home/u/decks", "deck.brelin-deck");
   EXPECT_EQ(chooser, (FileChooserRequest{FileChooserMode::OpenOrNew, "Open a deck file",
                                          "Brelin deck (*.brelin-deck)|*.brelin-deck|All files (*.*)|*",
-                                         "/home/u/decks", "deck.brelin-deck"}));
-  EXPECT_EQ(deck_file_to_open_chooser(Language::Spanish, "", "").filter,
-            "Mazo de Brelin (*.brelin-deck)|*.brelin-deck|Todos los archivos (*.*)|*");
+                                         "/home/u/decks", "deck.brelin-deck", "Open", "Cancel"}));
+  const FileChooserRequest spanish = deck_file_to_open_chooser(Language::Spanish, "", "");
+  EXPECT_EQ(spanish.filter, "Mazo de Brelin (*.brelin-deck)|*.brelin-deck|Todos los archivos (*.*)|*");
+  // It runs as a save chooser so that a new name can be typed, yet its button opens.
+  EXPECT_EQ(spanish.accept_label, "Abrir");
+  EXPECT_EQ(spanish.cancel_label, "Cancelar");
 }
 
 TEST(FileChoosers, BundleChoosersExportWithOverwriteQuestionAndRestoreExistingFiles) {
@@ -28,10 +31,11 @@ TEST(FileChoosers, BundleChoosersExportWithOverwriteQuestionAndRestoreExistingFi
   EXPECT_EQ(export_chooser,
             (FileChooserRequest{FileChooserMode::SaveWithOverwritePrompt, "Exportar mazo completo",
                                 "Paquete de mazo de Brelin (*.zip)|*.zip|Todos os ficheiros (*.*)|*", "/b",
-                                "deck-2024-01-02-03-04.zip"}));
-  EXPECT_EQ(bundle_to_restore_chooser(Language::English, "/b"),
-            (FileChooserRequest{FileChooserMode::Open, "Restore full deck",
-                                "Brelin deck bundle (*.zip)|*.zip|All files (*.*)|*", "/b", ""}));
+                                "deck-2024-01-02-03-04.zip", "Gardar", "Cancelar"}));
+  EXPECT_EQ(
+      bundle_to_restore_chooser(Language::English, "/b"),
+      (FileChooserRequest{FileChooserMode::Open, "Restore full deck",
+                          "Brelin deck bundle (*.zip)|*.zip|All files (*.*)|*", "/b", "", "Open", "Cancel"}));
 }
 
 TEST(FileChoosers, OnlyAllFilesPatternsChange) {

@@ -52,6 +52,12 @@ TEST_F(CardDialogTest, EditorStaysOpenWhileASideIsBlankAndEscapeReturnsNothing) 
     // Typing does not clear the last check's message.
     type(dialog, "text_card_response", "r");
     EXPECT_EQ(shown_text(dialog, "label_card_status"), "Response required.");
+    type(dialog, "text_card_response", "r\n---\nmore");
+    click(dialog, "button_card_save");
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(child<wxTextCtrl>(dialog, "text_card_response").GetValue(), "r\n---\nmore");
+    EXPECT_EQ(shown_text(dialog, "label_card_status"),
+              "The response holds the line \"---\", which the deck file keeps for itself. Change that line.");
     press_escape(dialog);
   });
   EXPECT_EQ(show_card_editor_dialog(parent_, {Language::English, std::nullopt}), std::nullopt);

@@ -34,6 +34,32 @@ TEST(CardTextCheck, NamesTheFirstBlankSide) {
             (CardTextProblem{CardField::Response, "A resposta é obrigatoria."}));
 }
 
+// The deck file could not hold such a card, so the dialogs refuse it while the typed text is still there.
+TEST(CardTextCheck, RefusesALineTheDeckFileReserves) {
+  const auto prompt_problem = [](std::string line) {
+    return CardTextProblem{CardField::Prompt,
+                           "The prompt holds the line \"" + line +
+                               "\", which the deck file keeps for itself. Change that line."};
+  };
+  const std::vector<CardTextCase> cases = {
+      {"separator line", "a\n---\nb", "r", prompt_problem("---")},
+      {"terminator with an id", "=12=", "r", prompt_problem("=12=")},
+      {"response side", "p", "x\n=i=",
+       CardTextProblem{CardField::Response,
+                       "The response holds the line \"=i=\", which the deck file keeps for "
+                       "itself. Change that line."}},
+      {"a blank side is named first", "", "===", CardTextProblem{CardField::Prompt, "Prompt required."}},
+      {"text around the marks is fine", "a --- b", "====\n-- -", std::nullopt},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(check_card_texts(Language::English, row.prompt, row.response), row.expected) << row.name;
+  }
+  EXPECT_EQ(
+      check_card_texts(Language::Spanish, "---", "r")->status,
+      "El enunciado contiene la línea \"---\", que el archivo del mazo reserva para sí. Cambia esa línea.");
+  EXPECT_EQ(card_editor_result({}, "---", "r", false), std::nullopt);
+}
+
 TEST(EnterKey, AcceptsEveryFormOfEnterOnly) {
   struct Row {
     int unicode;
@@ -111,6 +137,12 @@ TEST(CardBatch, BlankSideKeepsTheFieldsAndAddsNothing) {
   const CardBatchStep response = batch.add("p", " \n");
   EXPECT_EQ(response.status, "Response required.");
   EXPECT_EQ(response.focus, CardField::Response);
+  const CardBatchStep reserved = batch.add("p", "a\n---");
+  EXPECT_EQ(reserved.status,
+            "The response holds the line \"---\", which the deck file keeps for itself. Change that line.");
+  EXPECT_EQ(reserved.focus, CardField::Response);
+  EXPECT_FALSE(reserved.clear_fields);
+  EXPECT_EQ(reserved.error_text, std::nullopt);
   EXPECT_TRUE(deck.added.empty());
   EXPECT_FALSE(batch.outcome().card_added);
 }

@@ -1,6 +1,7 @@
 // The "Resolve Duplicate Prompt" window under a real X server, driven from inside its modal loop.
 #include <gtest/gtest.h>
 #include <wx/choice.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "dialogs/duplicate_prompt_dialog.h"
@@ -13,7 +14,8 @@ using Choice = DuplicatePromptChoice;
 using DuplicatePromptDialogTest = DialogTest;
 
 const DuplicatePromptInput kInput{
-    Language::English, {"same", "Same ", {{"card:1", "one", 1}, {"card:7", "two", 7}, {"card:9", "three", 9}}}};
+    Language::English,
+    {"same", "Same ", {{"card:1", "one", 1}, {"card:7", "two", 7}, {"card:9", "three", 9}}}};
 
 TEST_F(DuplicatePromptDialogTest, ShowsTheGroupAndChooseKeepsTheSelectedCard) {
   user_.drive([](wxDialog& dialog) {
@@ -32,6 +34,19 @@ TEST_F(DuplicatePromptDialogTest, ShowsTheGroupAndChooseKeepsTheSelectedCard) {
     click(dialog, "button_duplicate_prompt_choose");
   });
   EXPECT_EQ(show_duplicate_prompt_dialog(parent_, kInput), (Choice{Choice::Kind::Keep, "card:7"}));
+}
+
+// The hint's last word says the other cards go: it wraps inside the dialog instead of running out of it.
+TEST_F(DuplicatePromptDialogTest, TheHintWrapsToTheDialogsWidth) {
+  user_.drive([](wxDialog& dialog) {
+    for (int round = 0; round < 10; ++round) wxYield();
+    auto& hint = child<wxStaticText>(dialog, "label_duplicate_prompt_status");
+    const wxRect shown = hint.GetRect();
+    EXPECT_LE(shown.GetRight(), hint.GetParent()->GetClientSize().x);
+    EXPECT_GE(shown.GetHeight(), 2 * hint.GetCharHeight());
+    press_escape(dialog);
+  });
+  show_duplicate_prompt_dialog(parent_, kInput);
 }
 
 TEST_F(DuplicatePromptDialogTest, SkipSkipsAndEscapeCancels) {

@@ -66,9 +66,13 @@ TEST_F(ReportDialogTest, SummarySavesReportsInPlaceAndEveryWayOutContinues) {
     EXPECT_EQ(shown_text(dialog, "button_save_report"), "Save &Report");
     EXPECT_EQ(shown_text(dialog, "button_continue"), "Continue");
     EXPECT_EQ(child<wxTextCtrl>(dialog, "text_stats_summary").GetValue().utf8_string(), shown);
+    auto& save = child<wxButton>(dialog, "button_save_report");
+    save.SetFocus();
     click(dialog, "button_save_report");
     click(dialog, "button_save_report");
     EXPECT_TRUE(dialog.IsModal());
+    // Enter presses the focused button, which is Continue again after a save.
+    EXPECT_EQ(wxWindow::FindFocus(), &child<wxButton>(dialog, "button_continue"));
     EXPECT_EQ(shown_text(dialog, "label_stats_status"), "Saved study session report: /r/2.txt");
     press_escape(dialog);
   });

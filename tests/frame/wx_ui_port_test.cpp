@@ -13,6 +13,7 @@
 
 #include "common/text.h"
 #include "dialogs/modal_driver.h"
+#include "dialogs/toolkit_boxes.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin::test {
@@ -93,6 +94,44 @@ TEST_F(WxUiPortTest, QuestionsCountOnlyYesAsYes) {
   }
 }
 
+// The toolkit's own labels follow the system locale; the port's follow the interface language.
+TEST_F(WxUiPortTest, BoxButtonsSpeakTheInterfaceLanguageAndQuestionsThatDeleteDefaultToNo) {
+  WxUiPort spanish(parent_, borrow_probe_of(cell_), [] { return Language::Spanish; });
+  struct Labels {
+    std::string yes, no, ok, cancel;
+    long style = 0;
+  };
+  std::vector<Labels> seen;
+  for (int n = 0; n < 3; ++n) {
+    user_.answer([&seen](wxDialog& dialog) {
+      auto* box = wxDynamicCast(&dialog, wxMessageDialog);
+      EXPECT_NE(box, nullptr);
+      if (box == nullptr) return static_cast<int>(wxID_CANCEL);
+      seen.push_back({box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string(),
+                      box->GetOKLabel().utf8_string(), box->GetCancelLabel().utf8_string(),
+                      box->GetMessageDialogStyle()});
+      return static_cast<int>(wxID_NO);
+    });
+  }
+  EXPECT_FALSE(ask_yes_no_default_no(spanish, "Eliminar carta", "¿Eliminar?"));
+  EXPECT_FALSE(ask_yes_no(spanish, "Crear mazo", "¿Crear?"));
+  show_info_message(spanish, "Mazo subido", "Subido.");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].yes, "Sí");
+  EXPECT_EQ(seen[0].no, "No");
+  EXPECT_TRUE(seen[0].style & wxNO_DEFAULT);
+  EXPECT_FALSE(seen[1].style & wxNO_DEFAULT);
+  EXPECT_EQ(seen[2].ok, "Aceptar");
+  EXPECT_EQ(seen[2].cancel, "Cancelar");
+
+  user_.drive([](wxDialog& dialog) {
+    EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetLabel(), "Aceptar");
+    EXPECT_EQ(dialog.FindWindow(wxID_CANCEL)->GetLabel(), "Cancelar");
+    dialog.EndModal(wxID_CANCEL);
+  });
+  EXPECT_EQ(spanish.ask_text({"Iniciar sesión", "Instancia:"}), std::nullopt);
+}
+
 TEST_F(WxUiPortTest, YesNoCancelQuestionUsesTheWarningIconAndMapsEveryOtherEndToCancel) {
   struct Row {
     int result;
@@ -157,6 +196,21 @@ TEST_F(WxUiPortTest, DeckChooserIsASaveChooserWithoutTheOverwriteQuestion) {
   EXPECT_FALSE(seen.style & wxFD_OVERWRITE_PROMPT);
   EXPECT_EQ(seen.directory, "/tmp");
   EXPECT_EQ(seen.file_name, "deck.brelin-deck");
+}
+
+TEST_F(WxUiPortTest, DeckChooserRunsInSaveModeYetItsButtonSaysOpen) {
+  std::vector<std::string> accept_labels;
+  for (int n = 0; n < 2; ++n) {
+    user_.answer([&accept_labels](wxDialog& dialog) {
+      auto* chooser = wxDynamicCast(&dialog, wxFileDialog);
+      EXPECT_NE(chooser, nullptr);
+      if (chooser != nullptr) accept_labels.push_back(file_chooser_accept_label(*chooser));
+      return static_cast<int>(wxID_CANCEL);
+    });
+  }
+  EXPECT_EQ(choose_deck_file_to_open(port_, Language::English, "/tmp", ""), std::nullopt);
+  EXPECT_EQ(choose_deck_file_to_open(port_, Language::Galician, "/tmp", ""), std::nullopt);
+  EXPECT_EQ(accept_labels, (std::vector<std::string>{"Open", "Abrir"}));
 }
 
 TEST_F(WxUiPortTest, BundleChoosersExportWithTheOverwriteQuestionAndRestoreExistingFiles) {

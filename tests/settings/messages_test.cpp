@@ -107,7 +107,8 @@ TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
   EXPECT_EQ(
       message_ready_screen_deck_summary(kEs, 30, 10, ScheduledNowSummary{10, 1}, "x"),
       "Mazo: 30 cartas.\nMínimo por sesión: 10.\nProgramadas ahora: 10 (1 pendiente).\nBase de datos de "
-      "repasos: x.\n\nIniciar: cartas pendientes, completadas hasta el mínimo.\nForzar inicio: todas las "
+      "repasos: x.\n\nIniciar: cartas pendientes y, si no llegan al mínimo, otras hasta completarlo.\nForzar "
+      "inicio: todas las "
       "cartas no suspendidas ni aplazadas, en orden aleatorio.");
   EXPECT_NE(message_ready_screen_deck_summary(kGl, 30, 10, ScheduledNowSummary{10, 3}, "x")
                 .find("Programadas agora: 10 (3 pendentes)."),
@@ -223,8 +224,8 @@ TEST(FileMessages, PathsShowInvalidBytesAsReplacementCharacters) {
 TEST(FileMessages, SpanishAndGalicianTexts) {
   expect_cases({
       {"about in Galician", message_about_text(kGl),
-       "Brelin\n\nVersión actual: 0.1.10\nEstado: beta\n\nAutoría: Brelin developers\nAsistencia: Brelin "
-       "developers"},
+       "Brelin\n\nVersión actual: 0.1.10\nEstado: beta\n\nAutoría: os desenvolvedores de Brelin\nAsistencia: os "
+       "desenvolvedores de Brelin"},
       {"read in Spanish", message_could_not_read_file(kEs, "/x", "boom"), "No se pudo leer /x: boom"},
       {"entries in Galician", message_deleted_backup_directory_entries(kGl, 2),
        "Elimináronse 2 ficheiros ou cartafoles do directorio de copias de seguranza."},

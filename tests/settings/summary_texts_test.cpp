@@ -134,7 +134,7 @@ TEST(ExamAndQuizSummaries, TimeLimitLinesOnlyForTimedExams) {
       message_quiz_summary(Language::Spanish, quiz),
       "Resumen del cuestionario\n\nPreguntas seleccionadas: 4\nRespuestas enviadas: 4\nRespuestas correctas: "
       "1 "
-      "(25%)\nRespuestas incorrectas: 3\nTiempo total: 1 minuto\nTiempo por pregunta: 15 segundos\nTerminado "
+      "(25 %)\nRespuestas incorrectas: 3\nTiempo total: 1 minuto\nTiempo por pregunta: 15 segundos\nTerminado "
       "antes de tiempo: No\n\nEste cuestionario no ha cambiado el historial de repasos ni la programación.");
 }
 

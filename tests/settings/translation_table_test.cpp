@@ -245,5 +245,26 @@ TEST(TranslationTable, MenuMnemonicsAreDistinctWithinEachMenu) {
   }
 }
 
+// The menu titles and the ready panel's controls share one window, so Alt+letter must name one of them.
+TEST(TranslationTable, MenuTitlesAndReadyPanelShareNoMnemonic) {
+  const std::vector<std::string_view> menu_titles = {"&File",  "&Deck", "&Card", "St&udy",
+                                                     "T&ools", "&View", "&Help"};
+  const std::vector<std::string_view> panel_labels = {"Fi&lter text", "&Add Card",   "&Start", "Force S&tart",
+                                                      "Start E&xam",  "Start Qui&z", "&Quit"};
+  for (std::string_view code : {"en", "es", "gl"}) {
+    std::vector<std::string> labels;
+    for (std::string_view label : menu_titles) labels.emplace_back(lookup_translation(code, label));
+    for (std::string_view label : panel_labels) labels.emplace_back(lookup_translation(code, label));
+    // The panel marks the first letter of its Edit Selected button.
+    labels.push_back("&" + std::string(lookup_translation(code, "Edit Selected")));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      for (std::size_t j = i + 1; j < labels.size(); ++j) {
+        EXPECT_NE(mnemonic_of(labels[i]), mnemonic_of(labels[j]))
+            << code << ": '" << labels[i] << "' and '" << labels[j] << "'";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brelin

@@ -53,7 +53,7 @@ TEST(LookupTranslation, MatchesKeysExactly) {
       {"gl", "&Save", "&Gardar"},
       {"es", "&save", "&save"},
       {"es", "&Save ", "&Save "},
-      {"es", "Save", "Save"},
+      {"es", "Sav", "Sav"},
       {"es", "&Open Deck\tCtrl-O", "&Abrir mazo\tCtrl-A"},
       {"gl", "&Open Deck\tCtrl-O", "&Abrir mazo\tCtrl-O"},
       {"es", "Yes", "Sí"},

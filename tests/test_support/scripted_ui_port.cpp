@@ -133,12 +133,13 @@ void ScriptedUiPort::show_message(const MessageBoxRequest& box) {
 }
 
 bool ScriptedUiPort::ask_yes_no(const QuestionRequest& question) {
-  record({UiCallKind::YesNo, question.title, question.text});
+  record({UiCallKind::YesNo, question.title, question.text, std::nullopt, std::nullopt, question.default_no});
   return take_answer(yes_no_, calls_.back(), false);
 }
 
 YesNoCancel ScriptedUiPort::ask_yes_no_cancel(const QuestionRequest& question) {
-  record({UiCallKind::YesNoCancel, question.title, question.text});
+  record({UiCallKind::YesNoCancel, question.title, question.text, std::nullopt, std::nullopt,
+          question.default_no});
   return take_answer(yes_no_cancel_, calls_.back(), YesNoCancel::Cancel);
 }
 
@@ -169,9 +170,9 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
   record({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
-  if (result && !new_datum(result->prompt, result->response)) {
-    ADD_FAILURE() << "the card editor never returns a blank side; scripted: \"" << result->prompt << "\" / \""
-                  << result->response << "\"";
+  if (result && check_card_texts(input.language, result->prompt, result->response)) {
+    ADD_FAILURE() << "the card editor never returns a side it refuses; scripted: \"" << result->prompt
+                  << "\" / \"" << result->response << "\"";
   }
   if (result && input.card && result->non_reversible) {
     ADD_FAILURE() << "the card editor returns the non-reversible mark only for a new card";

@@ -68,6 +68,8 @@ struct UiCall {
   std::optional<MessageStyle> style{};
   // File choosers only.
   std::optional<FileChooserRequest> chooser{};
+  // Questions only: No is the default button.
+  bool default_no = false;
 
   friend bool operator==(const UiCall&, const UiCall&) = default;
 };

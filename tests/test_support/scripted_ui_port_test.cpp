@@ -74,7 +74,14 @@ TEST(ScriptedUiPort, CardEditorRefusesResultsTheDialogCannotReturn) {
         blank.answer_card_editor(CardEditorResult{" ", "r", false});
         (void)blank.show_card_editor({Language::English, std::nullopt});
       },
-      "never returns a blank side");
+      "never returns a side it refuses");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        ScriptedUiPort reserved;
+        reserved.answer_card_editor(CardEditorResult{"p", "a\n---\nb", false});
+        (void)reserved.show_card_editor({Language::English, std::nullopt});
+      },
+      "never returns a side it refuses");
   EXPECT_NONFATAL_FAILURE(
       {
         ScriptedUiPort edited;
