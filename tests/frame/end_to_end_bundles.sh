@@ -128,7 +128,7 @@ quit_program "$main"
 step "the Galician guide"
 BRELIN_LANGUAGE=gl start_program "$folder"
 main=$(wait_for_window "Repaso de Brelin") || fail "the Galician window did not appear"
-keys "$main" alt+x g
+keys "$main" alt+a g
 expect_browser_line "$folder/docs/user-guide-gl.html" || fail "Help > User Guide did not open the Galician guide"
 keys "$main" alt+s  # Saír
 wait_for_exit || fail "the program did not end after Saír"
