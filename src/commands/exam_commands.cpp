@@ -1,4 +1,5 @@
 #include "commands/exam_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include <optional>
 #include <utility>
@@ -34,11 +35,11 @@ std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPor
   if (!active || !has_reverse) {
     show_error_message(ui, tr(language, "Could not record answer"),
                        !active ? active.error() : has_reverse.error());
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return std::nullopt;
   }
   if (*active == 0) {
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     show_info_message(ui, tr(language, "No Cards Studied"),
                       tr(language, "No cards are available to start a study session."));
     return std::nullopt;
@@ -154,7 +155,7 @@ void finish_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
       dialog = exam_summary_dialog(language, std::move(text), std::move(save));
     }
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   show_run_end(ui, screen, language, std::move(dialog));
 }
 
@@ -195,7 +196,7 @@ void finish_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
       dialog = quiz_summary_dialog(language, std::move(text), std::move(save));
     }
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   show_run_end(ui, screen, language, std::move(dialog));
 }
 
@@ -213,7 +214,7 @@ void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
     stop_review_audio(*state);
     run = start_exam_session(*state, *setup);
   }
-  if (!run) return screen.refresh_ready_screen();
+  if (!run) return refresh_ready_screen(cell, screen);
   const auto timer =
       setup->time_limit_minutes ? start_exam_timer(*setup->time_limit_minutes, clock) : nullptr;
   AskedExam asked = ask_exam_questions(*run, input->language, timer, ui, screen);
@@ -235,7 +236,7 @@ void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen)
     if (!run) refusal = state->status_text;
   }
   if (!run) {
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return show_info_message(ui, tr(input->language, "No Cards Studied"), refusal);
   }
   const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, ui, screen);

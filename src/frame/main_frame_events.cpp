@@ -5,6 +5,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "commands/ready_screen_flows.h"
 #include "deck_view/ready_refresh_timer.h"
 
 namespace brelin {
@@ -38,14 +39,20 @@ class TrayPollTimer {
 
 ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
   ReadyRefreshHooks hooks;
+  hooks.play_due_tone = default_due_tone();
   hooks.tray_icon_visible = [tray] { return tray->borrow()->icon_state == TrayIconState::IconShown; };
   return hooks;
 }
 
+// The 60-second recount. `screen` belongs to the context that owns the timers, so it outlives them.
+std::function<void()> ready_tick(const AppStateCell& cell, ScreenPort& screen, const TrayCell& tray) {
+  return [cell, &screen, hooks = tray_hooks(tray)] { ready_refresh_tick(cell, screen, hooks); };
+}
+
 class WiredFrameTimers final : public FrameTimers {
  public:
-  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray)
-      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray_hooks(tray))),
+  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, ScreenPort& screen, const TrayCell& tray)
+      : ready_(std::make_unique<ReadyRefreshTimer>(frame, ready_tick(cell, screen, tray))),
         tray_poll_(std::make_unique<TrayPollTimer>(frame, cell, tray)) {}
 
   void start() override {
@@ -92,10 +99,11 @@ void bind_main_frame_events(const FrameContextRef& context) {
 FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
   auto context = std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)),
                                                 make_tray_cell(), settings);
-  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray);
+  context->timers =
+      std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->screen, context->tray);
   context->timers->start();
   bind_main_frame_events(context);
-  context->screen.refresh_ready_screen();
+  refresh_ready_screen(context->cell, context->screen);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
   return context;
 }

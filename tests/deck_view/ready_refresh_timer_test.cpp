@@ -1,4 +1,4 @@
-// The 60-second recount with its due-review tone, and F5.
+// The 60-second timer and the default due-review tone.
 #include "deck_view/ready_refresh_timer.h"
 
 #include <filesystem>
@@ -8,106 +8,16 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "app/session_starts.h"
 #include "deck_view/ready_view_fixture.h"
-#include "engine/review_store_card_states.h"
-#include "test_support/expect_ok.h"
 
 namespace brelin::test {
 namespace {
 
-struct ToneCase {
-  const char* name;
-  std::optional<std::uint64_t> baseline;
-  std::uint64_t count;
-  bool allowed;
-  std::optional<bool> tone;  // none: silent; true: two notes
-};
-
-TEST(DueTone, RecordsTheCountAndSoundsOnlyARise) {
-  const std::vector<ToneCase> cases = {
-      {"empty baseline only records", std::nullopt, 4, true, std::nullopt},
-      {"rise from 3 to 5 plays two notes", 3, 5, true, true},
-      {"rise from 0 plays one note", 0, 2, true, false},
-      {"same count is silent", 5, 5, true, std::nullopt},
-      {"fall is silent", 5, 2, true, std::nullopt},
-      {"rise not allowed is silent", 2, 3, false, std::nullopt},
-  };
-  for (const ToneCase& c : cases) {
-    std::optional<std::uint64_t> baseline = c.baseline;
-    EXPECT_EQ(record_due_count(baseline, c.count, c.allowed), c.tone) << c.name;
-    EXPECT_EQ(baseline, c.count) << c.name;
-  }
-}
-
-TEST(DueTone, PolicyDecidesWhenARiseMaySound) {
-  using P = SoundNotificationPolicy;
-  EXPECT_TRUE(due_tone_allowed(P::Always, false, false));
-  EXPECT_TRUE(due_tone_allowed(P::WhenVisible, true, false));
-  EXPECT_FALSE(due_tone_allowed(P::WhenVisible, false, true));
-  EXPECT_TRUE(due_tone_allowed(P::WhenInTray, false, true));
-  EXPECT_FALSE(due_tone_allowed(P::WhenInTray, true, false));
-  EXPECT_FALSE(due_tone_allowed(P::Never, true, true));
-}
-
-class ReadyTimerTest : public ReadyViewTest {
- protected:
-  ReadyRefreshHooks recording_hooks() {
-    return {[this](bool more) { tones_.push_back(more); }, [] { return false; }};
-  }
-  static SettingsSection always_options() {
-    SettingsSection options = quiet_options();
-    options.sound_notification_policy = SoundNotificationPolicy::Always;
-    return options;
-  }
-  std::vector<bool> tones_;
-};
-
-TEST_F(ReadyTimerTest, TickSoundsARiseOnceAndRefreshesTheScreen) {
-  open_numbered_in_cell(3, always_options());
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", true, clock_));
-  cell_->borrow_mut()->due_count_baseline.reset();
-  const ReadyRefreshHooks hooks = recording_hooks();
-
-  ready_refresh_tick(frame_, cell_, hooks);
-  EXPECT_TRUE(tones_.empty());
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (suspended)"}));
-
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", false, clock_));
-  ready_refresh_tick(frame_, cell_, hooks);
-  EXPECT_EQ(tones_, (std::vector<bool>{true}));
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 3u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
-
-  ready_refresh_tick(frame_, cell_, hooks);
-  EXPECT_EQ(tones_.size(), 1u) << "a rise is announced once";
-}
-
-TEST_F(ReadyTimerTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
-  open_numbered_in_cell(2, always_options());
-  cell_->borrow_mut()->due_count_baseline = 0;
-  start_scheduled_review(*cell_->borrow_mut());
-  ASSERT_TRUE(cell_->borrow()->session);
-  cell_->borrow_mut()->due_count_baseline = 0;
-  ready_refresh_tick(frame_, cell_, recording_hooks());
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 0u);
-  EXPECT_TRUE(tones_.empty());
-
-  cell_->borrow_mut()->session.reset();
-  clock_.set(-1);
-  cell_->borrow_mut()->status_text.clear();
-  ready_refresh_tick(frame_, cell_, recording_hooks());
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 0u);
-  EXPECT_TRUE(tones_.empty());
-  EXPECT_NE(label(frame_.label_status.get()).find("Warning: could not preview scheduled cards"),
-            std::string::npos);
-}
+using ReadyTimerTest = ReadyViewTest;
 
 TEST_F(ReadyTimerTest, TheTimerRunsEverySixtySecondsAndItsEventRunsTheTick) {
-  open_numbered_in_cell(2, always_options());
-  cell_->borrow_mut()->due_count_baseline = 0;
-  ReadyRefreshTimer timer(frame_, cell_, recording_hooks());
+  int ticks = 0;
+  ReadyRefreshTimer timer(frame_, [&ticks] { ++ticks; });
   EXPECT_TRUE(timer.is_running());
   timer.stop();
   EXPECT_FALSE(timer.is_running());
@@ -118,8 +28,7 @@ TEST_F(ReadyTimerTest, TheTimerRunsEverySixtySecondsAndItsEventRunsTheTick) {
   wxTimer same_id(frame_.panel_root.get(), timer.timer_id());
   wxTimerEvent event(same_id);
   frame_.panel_root.get()->GetEventHandler()->ProcessEvent(event);
-  EXPECT_EQ(tones_, (std::vector<bool>{false}));
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
+  EXPECT_EQ(ticks, 1);
 }
 
 // The default tone writes its file into the private folder and plays it on the dummy audio driver.
@@ -128,21 +37,8 @@ TEST_F(ReadyTimerTest, TheDefaultToneWritesItsFile) {
   std::filesystem::create_directories(runtime);
   std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   ASSERT_EQ(setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1), 0);
-  with_default_hooks({}).play_due_tone(true);
+  default_due_tone()(true);
   EXPECT_TRUE(std::filesystem::exists(runtime / "brelin" / "brelin-more-reviews-due-v1.wav"));
-}
-
-TEST_F(ReadyTimerTest, TheManualRefreshRecountsBetweenPassesOnly) {
-  open_numbered_in_cell(2);
-  cell_->borrow_mut()->due_count_baseline.reset();
-  refresh_ready_screen_manually(frame_, cell_);
-  EXPECT_EQ(cell_->borrow()->due_count_baseline, 2u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2"}));
-
-  start_scheduled_review(*cell_->borrow_mut());
-  cell_->borrow_mut()->due_count_baseline.reset();
-  refresh_ready_screen_manually(frame_, cell_);
-  EXPECT_FALSE(cell_->borrow()->due_count_baseline);
 }
 
 }  // namespace
