@@ -2,9 +2,10 @@
 // the card list's view and selection, the status texts, the running study session and the audio player.
 //
 // An AppState exists only as the result of `open_deck` (app/deck_opening.h). It lives on the GUI thread in
-// one AppStateCell; handlers borrow it exclusively to change it and shared to render it. `shown_items`, the
-// review statistics cache and the audio player are cells of their own, so that code holding only a shared
-// borrow of the state can still replace them. Never hold a borrow across a call that can run a modal loop.
+// one AppStateCell; handlers borrow it exclusively to change it and shared to build the screen's model from
+// it. The review statistics cache and the audio player are cells of their own, so that code holding only a
+// shared borrow of the state can still replace them. Never hold a borrow across a call that can run a modal
+// loop.
 #pragma once
 
 #include <cstddef>
@@ -61,15 +62,12 @@ struct AppState {
 
   // ---- Card list and selection ----
   std::optional<std::string> selected_item_key{};  // the selection's item key, which survives rebuilds
-  // Study item indices in list order (row n shows item shown_items[n]); always replaced whole.
-  SharedCell<std::vector<std::size_t>> shown_items{"the shown card list", std::vector<std::size_t>{}};
+  // Study item indices in list order (row n shows item shown_items[n]), as last drawn; always replaced whole.
+  std::vector<std::size_t> shown_items{};
   std::string filter_text{};
   ReadyCardFilter ready_card_filter = ReadyCardFilter::All;
   ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;
   SortDirection ready_card_sort_direction = SortDirection::Ascending;
-  // Selection events of the list control are ignored meanwhile. Mutable: the list is refilled while the
-  // state is only read, so that the list control's handlers can still read it.
-  mutable bool list_refresh_in_progress = false;
   // The schedules and review statistics of the last reads, read again only when the database changed.
   SharedCell<ReviewReadCache> review_read_cache{"the review read cache", std::in_place};
 
@@ -77,6 +75,7 @@ struct AppState {
   std::string status_text{};
   std::vector<std::string> startup_warnings{};   // shown on the ready screen after the duplicate warning
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
+  // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
 
   // ---- Study and audio ----

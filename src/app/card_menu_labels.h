@@ -44,6 +44,8 @@ struct CardMenuLabels {
   std::string deferral;
   std::string reversal;
   std::string non_reversible;
+
+  friend bool operator==(const CardMenuLabels&, const CardMenuLabels&) = default;
 };
 CardMenuLabels compute_card_menu_labels(const AppState& state);
 

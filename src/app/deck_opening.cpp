@@ -304,7 +304,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .services = services};
   if (opened->answers) keep_checked_answer_stats(state, *opened->answers);
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
-  state.shown_items.replace(every_index_below(state.deck.cards().size()));
+  state.shown_items = every_index_below(state.deck.cards().size());
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
   if (state.review_store.write_ahead_log_unavailable()) {
     state.status_text = join_status_texts(

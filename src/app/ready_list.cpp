@@ -109,8 +109,8 @@ bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> 
   });
   if (found == items.end()) return false;
   const auto index = static_cast<std::size_t>(found - items.begin());
-  const auto shown = state.shown_items.borrow();
-  return std::find(shown->begin(), shown->end(), index) != shown->end();
+  const std::vector<std::size_t>& shown = state.shown_items;
+  return std::find(shown.begin(), shown.end(), index) != shown.end();
 }
 
 ActiveItemCounts count_active_items(const ReadyList& list) {

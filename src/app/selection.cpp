@@ -40,7 +40,7 @@ void restore_ready_list_selection(AppState& state, std::span<const StudyItem> it
   } else {
     state.selected_item_key.reset();
   }
-  state.shown_items.replace(std::move(order));
+  state.shown_items = std::move(order);
 }
 
 }  // namespace brelin

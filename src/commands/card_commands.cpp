@@ -1,4 +1,5 @@
 #include "commands/card_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include <utility>
 
@@ -34,18 +35,18 @@ auto change_state(const AppStateCell& cell, Operation&& operation, Language& lan
 }
 
 // The end of every card change: a refresh after the change, or the error box and a plain refresh.
-void report_change(UiPort& ui, ScreenPort& screen, Language language, std::string_view error_title,
-                   Result<void, std::string> outcome) {
-  if (outcome) return screen.refresh_ready_screen_after_change();
+void report_change(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, Language language,
+                   std::string_view error_title, Result<void, std::string> outcome) {
+  if (outcome) return refresh_ready_screen_after_change(cell, screen);
   show_failure(ui, language, error_title, std::move(outcome).error());
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 void run_selected_card_toggle(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                               CardOperation operation) {
   Language language;
   auto outcome = change_state(cell, operation, language);
-  report_change(ui, screen, language, "Could not edit card", std::move(outcome));
+  report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
 Datum datum_from_editor(const CardEditorResult& result) {
@@ -98,7 +99,7 @@ void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   Language language;
   auto outcome = change_state(
       cell, [&](AppState& state) { return add_card_to_deck(state, datum_from_editor(*result)); }, language);
-  report_change(ui, screen, language, "Could not add card", std::move(outcome));
+  report_change(cell, ui, screen, language, "Could not add card", std::move(outcome));
 }
 
 void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -107,12 +108,12 @@ void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
   if (!lookup.has_item) {
     show_info_message(ui, translate_message(language, "No Selected Card"),
                       translate_message(language, "There is no selected card to edit."));
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (!lookup.card) {
     show_failure(ui, language, "Could not edit card",
                  translate_message(language, "No datum is available to record."));
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   const auto result = ui.show_card_editor({language, std::move(lookup.card)});
   if (!result) return;
@@ -120,7 +121,7 @@ void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
   auto outcome = change_state(
       cell, [&](AppState& state) { return save_card_editor_changes(state, datum_from_editor(*result)); },
       ignored);
-  report_change(ui, screen, language, "Could not edit card", std::move(outcome));
+  report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
 void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -135,7 +136,7 @@ void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& 
         input.card = state->deck.cards()[item->card_index];
     }
   }
-  if (!input.card) return screen.refresh_ready_screen();
+  if (!input.card) return refresh_ready_screen(cell, screen);
   if (const auto result = ui.show_card_editor(input)) {
     Language language;
     auto outcome = change_state(
@@ -143,7 +144,7 @@ void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& 
         language);
     if (!outcome) show_failure(ui, language, "Could not edit card", std::move(outcome).error());
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   screen.focus_feedback_control(focus);
 }
 
@@ -160,7 +161,7 @@ void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
                          if (!added) return fail(std::move(added).error());
                          return static_cast<std::uint64_t>(state->deck.cards().size());
                        }};
-  if (ui.show_card_batch(input).card_added) screen.refresh_ready_screen_after_change();
+  if (ui.show_card_batch(input).card_added) refresh_ready_screen_after_change(cell, screen);
 }
 
 void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -178,12 +179,12 @@ void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPor
   if (!item) {
     show_info_message(ui, translate_message(language, "No Selected Card"),
                       translate_message(language, "There is no selected card to remove."));
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (!confirm_remove_card(ui, language, remove_card_prompt_preview(item->datum.prompt), kind)) return;
   Language ignored;
   auto outcome = change_state(cell, &remove_selected_card, ignored);
-  report_change(ui, screen, language, "Could not remove card", std::move(outcome));
+  report_change(cell, ui, screen, language, "Could not remove card", std::move(outcome));
 }
 
 bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_preview,
@@ -255,10 +256,10 @@ void handle_toggle_card_flag(const AppStateCell& cell, UiPort& ui, ScreenPort& s
       language);
   if (!outcome) {
     show_failure(ui, language, "Could not edit card", std::move(outcome).error());
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
-  if (!in_session) return screen.refresh_ready_screen_after_change();
-  screen.refresh_ready_screen();
+  if (!in_session) return refresh_ready_screen_after_change(cell, screen);
+  refresh_ready_screen(cell, screen);
   screen.focus_flag_button(refocus);
 }
 
@@ -278,7 +279,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   }
   if (!counts) {
     show_failure(ui, language, "Could not edit card", std::move(counts).error());
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (counts->changed == 0) return;
   const std::string question =
@@ -287,19 +288,16 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   auto applied = apply_bulk_action_to_shown_cards(*cell->borrow_mut(), action);
   Result<void, std::string> outcome = Result<void, std::string>{};
   if (!applied) outcome = fail(std::move(applied).error());
-  report_change(ui, screen, language, "Could not edit card", std::move(outcome));
+  report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
 bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
   std::size_t index = 0;
   {
     auto state = cell->borrow();
-    if (state->list_refresh_in_progress) return false;
-    {
-      auto shown = state->shown_items.borrow();
-      if (row >= shown->size()) return false;
-      index = (*shown)[row];
-    }
+    const std::vector<std::size_t>& shown = state->shown_items;
+    if (row >= shown.size()) return false;
+    index = shown[row];
     const std::vector<StudyItem>& items = state->deck.items();
     const std::optional<std::string> key =
         index < items.size() ? std::optional(items[index].key) : std::nullopt;

@@ -77,7 +77,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
                                    BulkShownCardAction action);
 
 // The card list selected `row`: records its item as the selection; true when the selection changed. Ignored
-// (false) while the program itself rebuilds the list, for a row past the list and for the row already
+// (false) for a row past the list and for the row already
 // selected. Opens no window and does not refresh.
 bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row);
 

@@ -1,4 +1,5 @@
 #include "commands/deck_files.h"
+#include "commands/ready_screen_flows.h"
 
 #include <utility>
 
@@ -88,7 +89,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
                                    Result<AppState, std::string> outcome) {
   if (!outcome) {
     show_error_message(ui, translate_message(language, "Could not open deck"), std::move(outcome).error());
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (!end_pass_before_deck_change(cell, ui, screen)) return;
   AppState& opened = *outcome;
@@ -101,7 +102,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
                        settings_error_text(remembered.error()));
   }
   screen.build_recent_decks_menu(language, deck_path);
-  screen.refresh_ready_screen_after_change();
+  refresh_ready_screen_after_change(cell, screen);
 }
 
 void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

@@ -1,4 +1,5 @@
 #include "commands/deck_maintenance.h"
+#include "commands/ready_screen_flows.h"
 
 #include <cstdint>
 #include <string>
@@ -28,9 +29,10 @@ MaintenanceValues copy_maintenance_values(const AppStateCell& cell) {
   return maintenance_values(*cell->borrow());
 }
 
-void show_edit_failure(UiPort& ui, ScreenPort& screen, Language language, std::string error) {
+void show_edit_failure(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, Language language,
+                       std::string error) {
   show_error_message(ui, translate_message(language, "Could not edit card"), std::move(error));
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 // Runs `operation` on the state under an exclusive borrow; true on success, after showing a failure.
@@ -39,7 +41,7 @@ bool run_edit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, Language
               Operation operation) {
   auto outcome = operation(*cell->borrow_mut());
   if (outcome) return true;
-  show_edit_failure(ui, screen, language, std::move(outcome).error());
+  show_edit_failure(cell, ui, screen, language, std::move(outcome).error());
   return false;
 }
 
@@ -57,7 +59,7 @@ void scrub_review_database_command(const AppStateCell& cell, UiPort& ui, ScreenP
   const ReadyFocus focus = screen.focused_ready_control();
   if (!confirm_scrub_review_database(ui, values.language, values.backups_off, !values.backups_off)) return;
   if (run_edit(cell, ui, screen, values.language, scrub_review_database_of_deck)) {
-    screen.refresh_ready_screen_and_focus(focus);
+    refresh_ready_screen_and_focus(cell, screen, focus);
   }
 }
 
@@ -66,35 +68,35 @@ void reclaim_database_space_command(const AppStateCell& cell, UiPort& ui, Screen
   const ReadyFocus focus = screen.focused_ready_control();
   if (!confirm_reclaim_database_space(ui, values.language, values.backups_off)) return;
   if (run_edit(cell, ui, screen, values.language, reclaim_review_database_space_of_deck)) {
-    screen.refresh_ready_screen_and_focus(focus);
+    refresh_ready_screen_and_focus(cell, screen, focus);
   }
 }
 
 void make_eligible_cards_reversible_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   auto [values, eligible] =
       read_for_question<std::vector<std::size_t>>(cell, list_cards_eligible_for_reversal);
-  if (!eligible) return show_edit_failure(ui, screen, values.language, std::move(eligible).error());
+  if (!eligible) return show_edit_failure(cell, ui, screen, values.language, std::move(eligible).error());
   if (eligible->empty()) {
     cell->borrow_mut()->status_text =
         translate_message(values.language, "No cards can currently be made reversible.");
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (!confirm_make_cards_reversible(ui, values.language, eligible->size(), !values.backups_off)) return;
   if (run_edit(cell, ui, screen, values.language, make_eligible_cards_reversible)) {
-    screen.refresh_ready_screen_after_change();
+    refresh_ready_screen_after_change(cell, screen);
   }
 }
 
 void undo_last_bulk_reversal_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   auto [values, count] = read_for_question<std::uint64_t>(cell, count_last_bulk_reversal_of_deck);
-  if (!count) return show_edit_failure(ui, screen, values.language, std::move(count).error());
+  if (!count) return show_edit_failure(cell, ui, screen, values.language, std::move(count).error());
   if (*count == 0) {
-    return show_edit_failure(ui, screen, values.language,
+    return show_edit_failure(cell, ui, screen, values.language,
                              translate_message(values.language, "There is no bulk reversal to undo."));
   }
   if (!confirm_undo_last_bulk_reversal(ui, values.language, *count, !values.backups_off)) return;
   if (run_edit(cell, ui, screen, values.language, undo_last_bulk_reversal_of_deck)) {
-    screen.refresh_ready_screen_after_change();
+    refresh_ready_screen_after_change(cell, screen);
   }
 }
 

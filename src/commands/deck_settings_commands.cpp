@@ -1,4 +1,5 @@
 #include "commands/deck_settings_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include <optional>
 #include <utility>
@@ -49,7 +50,7 @@ void apply_options(const AppStateCell& cell, ScreenPort& screen, const OptionsDi
     state->status_text.clear();
   }
   screen.apply_main_frame_labels(language);
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 struct EditorStart {
@@ -110,7 +111,7 @@ void options_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
   if (!saved) {
     show_error_message(ui, translate_message(input.language, "Could not save options"),
                        settings_error_text(saved.error()));
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return;
   }
   apply_options(cell, screen, *result);
@@ -144,13 +145,13 @@ void edit_deck_properties_command(const AppStateCell& cell, UiPort& ui, ScreenPo
     const std::optional<std::string> failure = save_draft(cell, *draft);
     if (!failure) break;
     show_error_message(ui, translate_message(language, "Could not edit deck properties"), *failure);
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     // The editor opens again with what the user had entered, so a passing failure loses no typing.
     start.input.metadata = std::move(draft->metadata);
   }
   if (replaced_uuid) forget_replaced_identity(ui, settings, language, *replaced_uuid);
-  screen.refresh_ready_screen_and_focus(start.focus);
-  screen.update_card_menu_state();
+  refresh_ready_screen_and_focus(cell, screen, start.focus);
+  refresh_card_menus(cell, screen);
 }
 
 }  // namespace brelin

@@ -1,4 +1,5 @@
 #include "commands/duplicate_prompt_resolution.h"
+#include "commands/ready_screen_flows.h"
 
 #include <cstdint>
 #include <set>
@@ -17,7 +18,8 @@ std::uint64_t cards_in(const std::vector<DuplicatePromptGroup>& groups) {
   return cards;
 }
 
-std::optional<DuplicatePromptGroup> next_group(const AppStateCell& cell, const std::set<std::string>& skipped) {
+std::optional<DuplicatePromptGroup> next_group(const AppStateCell& cell,
+                                               const std::set<std::string>& skipped) {
   return next_unskipped_duplicate_prompt_group(group_duplicate_prompt_cards(*cell->borrow()), skipped);
 }
 
@@ -48,13 +50,13 @@ void resolve_and_refresh(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   const std::string title = translate_message(language, "Resolve Duplicate Prompts");
   if (groups.empty()) {
     show_info_message(ui, title, translate_message(language, "There are no duplicate prompts to resolve."));
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (!confirm_resolve_duplicate_prompts(ui, language, groups.size(), cards_in(groups))) {
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
-  if (resolve_groups(cell, ui, language) > 0) return screen.refresh_ready_screen_after_change();
-  screen.refresh_ready_screen();
+  if (resolve_groups(cell, ui, language) > 0) return refresh_ready_screen_after_change(cell, screen);
+  refresh_ready_screen(cell, screen);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "commands/exam_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include <array>
 #include <optional>
@@ -34,11 +35,11 @@ std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPor
   if (!active || !has_reverse) {
     show_error_message(ui, translated_text(language, "Could not record answer"),
                        !active ? active.error() : has_reverse.error());
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return std::nullopt;
   }
   if (*active == 0) {
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     show_info_message(ui, translated_text(language, "No Cards Studied"),
                       translated_text(language, "No cards are available to start a study session."));
     return std::nullopt;
@@ -193,7 +194,7 @@ void finish_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
       dialog = exam_summary_dialog(language, std::move(text), std::move(save));
     }
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   show_run_end(ui, screen, language, std::move(dialog));
 }
 
@@ -259,7 +260,7 @@ void finish_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
       dialog = quiz_summary_dialog(language, std::move(text), std::move(save));
     }
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   show_run_end(ui, screen, language, std::move(dialog));
 }
 
@@ -279,7 +280,7 @@ void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
     run = start_exam_session(*state, *setup);
     audio = run_audio(*state);
   }
-  if (!run) return screen.refresh_ready_screen();
+  if (!run) return refresh_ready_screen(cell, screen);
   const auto timer =
       setup->time_limit_minutes ? start_exam_timer(*setup->time_limit_minutes, clock) : nullptr;
   AskedExam asked = ask_exam_questions(*run, input->language, timer, audio, ui, screen);
@@ -303,7 +304,7 @@ void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen)
     audio = run_audio(*state);
   }
   if (!run) {
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return show_info_message(ui, translated_text(input->language, "No Cards Studied"), refusal);
   }
   const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, audio, ui, screen);

@@ -1,4 +1,5 @@
 #include "commands/ready_list_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include <utility>
 
@@ -8,7 +9,7 @@ namespace brelin {
 
 void on_card_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
   if (!handle_ready_list_selection(cell, row)) return;
-  screen.update_ready_card_buttons();
+  refresh_card_selection(cell, screen);
 }
 
 void on_card_list_activated(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -26,7 +27,7 @@ void on_filter_choice(const AppStateCell& cell, ScreenPort& screen, int index) {
     if (state->ready_card_filter == filter) return;
     state->ready_card_filter = filter;
   }
-  screen.apply_ready_list_filter(false);
+  refresh_card_list_filter(cell, screen, false);
 }
 
 void on_filter_text(const AppStateCell& cell, ScreenPort& screen, std::string text) {
@@ -35,7 +36,7 @@ void on_filter_text(const AppStateCell& cell, ScreenPort& screen, std::string te
     if (state->filter_text == text) return;
     state->filter_text = std::move(text);
   }
-  screen.apply_ready_list_filter(true);
+  refresh_card_list_filter(cell, screen, true);
 }
 
 }  // namespace brelin

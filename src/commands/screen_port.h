@@ -1,12 +1,12 @@
 // ScreenPort: what a command flow does to the main window outside modal dialogs.
 //
-// The flows decide; the screen shows. After a flow has changed the application state it asks the port to
-// render the ready screen again, to put the keyboard focus back, to update the card menus or to write the
-// status bar. The wx implementation (frame/) calls the ready screen and frame code; the tests use
+// The flows decide; the screen shows. After a flow has changed the application state it builds the screen's
+// model (app/ready_screen_model.h) and asks the port to draw it, to put the keyboard focus back or to write
+// the status bar. The wx implementation (frame/) calls the ready screen and frame code; the tests use
 // RecordingScreenPort (tests/test_support/scripted_ui_port.h), which records the calls.
 //
-// Contract for every method: GUI thread only; called with no borrow of the application state held (the wx
-// side takes its own shared borrow to render); never fails, never opens a modal window.
+// Contract for every method: GUI thread only; called with no borrow of the application state held; never
+// fails, never opens a modal window. Drawing reads only the model, never the state.
 //
 // Minimal on purpose; hiding and restoring the window for the tray go through TrayPort
 // (commands/resident_tray.h).
@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
+#include "app/ready_screen_model.h"
 #include "settings/language.h"
 #include "ui/ready_focus.h"
 
@@ -29,28 +31,30 @@ class ScreenPort {
  public:
   virtual ~ScreenPort() = default;
 
-  // Renders the ready screen again from the state (status line, summary, card list, rating panels, menus).
-  virtual void refresh_ready_screen() = 0;
-  // The same after the deck's cards changed: the card list is rebuilt and the selection kept by item key.
-  virtual void refresh_ready_screen_after_change() = 0;
-  // refresh_ready_screen, then the focus to `focus` (nothing for Keep).
-  virtual void refresh_ready_screen_and_focus(ReadyFocus focus) = 0;
-
-  // Between passes: recounts the due cards (the due tone's baseline, never with a tone) and draws the ready
-  // screen again; nothing during a pass.
-  virtual void recount_due_cards() = 0;
+  // Draws the ready screen from `model` (status line, summary, card list, rating panels, menus) and
+  // remembers it; the guess view gives the focus to the prompt, the response view to the response.
+  virtual void draw_ready_screen(const ReadyScreenModel& model) = 0;
+  // The same after the deck's cards changed, then the focus to the card list (the summary for a deck
+  // without study items).
+  virtual void draw_ready_screen_after_change(const ReadyScreenModel& model) = 0;
+  // draw_ready_screen, then the focus to `focus` (nothing for Keep).
+  virtual void draw_ready_screen_and_focus(const ReadyScreenModel& model, ReadyFocus focus) = 0;
+  // The card list after a filter changed: the rows (all replaced unless `text_changed`), the text filter,
+  // with `text_changed` the filter choice's labels, and the card buttons. During a pass the whole screen.
+  virtual void draw_card_list_filter(const ReadyScreenModel& model, bool text_changed) = 0;
+  // The Edit, Remove and audio buttons and the card menu after the selection moved.
+  virtual void draw_card_selection(const ReadyScreenModel& model) = 0;
+  // The card menus' enable states and labels.
+  virtual void draw_card_menus(const ReadyScreenModel& model) = 0;
+  // The model drawn last, null before the first; shared, read-only.
+  virtual std::shared_ptr<const ReadyScreenModel> last_drawn_model() = 0;
+  // Whether the main frame is shown and not minimised (the due tone's policy asks).
+  virtual bool main_frame_visible() = 0;
 
   // The ready-screen control that has the focus now, Keep when none has it.
   virtual ReadyFocus focused_ready_control() = 0;
   // Gives `focus` the keyboard focus; Keep does nothing.
   virtual void focus_ready_control(ReadyFocus focus) = 0;
-
-  // Recomputes the card menus' enable states and labels from the state and the selection.
-  virtual void update_card_menu_state() = 0;
-  // The Edit, Remove and audio buttons and the card menu after the selection or the list changed.
-  virtual void update_ready_card_buttons() = 0;
-  // The card list after a filter changed; `text_changed` also recounts the filter choice's labels.
-  virtual void apply_ready_list_filter(bool text_changed) = 0;
 
   // Field 0 of the status bar (the exam and quiz progress texts); an empty text clears it.
   virtual void set_status_bar_text(std::string_view text) = 0;

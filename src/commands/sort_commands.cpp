@@ -1,4 +1,5 @@
 #include "commands/sort_commands.h"
+#include "commands/ready_screen_flows.h"
 
 #include "app/shown_items.h"
 
@@ -12,8 +13,8 @@ void sort_cards_command(const AppStateCell& cell, ScreenPort& screen, std::optio
     state->ready_card_sort_direction = direction;
     refresh_shown_study_items(*state);
   }
-  screen.refresh_ready_screen();
-  screen.update_ready_card_buttons();
+  refresh_ready_screen(cell, screen);
+  refresh_card_selection(cell, screen);
 }
 
 }  // namespace brelin

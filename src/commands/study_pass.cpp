@@ -1,4 +1,5 @@
 #include "commands/study_pass.h"
+#include "commands/ready_screen_flows.h"
 
 #include <utility>
 
@@ -16,7 +17,7 @@ using StartOperation = void (*)(AppState&);
 
 void start_pass(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, StartOperation start) {
   start(*cell->borrow_mut());
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   show_pending_warning(cell, ui);
 }
 
@@ -118,7 +119,7 @@ bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen) {
 
 void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess guess) {
   reveal_response_with_guess(*cell->borrow_mut(), guess);
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action) {
@@ -142,7 +143,7 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
     case Kind::AnswerDigit:
       return answer_digit(cell, ui, screen, action.digit);
     case Kind::RefreshReadyScreen:
-      screen.recount_due_cards();
+      recount_due_cards(cell, screen);
       return true;
     case Kind::NoAction:
       return false;
@@ -160,7 +161,7 @@ void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget tar
   }
   if (!failure) return;
   cell->borrow_mut()->status_text = std::move(*failure);
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {
@@ -169,7 +170,7 @@ void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
     finish_session_step(cell, ui, screen, std::move(*summary));
     return;
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -182,13 +183,13 @@ void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
   }
   if (!deferral) {
     show_error_message(ui, translate_message(language, "Could not edit card"), std::move(deferral).error());
-    return screen.refresh_ready_screen();
+    return refresh_ready_screen(cell, screen);
   }
   if (deferral->summary) {
     finish_session_step(cell, ui, screen, std::move(*deferral->summary));
     return;
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   if (deferral->session_continues) return;
   show_info_message(ui, translate_message(language, "No Cards Studied"),
                     translate_message(language, "No cards were studied in this session."));
@@ -207,7 +208,7 @@ PassEnd end_session_early_with_summary(const AppStateCell& cell, UiPort& ui, Scr
     summary = end_study_session_early(*state);
   }
   if (!summary) {
-    screen.refresh_ready_screen();
+    refresh_ready_screen(cell, screen);
     return PassEnd::NoPass;
   }
   return finish_session_step(cell, ui, screen, std::move(*summary)) ? PassEnd::WentOn
@@ -229,7 +230,7 @@ bool finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
     return false;
   }
   end_study_session(*cell->borrow_mut());
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
   screen.focus_ready_control(ReadyFocus::CardList);
   return true;
 }

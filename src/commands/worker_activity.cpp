@@ -1,4 +1,5 @@
 #include "commands/worker_activity.h"
+#include "commands/ready_screen_flows.h"
 
 #include "settings/translations.h"
 
@@ -11,7 +12,7 @@ void refuse_close_while_worker_runs(const AppStateCell& cell, ScreenPort& screen
         state->language,
         "Brelin cannot quit while a background task is running. Wait until it has finished.");
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 }  // namespace brelin

@@ -1,20 +1,15 @@
-// The ready screen's periodic recount: a 60-second timer that counts the cards due now, sounds the due-review
-// tone when that count rose since it was last recorded (as the sound policy allows) and refreshes the ready
-// screen; F5 (through the frame's key map) runs the same recount and refresh without a tone.
+// The ready screen's 60-second timer, which runs the recount of the due cards (commands/ready_screen_flows.h
+// ready_refresh_tick) through the callback the frame gives it, and the default due-review tone.
 //
-// Threads: GUI thread only. Timer events also arrive inside modal loops; no step holds a borrow of the state
-// across another step that takes one.
+// Threads: GUI thread only. Timer events also arrive inside modal loops; the callback takes no borrow of the
+// state across another step that takes one.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <wx/event.h>
 
-#include "app/app_state.h"
-#include "settings/app_config.h"
 #include "ui/main_frame.h"
 
 class wxTimer;
@@ -22,36 +17,9 @@ class wxTimerEvent;
 
 namespace brelin {
 
-// What the recount reaches outside the state; tests put doubles in.
-struct ReadyRefreshHooks {
-  // Plays the due-review tone; `more_reviews_due` chooses the two-note tone. Default: the tone files with
-  // the system bell as their fallback.
-  std::function<void(bool more_reviews_due)> play_due_tone;
-  // Whether the resident tray icon is visible. Default: there is no tray, so never.
-  std::function<bool()> tray_icon_visible;
-};
-
-// Fills the hooks left empty with their defaults.
-ReadyRefreshHooks with_default_hooks(ReadyRefreshHooks hooks);
-
-// Whether a rise of the due count may sound now under `policy`.
-bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool tray_icon_visible);
-
-// Records `due_count` as the new baseline and tells whether to sound the tone and which one: none when the
-// tone is not allowed, the baseline was empty or the count did not rise; otherwise true (two notes) when the
-// old baseline was above 0, false (one note) when it was 0.
-std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std::uint64_t due_count,
-                                     bool tone_allowed);
-
-// One timer step: nothing during a pass or while a placeholder review store stands in; otherwise the recount
-// (the tone before the screen is refreshed), then the shown items, the ready screen, the card buttons and the
-// card menu. A queue that cannot be built
-// leaves the baseline and sounds nothing, and the screen is refreshed all the same.
-void ready_refresh_tick(const MainFrame& frame, const AppStateCell& cell, const ReadyRefreshHooks& hooks);
-
-// F5: nothing during a pass; otherwise the baseline becomes the due count (empty when the queue cannot be
-// built), never with a tone, then the same refresh as the tick.
-void refresh_ready_screen_manually(const MainFrame& frame, const AppStateCell& cell);
+// The due-review tone: the tone files with the system bell as their fallback; `more_reviews_due` chooses the
+// two-note tone.
+std::function<void(bool more_reviews_due)> default_due_tone();
 
 // The 60-second timer, owned by `panel_root`; starts running when made. Dropping it stops it and unbinds
 // its handler. It also stops when `panel_root` is destroyed, so it never fires into a window that is gone.
@@ -59,7 +27,7 @@ class ReadyRefreshTimer {
  public:
   static constexpr int kIntervalMilliseconds = 60000;
 
-  ReadyRefreshTimer(MainFrame frame, AppStateCell cell, ReadyRefreshHooks hooks = {});
+  ReadyRefreshTimer(MainFrame frame, std::function<void()> on_tick);
   ~ReadyRefreshTimer();
   ReadyRefreshTimer(const ReadyRefreshTimer&) = delete;
   ReadyRefreshTimer& operator=(const ReadyRefreshTimer&) = delete;
@@ -76,8 +44,7 @@ class ReadyRefreshTimer {
   void on_panel_destroyed(wxWindowDestroyEvent& event);
 
   MainFrame frame_;
-  AppStateCell cell_;
-  ReadyRefreshHooks hooks_;
+  std::function<void()> on_tick_;
   std::unique_ptr<wxTimer> timer_;
 };
 

@@ -1,33 +1,57 @@
-// The main window's one screen, rendered from the application state: the ready view between passes (status
-// line, status bar, deck summary, card list, filters, buttons) and the guess and response views of a running
-// pass (prompt, response, rating panels). Nothing is cached between refreshes.
+// The main window's one screen, drawn from a model (app/ready_screen_model.h): the ready view between passes
+// (status line, status bar, deck summary, card list, filters, buttons) and the guess and response views of a
+// running pass (prompt, response, rating panels). Drawing reads the model alone, never the state.
 //
-// Threads: GUI thread only. No function holds a borrow of the state while another that takes one runs.
+// Threads: GUI thread only.
 #pragma once
 
-#include "app/app_state.h"
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/ready_screen_model.h"
 #include "ui/main_frame.h"
 #include "ui/ready_focus.h"
 
 namespace brelin {
 
-// Renders the whole screen from `state`, which the caller holds borrowed (shared). Changes only
-// `shown_items`, `list_refresh_in_progress` and, through the automatic playback, the audio player. The guess
-// view gives the focus to the prompt, the response view to the response; the ready view leaves it.
-void refresh_ready_screen(const MainFrame& frame, const AppState& state);
+// Draws the whole screen. The guess view gives the focus to the prompt, the response view to the response;
+// the ready view leaves it.
+void draw_ready_screen(const MainFrame& frame, const ReadyScreenModel& model);
 
-// After a change of the deck or a card: recomputes the shown items (selection kept by item key, else the
-// first row), records the due count as the baseline (empties it when the queue cannot be computed), renders,
-// and focuses the card list (the summary for a deck without study items).
-void refresh_ready_screen_after_change(const MainFrame& frame, const AppStateCell& cell);
+// After a filter changed between passes: the rows (all replaced unless `text_changed`), the text filter, with
+// `text_changed` the filter choice's labels, then the card buttons. During a pass the whole screen.
+void draw_card_list_filter(const MainFrame& frame, const ReadyScreenModel& model, bool text_changed);
 
-// The same first steps, then the focus to `focus` unless it is Keep.
-void refresh_ready_screen_and_focus(const MainFrame& frame, const AppStateCell& cell, ReadyFocus focus);
+// The ready screen of one main frame: draws models and remembers the last one drawn, so that a row of the
+// card list maps back to its item key, and tells whether a draw is filling the list (the list's selection
+// events it causes are then to be ignored).
+class ReadyScreenView {
+ public:
+  explicit ReadyScreenView(MainFrame frame);
 
-// After the text filter (`text_changed`) or the card filter changed in the state: during a pass only
-// renders; otherwise recomputes the list, moves the selection to a shown row, refills the rows (all at once
-// for a new card filter, with the least change for a new text), recounts the filter choice for a new text and
-// updates the card buttons.
-void apply_ready_list_filter(const MainFrame& frame, const AppStateCell& cell, bool text_changed);
+  void draw(const ReadyScreenModel& model);
+  // draw, then the focus to `focus` (nothing for Keep; the card list falls back to the summary for a deck
+  // without study items).
+  void draw_and_focus(const ReadyScreenModel& model, ReadyFocus focus);
+  void draw_list_filter(const ReadyScreenModel& model, bool text_changed);
+  // The Edit, Remove and audio buttons and the card menu.
+  void draw_selection(const ReadyScreenModel& model);
+  void draw_menus(const ReadyScreenModel& model);
+
+  std::shared_ptr<const ReadyScreenModel> last_drawn() const { return last_; }
+  // The item key of `row` in the last drawn list; none past its rows or before the first draw.
+  std::optional<std::string> item_key_at(std::size_t row) const;
+  bool filling_list() const { return filling_list_; }
+
+ private:
+  template <class Draw>
+  void remember_and_draw(const ReadyScreenModel& model, Draw draw);
+
+  MainFrame frame_;
+  std::shared_ptr<const ReadyScreenModel> last_;
+  bool filling_list_ = false;
+};
 
 }  // namespace brelin

@@ -10,14 +10,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/ready_list.h"
 #include "app/ready_rows.h"
-#include "app/review_audio.h"
-#include "app/session_items.h"
 #include "deck_view/card_list.h"
 #include "deck_view/card_menu.h"
 #include "deck_view/ready_view_steps.h"
-#include "settings/translations.h"
 
 namespace brelin::ready_view {
 namespace {
@@ -34,33 +30,30 @@ void write_summary(wxTextCtrl& control, const std::string& text) {
   control.SetInsertionPoint(caret);
 }
 
-void check_sort_items(const MainFrame& frame, const AppState& state) {
+void check_sort_items(const MainFrame& frame, const ReadyViewModel& view) {
   wxFrame* window = frame.frame.get();
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr) return;
   const auto check = [menu_bar](const MenuItemHandle& item, bool on) {
     if (menu_bar->FindItem(item.id()) != nullptr) menu_bar->Check(item.id(), on);
   };
-  const ReadyCardSort sort = state.ready_card_sort;
+  const ReadyCardSort sort = view.sort;
   check(frame.menu_sort_deck_order, sort == ReadyCardSort::DeckOrder);
   check(frame.menu_sort_next_scheduled, sort == ReadyCardSort::NextScheduledReview);
   check(frame.menu_sort_last_reviewed, sort == ReadyCardSort::LastReviewed);
   check(frame.menu_sort_prompt_text, sort == ReadyCardSort::PromptText);
   check(frame.menu_sort_response_text, sort == ReadyCardSort::ResponseText);
   check(frame.menu_sort_estimated_recall, sort == ReadyCardSort::EstimatedRecall);
-  check(frame.menu_sort_ascending, state.ready_card_sort_direction == SortDirection::Ascending);
-  check(frame.menu_sort_descending, state.ready_card_sort_direction == SortDirection::Descending);
+  check(frame.menu_sort_ascending, view.sort_direction == SortDirection::Ascending);
+  check(frame.menu_sort_descending, view.sort_direction == SortDirection::Descending);
 }
 
-void enable_start_buttons(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
-  const bool has_cards = !state.deck.cards().empty();
-  enable(frame.button_start_cycle.get(), data.queue ? data.queue->scheduled_cards > 0 : has_cards);
-  const StartCounts counts = start_counts(state, data);
-  const bool any_active = counts.active ? *counts.active > 0 : has_cards;
-  enable(frame.button_force_start_cycle.get(), any_active);
-  enable(frame.button_start_exam.get(), any_active);
-  enable(frame.button_start_quiz.get(), any_active);
-  enable(frame.button_review_flagged_cards.get(), counts.flagged && *counts.flagged > 0);
+void enable_start_buttons(const MainFrame& frame, const StartButtonStates& start) {
+  enable(frame.button_start_cycle.get(), start.scheduled);
+  enable(frame.button_force_start_cycle.get(), start.force);
+  enable(frame.button_start_exam.get(), start.exam);
+  enable(frame.button_start_quiz.get(), start.quiz);
+  enable(frame.button_review_flagged_cards.get(), start.flagged);
 }
 
 void reset_text(wxTextCtrl* text) {
@@ -69,12 +62,12 @@ void reset_text(wxTextCtrl* text) {
   if (!text->IsEmpty()) text->ChangeValue(wxString());
 }
 
-void reset_review_controls(const MainFrame& frame, const AppState& state) {
+void reset_review_controls(const MainFrame& frame, const ReadyViewModel& view) {
   show(frame.label_prompt_heading.get(), false);
-  set_label(frame.label_prompt_heading.get(), translate_message(state.language, "Prompt"));
+  set_label(frame.label_prompt_heading.get(), view.prompt_heading);
   reset_text(frame.text_prompt.get());
   show(frame.label_response_heading.get(), false);
-  set_label(frame.label_response_heading.get(), translate_message(state.language, "Response"));
+  set_label(frame.label_response_heading.get(), view.response_heading);
   reset_text(frame.text_response.get());
   show_enabled(frame.button_review_audio.get(), false);
   show(frame.panel_guess_ratings.get(), false);
@@ -115,29 +108,20 @@ void show_enabled(wxWindow* window, bool on) {
   window->Enable(on);
 }
 
-StartCounts start_counts(const AppState& state, const ReadyViewData& data) {
-  if (data.list) {
-    const ActiveItemCounts counts = count_active_items(*data.list);
-    return {counts.active, counts.flagged};
-  }
-  auto active = list_active_study_items(state);
-  auto flagged = list_flagged_study_items(state);
-  return {active ? std::optional(*active) : std::nullopt, flagged ? std::optional(*flagged) : std::nullopt};
-}
-
-void render_ready_view(const MainFrame& frame, const AppState& state, const ReadyViewData& data) {
+void render_ready_view(const MainFrame& frame, const ReadyScreenModel& model, const ReadyViewModel& view) {
   show(frame.panel_start_cycle.get(), true);
   show(frame.label_ready_cards_heading.get(), false);
-  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) {
-    write_summary(*summary, ready_summary_text(state, data.queue, data.duplicate_prompt_cards));
+  if (wxTextCtrl* summary = frame.text_cycle_summary.get()) write_summary(*summary, view.summary);
+  fill_ready_list(frame, view, false);
+  sync_filter_text_control(frame, view.filter_text);
+  if (wxChoice* choice = frame.choice_ready_card_filter.get()) {
+    update_card_filter_choice_labels(*choice, view.filter_labels);
+    select_current_filter(frame, view.filter_index);
   }
-  rebuild_ready_items(frame, state, data);
-  sync_filter_text_control(frame, state);
-  update_filter_choice_counts(frame, state, data);
-  check_sort_items(frame, state);
-  update_ready_card_button_states(frame, state, data);
-  enable_start_buttons(frame, state, data);
-  reset_review_controls(frame, state);
+  check_sort_items(frame, view);
+  draw_ready_card_buttons(frame, model);
+  enable_start_buttons(frame, view.start);
+  reset_review_controls(frame, view);
 }
 
 }  // namespace brelin::ready_view

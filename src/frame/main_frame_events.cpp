@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include "commands/resident_tray.h"
+#include "commands/ready_screen_flows.h"
 #include "deck_view/ready_refresh_timer.h"
 
 namespace brelin {
@@ -32,15 +33,21 @@ class TrayPollTimer {
 
 ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
   ReadyRefreshHooks hooks;
+  hooks.play_due_tone = default_due_tone();
   hooks.tray_icon_visible = [tray] { return tray_icon_shown(tray); };
   return hooks;
 }
 
+// The 60-second recount. `screen` belongs to the context that owns the timers, so it outlives them.
+std::function<void()> ready_tick(const AppStateCell& cell, ScreenPort& screen, const TrayCell& tray) {
+  return [cell, &screen, hooks = tray_hooks(tray)] { ready_refresh_tick(cell, screen, hooks); };
+}
+
 class WiredFrameTimers final : public FrameTimers {
  public:
-  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, const TrayCell& tray,
+  WiredFrameTimers(const MainFrame& frame, const AppStateCell& cell, ScreenPort& screen, const TrayCell& tray,
                    std::function<void()> tray_poll)
-      : ready_(std::make_unique<ReadyRefreshTimer>(frame, cell, tray_hooks(tray))),
+      : ready_(std::make_unique<ReadyRefreshTimer>(frame, ready_tick(cell, screen, tray))),
         tray_poll_(std::make_unique<TrayPollTimer>(std::move(tray_poll))) {}
 
   void start() override {
@@ -89,12 +96,12 @@ FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const Se
                                                 make_tray_cell(), settings);
   // The timers live inside the context, so the poll may hold it by address.
   FrameContext* held = context.get();
-  context->timers = std::make_unique<WiredFrameTimers>(context->frame, context->cell, context->tray, [held] {
-    go_to_tray_if_wanted(held->cell, held->tray, held->tray_port, held->screen);
-  });
+  context->timers = std::make_unique<WiredFrameTimers>(
+      context->frame, context->cell, context->screen, context->tray,
+      [held] { go_to_tray_if_wanted(held->cell, held->tray, held->tray_port, held->screen); });
   context->timers->start();
   bind_main_frame_events(context);
-  context->screen.refresh_ready_screen();
+  refresh_ready_screen(context->cell, context->screen);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
   return context;
 }

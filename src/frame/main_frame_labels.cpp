@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
+#include "app/ready_filters.h"
 #include "commands/command_table.h"
 #include "deck_view/card_list.h"
 #include "platform/file_ops.h"
@@ -76,7 +77,7 @@ void apply_control_labels(const MainFrame& frame, Language language) {
   set_name(frame.text_ready_card_filter, language, "Filter text");
   set_label(frame.label_ready_card_filter, language, "Card filter");
   if (wxChoice* choice = frame.choice_ready_card_filter.get()) {
-    update_card_filter_choice_labels(*choice, language, std::nullopt);
+    update_card_filter_choice_labels(*choice, collect_filter_choice_labels(language, std::nullopt));
   }
   set_label(frame.button_ready_add_card, language, "&Add Card");
   if (wxButton* edit = frame.button_ready_edit_card.get()) {

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "commands/ready_list_commands.h"
+#include "commands/ready_screen_flows.h"
 #include "commands/sync_login_commands.h"
 #include "frame/frame_handlers.h"
 
@@ -14,6 +15,7 @@ namespace brelin {
 namespace {
 
 void ready_list_selection_changed(FrameContext& context, wxCommandEvent& event) {
+  if (context.screen.filling_card_list()) return;
   if (const int row = event.GetSelection(); row >= 0) {
     on_card_list_selection(context.cell, context.screen, static_cast<std::size_t>(row));
   }
@@ -80,7 +82,7 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
 }
 
 void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
-  context.screen.update_card_menu_state_now();
+  refresh_card_menus(context.cell, context.screen);
   const Language language = context.cell->borrow()->language;
   context.screen.update_sync_login_menu_items(language, has_stored_sync_login(context.settings));
   event.Skip();

@@ -7,8 +7,6 @@
 #include <wx/window.h>
 
 #include "deck_view/card_menu.h"
-#include "deck_view/ready_refresh_timer.h"
-#include "deck_view/ready_screen.h"
 #include "frame/main_frame_labels.h"
 #include "frame/sync_login_menu.h"
 #include "ui/frame_focus.h"
@@ -16,19 +14,32 @@
 namespace brelin {
 
 WxScreenPort::WxScreenPort(MainFrame frame, AppStateCell cell)
-    : frame_(std::move(frame)), cell_(std::move(cell)) {}
+    : frame_(frame), cell_(std::move(cell)), view_(std::move(frame)) {}
 
-void WxScreenPort::refresh_ready_screen() { brelin::refresh_ready_screen(frame_, *cell_->borrow()); }
+void WxScreenPort::draw_ready_screen(const ReadyScreenModel& model) { view_.draw(model); }
 
-void WxScreenPort::refresh_ready_screen_after_change() {
-  brelin::refresh_ready_screen_after_change(frame_, cell_);
+void WxScreenPort::draw_ready_screen_after_change(const ReadyScreenModel& model) {
+  view_.draw_and_focus(model, ReadyFocus::CardList);
 }
 
-void WxScreenPort::refresh_ready_screen_and_focus(ReadyFocus focus) {
-  brelin::refresh_ready_screen_and_focus(frame_, cell_, focus);
+void WxScreenPort::draw_ready_screen_and_focus(const ReadyScreenModel& model, ReadyFocus focus) {
+  view_.draw_and_focus(model, focus);
 }
 
-void WxScreenPort::recount_due_cards() { refresh_ready_screen_manually(frame_, cell_); }
+void WxScreenPort::draw_card_list_filter(const ReadyScreenModel& model, bool text_changed) {
+  view_.draw_list_filter(model, text_changed);
+}
+
+void WxScreenPort::draw_card_selection(const ReadyScreenModel& model) { view_.draw_selection(model); }
+
+void WxScreenPort::draw_card_menus(const ReadyScreenModel& model) { view_.draw_menus(model); }
+
+std::shared_ptr<const ReadyScreenModel> WxScreenPort::last_drawn_model() { return view_.last_drawn(); }
+
+bool WxScreenPort::main_frame_visible() {
+  wxFrame* window = frame_.frame.get();
+  return window != nullptr && window->IsShown() && !window->IsIconized();
+}
 
 ReadyFocus WxScreenPort::focused_ready_control() { return brelin::focused_ready_control(frame_); }
 
@@ -36,8 +47,6 @@ void WxScreenPort::focus_ready_control(ReadyFocus focus) {
   const bool has_items = !cell_->borrow()->deck.cards().empty();
   brelin::focus_ready_control(frame_, focus, has_items);
 }
-
-void WxScreenPort::update_card_menu_state() { brelin::update_card_menu_state(frame_, *cell_->borrow()); }
 
 void WxScreenPort::set_status_bar_text(std::string_view text) {
   if (wxStatusBar* status = frame_.status_bar.get()) {
@@ -95,14 +104,6 @@ void WxScreenPort::show_main_frame() {
     window->Show(true);
     window->Centre();
   }
-}
-
-void WxScreenPort::update_ready_card_buttons() {
-  brelin::update_ready_card_buttons(frame_, *cell_->borrow());
-}
-
-void WxScreenPort::apply_ready_list_filter(bool text_changed) {
-  brelin::apply_ready_list_filter(frame_, cell_, text_changed);
 }
 
 void WxScreenPort::show_card_context_menu(std::optional<wxPoint> position) {

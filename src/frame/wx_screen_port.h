@@ -1,5 +1,5 @@
-// WxScreenPort: the ScreenPort of the running program, which renders the main window through the ready
-// screen's functions (deck_view/) and the frame's services (ui/).
+// WxScreenPort: the ScreenPort of the running program, which draws the flows' models through the ready
+// screen's view (deck_view/) and reaches the frame's services (ui/).
 //
 // Every method takes the borrows it needs itself and releases them before it returns; callers hold none.
 // Besides the port's methods it offers the few window effects that only the frame's own handlers use.
@@ -14,6 +14,7 @@
 
 #include "app/app_state.h"
 #include "commands/screen_port.h"
+#include "deck_view/ready_screen.h"
 #include "ui/main_frame.h"
 
 namespace brelin {
@@ -22,15 +23,16 @@ class WxScreenPort final : public ScreenPort {
  public:
   WxScreenPort(MainFrame frame, AppStateCell cell);
 
-  void refresh_ready_screen() override;
-  void refresh_ready_screen_after_change() override;
-  void refresh_ready_screen_and_focus(ReadyFocus focus) override;
-  void recount_due_cards() override;
+  void draw_ready_screen(const ReadyScreenModel& model) override;
+  void draw_ready_screen_after_change(const ReadyScreenModel& model) override;
+  void draw_ready_screen_and_focus(const ReadyScreenModel& model, ReadyFocus focus) override;
+  void draw_card_list_filter(const ReadyScreenModel& model, bool text_changed) override;
+  void draw_card_selection(const ReadyScreenModel& model) override;
+  void draw_card_menus(const ReadyScreenModel& model) override;
+  std::shared_ptr<const ReadyScreenModel> last_drawn_model() override;
+  bool main_frame_visible() override;
   ReadyFocus focused_ready_control() override;
   void focus_ready_control(ReadyFocus focus) override;
-  void update_card_menu_state() override;
-  void update_ready_card_buttons() override;
-  void apply_ready_list_filter(bool text_changed) override;
   void set_status_bar_text(std::string_view text) override;
   FlagRefocus focused_flag_button() override;
   void focus_flag_button(FlagRefocus button) override;
@@ -45,14 +47,15 @@ class WxScreenPort final : public ScreenPort {
 
   // ---- For the frame's handlers ----
 
-  // The card menus' states, as a menu opens.
-  void update_card_menu_state_now() { update_card_menu_state(); }
+  // Whether a draw is filling the card list now (its selection events are the program's own).
+  bool filling_card_list() const { return view_.filling_list(); }
   // The card context menu at `position` in the card list, or at its default place.
   void show_card_context_menu(std::optional<wxPoint> position);
 
  private:
   MainFrame frame_;
   AppStateCell cell_;
+  ReadyScreenView view_;
 };
 
 }  // namespace brelin

@@ -21,7 +21,7 @@ class SelectionTest : public AppStateTest {
   }
   AppState& state() { return *state_; }
   std::vector<StudyItem> items() { return state().deck.items(); }
-  std::vector<std::size_t> shown() { return *state().shown_items.borrow(); }
+  std::vector<std::size_t> shown() { return state().shown_items; }
 
   std::optional<AppState> state_;
 };

@@ -241,9 +241,6 @@ TEST_F(CardCommandsTest, AListSelectionCountsOnlyWhenItChanges) {
   EXPECT_FALSE(handle_ready_list_selection(cell_, 3));
   EXPECT_TRUE(handle_ready_list_selection(cell_, 2));
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
-  cell_->borrow_mut()->list_refresh_in_progress = true;
-  EXPECT_FALSE(handle_ready_list_selection(cell_, 1));
-  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
 }
 
 TEST_F(CardCommandsTest, TheBatchRefreshesOnlyWhenItAddedACard) {

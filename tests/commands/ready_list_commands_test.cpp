@@ -69,7 +69,7 @@ TEST_F(ReadyListFlowTest, TheListKeysActOnTheSelectedCardAndF5Recounts) {
   const std::size_t before = screen_.calls().size();
   EXPECT_TRUE(press(KeySource::Button, std::nullopt, 344, false));  // F5
   ASSERT_EQ(screen_.calls().size(), before + 1);
-  EXPECT_EQ(screen_.calls().back().kind, S::RecountDueCards);
+  EXPECT_EQ(screen_.calls().back().kind, S::Refresh);
 }
 
 TEST_F(ReadyListFlowTest, PlayingACardWithoutAudioChangesNothing) {

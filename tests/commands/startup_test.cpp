@@ -58,7 +58,7 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_EQ(state->deck_path, dir_ / "decks/mine.brelin-deck");
   EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
   EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
-  EXPECT_EQ(state->shown_items.borrow()->size(), 2u);
+  EXPECT_EQ(state->shown_items.size(), 2u);
   EXPECT_TRUE(ui_.calls().empty());
   EXPECT_TRUE(screen_.calls().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));

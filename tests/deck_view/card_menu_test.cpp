@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "app/card_menu_labels.h"
+#include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "app/shown_items.h"
 #include "deck_view/ready_screen.h"
@@ -21,22 +22,38 @@ namespace {
 
 // Every item a flag switches, and a few it never touches.
 std::vector<MenuItemHandle MainFrame::*> switched_items() {
-  return {&MainFrame::menu_add_card,         &MainFrame::menu_add_card_batch,
-          &MainFrame::menu_scrub_review_database, &MainFrame::menu_reclaim_database_space,
-          &MainFrame::menu_edit_deck_properties, &MainFrame::menu_sync_upload,
-          &MainFrame::menu_sync_download,    &MainFrame::menu_generate_audio,
-          &MainFrame::menu_remove_inoperative_audio, &MainFrame::menu_start_scheduled,
-          &MainFrame::menu_force_start,      &MainFrame::menu_start_exam,
-          &MainFrame::menu_start_quiz,       &MainFrame::menu_export_deck_bundle,
-          &MainFrame::menu_export_deck_bundle_with_study_history, &MainFrame::menu_write_deck_bundle_backup,
-          &MainFrame::menu_restore_deck_bundle, &MainFrame::menu_make_eligible_cards_reversible,
-          &MainFrame::menu_undo_last_bulk_reversal, &MainFrame::menu_edit_card,
-          &MainFrame::menu_remove_card,      &MainFrame::menu_card_details,
-          &MainFrame::menu_resolve_duplicate_prompts, &MainFrame::menu_toggle_card_suspension,
-          &MainFrame::menu_toggle_card_flag, &MainFrame::menu_flag_all_shown_cards,
-          &MainFrame::menu_unflag_all_shown_cards, &MainFrame::menu_suspend_all_shown_cards,
-          &MainFrame::menu_unsuspend_all_shown_cards, &MainFrame::menu_review_flagged_cards,
-          &MainFrame::menu_toggle_card_deferral, &MainFrame::menu_toggle_card_reversal,
+  return {&MainFrame::menu_add_card,
+          &MainFrame::menu_add_card_batch,
+          &MainFrame::menu_scrub_review_database,
+          &MainFrame::menu_reclaim_database_space,
+          &MainFrame::menu_edit_deck_properties,
+          &MainFrame::menu_sync_upload,
+          &MainFrame::menu_sync_download,
+          &MainFrame::menu_generate_audio,
+          &MainFrame::menu_remove_inoperative_audio,
+          &MainFrame::menu_start_scheduled,
+          &MainFrame::menu_force_start,
+          &MainFrame::menu_start_exam,
+          &MainFrame::menu_start_quiz,
+          &MainFrame::menu_export_deck_bundle,
+          &MainFrame::menu_export_deck_bundle_with_study_history,
+          &MainFrame::menu_write_deck_bundle_backup,
+          &MainFrame::menu_restore_deck_bundle,
+          &MainFrame::menu_make_eligible_cards_reversible,
+          &MainFrame::menu_undo_last_bulk_reversal,
+          &MainFrame::menu_edit_card,
+          &MainFrame::menu_remove_card,
+          &MainFrame::menu_card_details,
+          &MainFrame::menu_resolve_duplicate_prompts,
+          &MainFrame::menu_toggle_card_suspension,
+          &MainFrame::menu_toggle_card_flag,
+          &MainFrame::menu_flag_all_shown_cards,
+          &MainFrame::menu_unflag_all_shown_cards,
+          &MainFrame::menu_suspend_all_shown_cards,
+          &MainFrame::menu_unsuspend_all_shown_cards,
+          &MainFrame::menu_review_flagged_cards,
+          &MainFrame::menu_toggle_card_deferral,
+          &MainFrame::menu_toggle_card_reversal,
           &MainFrame::menu_toggle_card_reversal_exclusion};
 }
 
@@ -56,7 +73,7 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
   cell_->borrow_mut()->selected_item_key.reset();
   refresh_shown_study_items(*cell_->borrow_mut());
   cell_->borrow_mut()->selected_item_key.reset();
-  MenuEnableState state = compute_menu_enable_state(*cell_->borrow());
+  MenuEnableState state = build_ready_screen_model(*cell_->borrow()).menu;
   EXPECT_TRUE(state.deck_commands_enabled);
   EXPECT_TRUE(state.start_scheduled_enabled);
   EXPECT_TRUE(state.review_flagged_cards_enabled);
@@ -71,7 +88,7 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
   EXPECT_FALSE(state.toggle_card_reversal_enabled);
 
   cell_->borrow_mut()->selected_item_key = "card:1";
-  state = compute_menu_enable_state(*cell_->borrow());
+  state = build_ready_screen_model(*cell_->borrow()).menu;
   EXPECT_TRUE(state.edit_card_enabled);
   EXPECT_TRUE(state.toggle_card_flag_enabled);
   EXPECT_TRUE(state.toggle_card_reversal_enabled);
@@ -84,11 +101,11 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
     app->deck_metadata.metadata["response_voice"] = "Voice B";
     app->deck_metadata.metadata["response_voice_engine"] = "onecore";
   }
-  EXPECT_TRUE(compute_menu_enable_state(*cell_->borrow()).generate_audio_enabled);
+  EXPECT_TRUE(build_ready_screen_model(*cell_->borrow()).menu.generate_audio_enabled);
   set_deck_audio_generation_disabled(cell_->borrow_mut()->deck_metadata, true);
-  EXPECT_FALSE(compute_menu_enable_state(*cell_->borrow()).generate_audio_enabled);
+  EXPECT_FALSE(build_ready_screen_model(*cell_->borrow()).menu.generate_audio_enabled);
 
-  update_card_menu_state(frame_, *cell_->borrow());
+  draw_menus();
   EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "Un&flag Selected Card\tCtrl-F");
   EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
   EXPECT_FALSE(menu_enabled(frame_.menu_sync_download));
@@ -97,7 +114,7 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
 TEST_F(ReadyViewTest, FocusServicesNameAndRestoreTheControls) {
   open_numbered_in_cell(2);
   frame_.frame.get()->Show();
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   focus_ready_control(frame_, ReadyFocus::TextFilter, true);
   wxTheApp->ProcessPendingEvents();
   wxYield();

@@ -21,7 +21,7 @@ namespace {
 TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
   open_numbered_in_cell(3);
   cell_->borrow_mut()->status_text.clear();
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
 
   EXPECT_EQ(label(frame_.label_status.get()), "Loaded 3 cards. Ready.");
   EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(),
@@ -49,7 +49,7 @@ TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
 TEST_F(ReadyViewTest, EmptyDeckDisablesEveryStartButton) {
   open_in_cell("deck_version=2\n:::\n");
   cell_->borrow_mut()->status_text.clear();
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(label(frame_.label_status.get()), "Loaded 0 cards. Add a card to start.");
   EXPECT_TRUE(rows().empty());
   for (wxButton* button : {frame_.button_start_cycle.get(), frame_.button_force_start_cycle.get(),
@@ -63,7 +63,7 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   open_numbered_in_cell(2);
   start_scheduled_review(*cell_->borrow_mut());
   ASSERT_TRUE(cell_->borrow()->session);
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
 
   const std::string prompt = frame_.text_prompt.get()->GetValue().utf8_string();
   EXPECT_TRUE(prompt == "Q1" || prompt == "Q2") << prompt;
@@ -87,7 +87,7 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_FALSE(menu_enabled(frame_.menu_add_card));
 
   cell_->borrow_mut()->session->guess = 3;
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   const std::string response = frame_.text_response.get()->GetValue().utf8_string();
   EXPECT_EQ(response, prompt == "Q1" ? "A1" : "A2");
   EXPECT_TRUE(frame_.text_response.get()->IsShown());
@@ -102,7 +102,7 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_EQ(menu_label(frame_.menu_edit_card), "&Edit Current Card\tCtrl-E");
 
   cell_->borrow_mut()->session.reset();
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_FALSE(frame_.text_prompt.get()->IsShown());
   EXPECT_TRUE(frame_.text_prompt.get()->IsEmpty());
   EXPECT_TRUE(frame_.panel_start_cycle.get()->IsShown());
@@ -113,7 +113,7 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
 // rebuild would drop.
 TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   open_numbered_in_cell(3);
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   wxListBox* list = frame_.list_ready_cards.get();
   const auto mark_rows = [list] {
     for (unsigned int row = 0; row < list->GetCount(); ++row) list->SetClientData(row, list);
@@ -126,17 +126,17 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   };
   mark_rows();
 
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(unmarked_rows(), 0) << "an unchanged list is left alone";
 
   ASSERT_OK(set_card_flagged(cell_->borrow()->review_store, "card:3", true, clock_));
   cell_->borrow_mut()->filter_text = "Q";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
   mark_rows();
 
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Flagged;
-  apply_ready_list_filter(frame_, cell_, false);
+  draw_list_filter(false);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q3 (flagged)"}));
   EXPECT_EQ(unmarked_rows(), 1) << "a new card filter replaces all rows";
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
@@ -144,13 +144,13 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
 
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::All;
   cell_->borrow_mut()->filter_text = "Q1";
-  apply_ready_list_filter(frame_, cell_, true);
+  draw_list_filter(true);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1"}));
   EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards (1)");
   mark_rows();
 
   cell_->borrow_mut()->filter_text = "";
-  refresh_ready_screen_after_change(frame_, cell_);
+  draw_after_change();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
   EXPECT_EQ(unmarked_rows(), 3) << "two new rows rebuild the list";
   mark_rows();
@@ -159,13 +159,13 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:2", true, clock_));
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
   cell_->borrow_mut()->selected_item_key = "card:3";
-  apply_ready_list_filter(frame_, cell_, true);
+  draw_list_filter(true);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}));
   EXPECT_EQ(unmarked_rows(), 0) << "one row removed deletes just that row";
   EXPECT_EQ(selected_row(), 1) << "the selection follows its item key";
 
   list->Clear();  // as the screen without a deck does
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}))
       << "rows emptied elsewhere are refilled";
 }
@@ -176,12 +176,12 @@ TEST_F(ReadyViewTest, RowTextsDoNotSetTheListsBestSize) {
   wxListBox* list = frame_.list_ready_cards.get();
   const wxSize rowless = list->GetBestSize();
   open_in_cell("deck_version=2\nnext_card_id=2\n:::\n\n" + std::string(400, 'W') + "\n---\nA\n=1=\n");
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(list->GetBestSize(), rowless);
 
   cell_->borrow_mut()->filter_text = "no such card";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   ASSERT_TRUE(rows().empty());
   EXPECT_EQ(list->GetBestSize(), rowless);
 }
@@ -189,21 +189,21 @@ TEST_F(ReadyViewTest, RowTextsDoNotSetTheListsBestSize) {
 TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed) {
   open_numbered_in_cell(3);
   cell_->borrow_mut()->selected_item_key = "card:2";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(selected_row(), 1);
 
   cell_->borrow_mut()->filter_text = "Q3";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q3"}));
   EXPECT_EQ(selected_row(), wxNOT_FOUND);
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:2");
   EXPECT_FALSE(frame_.button_ready_edit_card.get()->IsEnabled());
   // The menu follows the new list when it is next computed (every menu opening does so).
-  update_card_menu_state(frame_, *cell_->borrow());
+  draw_menus();
   EXPECT_FALSE(menu_enabled(frame_.menu_remove_card));
   EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue().utf8_string(), "Q3");
 
-  refresh_ready_screen_and_focus(frame_, cell_, ReadyFocus::TextFilter);
+  draw_after_change(ReadyFocus::TextFilter);
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
   EXPECT_EQ(selected_row(), 0);
   EXPECT_TRUE(frame_.button_ready_edit_card.get()->IsEnabled());
@@ -211,13 +211,13 @@ TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed)
 
 TEST_F(ReadyViewTest, TheSameFilterChoiceChangesNothingAndTheTextIsWrittenOnlyWhenItDiffers) {
   open_numbered_in_cell(2);
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   int text_events = 0;
   frame_.text_ready_card_filter.get()->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++text_events; });
-  refresh_ready_screen(frame_, *cell_->borrow());
-  sync_filter_text_control(frame_, *cell_->borrow());
+  draw();
+  sync_filter_text_control(frame_, cell_->borrow()->filter_text);
   cell_->borrow_mut()->filter_text = "Q2";
-  sync_filter_text_control(frame_, *cell_->borrow());
+  sync_filter_text_control(frame_, cell_->borrow()->filter_text);
   EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue(), "Q2");
   EXPECT_EQ(text_events, 0);
 }
@@ -226,7 +226,7 @@ TEST_F(ReadyViewTest, AnUnreadableDatabaseStillGivesAListWithoutCounts) {
   open_numbered_in_cell(2);
   break_table("card_states");
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Flagged;
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2"}));
   EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards");
   EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(), "Cards: 2 total; schedule unavailable.");

@@ -1,15 +1,19 @@
-// A real main window loaded from its resource, with an opened deck in a temporary folder in a state cell.
+// A real main window loaded from its resource, with an opened deck in a temporary folder in a state cell and
+// the program's screen port drawing into the window.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/listbox.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_fixtures.h"
+#include "app/ready_screen_updates.h"
 #include "app/session_fixtures.h"
+#include "deck_view/ready_screen.h"
 #include "test_support/program_main_frame.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_xrc.h"
@@ -33,6 +37,16 @@ class ReadyViewTest : public SessionTest {
     open_in_cell(numbered_deck(count), options);
   }
 
+  // The screen drawn as the command flows draw it (the state updated first), without the audio.
+  void draw() { view_.draw(update_ready_screen(*cell_->borrow_mut())); }
+  void draw_after_change(ReadyFocus focus = ReadyFocus::CardList) {
+    view_.draw_and_focus(update_ready_screen_after_change(*cell_->borrow_mut()), focus);
+  }
+  void draw_list_filter(bool text_changed) {
+    view_.draw_list_filter(update_ready_screen_selection(*cell_->borrow_mut()), text_changed);
+  }
+  void draw_menus() { view_.draw_menus(build_ready_screen_model(*cell_->borrow())); }
+
   std::vector<std::string> rows() const {
     std::vector<std::string> texts;
     wxListBox* list = frame_.list_ready_cards.get();
@@ -50,6 +64,7 @@ class ReadyViewTest : public SessionTest {
   MainWindowXrc window_ = load_xrc_main_window(nullptr, true);
   MainFrame frame_ = build_program_main_frame(window_);
   AppStateCell cell_;
+  ReadyScreenView view_{frame_};
 };
 
 }  // namespace brelin::test

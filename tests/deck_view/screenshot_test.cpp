@@ -42,16 +42,16 @@ TEST_F(ReadyViewTest, Screenshots) {
   wxFrame& window = *frame_.frame.get();
   window.SetSize(1000, 760);
   window.Show();
-  refresh_ready_screen_after_change(frame_, cell_);
+  draw_after_change();
   save_window(window, std::filesystem::path(folder) / "ready.png");
 
   start_scheduled_review(*cell_->borrow_mut());
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   save_window(window, std::filesystem::path(folder) / "guess.png");
 
   cell_->borrow_mut()->session->guess = 3;
   cell_->borrow_mut()->status_text = "Response shown.";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   save_window(window, std::filesystem::path(folder) / "response.png");
   window.Hide();
 }

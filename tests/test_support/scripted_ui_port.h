@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -275,7 +276,6 @@ enum class ScreenCallKind {
   Refresh,
   RefreshAfterChange,
   RefreshAndFocus,
-  RecountDueCards,
   FocusedControl,
   Focus,
   UpdateCardMenuState,
@@ -314,27 +314,45 @@ class RecordingScreenPort final : public ScreenPort {
   ReadyFocus focused = ReadyFocus::Keep;
   FlagRefocus focused_flag = FlagRefocus::Keep;
   FeedbackFocus focused_feedback{};
+  bool frame_visible = true;
+  // The model of the last draw_card_menus.
+  std::optional<ReadyScreenModel> menus;
 
   const std::vector<ScreenCall>& calls() const { return calls_; }
+  // The model drawn last (not by draw_card_menus); none before the first.
+  const ReadyScreenModel* drawn() const { return last_.get(); }
 
-  void refresh_ready_screen() override { calls_.push_back({ScreenCallKind::Refresh}); }
-  void refresh_ready_screen_after_change() override {
+  void draw_ready_screen(const ReadyScreenModel& model) override {
+    remember(model);
+    calls_.push_back({ScreenCallKind::Refresh});
+  }
+  void draw_ready_screen_after_change(const ReadyScreenModel& model) override {
+    remember(model);
     calls_.push_back({ScreenCallKind::RefreshAfterChange});
   }
-  void refresh_ready_screen_and_focus(ReadyFocus focus) override {
+  void draw_ready_screen_and_focus(const ReadyScreenModel& model, ReadyFocus focus) override {
+    remember(model);
     calls_.push_back({ScreenCallKind::RefreshAndFocus, focus});
   }
-  void recount_due_cards() override { calls_.push_back({ScreenCallKind::RecountDueCards}); }
+  void draw_card_list_filter(const ReadyScreenModel& model, bool text_changed) override {
+    remember(model);
+    calls_.push_back({.kind = ScreenCallKind::FilterList, .text_changed = text_changed});
+  }
+  void draw_card_selection(const ReadyScreenModel& model) override {
+    remember(model);
+    calls_.push_back({ScreenCallKind::UpdateCardButtons});
+  }
+  void draw_card_menus(const ReadyScreenModel& model) override {
+    menus = model;
+    calls_.push_back({ScreenCallKind::UpdateCardMenuState});
+  }
+  std::shared_ptr<const ReadyScreenModel> last_drawn_model() override { return last_; }
+  bool main_frame_visible() override { return frame_visible; }
   ReadyFocus focused_ready_control() override {
     calls_.push_back({ScreenCallKind::FocusedControl});
     return focused;
   }
   void focus_ready_control(ReadyFocus focus) override { calls_.push_back({ScreenCallKind::Focus, focus}); }
-  void update_card_menu_state() override { calls_.push_back({ScreenCallKind::UpdateCardMenuState}); }
-  void update_ready_card_buttons() override { calls_.push_back({ScreenCallKind::UpdateCardButtons}); }
-  void apply_ready_list_filter(bool text_changed) override {
-    calls_.push_back({.kind = ScreenCallKind::FilterList, .text_changed = text_changed});
-  }
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
   }
@@ -368,7 +386,10 @@ class RecordingScreenPort final : public ScreenPort {
   void show_main_frame() override { calls_.push_back({ScreenCallKind::ShowFrame}); }
 
  private:
+  void remember(const ReadyScreenModel& model) { last_ = std::make_shared<const ReadyScreenModel>(model); }
+
   std::vector<ScreenCall> calls_{};
+  std::shared_ptr<const ReadyScreenModel> last_;
 };
 
 }  // namespace brelin::test

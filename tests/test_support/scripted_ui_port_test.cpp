@@ -137,7 +137,8 @@ TEST(RecordingScreenPort, RecordsCallsAndAnswersTheSetFocus) {
   RecordingScreenPort screen;
   screen.focused = ReadyFocus::TextFilter;
   EXPECT_EQ(screen.focused_ready_control(), ReadyFocus::TextFilter);
-  screen.refresh_ready_screen_and_focus(ReadyFocus::TextFilter);
+  screen.draw_ready_screen_and_focus(ReadyScreenModel{}, ReadyFocus::TextFilter);
+  ASSERT_NE(screen.drawn(), nullptr);
   screen.set_status_bar_text("Quiz: 1 of 4 answered.");
   EXPECT_EQ(screen.calls(),
             (std::vector<ScreenCall>{

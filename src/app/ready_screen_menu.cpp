@@ -1,0 +1,122 @@
+// The menu flags and the study buttons of the screen model, from the reads of one refresh.
+#include <optional>
+
+#include "app/bulk_shown_actions.h"
+#include "app/card_reversal.h"
+#include "app/ready_list.h"
+#include "app/ready_screen_model.h"
+#include "app/ready_screen_steps.h"
+#include "app/selection.h"
+#include "app/session_items.h"
+#include "audio/voice_protocol.h"
+#include "engine/deck_format.h"
+
+namespace brelin {
+namespace {
+
+bool positive(const Result<std::uint64_t, std::string>& count) { return count && *count > 0; }
+
+bool deck_names_both_voices(const AppState& state) {
+  return deck_has_voice_metadata(state.deck_metadata) &&
+         !is_deck_audio_generation_disabled(state.deck_metadata);
+}
+
+MenuEnableState session_menu_state(const AppState& state) {
+  MenuEnableState menu;
+  menu.edit_card_enabled = state.session->guess != kNoGuessYet;
+  menu.toggle_card_flag_enabled = current_session_study_item(state) != nullptr;
+  return menu;
+}
+
+// From the list when it could be computed; else the reads of the shown items, a failure giving false.
+bool bulk_action_changes_some(const AppState& state, const ReadyViewData& data, BulkShownCardAction action) {
+  if (data.list) return bulk_action_changes_any_shown(*data.list, action);
+  auto counts = shown_cards_for_bulk_action(state, action);
+  return counts && counts->changed > 0;
+}
+
+void set_selection_flags(const AppState& state, bool selection_shown, MenuEnableState& menu) {
+  menu.toggle_card_reversal_enabled = false;
+  menu.edit_card_enabled = false;
+  menu.remove_card_enabled = false;
+  menu.card_details_enabled = false;
+  menu.toggle_card_suspension_enabled = false;
+  menu.toggle_card_flag_enabled = false;
+  menu.toggle_card_deferral_enabled = false;
+  menu.toggle_card_reversal_exclusion_enabled = false;
+  if (!selection_shown) return;
+  const StudyItem* item = selected_study_item(state);
+  menu.toggle_card_reversal_enabled = reversal_exclusion_state(state, item);
+  menu.edit_card_enabled = true;
+  menu.remove_card_enabled = true;
+  menu.card_details_enabled = true;
+  menu.toggle_card_suspension_enabled = true;
+  menu.toggle_card_flag_enabled = true;
+  menu.toggle_card_deferral_enabled = true;
+  menu.toggle_card_reversal_exclusion_enabled = item && !item->is_reverse;
+}
+
+// Between passes, in the order of the reads: what `data` holds was read once for the whole refresh.
+MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& data) {
+  MenuEnableState menu;
+  menu.undo_last_bulk_reversal_enabled = positive(count_last_bulk_reversal_of_deck(state));
+  const auto& eligible = data.any_card_eligible_for_reversal;
+  menu.make_eligible_cards_reversible_enabled = eligible && *eligible;
+  const StartButtonStates start = start_button_states(state, data);
+  menu.start_scheduled_enabled = start.scheduled;
+  menu.force_start_enabled = start.force;
+  menu.start_exam_enabled = start.exam;
+  menu.start_quiz_enabled = start.quiz;
+  menu.review_flagged_cards_enabled = start.flagged;
+  // A card with a duplicate prompt is a member of a group of them.
+  menu.resolve_duplicate_prompts_enabled = data.duplicate_prompt_cards > 0;
+  menu.flag_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Flag);
+  menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Unflag);
+  menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Suspend);
+  menu.unsuspend_all_shown_cards_enabled =
+      bulk_action_changes_some(state, data, BulkShownCardAction::Unsuspend);
+  menu.deck_commands_enabled = true;
+  menu.sync_upload_enabled = true;
+  menu.sync_download_enabled = get_deck_uuid(state.deck_metadata).has_value();
+  set_selection_flags(state, selection_is_shown_in(state, data), menu);
+  menu.generate_audio_enabled = deck_names_both_voices(state);
+  return menu;
+}
+
+}  // namespace
+
+StartButtonStates start_button_states(const AppState& state, const ReadyViewData& data) {
+  const bool has_cards = !state.deck.cards().empty();
+  std::optional<std::uint64_t> active;
+  std::optional<std::uint64_t> flagged;
+  if (data.list) {
+    const ActiveItemCounts counts = count_active_items(*data.list);
+    active = counts.active;
+    flagged = counts.flagged;
+  } else {
+    auto active_read = list_active_study_items(state);
+    auto flagged_read = list_flagged_study_items(state);
+    if (active_read) active = *active_read;
+    if (flagged_read) flagged = *flagged_read;
+  }
+  StartButtonStates start;
+  start.scheduled = data.queue ? data.queue->scheduled_cards > 0 : has_cards;
+  start.force = active ? *active > 0 : has_cards;
+  start.exam = start.force;
+  start.quiz = start.force;
+  start.flagged = flagged && *flagged > 0;
+  return start;
+}
+
+MenuEnableState compute_menu_enable_state(const AppState& state, const ReadyViewData& data) {
+  return state.session ? session_menu_state(state) : ready_menu_state(state, data);
+}
+
+MenuEnableState reselect_menu_enable_state(const AppState& state, MenuEnableState menu,
+                                           bool selection_shown) {
+  if (state.session) return session_menu_state(state);
+  set_selection_flags(state, selection_shown, menu);
+  return menu;
+}
+
+}  // namespace brelin

@@ -1,0 +1,139 @@
+#include "app/ready_screen_model.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/ready_filters.h"
+#include "app/ready_list.h"
+#include "app/ready_screen_steps.h"
+#include "app/ready_screen_texts.h"
+#include "app/review_audio.h"
+#include "app/selection.h"
+#include "app/study_session.h"
+#include "settings/messages.h"
+#include "settings/translations.h"
+
+namespace brelin {
+namespace {
+
+std::string status_bar_text(const AppState& state, const ReadyViewData* data) {
+  if (!read_clock_unix_seconds(*state.services.clock)) {
+    return message_cards_schedule_unavailable(state.language, state.deck.cards().size());
+  }
+  if (state.session) return session_progress_text(state);
+  return data->list ? ready_status_bar_text(state, *data->list) : ready_status_bar_text(state);
+}
+
+// The row of the selected item among `list`'s rows, if it is shown.
+std::optional<std::size_t> selected_row_of(const AppState& state, const std::vector<std::string>& row_keys) {
+  if (!state.selected_item_key) return std::nullopt;
+  const auto row = std::find(row_keys.begin(), row_keys.end(), *state.selected_item_key);
+  if (row == row_keys.end()) return std::nullopt;
+  return static_cast<std::size_t>(row - row_keys.begin());
+}
+
+void fill_rows(const AppState& state, const ReadyList& list, ReadyViewModel& view) {
+  view.row_texts = ready_list_row_texts(list, state.language);
+  view.row_keys = item_keys_at(list.items, list.shown);
+  view.selected_row = selected_row_of(state, view.row_keys);
+}
+
+void fill_selection_parts(const AppState& state, bool selection_shown, ReadyViewModel& view) {
+  view.selection_shown = selection_shown;
+  view.selected_card_has_audio = selected_card_has_audio(state);
+}
+
+ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data) {
+  ReadyViewModel view;
+  view.summary = ready_summary_text(state, data.queue, data.duplicate_prompt_cards);
+  fill_rows(state, data.list ? *data.list : compute_fallback_ready_list(state), view);
+  view.filter_text = state.filter_text;
+  const std::optional<ReadyFilterCounts> counts =
+      data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{};
+  view.filter_labels = collect_filter_choice_labels(state.language, counts);
+  view.filter_index = static_cast<std::size_t>(state.ready_card_filter);
+  view.sort = state.ready_card_sort;
+  view.sort_direction = state.ready_card_sort_direction;
+  fill_selection_parts(state, view.selected_row.has_value(), view);
+  view.start = start_button_states(state, data);
+  view.prompt_heading = translate_message(state.language, "Prompt");
+  view.response_heading = translate_message(state.language, "Response");
+  return view;
+}
+
+std::string flag_button_label(const AppState& state) {
+  auto flagged = flag_target_state(state);
+  return translate_message(state.language, flagged && *flagged ? "Unflag Card" : "Flag Card");
+}
+
+ReviewViewModel build_review_view(const AppState& state) {
+  ReviewViewModel view;
+  view.guessing = state.session->guess == kNoGuessYet;
+  if (const std::optional<Datum> card = current_session_card_texts(state)) {
+    view.prompt = card->prompt;
+    view.response = card->response;
+  }
+  view.side_has_audio = current_card_side_audio(state).has_value();
+  const bool audio = view.side_has_audio;
+  view.prompt_heading =
+      translate_message(state.language, view.guessing && audio ? "Prompt; has audio" : "Prompt");
+  view.response_heading =
+      translate_message(state.language, !view.guessing && audio ? "Response; has audio" : "Response");
+  view.flag_label = flag_button_label(state);
+  return view;
+}
+
+ReadyScreenModel build_common(const AppState& state) {
+  ReadyScreenModel model;
+  model.language = state.language;
+  model.card_labels = compute_card_menu_labels(state);
+  model.audio_button_label = translate_message(state.language, "Play/Stop Audio (Ctrl+P)");
+  model.deck_has_study_items = deck_has_study_items(state);
+  return model;
+}
+
+}  // namespace
+
+bool selection_is_shown_in(const AppState& state, const ReadyViewData& data) {
+  if (!data.list) return ready_selection_is_shown(state);
+  if (!state.selected_item_key) return false;
+  const std::optional<std::size_t> index = state.deck.position_of(*state.selected_item_key);
+  if (!index) return false;
+  const std::vector<std::size_t>& shown = data.list->shown;
+  return std::find(shown.begin(), shown.end(), *index) != shown.end();
+}
+
+ReadyScreenModel build_ready_screen_model(const AppState& state) {
+  if (state.session)
+    return build_ready_screen_model(state, ReadyViewData{fail(std::string()), fail(std::string()), 0, false});
+  return build_ready_screen_model(state, load_ready_view_data(state, true));
+}
+
+ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data) {
+  ReadyScreenModel model = build_common(state);
+  if (state.session) {
+    model.status_line = session_status_line(state);
+    model.status_bar = status_bar_text(state, nullptr);
+    model.menu = compute_menu_enable_state(state, data);
+    model.review = build_review_view(state);
+    return model;
+  }
+  model.status_line = ready_status_line(state, data.queue);
+  model.status_bar = status_bar_text(state, &data);
+  model.menu = compute_menu_enable_state(state, data);
+  if (data.queue) model.due_cards = data.queue->due_cards;
+  model.ready = build_ready_view(state, data);
+  return model;
+}
+
+ReadyScreenModel reselect_ready_screen_model(const AppState& state, ReadyScreenModel model) {
+  if (state.session || !model.ready) return build_ready_screen_model(state);
+  ReadyViewModel& view = *model.ready;
+  view.selected_row = selected_row_of(state, view.row_keys);
+  fill_selection_parts(state, view.selected_row.has_value(), view);
+  model.card_labels = compute_card_menu_labels(state);
+  model.menu = reselect_menu_enable_state(state, std::move(model.menu), view.selected_row.has_value());
+  return model;
+}
+
+}  // namespace brelin

@@ -1,0 +1,100 @@
+// The main window's one screen as a value: everything the ready view between passes and the guess and
+// response views of a running pass show, built from the application state in one go. The window draws a
+// model and keeps nothing else of the state; a changed state is simply built and drawn again.
+//
+// Threads: the GUI thread, inside a borrow of the application state (the builders read the database through
+// the state's connection and its read cache).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/card_menu_labels.h"
+#include "app/menu_enable_state.h"
+#include "app/ready_view_data.h"
+#include "settings/ready_card_filter.h"
+
+namespace brelin {
+
+// The enable state of the ready view's five study buttons.
+struct StartButtonStates {
+  bool scheduled = false;
+  bool force = false;
+  bool exam = false;
+  bool quiz = false;
+  bool flagged = false;
+
+  friend bool operator==(const StartButtonStates&, const StartButtonStates&) = default;
+};
+
+// The ready view: the deck summary, the card list with its filters and sort, and the buttons.
+struct ReadyViewModel {
+  std::string summary;
+  std::vector<std::string> row_texts;
+  std::vector<std::string> row_keys;  // the item key of each row, in row order
+  std::optional<std::size_t> selected_row;
+  std::string filter_text;
+  std::vector<std::string> filter_labels;  // the fifteen labels, with their counts when they could be read
+  std::size_t filter_index = 0;            // the selected card filter
+  ReadyCardSort sort = ReadyCardSort::DeckOrder;
+  SortDirection sort_direction = SortDirection::Ascending;
+  bool selection_shown = false;          // Edit and Remove enabled
+  bool selected_card_has_audio = false;  // the audio button shown and enabled
+  StartButtonStates start;
+  std::string prompt_heading;  // the review headings, hidden, in the state's language
+  std::string response_heading;
+
+  friend bool operator==(const ReadyViewModel&, const ReadyViewModel&) = default;
+};
+
+// The guess or the response view of the running pass.
+struct ReviewViewModel {
+  bool guessing = true;  // waiting for the guess; else the response shows
+  std::string prompt;    // the current card's sides as the item asks them; empty without a current card
+  std::string response;
+  std::string prompt_heading;  // "Prompt" or "Prompt; has audio"
+  std::string response_heading;
+  bool side_has_audio = false;  // the audio button shown and enabled
+  std::string flag_label;       // "Flag Card" or "Unflag Card" on the flag button of the phase
+
+  friend bool operator==(const ReviewViewModel&, const ReviewViewModel&) = default;
+};
+
+struct ReadyScreenModel {
+  Language language = Language::English;
+  std::string status_line;
+  std::string status_bar;
+  MenuEnableState menu;
+  CardMenuLabels card_labels;
+  std::string audio_button_label;  // "Play/Stop Audio (Ctrl+P)"
+  bool deck_has_study_items = false;
+  // The due count a scheduled pass would take now; none during a pass or when the queue could not be built.
+  std::optional<std::uint64_t> due_cards;
+  // Exactly one of the two views is set: the review view during a pass, the ready view otherwise.
+  std::optional<ReadyViewModel> ready;
+  std::optional<ReviewViewModel> review;
+
+  friend bool operator==(const ReadyScreenModel&, const ReadyScreenModel&) = default;
+};
+
+// The screen of `state`, reading what the ready view needs once (load_ready_view_data with the counts).
+ReadyScreenModel build_ready_screen_model(const AppState& state);
+
+// The same from reads the caller has done already (between passes; during a pass `data` is not read).
+ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data);
+
+// `model` with the parts that follow the selection built again (the selected row, Edit and Remove, the
+// audio button, the card labels and the card menu's flags), for a selection that moved within an unchanged
+// list. A model of a pass is built again whole.
+ReadyScreenModel reselect_ready_screen_model(const AppState& state, ReadyScreenModel model);
+
+// The 24 menu flags (app/menu_enable_state.h): during a pass only editing (after the guess) and flagging
+// (with a current card) are enabled; between passes each flag follows its count or set in `data`, a failed
+// read giving false (the four study starts fall back to whether the deck has cards).
+MenuEnableState compute_menu_enable_state(const AppState& state, const ReadyViewData& data);
+
+}  // namespace brelin

@@ -1,0 +1,19 @@
+// Steps of the screen model shared by its sources. Internal to src/app.
+#pragma once
+
+#include "app/menu_enable_state.h"
+#include "app/ready_screen_model.h"
+#include "app/ready_view_data.h"
+
+namespace brelin {
+
+// The study buttons from the list's active and flagged counts (each read again when the list failed).
+StartButtonStates start_button_states(const AppState& state, const ReadyViewData& data);
+
+// Whether the selected item is among the rows of `data`'s list (the stored shown items when it failed).
+bool selection_is_shown_in(const AppState& state, const ReadyViewData& data);
+
+// `menu` with the flags that follow the selection set again; the pass's flags during a pass.
+MenuEnableState reselect_menu_enable_state(const AppState& state, MenuEnableState menu, bool selection_shown);
+
+}  // namespace brelin

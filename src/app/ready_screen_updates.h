@@ -1,0 +1,42 @@
+// The state changes that go with drawing the screen again, each followed by the model to draw: the shown
+// items stored from the list the model was built from, the selection carried over by its item key, and the
+// due count recorded as the due tone's baseline.
+//
+// Threads: the GUI thread, inside an exclusive borrow of the application state.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/ready_screen_model.h"
+
+namespace brelin {
+
+// The screen as it is: the shown items are stored, the selection is left as it is (no row is selected when
+// its item is not shown).
+ReadyScreenModel update_ready_screen(AppState& state);
+
+// After a change of the deck, a card or the filters: the selection moves to the top row when its item is no
+// longer shown (none for an empty list).
+ReadyScreenModel update_ready_screen_selection(AppState& state);
+
+// update_ready_screen_selection, and the due count recorded as the baseline (empty when the queue cannot be
+// built).
+ReadyScreenModel update_ready_screen_after_change(AppState& state);
+
+// The recount of the 60-second tick between passes: the list and the selection as after a change, the due
+// count recorded as the new baseline; `tone` is what record_due_count decided (none when the queue failed).
+struct ReadyRecount {
+  ReadyScreenModel model;
+  std::optional<bool> tone;
+};
+ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed);
+
+// Records `due_count` as the new baseline and tells whether to sound the tone and which one: none when the
+// tone is not allowed, the baseline was empty or the count did not rise; otherwise true (two notes) when the
+// old baseline was above 0, false (one note) when it was 0.
+std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std::uint64_t due_count,
+                                     bool tone_allowed);
+
+}  // namespace brelin

@@ -1,0 +1,99 @@
+#include "commands/ready_screen_flows.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/ready_screen_updates.h"
+#include "app/review_audio.h"
+
+namespace brelin {
+namespace {
+
+// The automatic playback of the side the pass shows now, which follows every move to another card or side;
+// a playback failure takes the status line's place.
+void play_shown_side(const AppState& state, ReadyScreenModel& model) {
+  if (std::optional<std::string> failure = autoplay_review_audio(state))
+    model.status_line = std::move(*failure);
+}
+
+template <class Update>
+ReadyScreenModel updated_model(const AppStateCell& cell, Update update) {
+  auto state = cell->borrow_mut();
+  ReadyScreenModel model = update(*state);
+  play_shown_side(*state, model);
+  return model;
+}
+
+}  // namespace
+
+void refresh_ready_screen(const AppStateCell& cell, ScreenPort& screen) {
+  screen.draw_ready_screen(updated_model(cell, &update_ready_screen));
+}
+
+void refresh_ready_screen_after_change(const AppStateCell& cell, ScreenPort& screen) {
+  screen.draw_ready_screen_after_change(updated_model(cell, &update_ready_screen_after_change));
+}
+
+void refresh_ready_screen_and_focus(const AppStateCell& cell, ScreenPort& screen, ReadyFocus focus) {
+  screen.draw_ready_screen_and_focus(updated_model(cell, &update_ready_screen_after_change), focus);
+}
+
+void refresh_card_list_filter(const AppStateCell& cell, ScreenPort& screen, bool text_changed) {
+  screen.draw_card_list_filter(updated_model(cell, &update_ready_screen_selection), text_changed);
+}
+
+void refresh_card_selection(const AppStateCell& cell, ScreenPort& screen) {
+  std::shared_ptr<const ReadyScreenModel> last = screen.last_drawn_model();
+  ReadyScreenModel model;
+  {
+    auto state = cell->borrow();
+    model = last ? reselect_ready_screen_model(*state, *last) : build_ready_screen_model(*state);
+  }
+  screen.draw_card_selection(model);
+}
+
+void refresh_card_menus(const AppStateCell& cell, ScreenPort& screen) {
+  ReadyScreenModel model = build_ready_screen_model(*cell->borrow());
+  screen.draw_card_menus(model);
+}
+
+void recount_due_cards(const AppStateCell& cell, ScreenPort& screen) {
+  if (cell->borrow()->session) return;
+  screen.draw_ready_screen(updated_model(cell, &update_ready_screen_after_change));
+}
+
+bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool tray_icon_visible) {
+  switch (policy) {
+    case SoundNotificationPolicy::Always:
+      return true;
+    case SoundNotificationPolicy::WhenVisible:
+      return frame_visible;
+    case SoundNotificationPolicy::WhenInTray:
+      return tray_icon_visible;
+    case SoundNotificationPolicy::Never:
+      return false;
+  }
+  return false;
+}
+
+void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks) {
+  {
+    auto state = cell->borrow();
+    if (state->session || state->review_store_is_placeholder) return;
+  }
+  const bool tray_visible = hooks.tray_icon_visible && hooks.tray_icon_visible();
+  const bool frame_visible = screen.main_frame_visible();
+  std::optional<ReadyRecount> recount;
+  {
+    auto state = cell->borrow_mut();
+    const bool allowed =
+        due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
+    recount.emplace(recount_ready_screen(*state, allowed));
+    play_shown_side(*state, recount->model);
+  }
+  if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);
+  screen.draw_ready_screen(recount->model);
+}
+
+}  // namespace brelin

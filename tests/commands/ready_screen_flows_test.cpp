@@ -1,0 +1,228 @@
+// The flows that draw the screen again, on the models they hand to the port: the 60-second recount with its
+// due-review tone, F5 and the selection that reuses the last drawn model.
+#include "commands/ready_screen_flows.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/ready_screen_updates.h"
+#include "app/session_starts.h"
+#include "audio/audio_test_support.h"
+#include "audio/tone_files.h"
+#include "commands/flow_fixtures.h"
+#include "commands/ready_list_commands.h"
+#include "engine/review_store.h"
+#include "engine/review_store_card_states.h"
+#include "test_support/expect_ok.h"
+#include "ui/tray_cell.h"
+
+namespace brelin::test {
+namespace {
+
+struct ToneCase {
+  const char* name;
+  std::optional<std::uint64_t> baseline;
+  std::uint64_t count;
+  bool allowed;
+  std::optional<bool> tone;  // none: silent; true: two notes
+};
+
+TEST(DueTone, RecordsTheCountAndSoundsOnlyARise) {
+  const std::vector<ToneCase> cases = {
+      {"empty baseline only records", std::nullopt, 4, true, std::nullopt},
+      {"rise from 3 to 5 plays two notes", 3, 5, true, true},
+      {"rise from 0 plays one note", 0, 2, true, false},
+      {"same count is silent", 5, 5, true, std::nullopt},
+      {"fall is silent", 5, 2, true, std::nullopt},
+      {"rise not allowed is silent", 2, 3, false, std::nullopt},
+  };
+  for (const ToneCase& c : cases) {
+    std::optional<std::uint64_t> baseline = c.baseline;
+    EXPECT_EQ(record_due_count(baseline, c.count, c.allowed), c.tone) << c.name;
+    EXPECT_EQ(baseline, c.count) << c.name;
+  }
+}
+
+TEST(DueTone, PolicyDecidesWhenARiseMaySound) {
+  using P = SoundNotificationPolicy;
+  EXPECT_TRUE(due_tone_allowed(P::Always, false, false));
+  EXPECT_TRUE(due_tone_allowed(P::WhenVisible, true, false));
+  EXPECT_FALSE(due_tone_allowed(P::WhenVisible, false, true));
+  EXPECT_TRUE(due_tone_allowed(P::WhenInTray, false, true));
+  EXPECT_FALSE(due_tone_allowed(P::WhenInTray, true, false));
+  EXPECT_FALSE(due_tone_allowed(P::Never, true, true));
+}
+
+class ReadyTickTest : public FlowTest {
+ protected:
+  ReadyRefreshHooks recording_hooks() {
+    return {[this](bool more) { tones_.push_back(more); }, [] { return false; }};
+  }
+  static SettingsSection always_options() {
+    SettingsSection options = quiet_options();
+    options.sound_notification_policy = SoundNotificationPolicy::Always;
+    return options;
+  }
+  std::vector<std::string> drawn_rows() const {
+    const ReadyScreenModel* model = screen_.drawn();
+    return model && model->ready ? model->ready->row_texts : std::vector<std::string>{};
+  }
+  std::optional<std::uint64_t> baseline() const { return cell_->borrow()->due_count_baseline; }
+
+  std::vector<bool> tones_;
+};
+
+TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
+  open_cell(3, always_options());
+  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", true, clock_));
+  cell_->borrow_mut()->due_count_baseline.reset();
+  const ReadyRefreshHooks hooks = recording_hooks();
+
+  ready_refresh_tick(cell_, screen_, hooks);
+  EXPECT_TRUE(tones_.empty());
+  EXPECT_EQ(baseline(), 2u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (suspended)"}));
+
+  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", false, clock_));
+  ready_refresh_tick(cell_, screen_, hooks);
+  EXPECT_EQ(tones_, (std::vector<bool>{true}));
+  EXPECT_EQ(baseline(), 3u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+
+  ready_refresh_tick(cell_, screen_, hooks);
+  EXPECT_EQ(tones_.size(), 1u) << "a rise is announced once";
+}
+
+TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
+  open_cell(2, always_options());
+  start_scheduled_review(*cell_->borrow_mut());
+  ASSERT_TRUE(cell_->borrow()->session);
+  cell_->borrow_mut()->due_count_baseline = 0;
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_EQ(baseline(), 0u);
+  EXPECT_TRUE(tones_.empty());
+  EXPECT_TRUE(screen_.calls().empty()) << "nothing is drawn during a pass";
+
+  cell_->borrow_mut()->session.reset();
+  clock_.set(-1);
+  cell_->borrow_mut()->status_text.clear();
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_EQ(baseline(), 0u);
+  EXPECT_TRUE(tones_.empty());
+  ASSERT_NE(screen_.drawn(), nullptr);
+  EXPECT_NE(screen_.drawn()->status_line.find("Warning: could not preview scheduled cards"),
+            std::string::npos);
+}
+
+TEST_F(ReadyTickTest, TheToneFollowsTheFramesVisibilityUnderWhenVisible) {
+  SettingsSection options = quiet_options();
+  options.sound_notification_policy = SoundNotificationPolicy::WhenVisible;
+  open_cell(2, options);
+  cell_->borrow_mut()->due_count_baseline = 0;
+  screen_.frame_visible = false;
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_TRUE(tones_.empty());
+  cell_->borrow_mut()->due_count_baseline = 0;
+  screen_.frame_visible = true;
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_EQ(tones_, (std::vector<bool>{false}));
+}
+
+// While a sync download has the deck's database detached, the store is an empty in-memory one: its count
+// means nothing and must neither sound nor become the baseline.
+TEST_F(ReadyTickTest, TickWhileAPlaceholderStoreStandsInCountsNothingAndSoundsNothing) {
+  open_cell(2, always_options());
+  auto placeholder = open_in_memory_review_store();
+  ASSERT_OK(placeholder);
+  {
+    auto state = cell_->borrow_mut();
+    state->review_store = std::move(*placeholder);
+    state->review_store_is_placeholder = true;
+    state->due_count_baseline = 0;
+  }
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_TRUE(tones_.empty());
+  EXPECT_EQ(baseline(), 0u);
+
+  // The same store counted once the flag is gone: the flag alone kept the tick quiet.
+  cell_->borrow_mut()->review_store_is_placeholder = false;
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  EXPECT_EQ(tones_, (std::vector<bool>{false}));
+  EXPECT_EQ(baseline(), 2u);
+}
+
+// Hidden in the tray under "when in the tray": a card that falls due sounds one tone on the audio output;
+// once the icon is gone and the window back, a further rise is silent.
+TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
+  SettingsSection options = quiet_options();
+  options.sound_notification_policy = SoundNotificationPolicy::WhenInTray;
+  open_cell(3, options);
+  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:3", kOpenedAt + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:2", kOpenedAt + 120));
+  cell_->borrow_mut()->due_count_baseline = 1;
+
+  const std::filesystem::path runtime = dir_ / "runtime";
+  std::filesystem::create_directories(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const FixedEnvironment environment({{"XDG_RUNTIME_DIR", runtime.string()}});
+  RecordingAudioOutput output;
+  int bells = 0;
+  const TrayCell tray = make_tray_cell();
+  ReadyRefreshHooks hooks;
+  hooks.play_due_tone = [&](bool more) {
+    play_review_notification(
+        more, [&] { ++bells; }, AudioServices{&output, &environment});
+  };
+  hooks.tray_icon_visible = [tray] { return tray_icon_shown(tray); };
+
+  tray->borrow_mut()->icon_state = TrayIconState::IconShown;
+  screen_.frame_visible = false;
+  clock_.set(kOpenedAt + 61);
+  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks);
+  EXPECT_TRUE(wait_until([&] { return !output.streams().empty() && output.streams()[0].started; }));
+  EXPECT_EQ(output.streams().size(), 1u);
+  EXPECT_EQ(bells, 0);
+  EXPECT_EQ(baseline(), 2u);
+
+  tray->borrow_mut()->icon_state = TrayIconState::IconHidden;
+  screen_.frame_visible = true;
+  clock_.set(kOpenedAt + 121);
+  ready_refresh_tick(cell_, screen_, hooks);
+  EXPECT_EQ(baseline(), 3u);
+  EXPECT_EQ(output.streams().size(), 1u);
+}
+
+TEST_F(ReadyTickTest, TheManualRecountWorksBetweenPassesOnly) {
+  open_cell(2);
+  cell_->borrow_mut()->due_count_baseline.reset();
+  recount_due_cards(cell_, screen_);
+  EXPECT_EQ(baseline(), 2u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2"}));
+
+  start_scheduled_review(*cell_->borrow_mut());
+  cell_->borrow_mut()->due_count_baseline.reset();
+  const std::size_t calls = screen_.calls().size();
+  recount_due_cards(cell_, screen_);
+  EXPECT_FALSE(baseline());
+  EXPECT_EQ(screen_.calls().size(), calls);
+}
+
+// A selection that moved within the drawn list gives the last model with its selection parts built again,
+// which is what a whole new model would show.
+TEST_F(ReadyTickTest, ASelectionReusesTheLastDrawnListAndMatchesAFullBuild) {
+  open_cell(3);
+  refresh_ready_screen(cell_, screen_);
+  ASSERT_EQ(screen_.drawn()->ready->selected_row, 0u);
+  on_card_list_selection(cell_, screen_, 2);
+  ASSERT_NE(screen_.drawn(), nullptr);
+  EXPECT_EQ(screen_.drawn()->ready->selected_row, 2u);
+  EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
+}
+
+}  // namespace
+}  // namespace brelin::test
