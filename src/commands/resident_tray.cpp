@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "commands/ready_screen_flows.h"
+#include "engine/review_store.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -11,6 +13,14 @@ namespace {
 TrayIconState icon_state(const TrayCell& tray) { return tray->borrow()->icon_state; }
 
 void set_icon_state(const TrayCell& tray, TrayIconState state) { tray->borrow_mut()->icon_state = state; }
+
+// Swaps the deck's review database for an empty in-memory one, which closes the file's connection: the
+// process ends without teardown, and the file alone must then hold every answer.
+void close_review_store_before_exit(const AppStateCell& cell) {
+  if (cell->is_borrowed()) return;
+  if (auto placeholder = open_in_memory_review_store())
+    cell->borrow_mut()->review_store = std::move(*placeholder);
+}
 
 // The status line and the trace say once that minimising keeps the window in the task bar; later tries stay
 // silent, so the poll does not write a line four times a second.
@@ -24,7 +34,7 @@ void report_missing_notification_area(const AppStateCell& cell, const TrayCell& 
     state->status_text = translate_message(
         state->language, "No notification area was found, so Brelin stays minimised in the task bar.");
   }
-  screen.refresh_ready_screen();
+  refresh_ready_screen(cell, screen);
 }
 
 // The icon's tooltip and menu in the state's language: shown, then the window hidden. False when the icon
@@ -160,11 +170,12 @@ bool release_resident_tray_icon_for_shutdown(const TrayCell& tray, TrayPort& por
   return true;
 }
 
-bool finish_accepted_close(const TrayCell& tray, TrayPort& port) {
+bool finish_accepted_close(const AppStateCell& cell, const TrayCell& tray, TrayPort& port) {
   const bool released = release_resident_tray_icon_for_shutdown(tray, port);
   port.trace("frame_close: accepted");
   if (!released) return false;
   port.trace("frame_close: tray object released; exiting process");
+  close_review_store_before_exit(cell);
   port.end_program();
   return true;
 }

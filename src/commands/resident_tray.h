@@ -93,8 +93,9 @@ bool run_tray_command(MenuCommandKind command, const TrayCell& tray, TrayPort& p
 // object to the end of the process. True when an icon object existed.
 bool release_resident_tray_icon_for_shutdown(const TrayCell& tray, TrayPort& port);
 
-// The end of an accepted close of the window: the icon is released, and when there was one the program
+// The end of an accepted close of the window: the icon is released, and when there was one the review
+// database is closed (its write-ahead log folded into the file, since no teardown follows) and the program
 // ends at once (exit code 0). False when there was none: the toolkit then destroys the window as usual.
-bool finish_accepted_close(const TrayCell& tray, TrayPort& port);
+bool finish_accepted_close(const AppStateCell& cell, const TrayCell& tray, TrayPort& port);
 
 }  // namespace brelin

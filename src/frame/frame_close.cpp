@@ -30,7 +30,7 @@ void frame_close(FrameContext& context, wxCloseEvent& event) {
     return;
   }
   timers.release();
-  if (finish_accepted_close(context.tray, context.tray_port)) return;
+  if (finish_accepted_close(context.cell, context.tray, context.tray_port)) return;
   event.Skip();
 }
 

@@ -39,7 +39,7 @@ struct FrameContext {
         ui(frame.frame.get(), borrow_probe_of(*cell, *tray),
            [state = cell] { return state->borrow()->language; }),
         screen(frame, cell),
-        tray_port(frame.frame, tray, [state = cell] { close_review_store_and_end_process(state); }) {}
+        tray_port(frame.frame, tray) {}
 
   MainFrame frame;
   AppStateCell cell;

@@ -6,8 +6,8 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "commands/resident_tray.h"
 #include "commands/ready_screen_flows.h"
+#include "commands/resident_tray.h"
 #include "deck_view/ready_refresh_timer.h"
 
 namespace brelin {

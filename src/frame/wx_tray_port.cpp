@@ -18,14 +18,6 @@ void end_process_now() {
 
 }  // namespace
 
-void close_review_store_and_end_process(const AppStateCell& state) {
-  if (state && !state->is_borrowed()) {
-    if (auto placeholder = open_in_memory_review_store())
-      state->borrow_mut()->review_store = std::move(*placeholder);
-  }
-  end_process_now();
-}
-
 WxTrayPort::WxTrayPort(WindowHandle<wxFrame> frame, TrayCell tray, std::function<void()> end_program)
     : frame_(std::move(frame)),
       tray_(std::move(tray)),

@@ -10,16 +10,11 @@
 
 #include <wx/frame.h>
 
-#include "app/app_state.h"
 #include "commands/resident_tray.h"
 #include "ui/main_frame.h"
 #include "ui/resident_tray_icon.h"
 
 namespace brelin {
-
-// Closes the review database of `state` (folding its write-ahead log into the file, so the file alone is the
-// whole database after the process is gone), then ends the process at once with exit code 0 and no teardown.
-void close_review_store_and_end_process(const AppStateCell& state);
 
 class WxTrayPort final : public TrayPort {
  public:

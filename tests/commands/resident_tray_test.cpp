@@ -250,14 +250,14 @@ TEST_F(ResidentTrayTest, RestoreWithoutAnIconObjectStillBringsTheWindowBack) {
 // An accepted close ends the program when an icon object exists, shown or hidden; without one the toolkit
 // closes the window.
 TEST_F(ResidentTrayTest, AnAcceptedCloseEndsTheProgramOnlyWhenAnIconObjectExists) {
-  EXPECT_FALSE(finish_accepted_close(tray_, port_));
+  EXPECT_FALSE(finish_accepted_close(cell_, tray_, port_));
   EXPECT_EQ(port_.calls(), (Lines{"trace: release_resident_tray_icon_for_shutdown: no resident tray",
                                   "trace: frame_close: accepted"}));
 
   for (const TrayIconState state : {TrayIconState::IconHidden, TrayIconState::IconShown}) {
     set_icon_state(state);
     port_.forget();
-    EXPECT_TRUE(finish_accepted_close(tray_, port_));
+    EXPECT_TRUE(finish_accepted_close(cell_, tray_, port_));
     EXPECT_EQ(
         port_.calls(),
         (Lines{

@@ -39,11 +39,11 @@ class WindowLayoutTest : public ReadyViewTest {
     }
   }
 
-  void show_ready() { refresh_ready_screen_after_change(frame_, cell_); }
+  void show_ready() { draw_after_change(); }
   void show_response() {
     if (!cell_->borrow()->session) start_scheduled_review(*cell_->borrow_mut());
     cell_->borrow_mut()->session->guess = 3;
-    refresh_ready_screen(frame_, *cell_->borrow());
+    draw();
   }
 
   // The control's rectangle in the frame's client coordinates lies inside the part of the client area the
@@ -98,7 +98,7 @@ TEST_F(WindowLayoutTest, TheListAndTheReviewTextsTakeTheFreeHeight) {
   const int prompt_small = frame_.text_prompt.get()->GetSize().y;
   const int response_small = frame_.text_response.get()->GetSize().y;
   resize(1280, 1024);
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   EXPECT_GT(frame_.text_prompt.get()->GetSize().y, prompt_small + 150);
   EXPECT_GT(frame_.text_response.get()->GetSize().y, response_small + 150);
   cell_->borrow_mut()->session.reset();
@@ -114,7 +114,7 @@ TEST_F(WindowLayoutTest, ALongStatusWrapsAndShowsItsLastParagraph) {
       "Could not record the answer in review database /home/someone/a/rather/long/folder/name/for/the/"
       "review/database/deck.brelin-reviews.sqlite3: disk I/O error while writing the answer row\n\nThe answer was "
       "not recorded and the current card remains in the study session.";
-  refresh_ready_screen(frame_, *cell_->borrow());
+  draw();
   for (int round = 0; round < 10; ++round) wxYield();
   wxStaticText& status = *frame_.label_status.get();
   EXPECT_LE(status.GetRect().GetRight(), frame_.panel_root.get()->GetClientSize().x);
