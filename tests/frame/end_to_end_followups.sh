@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input: a start whose last open deck is gone says so and lists
 # the recent decks as the Recent Decks command counts them (item 2 opens item 2's deck); Ctrl+N right after a
-# card was added (the card list has the focus) opens the editor again; keys typed right after Alt+T reach
-# the pass; a Quit in the middle of a pass stores the pass, and a restart finds it in the review database. Usage: end_to_end_followups.sh <brelin> <voice>.
+# card was added (the card list has the focus) opens the editor again; a right click on a row that is not
+# selected acts on that row; keys typed right after Alt+T reach the pass; a Quit in the middle of a pass
+# stores the pass, and a restart finds it in the review database.
+# Usage: end_to_end_followups.sh <brelin> <voice>.
 set -euo pipefail
 brelin=$1
 voice=$2
@@ -51,6 +53,45 @@ sleep 0.5
 
 # A pass over every card (Force Start, Alt+T) with its first answer typed right after (no key may be lost
 # while the pass starts), then Quit from the File menu in the middle of it.
+# A right click on a row that is not selected selects it before its menu opens: Escape closes the menu, and
+# Ctrl+F then flags the row under the pointer. The row is found on the window's picture: the one above the
+# selected row's highlight (the card just added, Echo, is selected; Charlie is above it).
+row=$(import -window "$main" -depth 8 ppm:- | python3 -c '
+import re
+import sys
+data = sys.stdin.buffer.read()
+header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+width, height = int(header.group(1)), int(header.group(2))
+pixels = data[header.end():]
+def selected(y):
+    x = width // 2
+    r, g, b = pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+    return b > 180 and r < 120 and g < 170
+band = [y for y in range(height) if selected(y)]
+if not band:
+    sys.exit(1)
+top, bottom = band[0], band[0]
+while bottom + 1 < height and selected(bottom + 1):
+    bottom += 1
+step = bottom - top + 1
+print(width // 2, top - step + step // 2)
+') || fail "the selected row could not be found on the window"
+eval "$(xdotool getwindowgeometry --shell "$main")"
+read -r row_x row_y <<<"$row"
+xdotool mousemove $((X + row_x)) $((Y + row_y)) click 3
+sleep 0.8
+xdotool key Escape
+sleep 0.3
+keys "$main" ctrl+f
+python3 - "$folder/decks/second.reviews.sqlite3" <<'PY' || fail "the right click did not select the row under the pointer"
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+flagged = [row[0] for row in db.execute("SELECT datum_key FROM card_states WHERE state_type = 'flag'")]
+print("flagged:", flagged, file=sys.stderr)
+# Charlie is the deck's third card, card:3 once the opening numbered the cards.
+sys.exit(0 if flagged == ["card:3"] else 1)
+PY
+
 keys "$main" alt+t 3 3
 keys "$main" alt+f q
 wait_for_exit || fail "the program did not end after Quit in the middle of a pass"
