@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,14 @@ class AnswerTallyScan {
   // Whether `key` (hashed by look_ahead, or not) is one of the keys given.
   bool holds(std::string_view key, std::uint64_t key_hash) const;
   bool holds(std::string_view key) const { return holds(key, TextKeyIndex::hash(key)); }
+  // The tally number of `key` (hashed by look_ahead), or nothing when it is not one of the keys given.
+  std::optional<std::uint32_t> tally_of(std::string_view key, std::uint64_t key_hash) const {
+    return slots_.find(key, key_hash);
+  }
   // Feeds one stored answer; answers must come in id order. An answer of a key not given is ignored.
   void add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer);
+  // The same for the key of tally number `tally` (from tally_of), without looking the key up again.
+  void add_to(std::uint32_t tally, const ReviewEvent& answer);
   void add(std::string_view key, const ReviewEvent& answer) { add(key, look_ahead(key), answer); }
 
   // The summary of every key of `keys` (duplicates allowed) under `rule`, each exactly what

@@ -14,7 +14,8 @@ namespace {
 Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, AnswerTallyScan& scan) {
   // Id order is the table's own order: one pass over its pages, no sort. Walking the key index instead would
   // visit the table's pages at random, several times slower for a million answers.
-  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
+  // The id orders the rows but is not read: each column read costs two calls into SQLite per answer.
+  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kAnswerTallyColumns) +
                                       " FROM review_events ORDER BY id");
   if (!statement) return fail(std::move(statement).error());
   ReviewEvent event;
@@ -22,14 +23,15 @@ Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, Answ
     auto stepped = statement->step();
     if (!stepped) return fail(std::move(stepped).error());
     if (!*stepped) return Ok{};
-    auto key = statement->column_text_view(1);
+    auto key = statement->column_text_view(0);
     if (!key) return fail(std::move(key).error());
     // The key's slot is fetched while the answer is read.
     const std::uint64_t key_hash = scan.look_ahead(*key);
-    auto read = review_rows::read_review_event_answer(*statement, event);
-    if (!scan.holds(*key, key_hash)) continue;
+    auto read = review_rows::read_answer_time_and_grades(*statement, 1, event);
+    const std::optional<std::uint32_t> tally = scan.tally_of(*key, key_hash);
+    if (!tally) continue;
     if (!read) return fail(std::move(read).error());
-    scan.add(*key, key_hash, event);
+    scan.add_to(*tally, event);
   }
 }
 
@@ -49,9 +51,11 @@ bool AnswerTallyScan::holds(std::string_view key, std::uint64_t key_hash) const 
 }
 
 void AnswerTallyScan::add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer) {
-  const std::optional<std::uint32_t> slot = slots_.find(key, key_hash);
-  if (!slot) return;
-  KeyTally& entry = tallies_[*slot];
+  if (const std::optional<std::uint32_t> slot = slots_.find(key, key_hash)) add_to(*slot, answer);
+}
+
+void AnswerTallyScan::add_to(std::uint32_t tally, const ReviewEvent& answer) {
+  KeyTally& entry = tallies_[tally];
   if (entry.answered && answer.reviewed_at_unix_seconds < entry.latest_answer_at)
     entry.out_of_time_order = true;
   if (entry.out_of_time_order) return;

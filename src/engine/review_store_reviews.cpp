@@ -125,16 +125,23 @@ Result<ReviewEvent, ReviewStoreError> map_review_event_row(const SqliteStatement
 Result<void, ReviewStoreError> review_rows::read_review_event_answer(const SqliteStatement& row,
                                                                      ReviewEvent& event) {
   std::int64_t id = 0;
+  if (auto read = row.read_columns(0, id); !read) return read;
+  if (auto read = read_answer_time_and_grades(row, 2, event); !read) return read;
+  event.id = id;
+  return Ok{};
+}
+
+Result<void, ReviewStoreError> review_rows::read_answer_time_and_grades(const SqliteStatement& row,
+                                                                        int first_column,
+                                                                        ReviewEvent& event) {
   std::int64_t at = 0;
   std::uint8_t guess_value = 0;
   std::uint8_t feedback_value = 0;
-  if (auto read = row.read_columns(0, id); !read) return read;
-  if (auto read = row.read_columns(2, at, guess_value, feedback_value); !read) return read;
+  if (auto read = row.read_columns(first_column, at, guess_value, feedback_value); !read) return read;
   const auto guess = prompt_guess_from_value(guess_value);
   if (!guess) return fail(ReviewStoreError::InvalidPromptGuess{guess_value});
   const auto feedback = recall_feedback_from_value(feedback_value);
   if (!feedback) return fail(ReviewStoreError::InvalidRecallFeedback{feedback_value});
-  event.id = id;
   event.reviewed_at_unix_seconds = at;
   event.prompt_guess = *guess;
   event.recall_feedback = *feedback;

@@ -25,6 +25,16 @@ inline constexpr std::string_view kReviewEventColumns =
 [[nodiscard]] Result<void, ReviewStoreError> read_review_event_answer(const SqliteStatement& row,
                                                                       ReviewEvent& event);
 
+// The columns of `review_events` a tally reads: what kReviewEventColumns selects without the id.
+inline constexpr std::string_view kAnswerTallyColumns =
+    "datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback";
+
+// Reads the time, guess and grade of a row from `first_column` on (the layout of both column lists above)
+// into `event`, leaving its id and key alone; the errors are those of read_review_event_answer.
+[[nodiscard]] Result<void, ReviewStoreError> read_answer_time_and_grades(const SqliteStatement& row,
+                                                                         int first_column,
+                                                                         ReviewEvent& event);
+
 // The columns of `card_schedules` in the order `read_card_schedule_row` reads them.
 inline constexpr std::string_view kScheduleColumns =
     "datum_key, memory_state, due_at_unix_seconds, stability_days, difficulty, elapsed_days, scheduled_days, "

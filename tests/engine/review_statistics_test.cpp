@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/review_store_fixtures.h"
+#include "engine/sqlite_db.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -202,6 +203,44 @@ TEST_F(AttemptSummaryScanTest, GivesEveryKeyWhatReadingItsOwnHistoryGives) {
   EXPECT_EQ(scanned.at("card:2"), AttemptSummary{});
   EXPECT_FALSE(scanned.contains("card:99"));
   EXPECT_EQ(scanned.size(), 5u);
+}
+
+// A generated store: forward and reverse keys answered in an interleaved stream with same-second answers and
+// a clock set back, so that some keys are read from the scan and some on their own.
+TEST_F(AttemptSummaryScanTest, AGeneratedStoreGivesWhatReadingEachHistoryGives) {
+  std::vector<std::string> stored_keys;
+  for (int card = 0; card < 60; ++card) {
+    stored_keys.push_back("card:" + std::to_string(1000 + card));
+    stored_keys.push_back("card:" + std::to_string(1000 + card) + ":reverse");
+  }
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  {
+    auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
+    std::int64_t at = kNow;
+    for (int answer = 0; answer < 3000; ++answer) {
+      if (answer == 1000) at -= 2 * kDay;  // the clock set back
+      at += next(3);                       // ties within one second
+      const auto guess = *prompt_guess_from_value(static_cast<std::uint8_t>(next(5)));
+      const auto feedback = *recall_feedback_from_value(static_cast<std::uint8_t>(1 + next(4)));
+      // The second half of the keys is answered only after the set-back, so stays in time order.
+      const std::size_t key = answer < 1000 ? next(60) : next(120);
+      record(stored_keys[key], guess, feedback, at);
+    }
+    expect_ok(transaction.commit());
+  }
+  std::vector<std::string_view> keys(stored_keys.begin() + 10,
+                                     stored_keys.end());  // some stored keys unasked
+  keys.push_back("card:1:reverse");
+  keys.push_back("card:never");
+  keys.push_back(keys.front());
+  for (const auto rule : {CalibrationRecallRule::Lenient, CalibrationRecallRule::Strict}) {
+    SCOPED_TRACE(static_cast<int>(rule));
+    EXPECT_EQ(expect_ok(load_attempt_summaries(store_, keys, rule)), per_item_reading(keys, rule));
+  }
 }
 
 TEST_F(AttemptSummaryScanTest, ABadStoredAnswerFailsOnlyTheReadingsThatAskForItsKey) {
