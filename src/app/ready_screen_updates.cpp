@@ -68,6 +68,7 @@ std::optional<ReadyScreenModel> reuse_tick_memo(AppState& state, std::uint64_t s
   std::optional<ReadyScreenModel> model = reused_tick_model(state, *memo, std::move(last_shown));
   if (model) {
     ++memo->reused_ticks;
+    memo->state_writes = state_writes + 1;
     state.ready_tick_memo = memo;
   }
   return model;

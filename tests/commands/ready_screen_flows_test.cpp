@@ -255,7 +255,8 @@ TEST_F(TickReuseTest, ReusesTheListUntilTheDatabaseTheDeckOrTheViewChanges) {
   open_cell(3);
   tick();
   tick();
-  EXPECT_EQ(reused_ticks(), 1u);
+  tick();
+  EXPECT_EQ(reused_ticks(), 2u);
 
   answer("card:1");  // written through a shared borrow: only the database's marker tells
   tick();
