@@ -43,10 +43,17 @@ void fill_selection_parts(const AppState& state, bool selection_shown, ReadyView
   view.selected_card_has_audio = selected_card_has_audio(state);
 }
 
-ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data) {
+// The rows of `kept` (moved out) when given, else those of the list.
+ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data, ReadyViewModel* kept) {
   ReadyViewModel view;
   view.summary = ready_summary_text(state, data.queue, data.duplicate_prompt_cards);
-  fill_rows(state, data.list ? *data.list : compute_fallback_ready_list(state), view);
+  if (kept) {
+    view.row_texts = std::move(kept->row_texts);
+    view.row_keys = std::move(kept->row_keys);
+    view.selected_row = selected_row_of(state, view.row_keys);
+  } else {
+    fill_rows(state, data.list ? *data.list : compute_fallback_ready_list(state), view);
+  }
   view.filter_text = state.filter_text;
   const std::optional<ReadyFilterCounts> counts =
       data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{};
@@ -92,6 +99,23 @@ ReadyScreenModel build_common(const AppState& state) {
   return model;
 }
 
+ReadyScreenModel build_model(const AppState& state, const ReadyViewData& data, ReadyViewModel* kept_rows) {
+  ReadyScreenModel model = build_common(state);
+  if (state.session) {
+    model.status_line = session_status_line(state);
+    model.status_bar = status_bar_text(state, nullptr);
+    model.menu = compute_menu_enable_state(state, data);
+    model.review = build_review_view(state);
+    return model;
+  }
+  model.status_line = ready_status_line(state, data.queue);
+  model.status_bar = status_bar_text(state, &data);
+  model.menu = compute_menu_enable_state(state, data);
+  if (data.queue) model.due_cards = data.queue->due_cards;
+  model.ready = build_ready_view(state, data, kept_rows);
+  return model;
+}
+
 }  // namespace
 
 bool selection_is_shown_in(const AppState& state, const ReadyViewData& data) {
@@ -110,20 +134,13 @@ ReadyScreenModel build_ready_screen_model(const AppState& state) {
 }
 
 ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data) {
-  ReadyScreenModel model = build_common(state);
-  if (state.session) {
-    model.status_line = session_status_line(state);
-    model.status_bar = status_bar_text(state, nullptr);
-    model.menu = compute_menu_enable_state(state, data);
-    model.review = build_review_view(state);
-    return model;
-  }
-  model.status_line = ready_status_line(state, data.queue);
-  model.status_bar = status_bar_text(state, &data);
-  model.menu = compute_menu_enable_state(state, data);
-  if (data.queue) model.due_cards = data.queue->due_cards;
-  model.ready = build_ready_view(state, data);
-  return model;
+  return build_model(state, data, nullptr);
+}
+
+ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ReadyViewData& data,
+                                                         ReadyScreenModel last) {
+  if (state.session || !last.ready) return build_ready_screen_model(state, data);
+  return build_model(state, data, &*last.ready);
 }
 
 ReadyScreenModel reselect_ready_screen_model(const AppState& state, ReadyScreenModel model) {

@@ -87,6 +87,11 @@ ReadyScreenModel build_ready_screen_model(const AppState& state);
 // The same from reads the caller has done already (between passes; during a pass `data` is not read).
 ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data);
 
+// The same with the rows (texts and keys) of `last` kept, for data whose shown items are those `last` was
+// built from and whose row texts cannot differ; a model without a ready view is built whole.
+ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ReadyViewData& data,
+                                                         ReadyScreenModel last);
+
 // `model` with the parts that follow the selection built again (the selected row, Edit and Remove, the
 // audio button, the card labels and the card menu's flags), for a selection that moved within an unchanged
 // list. A model of a pass is built again whole.

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "app/card_keys.h"
+#include "app/ready_filters.h"
 #include "app/ready_list.h"
+#include "app/ready_sort.h"
 #include "app/ready_view_data.h"
 #include "app/shown_items.h"
 
@@ -15,6 +18,60 @@ void store_shown_items_only(AppState& state, const ReadyViewData& data) {
 
 std::optional<std::uint64_t> due_count_of(const ReadyQueueResult& queue) {
   return queue ? std::optional<std::uint64_t>(queue->due_cards) : std::nullopt;
+}
+
+// The due count of `data` recorded as the baseline; the tone record_due_count decided (none when the queue
+// failed).
+std::optional<bool> recorded_tone(AppState& state, const ReadyViewData& data, bool tone_allowed) {
+  const std::optional<std::uint64_t> due = due_count_of(data.queue);
+  if (!due) return std::nullopt;
+  return record_due_count(state.due_count_baseline, *due, tone_allowed);
+}
+
+// `last` at the clock's time now, or nothing when that needs the whole list read again (a deferral began or
+// ended, the clock cannot be read, the list had failed).
+std::optional<ReadyViewData> retimed_view_data(const AppState& state, ReadyViewData last) {
+  if (!last.list || !last.list->filter_counts) return std::nullopt;
+  auto clock = read_clock_unix_seconds(*state.services.clock);
+  if (!clock) return std::nullopt;
+  ReadyList& list = *last.list;
+  auto deferred = deferred_study_item_indices(state, list.items, clock->unix_seconds);
+  if (!deferred || *deferred != list.inputs.deferred_keys) return std::nullopt;
+  list.inputs.now = clock->unix_seconds;
+  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
+                                  state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
+  recount_clock_filter_matches(list.items, state.filter_text, list.inputs, *list.filter_counts);
+  last.queue = compute_ready_queue(state, list);
+  return last;
+}
+
+// The recount from the tick's memo, when the memo still describes the state and the database.
+std::optional<ReadyScreenModel> reused_tick_model(AppState& state, ReadyTickMemo& memo,
+                                                  std::vector<std::size_t> last_shown) {
+  std::optional<ReadyViewData> data = retimed_view_data(state, std::move(memo.data));
+  if (!data) return std::nullopt;
+  const bool same_rows = data->list->shown == last_shown;
+  store_shown_study_items(state, *data);
+  ReadyScreenModel model = same_rows
+                               ? rebuild_ready_screen_model_keeping_rows(state, *data, std::move(memo.model))
+                               : build_ready_screen_model(state, *data);
+  memo.data = std::move(*data);
+  return model;
+}
+
+std::optional<ReadyScreenModel> reuse_tick_memo(AppState& state, std::uint64_t state_writes,
+                                                const SqliteValue<SqliteTableChangeMarker>& marker) {
+  const std::shared_ptr<ReadyTickMemo> memo = std::exchange(state.ready_tick_memo, nullptr);
+  if (!memo || !marker || memo->state_writes != state_writes || memo->database != *marker)
+    return std::nullopt;
+  std::vector<std::size_t> last_shown = memo->data.list ? memo->data.list->shown : std::vector<std::size_t>{};
+  std::optional<ReadyScreenModel> model = reused_tick_model(state, *memo, std::move(last_shown));
+  if (model) {
+    ++memo->reused_ticks;
+    memo->state_writes = state_writes + 1;
+    state.ready_tick_memo = memo;
+  }
+  return model;
 }
 
 }  // namespace
@@ -50,12 +107,27 @@ ReadyScreenModel update_ready_screen_after_change(AppState& state) {
 
 ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed) {
   const ReadyViewData data = load_ready_view_data(state, true);
-  std::optional<bool> tone;
-  if (const std::optional<std::uint64_t> due = due_count_of(data.queue)) {
-    tone = record_due_count(state.due_count_baseline, *due, tone_allowed);
-  }
+  const std::optional<bool> tone = recorded_tone(state, data, tone_allowed);
   store_shown_study_items(state, data);
   return {build_ready_screen_model(state, data), tone};
+}
+
+ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, std::uint64_t state_writes) {
+  const SqliteValue<SqliteTableChangeMarker> marker = state.review_store.db().database_change_marker();
+  if (std::optional<ReadyScreenModel> model = reuse_tick_memo(state, state_writes, marker)) {
+    ReadyTickMemo& memo = *state.ready_tick_memo;
+    memo.model = *model;
+    return {std::move(*model), recorded_tone(state, memo.data, tone_allowed)};
+  }
+  ReadyViewData data = load_ready_view_data(state, true);
+  const std::optional<bool> tone = recorded_tone(state, data, tone_allowed);
+  store_shown_study_items(state, data);
+  ReadyScreenModel model = build_ready_screen_model(state, data);
+  if (marker) {
+    state.ready_tick_memo =
+        std::make_shared<ReadyTickMemo>(ReadyTickMemo{state_writes + 1, *marker, std::move(data), model});
+  }
+  return {std::move(model), tone};
 }
 
 std::optional<bool> record_due_count(std::optional<std::uint64_t>& baseline, std::uint64_t due_count,

@@ -10,6 +10,8 @@
 
 #include "app/app_state.h"
 #include "app/ready_screen_model.h"
+#include "app/ready_view_data.h"
+#include "engine/sqlite_db.h"
 
 namespace brelin {
 
@@ -32,6 +34,21 @@ struct ReadyRecount {
   std::optional<bool> tone;
 };
 ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed);
+
+// The same, reusing the tick's last recount when `state_writes` (the state cell's exclusive borrow count
+// before the caller's own borrow) and the database's change marker are those it was made at: only the
+// parts that follow the clock (the due counts, the texts and flags built from them, the Due and Not Due
+// filter counts, the order) are computed again. The list is built anew when a deferral began or ended, or
+// when the shown rows moved.
+ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, std::uint64_t state_writes);
+
+struct ReadyTickMemo {
+  std::uint64_t state_writes = 0;  // the cell's count with the tick's own borrow
+  SqliteTableChangeMarker database;
+  ReadyViewData data;
+  ReadyScreenModel model;
+  std::uint64_t reused_ticks = 0;  // the ticks since it was built that reused it
+};
 
 // Records `due_count` as the new baseline and tells whether to sound the tone and which one: none when the
 // tone is not allowed, the baseline was empty or the count did not rise; otherwise true (two notes) when the

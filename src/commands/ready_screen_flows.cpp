@@ -85,11 +85,12 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
   const bool tray_visible = hooks.tray_icon_visible && hooks.tray_icon_visible();
   const bool frame_visible = screen.main_frame_visible();
   std::optional<ReadyRecount> recount;
+  const std::uint64_t state_writes = cell->exclusive_borrow_count();
   {
     auto state = cell->borrow_mut();
     const bool allowed =
         due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
-    recount.emplace(recount_ready_screen(*state, allowed));
+    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes));
     play_shown_side(*state, recount->model);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);

@@ -224,6 +224,12 @@ SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_v
                                  *schema_version};
 }
 
+SqliteValue<SqliteTableChangeMarker> SqliteDb::database_change_marker() {
+  auto marker = table_change_marker("");
+  if (marker) marker->table_changed_rows = sqlite3_total_changes64(db_);
+  return marker;
+}
+
 ReviewStoreError SqliteDb::last_error(int code) const {
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : nullptr;
   return sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(code));

@@ -99,6 +99,9 @@ class SqliteDb {
   // Errors: Sqlite when a pragma fails.
   [[nodiscard]] SqliteValue<SqliteTableChangeMarker> table_change_marker(std::string_view table);
 
+  // The same for the whole database: `table_changed_rows` counts every row this connection changed.
+  [[nodiscard]] SqliteValue<SqliteTableChangeMarker> database_change_marker();
+
   // The error SQLite holds for this connection after a failed call that returned `code`.
   ReviewStoreError last_error(int code) const;
 

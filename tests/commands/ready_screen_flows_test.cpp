@@ -224,5 +224,93 @@ TEST_F(ReadyTickTest, ASelectionReusesTheLastDrawnListAndMatchesAFullBuild) {
   EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
 }
 
+class TickReuseTest : public ReadyTickTest {
+ protected:
+  // One tick, whose drawn screen must be what a whole new build shows.
+  void tick() {
+    ready_refresh_tick(cell_, screen_, recording_hooks());
+    ASSERT_NE(screen_.drawn(), nullptr);
+    EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
+  }
+  std::uint64_t reused_ticks() const {
+    const std::shared_ptr<ReadyTickMemo>& memo = cell_->borrow()->ready_tick_memo;
+    return memo ? memo->reused_ticks : 0;
+  }
+  void answer(const char* key) {
+    ASSERT_OK(record_review(cell_->borrow()->review_store, key, PromptGuess::ProbablyKnow,
+                            RecallFeedback::Good, kOpenedAt));
+  }
+  std::vector<std::uint64_t> filter_counts() const {
+    const ReadyScreenModel* model = screen_.drawn();
+    std::vector<std::uint64_t> counts;
+    for (const std::string& label : model->ready->filter_labels) {
+      const std::size_t open = label.rfind('(');
+      counts.push_back(std::stoull(label.substr(open + 1)));
+    }
+    return counts;
+  }
+};
+
+TEST_F(TickReuseTest, ReusesTheListUntilTheDatabaseTheDeckOrTheViewChanges) {
+  open_cell(3);
+  tick();
+  tick();
+  tick();
+  EXPECT_EQ(reused_ticks(), 2u);
+
+  answer("card:1");  // written through a shared borrow: only the database's marker tells
+  tick();
+  EXPECT_EQ(reused_ticks(), 0u);
+  tick();
+  EXPECT_EQ(reused_ticks(), 1u);
+
+  {
+    auto app = cell_->borrow_mut();
+    std::vector<Datum> cards = app->deck.cards();
+    cards[1].prompt = "Q2 edited";
+    app->deck = DeckItems(std::move(cards), app->deck.reversed_keys());
+  }
+  tick();
+  EXPECT_EQ(reused_ticks(), 0u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2 edited", "Q3"}));
+
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::NotDue;
+  tick();
+  EXPECT_EQ(reused_ticks(), 0u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1"}));
+}
+
+// Only the clock moves: an expired deferral and a card falling due reach the rows and the filter counts.
+TEST_F(TickReuseTest, TheClockAloneMovesDeferralsAndDueCardsIntoRowsAndCounts) {
+  open_cell(3);
+  answer("card:1");
+  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:3", kOpenedAt + 60));
+  cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
+  const auto due = static_cast<std::size_t>(ReadyCardFilter::Due);
+  const auto not_due = static_cast<std::size_t>(ReadyCardFilter::NotDue);
+
+  clock_.set(kOpenedAt + 1);
+  tick();
+  tick();
+  EXPECT_EQ(reused_ticks(), 1u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q2"}));
+  EXPECT_EQ(filter_counts()[due], 1u);
+
+  clock_.set(kOpenedAt + 61);
+  tick();
+  EXPECT_EQ(reused_ticks(), 0u) << "an expired deferral builds the list again";
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q2", "Q3"}));
+  EXPECT_EQ(filter_counts()[due], 2u);
+  EXPECT_EQ(filter_counts()[not_due], 1u);
+
+  clock_.set(kOpenedAt + 400LL * 86400);
+  tick();
+  EXPECT_EQ(reused_ticks(), 1u);
+  EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+  EXPECT_EQ(filter_counts()[due], 3u);
+  EXPECT_EQ(filter_counts()[not_due], 0u);
+  EXPECT_EQ(screen_.drawn()->due_cards, 3u);
+}
+
 }  // namespace
 }  // namespace brelin::test
