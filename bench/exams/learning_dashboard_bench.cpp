@@ -40,10 +40,9 @@ LearningDashboardInput large_deck_input() {
     input.review_passes.push_back({first.reviewed_at_unix_seconds, last.reviewed_at_unix_seconds, true, false,
                                    kAnswersPerPass, kAnswersPerPass, kAnswersPerPass - 5});
   }
-  for (ReviewEvent& event : events) {
-    std::vector<ReviewEvent>& history = input.histories[event.datum_key];
-    event.datum_key.clear();  // the dashboard reads only the time, grade and guess
-    history.push_back(std::move(event));
+  for (const ReviewEvent& event : events) {
+    input.histories[event.datum_key].push_back(
+        {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
   }
   return input;
 }

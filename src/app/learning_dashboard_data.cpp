@@ -19,17 +19,24 @@ std::optional<std::int64_t> clock_reading(const AppState& state) {
   return now->unix_seconds;
 }
 
+// Cards seen for the first time are recorded at `now`. Inserting only the keys without a stored time spares
+// a write per card on every opening; the times are read again only when something was recorded.
 Result<void, std::string> load_first_seen(const AppState& state, std::optional<std::int64_t> now,
                                           LearningDashboardInput& input) {
   DatumKeySet card_keys;
   for (const Datum& card : state.deck.cards()) card_keys.insert(datum_key_for(card));
-  if (now) {
-    if (auto recorded = record_first_seen_batch(state.review_store, card_keys, *now); !recorded) {
-      return fail(review_store_error_text(recorded.error()));
-    }
-  }
   auto first_seen = load_first_seen_times(state.review_store, card_keys);
   if (!first_seen) return fail(review_store_error_text(first_seen.error()));
+  if (now && first_seen->size() != card_keys.size()) {
+    DatumKeySet unseen_keys;
+    for (const std::string& key : card_keys) {
+      if (!first_seen->contains(key)) unseen_keys.insert(key);
+    }
+    auto recorded = record_first_seen_batch(state.review_store, unseen_keys, *now);
+    if (!recorded) return fail(review_store_error_text(recorded.error()));
+    if (*recorded != 0) first_seen = load_first_seen_times(state.review_store, card_keys);
+    if (!first_seen) return fail(review_store_error_text(first_seen.error()));
+  }
   input.first_seen_times = std::move(*first_seen);
   return Ok{};
 }
@@ -59,7 +66,7 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(c
     key_set.insert(item.key);
     input.items.push_back(DashboardItem{item.key, item.is_reverse});
   }
-  auto histories = load_review_histories(state.review_store, item_keys);
+  auto histories = load_answer_histories(state.review_store, item_keys);
   if (!histories) return fail(review_store_error_text(histories.error()));
   input.histories = std::move(*histories);
   auto passes = load_review_passes_touching_keys(state.review_store, key_set);

@@ -171,12 +171,21 @@ struct ReviewEvent {
 [[nodiscard]] Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(
     ReviewStore& store, std::string_view datum_key);
 
-// Answers by key, each list oldest first (time, then id).
-using ReviewHistoriesByKey = std::unordered_map<std::string, std::vector<ReviewEvent>>;
+// One stored answer as figures over a history read it: its time, guess and grade, without key or id.
+struct AnswerMark {
+  std::int64_t reviewed_at_unix_seconds = 0;
+  PromptGuess prompt_guess = PromptGuess::NotAnswered;
+  RecallFeedback recall_feedback = RecallFeedback::Again;
 
-// The histories of every key of `keys` that has answers, read in one pass over the table; other keys' rows
-// are skipped and their events' `datum_key` stays empty. Errors: Sqlite, and a row that does not fit.
-[[nodiscard]] Result<ReviewHistoriesByKey, ReviewStoreError> load_review_histories(
+  friend bool operator==(const AnswerMark&, const AnswerMark&) = default;
+};
+
+// Answers by key, each list oldest first (time, then id).
+using AnswerHistoriesByKey = std::unordered_map<std::string, std::vector<AnswerMark>>;
+
+// The answers of every key of `keys` that has any, read in one pass over the table; other keys' rows are
+// skipped. Errors: Sqlite, and a row that does not fit (InvalidPromptGuess, InvalidRecallFeedback).
+[[nodiscard]] Result<AnswerHistoriesByKey, ReviewStoreError> load_answer_histories(
     ReviewStore& store, std::span<const std::string_view> keys);
 
 // Reads the current row of a statement whose columns are id, datum_key, reviewed_at_unix_seconds,

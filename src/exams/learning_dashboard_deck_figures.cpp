@@ -72,16 +72,16 @@ std::uint64_t count_distinct(std::vector<std::int64_t> values) {
 
 void add_answer_days(LearningDashboardModel& model, std::span<const ResolvedItem> items) {
   // An item key listed twice shares one history, which counts once.
-  std::vector<const std::vector<ReviewEvent>*> histories;
+  std::vector<const std::vector<AnswerMark>*> histories;
   for (const ResolvedItem& item : items) {
     if (item.history != nullptr) histories.push_back(item.history);
   }
   std::sort(histories.begin(), histories.end());
   histories.erase(std::unique(histories.begin(), histories.end()), histories.end());
   std::vector<std::int64_t> days;
-  for (const std::vector<ReviewEvent>* history : histories) {
+  for (const std::vector<AnswerMark>* history : histories) {
     model.stored_answers += history->size();
-    for (const ReviewEvent& event : *history) days.push_back(unix_day(event.reviewed_at_unix_seconds));
+    for (const AnswerMark& event : *history) days.push_back(unix_day(event.reviewed_at_unix_seconds));
   }
   model.answer_days = count_distinct(std::move(days));
   if (model.answer_days != 0) {

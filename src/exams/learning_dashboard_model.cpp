@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/numbers.h"
+#include "engine/attempt_tally.h"
 #include "engine/review_statistics.h"
 #include "exams/learning_dashboard_model_steps.h"
 
@@ -37,7 +38,7 @@ bool recalled_under(RecallFeedback feedback, CalibrationRecallRule rule) {
   return feedback != RecallFeedback::Again;
 }
 
-bool is_again(const ReviewEvent& event) { return event.recall_feedback == RecallFeedback::Again; }
+bool is_again(const AnswerMark& event) { return event.recall_feedback == RecallFeedback::Again; }
 
 // What the answers of one item showed, for the "cards with" figures.
 struct ItemMarks {
@@ -66,10 +67,10 @@ class GroupStatsBuilder {
   void count_due(const CardSchedule* schedule);
   void count_recall(const CardSchedule& schedule);
   void count_lapses(const CardSchedule& schedule);
-  void count_learning(std::span<const ReviewEvent> history);
-  void count_confidence(const ReviewEvent& event, const AgeWindows& windows, ItemMarks& marks);
-  void count_grade(const ReviewEvent& event, const AgeWindows& windows);
-  void count_marks(const ItemMarks& marks, std::span<const ReviewEvent> history);
+  void count_learning(std::span<const AnswerMark> history);
+  void count_confidence(const AnswerMark& event, const AgeWindows& windows, ItemMarks& marks);
+  void count_grade(const AnswerMark& event, const AgeWindows& windows);
+  void count_marks(const ItemMarks& marks, const AttemptSummary& summary);
   void finish_recall();
 
   CalibrationRecallRule rule_;
@@ -97,17 +98,19 @@ void GroupStatsBuilder::add(const ResolvedItem& item) {
     }
   }
 
-  const std::vector<ReviewEvent>* history = item.history;
+  const std::vector<AnswerMark>* history = item.history;
   if (history == nullptr || history->empty()) return;
   ++stats_.cards_with_answers;
   if (schedule != nullptr) count_learning(*history);
   ItemMarks marks;
-  for (const ReviewEvent& event : *history) {
+  AttemptTally tally;
+  for (const AnswerMark& event : *history) {
     const AgeWindows windows = age_windows(now_, event.reviewed_at_unix_seconds);
     count_confidence(event, windows, marks);
     count_grade(event, windows);
+    tally.add(event.prompt_guess, event.recall_feedback);
   }
-  count_marks(marks, *history);
+  count_marks(marks, tally.summary(rule_));
 }
 
 void GroupStatsBuilder::count_state(const CardSchedule* schedule) {
@@ -160,7 +163,7 @@ void GroupStatsBuilder::count_lapses(const CardSchedule& schedule) {
   if (schedule.lapses >= 2) ++stats_.cards_with_multiple_lapses;
 }
 
-void GroupStatsBuilder::count_learning(std::span<const ReviewEvent> history) {
+void GroupStatsBuilder::count_learning(std::span<const AnswerMark> history) {
   const auto learning = std::find_if_not(history.begin(), history.end(), is_again);
   if (learning == history.end()) return;
   ++learned_items_;
@@ -177,7 +180,7 @@ void GroupStatsBuilder::count_learning(std::span<const ReviewEvent> history) {
   }
 }
 
-void GroupStatsBuilder::count_confidence(const ReviewEvent& event, const AgeWindows& windows,
+void GroupStatsBuilder::count_confidence(const AnswerMark& event, const AgeWindows& windows,
                                          ItemMarks& marks) {
   const std::uint8_t guess = prompt_guess_value(event.prompt_guess);
   if (guess == 0) {
@@ -212,7 +215,7 @@ void GroupStatsBuilder::count_confidence(const ReviewEvent& event, const AgeWind
   }
 }
 
-void GroupStatsBuilder::count_grade(const ReviewEvent& event, const AgeWindows& windows) {
+void GroupStatsBuilder::count_grade(const AnswerMark& event, const AgeWindows& windows) {
   DashboardAnswerCounts& counts = stats_.answer_counts;
   const bool again = is_again(event);
   ++counts.answers;
@@ -247,16 +250,16 @@ void GroupStatsBuilder::count_grade(const ReviewEvent& event, const AgeWindows& 
   }
 }
 
-void GroupStatsBuilder::count_marks(const ItemMarks& marks, std::span<const ReviewEvent> history) {
+void GroupStatsBuilder::count_marks(const ItemMarks& marks, const AttemptSummary& summary) {
   if (marks.high_confidence_failure) ++stats_.cards_with_high_confidence_failures;
   if (marks.recent_high_confidence_failure) ++stats_.cards_with_recent_high_confidence_failures;
   if (marks.low_confidence_success) ++stats_.cards_with_low_confidence_successes;
   if (marks.recent_low_confidence_success) ++stats_.cards_with_recent_low_confidence_successes;
-  const ConfidenceMismatches recent = count_recent_confidence_mismatches(history, rule_);
-  if (recent.high_confidence_failures >= 2 || recent.latest_high_confidence_failure) {
+  // The summary's guess figures are those of the newest guessed answers.
+  if (summary.high_confidence_failures >= 2 || summary.latest_high_confidence_failure) {
     ++stats_.overconfident_cards;
   }
-  if (recent.low_confidence_successes >= 2) ++stats_.underconfident_cards;
+  if (summary.low_confidence_successes >= 2) ++stats_.underconfident_cards;
 }
 
 void GroupStatsBuilder::finish_recall() {

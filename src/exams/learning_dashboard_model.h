@@ -30,7 +30,6 @@ struct DashboardItem {
   friend bool operator==(const DashboardItem&, const DashboardItem&) = default;
 };
 
-
 // Everything the dashboard needs of an open deck and its review database.
 //
 // Each map may be filled by one reading of its table: every schedule, every answer ordered by key, time and
@@ -44,8 +43,8 @@ struct LearningDashboardInput {
   DatumKeySet suspended_keys;
   // Keys deferred at the moment of the call.
   DatumKeySet deferred_keys;
-  // Answers by item key, each list oldest first (review time, then id); only time, grade and guess are read.
-  ReviewHistoriesByKey histories;
+  // Answers by item key, each list oldest first (review time, then id).
+  AnswerHistoriesByKey histories;
   // The stored passes that hold at least one answer of an item key.
   std::vector<ReviewPass> review_passes;
   // First-seen times by card key (the standard item's key).

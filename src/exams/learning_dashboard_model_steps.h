@@ -40,8 +40,8 @@ struct ResolvedItem {
   bool is_reverse = false;
   bool suspended = false;
   bool deferred = false;
-  const CardSchedule* schedule = nullptr;             // none: new, due at time 0
-  const std::vector<ReviewEvent>* history = nullptr;  // none: no answers
+  const CardSchedule* schedule = nullptr;            // none: new, due at time 0
+  const std::vector<AnswerMark>* history = nullptr;  // none: no answers
   const std::int64_t* first_seen = nullptr;
 
   bool active() const { return !suspended && !deferred; }

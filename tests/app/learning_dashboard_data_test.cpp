@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+
 #include "app/card_edits.h"
 #include "app/card_operation_fixtures.h"
+#include "app/learning_dashboard_expected_text.h"
 #include "engine/review_store_reversals.h"
+#include "exams/learning_dashboard_texts.h"
 
 namespace brelin::test {
 namespace {
@@ -69,6 +74,50 @@ TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
   EXPECT_TRUE(gathered->input.review_passes.empty());
   EXPECT_TRUE(gathered->input.first_seen_times.empty());
   EXPECT_OK(gather_learning_dashboard(state));
+}
+
+// A deck of 240 cards whose answers vary in grade, guess and age, some stored out of time order or in the
+// same second, every seventh card with a reverse item. Its whole text is frozen, so a faster gathering or
+// model cannot change a figure unnoticed.
+std::string varied_deck_text(int cards) {
+  std::string text = "deck_version=2\n:::\n\n";
+  for (int card = 1; card <= cards; ++card) {
+    const std::string number = std::to_string(card);
+    text += "Q" + number + "\n---\nA" + number + "\n=" + number + "=\n\n";
+  }
+  return text;
+}
+
+void record_varied_answers(AppState& state, int cards) {
+  constexpr std::array guesses{PromptGuess::NotAnswered, PromptGuess::DontKnow, PromptGuess::ProbablyDontKnow,
+                               PromptGuess::ProbablyKnow, PromptGuess::CertainlyKnow};
+  constexpr std::array grades{RecallFeedback::Again, RecallFeedback::Hard, RecallFeedback::Good,
+                              RecallFeedback::Easy};
+  for (int card = 1; card <= cards; ++card) {
+    const std::string key = "card:" + std::to_string(card);
+    if (card % 7 == 0) set_reversal(state, key, true);
+    for (int answer = 0; answer < card % 9; ++answer) {
+      const int mix = card * 31 + answer * 17;
+      // Mostly oldest first; every fifth card has one answer stored after a newer one, or in its second.
+      std::int64_t age = (card % 40 + 1) * 86400 - answer * 3 * 86400 - mix % 5000;
+      if (card % 5 == 0 && answer == 1) age += card % 2 == 0 ? 4 * 86400 : 0;
+      if (card % 5 == 0 && answer == 2) age = (card % 40 + 1) * 86400 - 3 * 86400 - (mix - 17) % 5000;
+      const std::string answered = card % 7 == 0 && answer % 2 == 1 ? key + ":reverse" : key;
+      ASSERT_OK(record_review(state.review_store, answered, guesses[mix % guesses.size()],
+                              grades[(mix / 3) % grades.size()], kOpenedAt - age));
+    }
+  }
+}
+
+TEST_F(LearningDashboardDataTest, TheTextOfAVariedDeckStaysTheSame) {
+  constexpr int kCards = 240;
+  write_deck(varied_deck_text(kCards));
+  AppState state = opened();
+  record_varied_answers(state, kCards);
+  clock_.set(kOpenedAt + 3600);
+  const auto sections = gather_learning_dashboard(state);
+  ASSERT_OK(sections);
+  EXPECT_EQ(join_dashboard_sections(*sections), kVariedDeckDashboardText);
 }
 
 }  // namespace

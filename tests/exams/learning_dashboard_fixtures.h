@@ -16,9 +16,9 @@ inline constexpr std::int64_t kDashboardNow = 1'700'000'000;
 inline constexpr std::int64_t kDay = 86400;
 
 // One answer `age` seconds before kDashboardNow.
-inline ReviewEvent answer_aged(std::int64_t age, RecallFeedback feedback,
-                               PromptGuess guess = PromptGuess::NotAnswered) {
-  return {0, "", kDashboardNow - age, guess, feedback};
+inline AnswerMark answer_aged(std::int64_t age, RecallFeedback feedback,
+                              PromptGuess guess = PromptGuess::NotAnswered) {
+  return {kDashboardNow - age, guess, feedback};
 }
 
 inline CardSchedule review_schedule(std::string key, double stability_days, std::int64_t last_review_age,

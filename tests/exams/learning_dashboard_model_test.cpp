@@ -84,8 +84,7 @@ TEST(LearningDashboardSaturation, AgesDueBoundsAndSumsHoldAtTheLimits) {
   input.schedules["card:1"] = review_schedule("card:1", 10, 0);
   input.schedules["card:1"].due_at_unix_seconds = kMax;
   // The learning answer lies the whole range after the first: the seconds to learn saturate.
-  input.histories["card:2"] = {{0, "", kMin, G::NotAnswered, F::Again},
-                               {0, "", kMax, G::NotAnswered, F::Good}};
+  input.histories["card:2"] = {{kMin, G::NotAnswered, F::Again}, {kMax, G::NotAnswered, F::Good}};
   input.schedules["card:2"] = review_schedule("card:2", 10, 0);
   input.review_passes = {{kMin, kMax, false, false, 1, kMax, kMax},
                          {kMin, kMax, false, false, 1, kMax, kMax},
@@ -357,7 +356,7 @@ TEST(LearningDashboardDeck, PassesAverageRoundingUpAndDaysRoundingDown) {
   input.review_passes = {{-kDay, -kDay + 100, false, false, 3, 3, 2},
                          {-1, 0, false, false, 1, 1, 1},
                          {0, 10, false, false, 4, 4, 4}};
-  input.histories["card:1"] = {{0, "", -1, G::NotAnswered, F::Good}, {0, "", 0, G::NotAnswered, F::Good}};
+  input.histories["card:1"] = {{-1, G::NotAnswered, F::Good}, {0, G::NotAnswered, F::Good}};
   const LearningDashboardModel model =
       build_learning_dashboard_model(input, CalibrationRecallRule::Lenient, 0);
   EXPECT_EQ(model.recorded_sessions, 3U);
