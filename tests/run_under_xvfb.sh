@@ -7,7 +7,18 @@ set -uo pipefail
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
 server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$display_file"' EXIT
+# An X server that hangs in its own shutdown must not hold the test: after 5 s it is killed outright.
+stop_server() {
+  kill "$server" 2>/dev/null
+  for _ in $(seq 100); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  rm -f "$display_file"
+}
+trap stop_server EXIT
 
 for _ in $(seq 400); do
   [ -s "$display_file" ] && break
