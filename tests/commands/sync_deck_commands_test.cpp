@@ -118,7 +118,7 @@ TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {
   EXPECT_EQ(state->deck.cards().size(), 3u);
 }
 
-// The server sends the status line and then nothing, past the program's own 30-second limit (so this test
+// The server sends the status line and then nothing, well past the program's own 30-second limit (so this test
 // takes that long): the download ends with the timeout in its box and the open deck is left as it was.
 TEST_F(SyncDeckTest, ADownloadThatHangsPastTheTimeLimitEndsAndKeepsTheDeck) {
   log_in();
@@ -126,7 +126,7 @@ TEST_F(SyncDeckTest, ADownloadThatHangsPastTheTimeLimitEndsAndKeepsTheDeck) {
   list_as_own(uuid);
   const std::string before = deck_file();
   api_.overrides["GET " + download_target(uuid)] =
-      ScriptedAnswer{{"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, std::chrono::seconds(32)};
+      ScriptedAnswer{{"HTTP/1.1 200 OK\r\n", "Content-Length: 0\r\n\r\n"}, std::chrono::seconds(45)};
   ui_.answer_yes_no(true);
   const auto started = std::chrono::steady_clock::now();
   run(MenuCommandKind::SyncDownload);
