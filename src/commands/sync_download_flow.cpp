@@ -137,6 +137,8 @@ void open_downloaded_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
       ui, translate_message(language, "Deck Downloaded"),
       message_downloaded_and_restored_deck(language, path_display_text(outcome.deck_path), outcome.revision,
                                            outcome.review_database_restored, backup));
+  // The files are replaced, but brelin.ini did not take the deck's new sync state.
+  if (outcome.sync_state_error) show_sync_failure(ui, language, *outcome.sync_state_error);
 }
 
 }  // namespace

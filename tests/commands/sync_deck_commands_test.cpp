@@ -102,6 +102,26 @@ TEST_F(SyncDeckTest, DownloadReplacesTheOpenDeckWithItsRemoteCopy) {
   EXPECT_EQ(deck_text().find("Q4"), std::string::npos);
 }
 
+// The deck is restored, but brelin.ini cannot take its new sync state: the download stands and says so.
+TEST_F(SyncDeckTest, ADownloadWhoseSyncStateCannotBeStoredSaysSo) {
+  log_in();
+  const std::string uuid = upload_open_deck();
+  list_as_own(uuid);
+  on_request_ = [this, uuid](const ReceivedRequest& request) {
+    if (request.target != download_target(uuid)) return;
+    std::filesystem::remove(settings_path());
+    std::filesystem::create_directory(settings_path());  // the settings file can no longer be written
+  };
+  ui_.answer_yes_no(true);
+  run(MenuCommandKind::SyncDownload);
+
+  const std::vector<std::string> titles = box_titles();
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Deck Downloaded"), titles.end());
+  EXPECT_EQ(last_call().title, "Could Not Sync Deck");
+  EXPECT_NE(last_call().text.find(settings_path().string()), std::string::npos) << last_call().text;
+  EXPECT_FALSE(cell_->borrow()->review_store_is_placeholder);
+}
+
 TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {
   log_in();
   const std::string uuid = upload_open_deck();
@@ -118,8 +138,8 @@ TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {
   EXPECT_EQ(state->deck.cards().size(), 3u);
 }
 
-// The server sends the status line and then nothing, well past the program's own 30-second limit (so this test
-// takes that long): the download ends with the timeout in its box and the open deck is left as it was.
+// The server sends the status line and then nothing, well past the program's own 30-second limit (so this
+// test takes that long): the download ends with the timeout in its box and the open deck is left as it was.
 TEST_F(SyncDeckTest, ADownloadThatHangsPastTheTimeLimitEndsAndKeepsTheDeck) {
   log_in();
   const std::string uuid = upload_open_deck();
