@@ -55,8 +55,8 @@ struct AppState {
   // The open database; closes with the state. Mutable: a reader holding the state shared still runs its
   // queries through the connection.
   mutable ReviewStore review_store;
-  // True while an in-memory store stands in for the deck's database (a sync download may replace the file):
-  // nothing is counted or studied until a deck is opened again.
+  // True while an in-memory store stands in for the deck's database (a download or restore may replace the
+  // file): nothing is counted or studied until a deck is opened again.
   bool review_store_is_placeholder = false;
 
   // ---- Settings and language ----

@@ -119,7 +119,9 @@ bool confirm_restore(const RestoreRun& run, const BundleRestorePlan& plan) {
 Result<void, std::string> detach_review_database(const AppStateCell& cell) {
   auto placeholder = open_in_memory_review_store();
   if (!placeholder) return fail(review_store_error_text(placeholder.error()));
-  cell->borrow_mut()->review_store = std::move(*placeholder);
+  auto state = cell->borrow_mut();
+  state->review_store = std::move(*placeholder);
+  state->review_store_is_placeholder = true;
   return Ok{};
 }
 
