@@ -43,6 +43,19 @@ std::filesystem::path with_zip_extension_when_missing(std::filesystem::path targ
   return target;
 }
 
+// The chooser asked about the name as typed; the ".zip" added after it may name a file it never saw.
+bool may_replace_added_extension_target(UiPort& ui, Language language, const std::string& title,
+                                        const std::filesystem::path& chosen,
+                                        const std::filesystem::path& target, FileSystem& fs) {
+  if (target == chosen) return true;
+  auto kind = fs.file_kind(target, FollowLinks::No);
+  if (kind && *kind == FileKind::Missing) return true;
+  return ask_yes_no_default_no(
+      ui, title,
+      translate_message(language, "The file {path} already exists. Do you want to replace it?",
+                        {{"path", path_display_text(target)}}));
+}
+
 Result<BundleWriteResult, FileOpError> write_export(const AppStateCell& cell, const BundleValues& values,
                                                     const std::filesystem::path& target, bool with_history) {
   FileSystem& fs = *values.services.fs;
@@ -60,11 +73,12 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   std::string file_name = with_history ? default_export_with_history_file_name(values.deck_path, now)
                                        : default_export_file_name(values.deck_path, now);
   const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
-  std::string title =
+  const std::string title =
       translated_text(language, with_history ? "Export full deck with study history" : "Export full deck");
-  const auto chosen = choose_bundle_export_path(ui, language, start, std::move(file_name), std::move(title));
+  const auto chosen = choose_bundle_export_path(ui, language, start, std::move(file_name), title);
   if (!chosen) return;
   const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
+  if (!may_replace_added_extension_target(ui, language, title, *chosen, target, *values.services.fs)) return;
   auto written = write_export(cell, values, target, with_history);
   if (!written) {
     return show_error_message(ui, translated_text(language, "Could not export full deck"),

@@ -169,6 +169,26 @@ TEST_F(BundleCommandsTest, ExportsWriteTheChosenPathAndSayHowManyFiles) {
   }
 }
 
+// The chooser only saw the name as typed; the ".zip" added afterwards may name a file it never asked about.
+TEST_F(BundleCommandsTest, AnExportWhoseAddedExtensionNamesAnExistingFileAsksFirst) {
+  open_program_deck();
+  const auto existing = dir_ / "out" / "mine.zip";
+  write_file_in_new_folders(existing, "an earlier bundle");
+  ui_.answer_file(dir_ / "out" / "mine");
+  ui_.answer_yes_no(false);
+  run(export_deck_bundle_command);
+  EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::FileChooser, UiCallKind::YesNo}));
+  EXPECT_TRUE(ui_.calls().back().default_no);
+  EXPECT_THAT(ui_.calls().back().text, HasSubstr(existing.string()));
+  EXPECT_EQ(read_file_bytes(existing), "an earlier bundle");
+
+  ui_.answer_file(dir_ / "out" / "mine");
+  ui_.answer_yes_no(true);
+  run(export_deck_bundle_command);
+  EXPECT_EQ(ui_.calls().back().title, "Deck Exported");
+  EXPECT_NE(read_file_bytes(existing), "an earlier bundle");
+}
+
 TEST_F(BundleCommandsTest, AnExportThatCannotBeWrittenShowsItsErrorAndLeavesNothing) {
   open_program_deck();
   write_file_bytes(dir_ / "blocker", "a file where a folder should be");
