@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/outside_text.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -94,7 +95,7 @@ Result<void, SyncError> delete_remote_deck(const SyncRequestExecutor& executor,
     SyncError refusal = SyncError::deletion(response->status == 403);
     // The server's reason for a refusal, so the user learns why the deck stays.
     if (refusal.forbidden)
-      refusal.message = std::string(trim_white_space(to_valid_utf8_lossy(response->body)));
+      refusal.message = outside_text_for_message(trim_white_space(to_valid_utf8_lossy(response->body)));
     return Err{std::move(refusal)};
   }
   return accepted_without_body(std::move(response));

@@ -112,6 +112,17 @@ TEST_F(SyncEndpointsTest, SpecialStatusesOfDeckRequests) {
   EXPECT_EQ(api_.decks.count(kUuid), 0u);
 }
 
+// The reason of a refused deletion comes from the server: quoted like every server text, a NUL cannot cut
+// the error box short nor a line break start a line of its own.
+TEST_F(SyncEndpointsTest, TheServersReasonForARefusedDeletionIsQuotedSafely) {
+  using namespace std::string_literals;
+  force(std::string("DELETE /api/v1/decks/") + kUuid, http_answer(403, "not yours\0\r\nDeck deleted\n"s));
+  const std::string text = error_of(delete_remote_deck(executor(), config("token-1"), kUuid));
+  EXPECT_TRUE(text.starts_with("sync deletion is not allowed: not yours")) << text;
+  EXPECT_NE(text.find("Deck deleted"), std::string::npos) << text;
+  EXPECT_EQ(text.find_first_of("\0\r\n"s), std::string::npos) << text;
+}
+
 TEST_F(SyncEndpointsTest, AcceptsExactlyStatus200) {
   const std::string deck_route = std::string("DELETE /api/v1/decks/") + kUuid;
   force(deck_route, http_answer(204, ""));
