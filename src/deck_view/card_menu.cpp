@@ -21,32 +21,32 @@ void apply_card_menu_labels(const MainFrame& frame, const CardMenuLabels& labels
   wxFrame* window = frame.frame.get();
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr) return;
-  set_label(*menu_bar, frame.menu_edit_card, labels.edit);
-  set_label(*menu_bar, frame.menu_toggle_card_suspension, labels.suspension);
-  set_label(*menu_bar, frame.menu_toggle_card_flag, labels.flag);
-  set_label(*menu_bar, frame.menu_toggle_card_deferral, labels.deferral);
-  set_label(*menu_bar, frame.menu_toggle_card_reversal, labels.reversal);
-  set_label(*menu_bar, frame.menu_toggle_card_reversal_exclusion, labels.non_reversible);
+  set_label(*menu_bar, frame.menu_item("menu_edit_card"), labels.edit);
+  set_label(*menu_bar, frame.menu_item("menu_toggle_card_suspension"), labels.suspension);
+  set_label(*menu_bar, frame.menu_item("menu_toggle_card_flag"), labels.flag);
+  set_label(*menu_bar, frame.menu_item("menu_toggle_card_deferral"), labels.deferral);
+  set_label(*menu_bar, frame.menu_item("menu_toggle_card_reversal"), labels.reversal);
+  set_label(*menu_bar, frame.menu_item("menu_toggle_card_reversal_exclusion"), labels.non_reversible);
 }
 
 int menu_item_id(const MainFrame& frame, CardMenuCommand command) {
   switch (command) {
     case CardMenuCommand::Edit:
-      return frame.menu_edit_card.id();
+      return frame.menu_item("menu_edit_card").id();
     case CardMenuCommand::Remove:
-      return frame.menu_remove_card.id();
+      return frame.menu_item("menu_remove_card").id();
     case CardMenuCommand::Details:
-      return frame.menu_card_details.id();
+      return frame.menu_item("menu_card_details").id();
     case CardMenuCommand::ToggleFlag:
-      return frame.menu_toggle_card_flag.id();
+      return frame.menu_item("menu_toggle_card_flag").id();
     case CardMenuCommand::ToggleSuspension:
-      return frame.menu_toggle_card_suspension.id();
+      return frame.menu_item("menu_toggle_card_suspension").id();
     case CardMenuCommand::ToggleDeferral:
-      return frame.menu_toggle_card_deferral.id();
+      return frame.menu_item("menu_toggle_card_deferral").id();
     case CardMenuCommand::ToggleReversal:
-      return frame.menu_toggle_card_reversal.id();
+      return frame.menu_item("menu_toggle_card_reversal").id();
     case CardMenuCommand::ToggleReversalExclusion:
-      return frame.menu_toggle_card_reversal_exclusion.id();
+      return frame.menu_item("menu_toggle_card_reversal_exclusion").id();
   }
   return wxID_NONE;
 }

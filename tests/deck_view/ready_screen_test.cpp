@@ -42,8 +42,8 @@ TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
   }
   EXPECT_FALSE(frame_.button_review_flagged_cards.get()->IsEnabled());
   EXPECT_FALSE(frame_.button_ready_audio.get()->IsShown());
-  EXPECT_TRUE(frame_.menu_sort_deck_order.item()->IsChecked());
-  EXPECT_TRUE(frame_.menu_sort_ascending.item()->IsChecked());
+  EXPECT_TRUE(frame_.menu_item("menu_sort_deck_order").item()->IsChecked());
+  EXPECT_TRUE(frame_.menu_item("menu_sort_ascending").item()->IsChecked());
 }
 
 TEST_F(ReadyViewTest, EmptyDeckDisablesEveryStartButton) {
@@ -81,10 +81,10 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
             std::string::npos);
   EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(),
             "Scheduled study session: 0 of 2 studied.");
-  EXPECT_FALSE(menu_enabled(frame_.menu_edit_card));
-  EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
-  EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "&Flag Current Card\tCtrl-F");
-  EXPECT_FALSE(menu_enabled(frame_.menu_add_card));
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_edit_card")));
+  EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_toggle_card_flag")));
+  EXPECT_EQ(menu_label(frame_.menu_item("menu_toggle_card_flag")), "&Flag Current Card\tCtrl-F");
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_add_card")));
 
   cell_->borrow_mut()->session->guess = 3;
   draw();
@@ -98,8 +98,8 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_FALSE(frame_.guess_buttons[3].get()->IsEnabled());
   EXPECT_TRUE(frame_.button_feedback_edit_card.get()->IsEnabled());
   EXPECT_NE(label(frame_.label_status.get()).find("1-4 feedback. 0 ends session."), std::string::npos);
-  EXPECT_TRUE(menu_enabled(frame_.menu_edit_card));
-  EXPECT_EQ(menu_label(frame_.menu_edit_card), "&Edit Current Card\tCtrl-E");
+  EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_edit_card")));
+  EXPECT_EQ(menu_label(frame_.menu_item("menu_edit_card")), "&Edit Current Card\tCtrl-E");
 
   cell_->borrow_mut()->session.reset();
   draw();
@@ -200,7 +200,7 @@ TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed)
   EXPECT_FALSE(frame_.button_ready_edit_card.get()->IsEnabled());
   // The menu follows the new list when it is next computed (every menu opening does so).
   draw_menus();
-  EXPECT_FALSE(menu_enabled(frame_.menu_remove_card));
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_remove_card")));
   EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue().utf8_string(), "Q3");
 
   draw_after_change(ReadyFocus::TextFilter);

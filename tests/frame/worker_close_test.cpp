@@ -65,7 +65,7 @@ class QuitAttempts : public wxTimer {
     tried = true;
     dialog_title = dialog->GetTitle().utf8_string();
     wxFrame* frame = context_->frame.frame.get();
-    wxCommandEvent quit(wxEVT_MENU, context_->frame.menu_quit.id());
+    wxCommandEvent quit(wxEVT_MENU, context_->frame.menu_item("menu_quit").id());
     quit.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(quit);
     frame_after_quit = context_->frame.frame.get() != nullptr;
