@@ -41,6 +41,15 @@ wait_for_report() {
   ls "$folder/reports/"*"$1"*.txt 2>/dev/null | head -n 1
 }
 
+# Waits up to 5 s for the window titled exactly $1 to be another than $2: the next page under one title.
+wait_for_next_window() {
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 0
+}
+
 # ---- The exam: Study > Start Exam; three questions; Enter in the size box starts.
 write_deck "uno=dog" "dos=dog" "tres=dog"
 start_program
@@ -55,11 +64,7 @@ for answer in dog Dog cat; do
   sleep 0.3
   text "$answer"
   keys "$question" Return
-  # The next question is a new window under the same title.
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Exam Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Exam Mode" "$question"
 done
 # Enter is swallowed by the notice's text (a held key must not close it unseen); Alt+N is its Next.
 notice=$(wait_for_window "Exam Finished") || fail "the Exam Finished notice did not appear"
@@ -67,10 +72,7 @@ keys "$notice" alt+n
 # The inexact answers are graded in the order they were given: Dog is accepted (Ctrl+Y), cat is not (Ctrl+N).
 grade=$(wait_for_window "Grade Exam Answer") || fail "the first grading page did not open"
 keys "$grade" ctrl+y
-for _ in $(seq 50); do
-  [ "$(xdotool search --onlyvisible --name '^Grade Exam Answer$' 2>/dev/null | head -n 1 || true)" != "$grade" ] && break
-  sleep 0.1
-done
+wait_for_next_window "Grade Exam Answer" "$grade"
 grade=$(wait_for_window "Grade Exam Answer") || fail "the second grading page did not open"
 keys "$grade" ctrl+n
 summary=$(wait_for_window "Exam Summary") || fail "the exam summary did not appear"
@@ -95,19 +97,13 @@ keys "$setup" Return
 for digit in 1 2 3 4; do
   question=$(wait_for_window "Quiz Mode") || fail "quiz question $digit did not open"
   keys "$question" "$digit" Return
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Quiz Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Quiz Mode" "$question"
 done
 # One review page per answer; Enter is "&Next", the default button.
 for page in 1 2 3 4; do
   review=$(wait_for_window "Review Quiz Answer") || fail "review page $page did not open"
   keys "$review" Return
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Review Quiz Answer$' 2>/dev/null | head -n 1 || true)" != "$review" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Review Quiz Answer" "$review"
 done
 summary=$(wait_for_window "Quiz Summary") || fail "the quiz summary did not appear"
 keys "$summary" alt+r
