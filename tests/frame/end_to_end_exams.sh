@@ -50,6 +50,21 @@ wait_for_next_window() {
   return 0
 }
 
+# In the summary of the $1 ("exam" or "quiz"): saves the report with Alt+R and closes the summary; the saved
+# report, left in $report, must hold each further argument as a whole line.
+save_summary_report() {
+  local kind=$1 summary line
+  shift
+  summary=$(wait_for_window "${kind^} Summary") || fail "the $kind summary did not appear"
+  keys "$summary" alt+r
+  report=$(wait_for_report "-$kind-") || true
+  [ -n "$report" ] || fail "no $kind report was saved"
+  keys "$summary" Escape
+  for line in "$@"; do
+    grep -qxF "$line" "$report" || fail "the $kind report lacks \"$line\": $(cat "$report")"
+  done
+}
+
 # ---- The exam: Study > Start Exam; three questions; Enter in the size box starts.
 write_deck "uno=dog" "dos=dog" "tres=dog"
 start_program
@@ -75,15 +90,8 @@ keys "$grade" ctrl+y
 wait_for_next_window "Grade Exam Answer" "$grade"
 grade=$(wait_for_window "Grade Exam Answer") || fail "the second grading page did not open"
 keys "$grade" ctrl+n
-summary=$(wait_for_window "Exam Summary") || fail "the exam summary did not appear"
-keys "$summary" alt+r
-report=$(wait_for_report "-exam-") || true
-[ -n "$report" ] || fail "no exam report was saved"
-keys "$summary" Escape
-for line in "Questions selected: 3" "Answers submitted: 3" "Correct answers: 2 (66%)" "Exact matches: 1" \
-  "Accepted non-exact answers: 1" "Incorrect answers: 1" "Ended early: No"; do
-  grep -qxF "$line" "$report" || fail "the exam report lacks \"$line\": $(cat "$report")"
-done
+save_summary_report exam "Questions selected: 3" "Answers submitted: 3" "Correct answers: 2 (66%)" \
+  "Exact matches: 1" "Accepted non-exact answers: 1" "Incorrect answers: 1" "Ended early: No"
 grep -q "^Exam report$" "$report" || fail "the exam report has no heading"
 keys "$main" alt+q
 wait_for_exit || fail "the program did not end after Quit"
@@ -105,15 +113,8 @@ for page in 1 2 3 4; do
   keys "$review" Return
   wait_for_next_window "Review Quiz Answer" "$review"
 done
-summary=$(wait_for_window "Quiz Summary") || fail "the quiz summary did not appear"
-keys "$summary" alt+r
-report=$(wait_for_report "-quiz-") || true
-[ -n "$report" ] || fail "no quiz report was saved"
-keys "$summary" Escape
-for line in "Quiz report" "Questions selected: 4" "Answers submitted: 4" "Ended early: No" \
-  "This quiz did not change review history or scheduling."; do
-  grep -qxF "$line" "$report" || fail "the quiz report lacks \"$line\": $(cat "$report")"
-done
+save_summary_report quiz "Quiz report" "Questions selected: 4" "Answers submitted: 4" "Ended early: No" \
+  "This quiz did not change review history or scheduling."
 correct=$(sed -n 's/^Correct answers: \([0-9]*\) .*/\1/p' "$report")
 incorrect=$(sed -n 's/^Incorrect answers: \([0-9]*\)$/\1/p' "$report")
 [ -n "$correct" ] && [ $((correct + incorrect)) -eq 4 ] || fail "the quiz counts do not add up: $(cat "$report")"
