@@ -2,6 +2,7 @@
 // context menu's items.
 #include "deck_view/card_menu.h"
 
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,18 @@ TEST_F(ReadyViewTest, TheNoDeckStateDisablesExactlyTheSwitchedItems) {
        {frame_.menu_item("menu_open_deck"), frame_.menu_item("menu_options"), frame_.menu_item("menu_quit"),
         frame_.menu_item("menu_sort_deck_order"), frame_.menu_item("menu_learning_dashboard")}) {
     EXPECT_TRUE(menu_enabled(kept));
+  }
+}
+
+TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
+  using C = CardMenuCommand;
+  std::set<int> ids;
+  for (C command : {C::Edit, C::Remove, C::Details, C::ToggleFlag, C::ToggleSuspension, C::ToggleDeferral,
+                    C::ToggleReversal, C::ToggleReversalExclusion}) {
+    const std::string_view name = card_menu_item_name(command);
+    const wxMenuItem* item = frame_.menu_item(name).item();
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(ids.insert(item->GetId()).second) << name;
   }
 }
 

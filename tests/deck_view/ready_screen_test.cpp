@@ -2,8 +2,11 @@
 // the selection across rebuilds and the filter changes.
 #include "deck_view/ready_screen.h"
 
+#include <string_view>
+
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -44,6 +47,43 @@ TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
   EXPECT_FALSE(frame_.button_ready_audio.get()->IsShown());
   EXPECT_TRUE(frame_.menu_item("menu_sort_deck_order").item()->IsChecked());
   EXPECT_TRUE(frame_.menu_item("menu_sort_ascending").item()->IsChecked());
+}
+
+TEST_F(ReadyViewTest, TheSortMenuChecksTheShownKeyAndDirectionOnly) {
+  struct Case {
+    ReadyCardSort sort;
+    SortDirection direction;
+    std::string_view key_item;
+    std::string_view direction_item;
+  };
+  const Case cases[] = {
+      {ReadyCardSort::DeckOrder, SortDirection::Descending, "menu_sort_deck_order", "menu_sort_descending"},
+      {ReadyCardSort::NextScheduledReview, SortDirection::Ascending, "menu_sort_next_scheduled",
+       "menu_sort_ascending"},
+      {ReadyCardSort::LastReviewed, SortDirection::Descending, "menu_sort_last_reviewed",
+       "menu_sort_descending"},
+      {ReadyCardSort::PromptText, SortDirection::Ascending, "menu_sort_prompt_text", "menu_sort_ascending"},
+      {ReadyCardSort::ResponseText, SortDirection::Descending, "menu_sort_response_text",
+       "menu_sort_descending"},
+      {ReadyCardSort::EstimatedRecall, SortDirection::Ascending, "menu_sort_estimated_recall",
+       "menu_sort_ascending"},
+  };
+  const std::string_view items[] = {"menu_sort_deck_order",    "menu_sort_next_scheduled",
+                                    "menu_sort_last_reviewed", "menu_sort_prompt_text",
+                                    "menu_sort_response_text", "menu_sort_estimated_recall",
+                                    "menu_sort_ascending",     "menu_sort_descending"};
+  open_numbered_in_cell(2);
+  for (const Case& c : cases) {
+    cell_->borrow_mut()->ready_card_sort = c.sort;
+    cell_->borrow_mut()->ready_card_sort_direction = c.direction;
+    draw();
+    for (std::string_view item : items) {
+      const wxMenuItem* found = frame_.menu_item(item).item();
+      ASSERT_NE(found, nullptr) << item;
+      EXPECT_EQ(found->IsChecked(), item == c.key_item || item == c.direction_item)
+          << c.key_item << " " << item;
+    }
+  }
 }
 
 TEST_F(ReadyViewTest, EmptyDeckDisablesEveryStartButton) {
