@@ -8,14 +8,8 @@ brelin=$1
 writer=$2
 rounds=${3:-3}
 
-folder=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-  rm -rf "$folder"
-}
-trap cleanup EXIT
-cp "$brelin" "$folder/brelin"
+# shellcheck source=../../tests/frame/end_to_end_lib.sh
+source "$(dirname "$0")/../../tests/frame/end_to_end_lib.sh"
 "$writer" "$folder"
 deck_bytes=$(stat -c %s "$folder/decks/deck.brelin-deck")
 db_bytes=$(stat -c %s "$folder/decks/deck.reviews.sqlite3")

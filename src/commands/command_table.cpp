@@ -217,6 +217,18 @@ constexpr auto kFlagItems = [] {
   return items;
 }();
 
+constexpr std::size_t kNamedRowCount = static_cast<std::size_t>(
+    std::ranges::count_if(kRows, [](const CommandRow& row) { return !row.xrc_name.empty(); }));
+
+constexpr auto kMenuItemNames = [] {
+  std::array<std::string_view, kNamedRowCount> names{};
+  std::size_t next = 0;
+  for (const CommandRow& row : kRows) {
+    if (!row.xrc_name.empty()) names[next++] = row.xrc_name;
+  }
+  return names;
+}();
+
 }  // namespace
 
 std::span<const CommandRow> command_table() { return kRows; }
@@ -224,5 +236,7 @@ std::span<const CommandRow> command_table() { return kRows; }
 const CommandRow& command_row(MenuCommandKind kind) { return kRowsByKind[static_cast<std::size_t>(kind)]; }
 
 std::span<const MenuFlagItem> menu_flag_items() { return kFlagItems; }
+
+std::span<const std::string_view> menu_item_names() { return kMenuItemNames; }
 
 }  // namespace brelin

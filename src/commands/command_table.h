@@ -110,4 +110,7 @@ const CommandRow& command_row(MenuCommandKind kind);
 // The items the enable state switches, in table order (33 items).
 std::span<const MenuFlagItem> menu_flag_items();
 
+// The XRC name of every row that has one, in table order: the menu items the main window must hold.
+std::span<const std::string_view> menu_item_names();
+
 }  // namespace brelin

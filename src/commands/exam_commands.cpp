@@ -84,6 +84,43 @@ void show_run_end(UiPort& ui, ScreenPort& screen, Language language,
   screen.focus_ready_control(ReadyFocus::Summary);
 }
 
+// How a run's summary is told: its text, its report and its dialog, for exams or for quizzes.
+template <class Summary>
+struct RunEnd {
+  ReportKind report;
+  std::string (*text)(Language, const Summary&);
+  BuildReport build_report;
+  ExamSummaryDialogInput (*dialog)(Language, std::string, SaveSummaryReport);
+};
+
+const RunEnd<ExamSummary> kExamEnd{ReportKind::Exam, message_exam_summary, build_exam_report,
+                                   exam_summary_dialog};
+const RunEnd<QuizSummary> kQuizEnd{ReportKind::Quiz, message_quiz_summary, build_quiz_report,
+                                   quiz_summary_dialog};
+
+// Ends a run: `end_session(state, finished)` ends the session in the state and returns its summary. The
+// ready screen is drawn again, then the summary dialog follows when an answer was submitted.
+template <class Summary, class EndSession>
+void finish_run(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, std::int64_t started_at,
+                const RunEnd<Summary>& run_end, EndSession end_session) {
+  Language language = Language::English;
+  std::optional<ExamSummaryDialogInput> dialog;
+  {
+    auto state = cell->borrow_mut();
+    language = state->language;
+    const std::int64_t finished = finished_at(*state, started_at);
+    const Summary summary = end_session(*state, finished);
+    if (summary.submitted_answers > 0) {
+      std::string text = run_end.text(language, summary);
+      SaveSummaryReport save =
+          summary_report_saver(*state, run_end.report, run_end.build_report, started_at, finished, text);
+      dialog = run_end.dialog(language, std::move(text), std::move(save));
+    }
+  }
+  refresh_ready_screen(cell, screen);
+  show_run_end(ui, screen, language, std::move(dialog));
+}
+
 // What the exam and quiz windows need to find and play card audio, read from the state once the run has
 // started.
 struct RunAudio {
@@ -179,23 +216,9 @@ std::vector<GradedExamAnswer> grade_exam_answers(std::vector<ExamAnswer> answers
 
 void finish_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const ExamRun& run,
                  const ExamSetup& setup, const std::vector<GradedExamAnswer>& graded, bool timed_out) {
-  Language language = Language::English;
-  std::optional<ExamSummaryDialogInput> dialog;
-  {
-    auto state = cell->borrow_mut();
-    language = state->language;
-    const std::int64_t finished = finished_at(*state, run.started_at);
-    const ExamSummary summary =
-        end_exam_session(*state, run, graded, finished, setup.time_limit_minutes, timed_out);
-    if (summary.submitted_answers > 0) {
-      std::string text = message_exam_summary(language, summary);
-      SaveSummaryReport save =
-          summary_report_saver(*state, ReportKind::Exam, build_exam_report, run.started_at, finished, text);
-      dialog = exam_summary_dialog(language, std::move(text), std::move(save));
-    }
-  }
-  refresh_ready_screen(cell, screen);
-  show_run_end(ui, screen, language, std::move(dialog));
+  finish_run(cell, ui, screen, run.started_at, kExamEnd, [&](AppState& state, std::int64_t finished) {
+    return end_exam_session(state, run, graded, finished, setup.time_limit_minutes, timed_out);
+  });
 }
 
 // ---- Quiz ----
@@ -246,22 +269,9 @@ void review_quiz_answers(const std::vector<QuizAnswer>& answers, Language langua
 
 void finish_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const QuizRun& run,
                  const std::vector<QuizAnswer>& answers) {
-  Language language = Language::English;
-  std::optional<ExamSummaryDialogInput> dialog;
-  {
-    auto state = cell->borrow_mut();
-    language = state->language;
-    const std::int64_t finished = finished_at(*state, run.started_at);
-    const QuizSummary summary = end_quiz_session(*state, run, answers, finished);
-    if (summary.submitted_answers > 0) {
-      std::string text = message_quiz_summary(language, summary);
-      SaveSummaryReport save =
-          summary_report_saver(*state, ReportKind::Quiz, build_quiz_report, run.started_at, finished, text);
-      dialog = quiz_summary_dialog(language, std::move(text), std::move(save));
-    }
-  }
-  refresh_ready_screen(cell, screen);
-  show_run_end(ui, screen, language, std::move(dialog));
+  finish_run(cell, ui, screen, run.started_at, kQuizEnd, [&](AppState& state, std::int64_t finished) {
+    return end_quiz_session(state, run, answers, finished);
+  });
 }
 
 }  // namespace

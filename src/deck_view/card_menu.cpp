@@ -17,41 +17,46 @@ void set_label(wxMenuBar& menu_bar, const MenuItemHandle& item, const std::strin
   if (wxMenuItem* found = menu_bar.FindItem(item.id())) found->SetItemLabel(wxString::FromUTF8(label));
 }
 
+MenuItemHandle card_menu_item(const MainFrame& frame, CardMenuCommand command) {
+  return frame.menu_item(card_menu_item_name(command));
+}
+
 void apply_card_menu_labels(const MainFrame& frame, const CardMenuLabels& labels) {
   wxFrame* window = frame.frame.get();
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr) return;
-  set_label(*menu_bar, frame.menu_edit_card, labels.edit);
-  set_label(*menu_bar, frame.menu_toggle_card_suspension, labels.suspension);
-  set_label(*menu_bar, frame.menu_toggle_card_flag, labels.flag);
-  set_label(*menu_bar, frame.menu_toggle_card_deferral, labels.deferral);
-  set_label(*menu_bar, frame.menu_toggle_card_reversal, labels.reversal);
-  set_label(*menu_bar, frame.menu_toggle_card_reversal_exclusion, labels.non_reversible);
-}
-
-int menu_item_id(const MainFrame& frame, CardMenuCommand command) {
-  switch (command) {
-    case CardMenuCommand::Edit:
-      return frame.menu_edit_card.id();
-    case CardMenuCommand::Remove:
-      return frame.menu_remove_card.id();
-    case CardMenuCommand::Details:
-      return frame.menu_card_details.id();
-    case CardMenuCommand::ToggleFlag:
-      return frame.menu_toggle_card_flag.id();
-    case CardMenuCommand::ToggleSuspension:
-      return frame.menu_toggle_card_suspension.id();
-    case CardMenuCommand::ToggleDeferral:
-      return frame.menu_toggle_card_deferral.id();
-    case CardMenuCommand::ToggleReversal:
-      return frame.menu_toggle_card_reversal.id();
-    case CardMenuCommand::ToggleReversalExclusion:
-      return frame.menu_toggle_card_reversal_exclusion.id();
-  }
-  return wxID_NONE;
+  using C = CardMenuCommand;
+  set_label(*menu_bar, card_menu_item(frame, C::Edit), labels.edit);
+  set_label(*menu_bar, card_menu_item(frame, C::ToggleSuspension), labels.suspension);
+  set_label(*menu_bar, card_menu_item(frame, C::ToggleFlag), labels.flag);
+  set_label(*menu_bar, card_menu_item(frame, C::ToggleDeferral), labels.deferral);
+  set_label(*menu_bar, card_menu_item(frame, C::ToggleReversal), labels.reversal);
+  set_label(*menu_bar, card_menu_item(frame, C::ToggleReversalExclusion), labels.non_reversible);
 }
 
 }  // namespace
+
+std::string_view card_menu_item_name(CardMenuCommand command) {
+  switch (command) {
+    case CardMenuCommand::Edit:
+      return "menu_edit_card";
+    case CardMenuCommand::Remove:
+      return "menu_remove_card";
+    case CardMenuCommand::Details:
+      return "menu_card_details";
+    case CardMenuCommand::ToggleFlag:
+      return "menu_toggle_card_flag";
+    case CardMenuCommand::ToggleSuspension:
+      return "menu_toggle_card_suspension";
+    case CardMenuCommand::ToggleDeferral:
+      return "menu_toggle_card_deferral";
+    case CardMenuCommand::ToggleReversal:
+      return "menu_toggle_card_reversal";
+    case CardMenuCommand::ToggleReversalExclusion:
+      return "menu_toggle_card_reversal_exclusion";
+  }
+  return {};
+}
 
 void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model) {
   apply_card_menu_labels(frame, model.card_labels);
@@ -77,7 +82,7 @@ void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell,
   if (entries.empty() || list == nullptr) return;
   wxMenu menu;
   for (const CardMenuEntry& entry : entries) {
-    menu.Append(menu_item_id(frame, entry.command), wxString::FromUTF8(entry.label));
+    menu.Append(card_menu_item(frame, entry.command).id(), wxString::FromUTF8(entry.label));
   }
   list->PopupMenu(&menu, position.value_or(wxDefaultPosition));
 }

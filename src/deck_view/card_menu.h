@@ -5,14 +5,19 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include <wx/gdicmn.h>
 
 #include "app/app_state.h"
+#include "app/card_menu_labels.h"
 #include "app/ready_screen_model.h"
 #include "ui/main_frame.h"
 
 namespace brelin {
+
+// The XRC name of the main menu item that runs `command`.
+std::string_view card_menu_item_name(CardMenuCommand command);
 
 // Sets the six card labels on the menu bar (items it has), then the 24 menu flags.
 void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model);

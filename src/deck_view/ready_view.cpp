@@ -38,14 +38,14 @@ void check_sort_items(const MainFrame& frame, const ReadyViewModel& view) {
     if (menu_bar->FindItem(item.id()) != nullptr) menu_bar->Check(item.id(), on);
   };
   const ReadyCardSort sort = view.sort;
-  check(frame.menu_sort_deck_order, sort == ReadyCardSort::DeckOrder);
-  check(frame.menu_sort_next_scheduled, sort == ReadyCardSort::NextScheduledReview);
-  check(frame.menu_sort_last_reviewed, sort == ReadyCardSort::LastReviewed);
-  check(frame.menu_sort_prompt_text, sort == ReadyCardSort::PromptText);
-  check(frame.menu_sort_response_text, sort == ReadyCardSort::ResponseText);
-  check(frame.menu_sort_estimated_recall, sort == ReadyCardSort::EstimatedRecall);
-  check(frame.menu_sort_ascending, view.sort_direction == SortDirection::Ascending);
-  check(frame.menu_sort_descending, view.sort_direction == SortDirection::Descending);
+  check(frame.menu_item("menu_sort_deck_order"), sort == ReadyCardSort::DeckOrder);
+  check(frame.menu_item("menu_sort_next_scheduled"), sort == ReadyCardSort::NextScheduledReview);
+  check(frame.menu_item("menu_sort_last_reviewed"), sort == ReadyCardSort::LastReviewed);
+  check(frame.menu_item("menu_sort_prompt_text"), sort == ReadyCardSort::PromptText);
+  check(frame.menu_item("menu_sort_response_text"), sort == ReadyCardSort::ResponseText);
+  check(frame.menu_item("menu_sort_estimated_recall"), sort == ReadyCardSort::EstimatedRecall);
+  check(frame.menu_item("menu_sort_ascending"), view.sort_direction == SortDirection::Ascending);
+  check(frame.menu_item("menu_sort_descending"), view.sort_direction == SortDirection::Descending);
 }
 
 void enable_start_buttons(const MainFrame& frame, const StartButtonStates& start) {

@@ -73,22 +73,75 @@ class SetupStart {
   std::optional<Setup> accepted_;
 };
 
+// The controls both setup dialogs have.
+struct SetupControls {
+  wxDialog* dialog;
+  wxStaticText* status;
+  wxStaticText* size_mode_label;
+  wxChoice* size_mode;
+  wxStaticText* direction_label;
+  wxChoice* direction;
+  wxStaticText* size_value_label;
+  wxTextCtrl* size_value;
+  wxButton* cancel;
+  wxButton* start;
+};
+
+SetupControls exam_setup_controls(const DialogExamSetupXrc& xrc) {
+  return {xrc.dialog,
+          xrc.label_exam_setup_status,
+          xrc.label_exam_size_mode,
+          xrc.choice_exam_size_mode,
+          xrc.label_exam_study_direction,
+          xrc.choice_exam_study_direction,
+          xrc.label_exam_size_value,
+          xrc.text_exam_size_value,
+          xrc.button_exam_setup_cancel,
+          xrc.button_exam_setup_start};
+}
+
+SetupControls quiz_setup_controls(const DialogQuizSetupXrc& xrc) {
+  return {xrc.dialog,
+          xrc.label_quiz_setup_status,
+          xrc.label_quiz_size_mode,
+          xrc.choice_quiz_size_mode,
+          xrc.label_quiz_study_direction,
+          xrc.choice_quiz_study_direction,
+          xrc.label_quiz_size_value,
+          xrc.text_quiz_size_value,
+          xrc.button_quiz_setup_cancel,
+          xrc.button_quiz_setup_start};
+}
+
+void label_shared_setup(const SetupControls& controls, const StudySetupTexts& texts) {
+  controls.dialog->SetTitle(wx_text(texts.title));
+  controls.status->SetLabel(wx_text(texts.status));
+  controls.size_mode_label->SetLabel(wx_text(texts.size_mode));
+  controls.direction_label->SetLabel(wx_text(texts.direction));
+  controls.size_value_label->SetLabel(wx_text(texts.size_value));
+  controls.cancel->SetLabel(wx_text(texts.cancel));
+  controls.start->SetLabel(wx_text(texts.start));
+  fill_choice(*controls.size_mode, texts.size_modes, 0);
+  fill_choice(*controls.direction, texts.directions, 2);
+  controls.direction_label->Show(texts.show_direction);
+  controls.direction->Show(texts.show_direction);
+  controls.size_value->ChangeValue(wx_text(texts.initial_size_value));
+}
+
+// A new size mode empties the value box; Cancel ends the dialog.
+void bind_shared_setup(const SetupControls& controls) {
+  controls.size_mode->Bind(wxEVT_CHOICE, [size_value = controls.size_value](wxCommandEvent&) {
+    size_value->ChangeValue(wxString());
+  });
+  controls.cancel->Bind(wxEVT_BUTTON,
+                        [dialog = controls.dialog](wxCommandEvent&) { dialog->EndModal(wxID_CANCEL); });
+}
+
 void label_exam_setup(const DialogExamSetupXrc& xrc, const StudySetupTexts& texts) {
-  xrc.dialog->SetTitle(wx_text(texts.title));
-  xrc.label_exam_setup_status->SetLabel(wx_text(texts.status));
-  xrc.label_exam_size_mode->SetLabel(wx_text(texts.size_mode));
-  xrc.label_exam_study_direction->SetLabel(wx_text(texts.direction));
-  xrc.label_exam_size_value->SetLabel(wx_text(texts.size_value));
+  label_shared_setup(exam_setup_controls(xrc), texts);
   xrc.checkbox_exam_exact->SetLabel(wx_text(texts.exact));
   xrc.checkbox_exam_timed->SetLabel(wx_text(texts.timed));
   xrc.label_exam_time_limit->SetLabel(wx_text(texts.time_limit));
-  xrc.button_exam_setup_cancel->SetLabel(wx_text(texts.cancel));
-  xrc.button_exam_setup_start->SetLabel(wx_text(texts.start));
-  fill_choice(*xrc.choice_exam_size_mode, texts.size_modes, 0);
-  fill_choice(*xrc.choice_exam_study_direction, texts.directions, 2);
-  xrc.label_exam_study_direction->Show(texts.show_direction);
-  xrc.choice_exam_study_direction->Show(texts.show_direction);
-  xrc.text_exam_size_value->ChangeValue(wx_text(texts.initial_size_value));
   xrc.checkbox_exam_exact->SetValue(false);
   xrc.checkbox_exam_timed->SetValue(false);
   xrc.text_exam_time_limit->ChangeValue(wxString());
@@ -109,14 +162,11 @@ void label_exam_setup(const DialogExamSetupXrc& xrc, const StudySetupTexts& text
 }
 
 void bind_exam_setup(const DialogExamSetupXrc& xrc) {
-  xrc.choice_exam_size_mode->Bind(
-      wxEVT_CHOICE, [xrc](wxCommandEvent&) { xrc.text_exam_size_value->ChangeValue(wxString()); });
+  bind_shared_setup(exam_setup_controls(xrc));
   xrc.checkbox_exam_timed->Bind(wxEVT_CHECKBOX, [xrc](wxCommandEvent& event) {
     xrc.text_exam_time_limit->Enable(event.IsChecked());
     if (!event.IsChecked()) xrc.text_exam_time_limit->ChangeValue(wxString());
   });
-  xrc.button_exam_setup_cancel->Bind(wxEVT_BUTTON,
-                                     [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
 }
 
 ExamSetupFields exam_setup_fields(const DialogExamSetupXrc& xrc) {
@@ -129,26 +179,8 @@ ExamSetupFields exam_setup_fields(const DialogExamSetupXrc& xrc) {
 }
 
 void label_quiz_setup(const DialogQuizSetupXrc& xrc, const StudySetupTexts& texts) {
-  xrc.dialog->SetTitle(wx_text(texts.title));
-  xrc.label_quiz_setup_status->SetLabel(wx_text(texts.status));
-  xrc.label_quiz_study_direction->SetLabel(wx_text(texts.direction));
-  xrc.label_quiz_size_mode->SetLabel(wx_text(texts.size_mode));
-  xrc.label_quiz_size_value->SetLabel(wx_text(texts.size_value));
-  xrc.button_quiz_setup_cancel->SetLabel(wx_text(texts.cancel));
-  xrc.button_quiz_setup_start->SetLabel(wx_text(texts.start));
-  fill_choice(*xrc.choice_quiz_size_mode, texts.size_modes, 0);
-  fill_choice(*xrc.choice_quiz_study_direction, texts.directions, 2);
-  xrc.label_quiz_study_direction->Show(texts.show_direction);
-  xrc.choice_quiz_study_direction->Show(texts.show_direction);
-  xrc.text_quiz_size_value->ChangeValue(wx_text(texts.initial_size_value));
+  label_shared_setup(quiz_setup_controls(xrc), texts);
   xrc.panel_quiz_setup_root->Layout();
-}
-
-void bind_quiz_setup(const DialogQuizSetupXrc& xrc) {
-  xrc.choice_quiz_size_mode->Bind(
-      wxEVT_CHOICE, [xrc](wxCommandEvent&) { xrc.text_quiz_size_value->ChangeValue(wxString()); });
-  xrc.button_quiz_setup_cancel->Bind(wxEVT_BUTTON,
-                                     [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });
 }
 
 }  // namespace
@@ -171,7 +203,7 @@ std::optional<QuizSetup> show_quiz_setup_dialog(wxWindow* parent, const StudySet
   const DialogQuizSetupXrc xrc = load_xrc_dialog_quiz_setup(parent);
   const ScopedDialog owner(xrc.dialog);
   label_quiz_setup(xrc, quiz_setup_texts(input));
-  bind_quiz_setup(xrc);
+  bind_shared_setup(quiz_setup_controls(xrc));
   SetupStart<QuizSetup> start(
       *xrc.dialog, *xrc.label_quiz_setup_status, *xrc.text_quiz_size_value, nullptr, [&] {
         return read_quiz_setup(input, QuizSetupFields{selection_of(*xrc.choice_quiz_size_mode),

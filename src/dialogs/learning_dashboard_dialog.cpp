@@ -21,22 +21,14 @@ struct SectionPanel {
 };
 
 std::array<SectionPanel, kDashboardPanelCount> section_panels(const Xrc& xrc) {
-  return {{{xrc.panel_learning_dashboard_section_1, xrc.label_learning_dashboard_section_1,
-            xrc.text_learning_dashboard_section_1},
-           {xrc.panel_learning_dashboard_section_2, xrc.label_learning_dashboard_section_2,
-            xrc.text_learning_dashboard_section_2},
-           {xrc.panel_learning_dashboard_section_3, xrc.label_learning_dashboard_section_3,
-            xrc.text_learning_dashboard_section_3},
-           {xrc.panel_learning_dashboard_section_4, xrc.label_learning_dashboard_section_4,
-            xrc.text_learning_dashboard_section_4},
-           {xrc.panel_learning_dashboard_section_5, xrc.label_learning_dashboard_section_5,
-            xrc.text_learning_dashboard_section_5},
-           {xrc.panel_learning_dashboard_section_6, xrc.label_learning_dashboard_section_6,
-            xrc.text_learning_dashboard_section_6},
-           {xrc.panel_learning_dashboard_section_7, xrc.label_learning_dashboard_section_7,
-            xrc.text_learning_dashboard_section_7},
-           {xrc.panel_learning_dashboard_section_8, xrc.label_learning_dashboard_section_8,
-            xrc.text_learning_dashboard_section_8}}};
+#define BRELIN_SECTION_PANEL(n)                                                         \
+  SectionPanel {                                                                        \
+    xrc.panel_learning_dashboard_section_##n, xrc.label_learning_dashboard_section_##n, \
+        xrc.text_learning_dashboard_section_##n                                         \
+  }
+  return {BRELIN_SECTION_PANEL(1), BRELIN_SECTION_PANEL(2), BRELIN_SECTION_PANEL(3), BRELIN_SECTION_PANEL(4),
+          BRELIN_SECTION_PANEL(5), BRELIN_SECTION_PANEL(6), BRELIN_SECTION_PANEL(7), BRELIN_SECTION_PANEL(8)};
+#undef BRELIN_SECTION_PANEL
 }
 
 void label_dashboard(const Xrc& xrc, Language language) {

@@ -37,7 +37,7 @@ class BrelinApp final : public wxApp {
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
-  const MainWindowXrc window = load_xrc_main_window(nullptr, false);
+  const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
   const MainFrame frame = build_main_frame(window, menu_flag_items());
   const ProgramLocation& program = *services.app.program;
   CredentialStore& credentials =

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <wx/frame.h>
-#include <wx/xrc/xmlres.h>
 
 #include "commands/command_table.h"
 #include "commands/menu_dispatch.h"
@@ -18,9 +17,8 @@ void bind_item(const MenuItemHandle& item, Handler handler) {
   if (wxFrame* frame = item.frame()) frame->Bind(wxEVT_MENU, std::move(handler), item.id());
 }
 
-MenuItemHandle item_of(const MainFrame& frame, const CommandRow& row) {
-  return MenuItemHandle(frame.frame.get(), wxXmlResource::GetXRCID(
-                                               wxString::FromUTF8(row.xrc_name.data(), row.xrc_name.size())));
+MenuItemHandle item_of(const MainFrame& frame, MenuCommandKind kind) {
+  return frame.menu_item(command_row(kind).xrc_name);
 }
 
 // Whether brelin.ini holds a sync login; read at each click, since the label may be out of date.
@@ -63,7 +61,7 @@ void bind_posting_items(const FrameContextRef& context) {
   const WindowHandle<wxFrame> window = frame.frame;
   for (const CommandRow& row : command_table()) {
     if (row.delivery != CommandDelivery::Posted) continue;
-    bind_item(item_of(frame, row), [window, id = row.id](wxCommandEvent& event) {
+    bind_item(frame.menu_item(row.xrc_name), [window, id = row.id](wxCommandEvent& event) {
       event.Skip(false);
       post_menu_command(window, id);
     });
@@ -75,13 +73,13 @@ void bind_posting_items(const FrameContextRef& context) {
                         menu_command_id({MenuCommandKind::OpenRecentDeck, static_cast<std::uint8_t>(slot)}));
     });
   }
-  bind_item(frame.menu_sync_auth, [window, context](wxCommandEvent& event) {
+  bind_item(item_of(frame, MenuCommandKind::SyncLogIn), [window, context](wxCommandEvent& event) {
     event.Skip(false);
     const MenuCommandKind command =
         has_stored_sync_login(context->settings) ? MenuCommandKind::SyncLogOut : MenuCommandKind::SyncLogIn;
     post_menu_command(window, menu_command_id({command}));
   });
-  bind_item(frame.menu_quit, [window](wxCommandEvent& event) {
+  bind_item(item_of(frame, MenuCommandKind::Quit), [window](wxCommandEvent& event) {
     event.Skip(false);
     if (wxFrame* target = window.get()) target->Close(false);
   });
@@ -90,7 +88,7 @@ void bind_posting_items(const FrameContextRef& context) {
 void bind_direct_menu_items(const FrameContextRef& context) {
   for (const CommandRow& row : command_table()) {
     if (row.delivery != CommandDelivery::AtOnce) continue;
-    bind_item(item_of(context->frame, row), [context, flow = row.flow](wxCommandEvent& event) {
+    bind_item(context->frame.menu_item(row.xrc_name), [context, flow = row.flow](wxCommandEvent& event) {
       event.Skip(false);
       flow(context->cell, context->ui, context->screen, context->settings);
     });

@@ -2,18 +2,22 @@
 
 #include <wx/menuitem.h>
 
+#include "commands/command_table.h"
 #include "dialogs/wx_dialog_support.h"
 #include "settings/translations.h"
 
 namespace brelin {
 
 void update_sync_login_menu_items(const MainFrame& frame, Language language, bool logged_in) {
-  if (wxMenuItem* auth = frame.menu_sync_auth.item()) {
+  const auto item_of = [&frame](MenuCommandKind kind) {
+    return frame.menu_item(command_row(kind).xrc_name).item();
+  };
+  if (wxMenuItem* auth = item_of(MenuCommandKind::SyncLogIn)) {
     auth->SetItemLabel(wx_text(translate_message(language, logged_in ? "Log &Out" : "&Log In...")));
   }
-  for (const MenuItemHandle* handle :
-       {&frame.menu_sync_invalidate_token, &frame.menu_sync_invalidate_all_tokens}) {
-    if (wxMenuItem* item = handle->item()) item->Enable(logged_in);
+  for (const MenuCommandKind kind :
+       {MenuCommandKind::SyncInvalidateToken, MenuCommandKind::SyncInvalidateAllTokens}) {
+    if (wxMenuItem* item = item_of(kind)) item->Enable(logged_in);
   }
 }
 

@@ -55,19 +55,15 @@ MainFrame copy_handles(const MainWindowXrc& window) {
   MainFrame main_frame;
   main_frame.frame = WindowHandle<wxFrame>(window.frame);
   main_frame.status_bar = WindowHandle<wxStatusBar>(window.frame->GetStatusBar());
-  main_frame.recent_deck_items = {window.menu_recent_deck_1, window.menu_recent_deck_2,
-                                  window.menu_recent_deck_3, window.menu_recent_deck_4,
-                                  window.menu_recent_deck_5, window.menu_recent_deck_6,
-                                  window.menu_recent_deck_7, window.menu_recent_deck_8};
+  for (std::size_t slot = 0; slot < kRecentDeckItemNames.size(); ++slot) {
+    main_frame.recent_deck_items[slot] = window.menu_item(kRecentDeckItemNames[slot]);
+  }
   main_frame.guess_buttons = {
       WindowHandle<wxButton>(window.button_guess_1), WindowHandle<wxButton>(window.button_guess_2),
       WindowHandle<wxButton>(window.button_guess_3), WindowHandle<wxButton>(window.button_guess_4)};
   main_frame.feedback_buttons = {
       WindowHandle<wxButton>(window.button_feedback_1), WindowHandle<wxButton>(window.button_feedback_2),
       WindowHandle<wxButton>(window.button_feedback_3), WindowHandle<wxButton>(window.button_feedback_4)};
-#define BRELIN_COPY_MENU_ITEM(name) main_frame.name = window.name;
-  BRELIN_MAIN_FRAME_MENU_ITEMS(BRELIN_COPY_MENU_ITEM)
-#undef BRELIN_COPY_MENU_ITEM
 #define BRELIN_COPY_WINDOW(cls, name) main_frame.name = WindowHandle<cls>(window.name);
   BRELIN_MAIN_FRAME_WINDOWS(BRELIN_COPY_WINDOW)
 #undef BRELIN_COPY_WINDOW

@@ -43,12 +43,7 @@ class WindowHandle {
 // grade buttons 1 to 4 live in arrays instead.
 #define BRELIN_MAIN_FRAME_WINDOWS(X) BRELIN_MAIN_WINDOW_WINDOWS_MARKED(X, BRELIN_MAIN_FRAME_IN_ARRAY)
 
-// The 56 menu items of the main frame that have a field of their own, as X(name); the eight recent-deck items
-// live in an array instead.
-#define BRELIN_MAIN_FRAME_MENU_ITEMS(X) BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, BRELIN_MAIN_FRAME_IN_ARRAY)
-
 #define BRELIN_MAIN_FRAME_WINDOW_FIELD(cls, name) WindowHandle<cls> name;
-#define BRELIN_MAIN_FRAME_MENU_ITEM_FIELD(name) MenuItemHandle name;
 
 struct MainFrame {
   WindowHandle<wxFrame> frame;
@@ -62,12 +57,15 @@ struct MainFrame {
   std::array<WindowHandle<wxButton>, 4> feedback_buttons;
   // The items the menu enable state switches, by XRC name (the command table's); static data, not owned.
   std::span<const MenuFlagItem> menu_flag_items;
-  BRELIN_MAIN_FRAME_MENU_ITEMS(BRELIN_MAIN_FRAME_MENU_ITEM_FIELD)
   BRELIN_MAIN_FRAME_WINDOWS(BRELIN_MAIN_FRAME_WINDOW_FIELD)
+
+  // The menu item named `xrc_name` (the command table's name), by menu_item_handle.
+  MenuItemHandle menu_item(std::string_view xrc_name) const {
+    return menu_item_handle(frame.get(), xrc_name);
+  }
 };
 
 #undef BRELIN_MAIN_FRAME_WINDOW_FIELD
-#undef BRELIN_MAIN_FRAME_MENU_ITEM_FIELD
 
 // Builds the record from the loaded main window, once, before the settings are read: installs a one-field
 // status bar with an empty text on the frame, copies every handle (the menu bar, the resource and the

@@ -12,6 +12,10 @@ wxMenuItem* MenuItemHandle::item() const {
   return menu_bar != nullptr ? menu_bar->FindItem(id_) : nullptr;
 }
 
+MenuItemHandle menu_item_handle(wxFrame* frame, std::string_view xrc_name) {
+  return MenuItemHandle(frame, wxXmlResource::GetXRCID(wxString::FromUTF8(xrc_name.data(), xrc_name.size())));
+}
+
 FrameOwnership::FrameOwnership(FrameOwnership&& other) noexcept : frame_(other.frame_) {
   other.frame_.Release();
 }
@@ -51,18 +55,20 @@ wxFrame* load_main_frame(wxWindow* parent, std::string_view text) {
   return frame;
 }
 
-MenuItemHandle require_menu_item(wxFrame& frame, wxMenuBar& menu_bar, const char* name) {
-  // wx hands a fresh id to any unknown name, so only the menu bar can tell whether the item exists.
-  const int id = wxXmlResource::GetXRCID(name);
-  if (id == wxID_NONE || menu_bar.FindItem(id) == nullptr) {
-    end_program_on_xrc_fault(std::string("Failed to find menu item: ") + name);
+void require_menu_items(wxFrame& frame, wxMenuBar& menu_bar, std::span<const std::string_view> names) {
+  for (const std::string_view name : names) {
+    // wx hands a fresh id to any unknown name, so only the menu bar can tell whether the item exists.
+    const int id = menu_item_handle(&frame, name).id();
+    if (id == wxID_NONE || menu_bar.FindItem(id) == nullptr) {
+      end_program_on_xrc_fault("Failed to find menu item: " + std::string(name));
+    }
   }
-  return MenuItemHandle(&frame, id);
 }
 
 }  // namespace
 
-MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame, std::string_view text) {
+MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame,
+                                   std::span<const std::string_view> menu_item_names, std::string_view text) {
   MainWindowXrc record;
   record.frame = load_main_frame(parent, text);
   record.resource = wxXmlResource::Get();
@@ -77,10 +83,8 @@ MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame, std::strin
   if (record.menu_bar == nullptr) {
     end_program_on_xrc_fault("Failed to get MenuBar from Frame");
   }
-  wxMenuBar& menu_bar = *record.menu_bar;
-#define BRELIN_XRC_FIND_MENU_ITEM(name) record.name = require_menu_item(frame, menu_bar, #name);
-  BRELIN_MAIN_WINDOW_MENU_ITEMS(BRELIN_XRC_FIND_MENU_ITEM)
-#undef BRELIN_XRC_FIND_MENU_ITEM
+  require_menu_items(frame, *record.menu_bar, menu_item_names);
+  require_menu_items(frame, *record.menu_bar, kRecentDeckItemNames);
   return record;
 }
 

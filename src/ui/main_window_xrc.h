@@ -5,6 +5,8 @@
 // makes the MainFrame. The frame is not shown. Threads: GUI thread only.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string_view>
 
 #include <wx/button.h>
@@ -70,77 +72,14 @@ namespace brelin {
   X(wxButton, button_feedback_flag_card)               \
   X(wxButton, button_feedback_edit_card)
 
-// The 64 menu items in document order. IN_ARRAY(name) marks the eight recent-deck items, which MainFrame
-// keeps in an array; every other one is X(name).
-#define BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, IN_ARRAY) \
-  X(menu_open_deck)                                       \
-  IN_ARRAY(menu_recent_deck_1)                            \
-  IN_ARRAY(menu_recent_deck_2)                            \
-  IN_ARRAY(menu_recent_deck_3)                            \
-  IN_ARRAY(menu_recent_deck_4)                            \
-  IN_ARRAY(menu_recent_deck_5)                            \
-  IN_ARRAY(menu_recent_deck_6)                            \
-  IN_ARRAY(menu_recent_deck_7)                            \
-  IN_ARRAY(menu_recent_deck_8)                            \
-  X(menu_export_deck_bundle)                              \
-  X(menu_export_deck_bundle_with_study_history)           \
-  X(menu_write_deck_bundle_backup)                        \
-  X(menu_restore_deck_bundle)                             \
-  X(menu_quit)                                            \
-  X(menu_deck_properties)                                 \
-  X(menu_edit_deck_properties)                            \
-  X(menu_sync_status)                                     \
-  X(menu_sync_remote_decks)                               \
-  X(menu_sync_auth)                                       \
-  X(menu_sync_invalidate_token)                           \
-  X(menu_sync_invalidate_all_tokens)                      \
-  X(menu_sync_upload)                                     \
-  X(menu_sync_download)                                   \
-  X(menu_resolve_duplicate_prompts)                       \
-  X(menu_make_eligible_cards_reversible)                  \
-  X(menu_undo_last_bulk_reversal)                         \
-  X(menu_add_card)                                        \
-  X(menu_add_card_batch)                                  \
-  X(menu_edit_card)                                       \
-  X(menu_remove_card)                                     \
-  X(menu_card_details)                                    \
-  X(menu_toggle_card_flag)                                \
-  X(menu_toggle_card_suspension)                          \
-  X(menu_toggle_card_deferral)                            \
-  X(menu_flag_all_shown_cards)                            \
-  X(menu_unflag_all_shown_cards)                          \
-  X(menu_suspend_all_shown_cards)                         \
-  X(menu_unsuspend_all_shown_cards)                       \
-  X(menu_toggle_card_reversal)                            \
-  X(menu_toggle_card_reversal_exclusion)                  \
-  X(menu_start_scheduled)                                 \
-  X(menu_force_start)                                     \
-  X(menu_review_flagged_cards)                            \
-  X(menu_start_exam)                                      \
-  X(menu_start_quiz)                                      \
-  X(menu_learning_dashboard)                              \
-  X(menu_options)                                         \
-  X(menu_generate_audio)                                  \
-  X(menu_remove_inoperative_audio)                        \
-  X(menu_scrub_review_database)                           \
-  X(menu_reclaim_database_space)                          \
-  X(menu_wipe_backup_directory)                           \
-  X(menu_sort_deck_order)                                 \
-  X(menu_sort_next_scheduled)                             \
-  X(menu_sort_last_reviewed)                              \
-  X(menu_sort_prompt_text)                                \
-  X(menu_sort_response_text)                              \
-  X(menu_sort_estimated_recall)                           \
-  X(menu_sort_ascending)                                  \
-  X(menu_sort_descending)                                 \
-  X(menu_user_guide)                                      \
-  X(menu_report_bug)                                      \
-  X(menu_project_wiki)                                    \
-  X(menu_about)
+// The recent-deck items of the File menu, slot 0 to 7. They belong to no command of their own; the frame
+// binds them itself.
+inline constexpr std::array<std::string_view, 8> kRecentDeckItemNames = {
+    "menu_recent_deck_1", "menu_recent_deck_2", "menu_recent_deck_3", "menu_recent_deck_4",
+    "menu_recent_deck_5", "menu_recent_deck_6", "menu_recent_deck_7", "menu_recent_deck_8"};
 
-// The same lists without the marks, as X(class, name) and X(name).
+// The same list without the marks, as X(class, name).
 #define BRELIN_MAIN_WINDOW_WINDOWS(X) BRELIN_MAIN_WINDOW_WINDOWS_MARKED(X, X)
-#define BRELIN_MAIN_WINDOW_MENU_ITEMS(X) BRELIN_MAIN_WINDOW_MENU_ITEMS_MARKED(X, X)
 
 // A menu item of the main window: the frame that owns the menu bar and the item's XRC id. The item itself is
 // found through the menu bar when needed, so the handle stays valid when menus are rebuilt and resolves to
@@ -162,6 +101,10 @@ class MenuItemHandle {
   int id_ = wxID_NONE;
 };
 
+// The handle of the menu item named `xrc_name` in `frame`'s menu bar. It resolves to nothing when the frame
+// is nullptr or its menu bar holds no such item.
+MenuItemHandle menu_item_handle(wxFrame* frame, std::string_view xrc_name);
+
 // Destroys the frame when dropped, if it still exists; moving hands the duty on.
 class FrameOwnership {
  public:
@@ -181,31 +124,34 @@ class FrameOwnership {
 };
 
 #define BRELIN_XRC_WINDOW_FIELD(cls, name) cls* name = nullptr;
-#define BRELIN_XRC_MENU_ITEM_FIELD(name) MenuItemHandle name;
 
-// The loader's record: plain handles to the frame, its menu bar, the 64 menu items and the 44 named windows,
-// and the global XRC resource. Move-only, because it may own the frame.
+// The loader's record: plain handles to the frame, its menu bar and the 44 named windows, and the global XRC
+// resource. Move-only, because it may own the frame.
 struct MainWindowXrc {
   wxFrame* frame = nullptr;
   wxMenuBar* menu_bar = nullptr;
-  BRELIN_MAIN_WINDOW_MENU_ITEMS(BRELIN_XRC_MENU_ITEM_FIELD)
   BRELIN_MAIN_WINDOW_WINDOWS(BRELIN_XRC_WINDOW_FIELD)
   wxXmlResource* resource = nullptr;
   // Set when the loader was asked to own the frame: dropping the record then destroys the frame.
   FrameOwnership ownership;
+
+  // The menu item named `xrc_name`, by menu_item_handle.
+  MenuItemHandle menu_item(std::string_view xrc_name) const { return menu_item_handle(frame, xrc_name); }
 };
 
 #undef BRELIN_XRC_WINDOW_FIELD
-#undef BRELIN_XRC_MENU_ITEM_FIELD
 
-// Loads the frame "window" with `parent` (nullptr for none). With `owns_frame` false the frame outlives the
-// record; the start-up keeps it that way and lets the toolkit destroy the frame when it closes. Failures end
-// the program, checked in this order, so the first missing name is the one reported: "Failed to load XRC root
-// object: window" (the text did not load or holds no such frame), "Failed to find XRC child: <name>" (a named
-// window, in document order), "Failed to get MenuBar from Frame", "Failed to find menu item: <name>" (a menu
-// item, in document order). `text` is the resource text; only tests hand in another one, and only before
-// "window" was ever loaded.
+// Loads the frame "window" with `parent` (nullptr for none) and checks that it has every named window, a menu
+// bar, every item of `menu_item_names` (the program passes the command table's names) and the recent-deck
+// items. With `owns_frame` false the frame outlives the record; the start-up keeps it that way and lets the
+// toolkit destroy the frame when it closes. Failures end the program, checked in this order, so the first
+// missing name is the one reported: "Failed to load XRC root object: window" (the text did not load or holds
+// no such frame), "Failed to find XRC child: <name>" (a named window, in document order), "Failed to get
+// MenuBar from Frame", "Failed to find menu item: <name>" (a menu item, in the order given, then the recent
+// decks). `text` is the resource text; only tests hand in another one, and only before "window" was ever
+// loaded.
 MainWindowXrc load_xrc_main_window(wxWindow* parent, bool owns_frame,
+                                   std::span<const std::string_view> menu_item_names = {},
                                    std::string_view text = xrc_texts::main_window);
 
 }  // namespace brelin

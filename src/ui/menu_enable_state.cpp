@@ -1,7 +1,6 @@
 #include "ui/menu_enable_state.h"
 
 #include <wx/menu.h>
-#include <wx/xrc/xmlres.h>
 
 namespace brelin {
 
@@ -10,7 +9,7 @@ void update_menu_enable_state(const MainFrame& frame, const MenuEnableState& sta
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr) return;
   for (const MenuFlagItem& item : frame.menu_flag_items) {
-    const int id = wxXmlResource::GetXRCID(wxString::FromUTF8(item.xrc_name.data(), item.xrc_name.size()));
+    const int id = frame.menu_item(item.xrc_name).id();
     if (menu_bar->FindItem(id) != nullptr) menu_bar->Enable(id, state.*item.flag);
   }
 }

@@ -56,6 +56,21 @@ class RecordingTrayPort final : public TrayPort {
 
 using Lines = std::vector<std::string>;
 
+Lines operator+(Lines first, const Lines& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// What a restore does while the icon is shown.
+const Lines kRestoreFromShownIcon = {
+    "trace: restore_from_resident_tray: requested",
+    "trace: hide_resident_tray_icon: removing icon",
+    "remove icon",
+    "trace: hide_resident_tray_icon: icon removed",
+    "bring window back",
+    "trace: restore_from_resident_tray: frame shown",
+};
+
 class ResidentTrayTest : public FlowTest {
  protected:
   void SetUp() override {
@@ -89,14 +104,7 @@ TEST_F(ResidentTrayTest, FirstMinimiseMakesTheIconInTheStateLanguageAndHidesTheW
 TEST_F(ResidentTrayTest, RestoreThenMinimiseReusesTheIconObjectWithAFreshMenu) {
   set_icon_state(TrayIconState::IconShown);
   restore_from_resident_tray(tray_, port_);
-  EXPECT_EQ(port_.calls(), (Lines{
-                               "trace: restore_from_resident_tray: requested",
-                               "trace: hide_resident_tray_icon: removing icon",
-                               "remove icon",
-                               "trace: hide_resident_tray_icon: icon removed",
-                               "bring window back",
-                               "trace: restore_from_resident_tray: frame shown",
-                           }));
+  EXPECT_EQ(port_.calls(), kRestoreFromShownIcon);
   EXPECT_EQ(icon_state(), TrayIconState::IconHidden);
 
   port_.forget();
@@ -229,13 +237,7 @@ TEST_F(ResidentTrayTest, PostedQuitClosesTheWindowOrRestoresItWhenTheCloseIsRefu
                                "trace: hide_resident_tray_icon: icon removed",
                                "close window",
                                "trace: quit_from_resident_tray: close rejected; restoring frame",
-                               "trace: restore_from_resident_tray: requested",
-                               "trace: hide_resident_tray_icon: removing icon",
-                               "remove icon",
-                               "trace: hide_resident_tray_icon: icon removed",
-                               "bring window back",
-                               "trace: restore_from_resident_tray: frame shown",
-                           }));
+                           }) + kRestoreFromShownIcon);
   EXPECT_EQ(icon_state(), TrayIconState::IconHidden);
 }
 

@@ -2,6 +2,10 @@
 // context menu's items.
 #include "deck_view/card_menu.h"
 
+#include <set>
+#include <string_view>
+#include <vector>
+
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -21,49 +25,62 @@ namespace brelin::test {
 namespace {
 
 // Every item a flag switches, and a few it never touches.
-std::vector<MenuItemHandle MainFrame::*> switched_items() {
-  return {&MainFrame::menu_add_card,
-          &MainFrame::menu_add_card_batch,
-          &MainFrame::menu_scrub_review_database,
-          &MainFrame::menu_reclaim_database_space,
-          &MainFrame::menu_edit_deck_properties,
-          &MainFrame::menu_sync_upload,
-          &MainFrame::menu_sync_download,
-          &MainFrame::menu_generate_audio,
-          &MainFrame::menu_remove_inoperative_audio,
-          &MainFrame::menu_start_scheduled,
-          &MainFrame::menu_force_start,
-          &MainFrame::menu_start_exam,
-          &MainFrame::menu_start_quiz,
-          &MainFrame::menu_export_deck_bundle,
-          &MainFrame::menu_export_deck_bundle_with_study_history,
-          &MainFrame::menu_write_deck_bundle_backup,
-          &MainFrame::menu_restore_deck_bundle,
-          &MainFrame::menu_make_eligible_cards_reversible,
-          &MainFrame::menu_undo_last_bulk_reversal,
-          &MainFrame::menu_edit_card,
-          &MainFrame::menu_remove_card,
-          &MainFrame::menu_card_details,
-          &MainFrame::menu_resolve_duplicate_prompts,
-          &MainFrame::menu_toggle_card_suspension,
-          &MainFrame::menu_toggle_card_flag,
-          &MainFrame::menu_flag_all_shown_cards,
-          &MainFrame::menu_unflag_all_shown_cards,
-          &MainFrame::menu_suspend_all_shown_cards,
-          &MainFrame::menu_unsuspend_all_shown_cards,
-          &MainFrame::menu_review_flagged_cards,
-          &MainFrame::menu_toggle_card_deferral,
-          &MainFrame::menu_toggle_card_reversal,
-          &MainFrame::menu_toggle_card_reversal_exclusion};
+std::vector<std::string_view> switched_items() {
+  return {"menu_add_card",
+          "menu_add_card_batch",
+          "menu_scrub_review_database",
+          "menu_reclaim_database_space",
+          "menu_edit_deck_properties",
+          "menu_sync_upload",
+          "menu_sync_download",
+          "menu_generate_audio",
+          "menu_remove_inoperative_audio",
+          "menu_start_scheduled",
+          "menu_force_start",
+          "menu_start_exam",
+          "menu_start_quiz",
+          "menu_export_deck_bundle",
+          "menu_export_deck_bundle_with_study_history",
+          "menu_write_deck_bundle_backup",
+          "menu_restore_deck_bundle",
+          "menu_make_eligible_cards_reversible",
+          "menu_undo_last_bulk_reversal",
+          "menu_edit_card",
+          "menu_remove_card",
+          "menu_card_details",
+          "menu_resolve_duplicate_prompts",
+          "menu_toggle_card_suspension",
+          "menu_toggle_card_flag",
+          "menu_flag_all_shown_cards",
+          "menu_unflag_all_shown_cards",
+          "menu_suspend_all_shown_cards",
+          "menu_unsuspend_all_shown_cards",
+          "menu_review_flagged_cards",
+          "menu_toggle_card_deferral",
+          "menu_toggle_card_reversal",
+          "menu_toggle_card_reversal_exclusion"};
 }
 
 TEST_F(ReadyViewTest, TheNoDeckStateDisablesExactlyTheSwitchedItems) {
   ASSERT_EQ(switched_items().size(), 33u);
   update_menu_enable_state(frame_, MenuEnableState{});
-  for (auto item : switched_items()) EXPECT_FALSE(menu_enabled(frame_.*item)) << (frame_.*item).id();
-  for (const MenuItemHandle& kept : {frame_.menu_open_deck, frame_.menu_options, frame_.menu_quit,
-                                     frame_.menu_sort_deck_order, frame_.menu_learning_dashboard}) {
+  for (std::string_view name : switched_items()) EXPECT_FALSE(menu_enabled(frame_.menu_item(name))) << name;
+  for (const MenuItemHandle& kept :
+       {frame_.menu_item("menu_open_deck"), frame_.menu_item("menu_options"), frame_.menu_item("menu_quit"),
+        frame_.menu_item("menu_sort_deck_order"), frame_.menu_item("menu_learning_dashboard")}) {
     EXPECT_TRUE(menu_enabled(kept));
+  }
+}
+
+TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
+  using C = CardMenuCommand;
+  std::set<int> ids;
+  for (C command : {C::Edit, C::Remove, C::Details, C::ToggleFlag, C::ToggleSuspension, C::ToggleDeferral,
+                    C::ToggleReversal, C::ToggleReversalExclusion}) {
+    const std::string_view name = card_menu_item_name(command);
+    const wxMenuItem* item = frame_.menu_item(name).item();
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_TRUE(ids.insert(item->GetId()).second) << name;
   }
 }
 
@@ -106,9 +123,9 @@ TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
   EXPECT_FALSE(build_ready_screen_model(*cell_->borrow()).menu.generate_audio_enabled);
 
   draw_menus();
-  EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "Un&flag Selected Card\tCtrl-F");
-  EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
-  EXPECT_FALSE(menu_enabled(frame_.menu_sync_download));
+  EXPECT_EQ(menu_label(frame_.menu_item("menu_toggle_card_flag")), "Un&flag Selected Card\tCtrl-F");
+  EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_toggle_card_flag")));
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_sync_download")));
 }
 
 TEST_F(ReadyViewTest, FocusServicesNameAndRestoreTheControls) {

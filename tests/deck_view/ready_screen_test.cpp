@@ -2,8 +2,11 @@
 // the selection across rebuilds and the filter changes.
 #include "deck_view/ready_screen.h"
 
+#include <string_view>
+
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -42,8 +45,45 @@ TEST_F(ReadyViewTest, ReadyViewRendersTheDeck) {
   }
   EXPECT_FALSE(frame_.button_review_flagged_cards.get()->IsEnabled());
   EXPECT_FALSE(frame_.button_ready_audio.get()->IsShown());
-  EXPECT_TRUE(frame_.menu_sort_deck_order.item()->IsChecked());
-  EXPECT_TRUE(frame_.menu_sort_ascending.item()->IsChecked());
+  EXPECT_TRUE(frame_.menu_item("menu_sort_deck_order").item()->IsChecked());
+  EXPECT_TRUE(frame_.menu_item("menu_sort_ascending").item()->IsChecked());
+}
+
+TEST_F(ReadyViewTest, TheSortMenuChecksTheShownKeyAndDirectionOnly) {
+  struct Case {
+    ReadyCardSort sort;
+    SortDirection direction;
+    std::string_view key_item;
+    std::string_view direction_item;
+  };
+  const Case cases[] = {
+      {ReadyCardSort::DeckOrder, SortDirection::Descending, "menu_sort_deck_order", "menu_sort_descending"},
+      {ReadyCardSort::NextScheduledReview, SortDirection::Ascending, "menu_sort_next_scheduled",
+       "menu_sort_ascending"},
+      {ReadyCardSort::LastReviewed, SortDirection::Descending, "menu_sort_last_reviewed",
+       "menu_sort_descending"},
+      {ReadyCardSort::PromptText, SortDirection::Ascending, "menu_sort_prompt_text", "menu_sort_ascending"},
+      {ReadyCardSort::ResponseText, SortDirection::Descending, "menu_sort_response_text",
+       "menu_sort_descending"},
+      {ReadyCardSort::EstimatedRecall, SortDirection::Ascending, "menu_sort_estimated_recall",
+       "menu_sort_ascending"},
+  };
+  const std::string_view items[] = {"menu_sort_deck_order",    "menu_sort_next_scheduled",
+                                    "menu_sort_last_reviewed", "menu_sort_prompt_text",
+                                    "menu_sort_response_text", "menu_sort_estimated_recall",
+                                    "menu_sort_ascending",     "menu_sort_descending"};
+  open_numbered_in_cell(2);
+  for (const Case& c : cases) {
+    cell_->borrow_mut()->ready_card_sort = c.sort;
+    cell_->borrow_mut()->ready_card_sort_direction = c.direction;
+    draw();
+    for (std::string_view item : items) {
+      const wxMenuItem* found = frame_.menu_item(item).item();
+      ASSERT_NE(found, nullptr) << item;
+      EXPECT_EQ(found->IsChecked(), item == c.key_item || item == c.direction_item)
+          << c.key_item << " " << item;
+    }
+  }
 }
 
 TEST_F(ReadyViewTest, EmptyDeckDisablesEveryStartButton) {
@@ -81,10 +121,10 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
             std::string::npos);
   EXPECT_EQ(frame_.status_bar.get()->GetStatusText(0).utf8_string(),
             "Scheduled study session: 0 of 2 studied.");
-  EXPECT_FALSE(menu_enabled(frame_.menu_edit_card));
-  EXPECT_TRUE(menu_enabled(frame_.menu_toggle_card_flag));
-  EXPECT_EQ(menu_label(frame_.menu_toggle_card_flag), "&Flag Current Card\tCtrl-F");
-  EXPECT_FALSE(menu_enabled(frame_.menu_add_card));
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_edit_card")));
+  EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_toggle_card_flag")));
+  EXPECT_EQ(menu_label(frame_.menu_item("menu_toggle_card_flag")), "&Flag Current Card\tCtrl-F");
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_add_card")));
 
   cell_->borrow_mut()->session->guess = 3;
   draw();
@@ -98,8 +138,8 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_FALSE(frame_.guess_buttons[3].get()->IsEnabled());
   EXPECT_TRUE(frame_.button_feedback_edit_card.get()->IsEnabled());
   EXPECT_NE(label(frame_.label_status.get()).find("1-4 feedback. 0 ends session."), std::string::npos);
-  EXPECT_TRUE(menu_enabled(frame_.menu_edit_card));
-  EXPECT_EQ(menu_label(frame_.menu_edit_card), "&Edit Current Card\tCtrl-E");
+  EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_edit_card")));
+  EXPECT_EQ(menu_label(frame_.menu_item("menu_edit_card")), "&Edit Current Card\tCtrl-E");
 
   cell_->borrow_mut()->session.reset();
   draw();
@@ -200,7 +240,7 @@ TEST_F(ReadyViewTest, HiddenSelectionKeepsItsKeyUntilTheShownItemsAreRecomputed)
   EXPECT_FALSE(frame_.button_ready_edit_card.get()->IsEnabled());
   // The menu follows the new list when it is next computed (every menu opening does so).
   draw_menus();
-  EXPECT_FALSE(menu_enabled(frame_.menu_remove_card));
+  EXPECT_FALSE(menu_enabled(frame_.menu_item("menu_remove_card")));
   EXPECT_EQ(frame_.text_ready_card_filter.get()->GetValue().utf8_string(), "Q3");
 
   draw_after_change(ReadyFocus::TextFilter);

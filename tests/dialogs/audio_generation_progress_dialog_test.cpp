@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "audio/audio_test_support.h"
+#include "test_support/modal_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "ui/post_to_gui.h"
 
@@ -28,7 +29,7 @@ class GaugeWatcher : public wxTimer {
   GaugeWatcher() { Start(2); }
 
   void Notify() override {
-    wxDialog* dialog = open_dialog();
+    wxDialog* dialog = open_modal_dialog();
     if (dialog == nullptr) return;
     wxGauge* gauge = nullptr;
     for (wxWindow* child : dialog->GetChildren()) {
@@ -47,25 +48,12 @@ class GaugeWatcher : public wxTimer {
   bool modal_after_escape_and_close = false;
 
  private:
-  static wxDialog* open_dialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(window, wxDialog);
-      if (dialog != nullptr && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-  }
-
   void check_dialog(wxDialog& dialog, wxGauge& gauge) {
     gauge_.emplace(&gauge);
     title = dialog.GetTitle().utf8_string();
     style = dialog.GetWindowStyleFlag();
     escape_id = dialog.GetEscapeId();
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(escape);
-    dialog.Close();
-    modal_after_escape_and_close = dialog.IsModal();
+    modal_after_escape_and_close = still_modal_after_escape_and_close(dialog);
   }
 };
 

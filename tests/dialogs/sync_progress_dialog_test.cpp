@@ -19,6 +19,7 @@
 #include <wx/timer.h>
 
 #include "settings/translations.h"
+#include "test_support/modal_dialogs.h"
 #include "ui/post_to_gui.h"
 
 namespace brelin::test {
@@ -38,7 +39,7 @@ class DialogWatcher : public wxTimer {
   DialogWatcher() { Start(2); }
 
   void Notify() override {
-    wxDialog* dialog = open_dialog();
+    wxDialog* dialog = open_modal_dialog();
     if (dialog == nullptr) return;
     wxStaticText* label = nullptr;
     wxGauge* gauge = nullptr;
@@ -70,14 +71,6 @@ class DialogWatcher : public wxTimer {
   std::string gauge_name_;
 
  private:
-  static wxDialog* open_dialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(window, wxDialog);
-      if (dialog != nullptr && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-  }
-
   void check_dialog(wxDialog& dialog, wxGauge& gauge) {
     dialog_checked_ = true;
     style_ = dialog.GetWindowStyleFlag();
@@ -85,12 +78,7 @@ class DialogWatcher : public wxTimer {
     title_ = dialog.GetTitle().utf8_string();
     gauge_range_ = gauge.GetRange();
     gauge_name_ = gauge.GetName().utf8_string();
-    wxKeyEvent escape(wxEVT_CHAR_HOOK);
-    escape.m_keyCode = WXK_ESCAPE;
-    escape.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(escape);
-    dialog.Close();
-    modal_after_escape_and_close_ = dialog.IsModal();
+    modal_after_escape_and_close_ = still_modal_after_escape_and_close(dialog);
     gauge.Bind(wxEVT_DESTROY, [this, &gauge](wxWindowDestroyEvent& event) {
       if (event.GetEventObject() == &gauge) last_gauge_value_ = gauge.GetValue();
       event.Skip();

@@ -16,8 +16,8 @@
 namespace brelin {
 namespace {
 
-std::set<std::string> xrc_menu_item_names() {
-  std::set<std::string> names;
+std::multiset<std::string> xrc_menu_item_names() {
+  std::multiset<std::string> names;
   for (const test::XrcObject& object : test::named_objects_in_document(xrc_texts::main_window)) {
     if (object.class_name == "wxMenuItem") names.insert(object.name);
   }
@@ -25,9 +25,9 @@ std::set<std::string> xrc_menu_item_names() {
 }
 
 TEST(CommandTableXrc, EveryNamedRowIsAMenuItemOfTheLoadedMainWindow) {
-  const std::set<std::string> items = xrc_menu_item_names();
+  const std::multiset<std::string> items = xrc_menu_item_names();
   ASSERT_FALSE(items.empty());
-  MainWindowXrc window = load_xrc_main_window(nullptr, true);
+  MainWindowXrc window = load_xrc_main_window(nullptr, true, menu_item_names());
   ASSERT_NE(window.menu_bar, nullptr);
 
   std::set<std::string> named_by_rows;
@@ -40,6 +40,11 @@ TEST(CommandTableXrc, EveryNamedRowIsAMenuItemOfTheLoadedMainWindow) {
         << name << " is missing from the loaded menu bar";
   }
   EXPECT_FALSE(named_by_rows.empty());
+
+  // The other way round: an item named by no row would be loaded and shown but never bound.
+  std::multiset<std::string> bound(named_by_rows.begin(), named_by_rows.end());
+  bound.insert(kRecentDeckItemNames.begin(), kRecentDeckItemNames.end());
+  EXPECT_EQ(bound, items);
 
   window = MainWindowXrc();
   wxTheApp->ProcessIdle();

@@ -49,20 +49,6 @@ El gato
 =3=
 " >"$folder/decks/deck.brelin-deck"
 
-# The id of the first visible window whose title matches the extended pattern $1, waiting up to 20 s.
-wait_for_title() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
 # Waits up to 20 s for the browser recorder to receive the file $1, as its file: URL or (as wx hands local
 # pages to xdg-open) its path.
 expect_browser_line() {

@@ -41,6 +41,30 @@ wait_for_report() {
   ls "$folder/reports/"*"$1"*.txt 2>/dev/null | head -n 1
 }
 
+# Waits up to 5 s for the window titled exactly $1 to be another than $2: the next page under one title.
+wait_for_next_window() {
+  for _ in $(seq 50); do
+    [ "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)" != "$2" ] && return 0
+    sleep 0.1
+  done
+  return 0
+}
+
+# In the summary of the $1 ("exam" or "quiz"): saves the report with Alt+R and closes the summary; the saved
+# report, left in $report, must hold each further argument as a whole line.
+save_summary_report() {
+  local kind=$1 summary line
+  shift
+  summary=$(wait_for_window "${kind^} Summary") || fail "the $kind summary did not appear"
+  keys "$summary" alt+r
+  report=$(wait_for_report "-$kind-") || true
+  [ -n "$report" ] || fail "no $kind report was saved"
+  keys "$summary" Escape
+  for line in "$@"; do
+    grep -qxF "$line" "$report" || fail "the $kind report lacks \"$line\": $(cat "$report")"
+  done
+}
+
 # ---- The exam: Study > Start Exam; three questions; Enter in the size box starts.
 write_deck "uno=dog" "dos=dog" "tres=dog"
 start_program
@@ -55,11 +79,7 @@ for answer in dog Dog cat; do
   sleep 0.3
   text "$answer"
   keys "$question" Return
-  # The next question is a new window under the same title.
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Exam Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Exam Mode" "$question"
 done
 # Enter is swallowed by the notice's text (a held key must not close it unseen); Alt+N is its Next.
 notice=$(wait_for_window "Exam Finished") || fail "the Exam Finished notice did not appear"
@@ -67,21 +87,11 @@ keys "$notice" alt+n
 # The inexact answers are graded in the order they were given: Dog is accepted (Ctrl+Y), cat is not (Ctrl+N).
 grade=$(wait_for_window "Grade Exam Answer") || fail "the first grading page did not open"
 keys "$grade" ctrl+y
-for _ in $(seq 50); do
-  [ "$(xdotool search --onlyvisible --name '^Grade Exam Answer$' 2>/dev/null | head -n 1 || true)" != "$grade" ] && break
-  sleep 0.1
-done
+wait_for_next_window "Grade Exam Answer" "$grade"
 grade=$(wait_for_window "Grade Exam Answer") || fail "the second grading page did not open"
 keys "$grade" ctrl+n
-summary=$(wait_for_window "Exam Summary") || fail "the exam summary did not appear"
-keys "$summary" alt+r
-report=$(wait_for_report "-exam-") || true
-[ -n "$report" ] || fail "no exam report was saved"
-keys "$summary" Escape
-for line in "Questions selected: 3" "Answers submitted: 3" "Correct answers: 2 (66%)" "Exact matches: 1" \
-  "Accepted non-exact answers: 1" "Incorrect answers: 1" "Ended early: No"; do
-  grep -qxF "$line" "$report" || fail "the exam report lacks \"$line\": $(cat "$report")"
-done
+save_summary_report exam "Questions selected: 3" "Answers submitted: 3" "Correct answers: 2 (66%)" \
+  "Exact matches: 1" "Accepted non-exact answers: 1" "Incorrect answers: 1" "Ended early: No"
 grep -q "^Exam report$" "$report" || fail "the exam report has no heading"
 keys "$main" alt+q
 wait_for_exit || fail "the program did not end after Quit"
@@ -95,29 +105,16 @@ keys "$setup" Return
 for digit in 1 2 3 4; do
   question=$(wait_for_window "Quiz Mode") || fail "quiz question $digit did not open"
   keys "$question" "$digit" Return
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Quiz Mode$' 2>/dev/null | head -n 1 || true)" != "$question" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Quiz Mode" "$question"
 done
 # One review page per answer; Enter is "&Next", the default button.
 for page in 1 2 3 4; do
   review=$(wait_for_window "Review Quiz Answer") || fail "review page $page did not open"
   keys "$review" Return
-  for _ in $(seq 50); do
-    [ "$(xdotool search --onlyvisible --name '^Review Quiz Answer$' 2>/dev/null | head -n 1 || true)" != "$review" ] && break
-    sleep 0.1
-  done
+  wait_for_next_window "Review Quiz Answer" "$review"
 done
-summary=$(wait_for_window "Quiz Summary") || fail "the quiz summary did not appear"
-keys "$summary" alt+r
-report=$(wait_for_report "-quiz-") || true
-[ -n "$report" ] || fail "no quiz report was saved"
-keys "$summary" Escape
-for line in "Quiz report" "Questions selected: 4" "Answers submitted: 4" "Ended early: No" \
-  "This quiz did not change review history or scheduling."; do
-  grep -qxF "$line" "$report" || fail "the quiz report lacks \"$line\": $(cat "$report")"
-done
+save_summary_report quiz "Quiz report" "Questions selected: 4" "Answers submitted: 4" "Ended early: No" \
+  "This quiz did not change review history or scheduling."
 correct=$(sed -n 's/^Correct answers: \([0-9]*\) .*/\1/p' "$report")
 incorrect=$(sed -n 's/^Incorrect answers: \([0-9]*\)$/\1/p' "$report")
 [ -n "$correct" ] && [ $((correct + incorrect)) -eq 4 ] || fail "the quiz counts do not add up: $(cat "$report")"

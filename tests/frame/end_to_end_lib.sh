@@ -1,5 +1,6 @@
 # Shared by the end-to-end scripts: a temporary program folder holding copies of brelin and voice, and the
-# helpers that find windows and send real X input. Source it after setting brelin and voice.
+# helpers that find windows and send real X input. Source it after setting brelin and, when the script needs
+# it, voice.
 folder=$(mktemp -d)
 pid=
 cleanup() {
@@ -8,18 +9,18 @@ cleanup() {
 }
 trap cleanup EXIT
 cp "$brelin" "$folder/brelin"
-cp "$voice" "$folder/voice"
+if [ -n "${voice:-}" ]; then cp "$voice" "$folder/voice"; fi
 
 fail() {
   echo "end_to_end: $*" >&2
   exit 1
 }
 
-# The id of the first visible window whose title is exactly $1, waiting up to 20 s.
-wait_for_window() {
+# The id of the first visible window whose title matches the extended pattern $1, waiting up to 20 s.
+wait_for_title() {
   local id
   for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"
       return 0
@@ -27,6 +28,11 @@ wait_for_window() {
     sleep 0.1
   done
   return 1
+}
+
+# The id of the first visible window whose title is exactly $1, waiting up to 20 s.
+wait_for_window() {
+  wait_for_title "^$1\$"
 }
 
 wait_for_exit() {

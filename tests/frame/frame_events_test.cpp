@@ -117,7 +117,7 @@ class SharedKeysTest : public FrameEventsTest,
 TEST_P(SharedKeysTest, CtrlFFlagsTheSelectedOrTheSessionCard) {
   const auto [route, phase] = GetParam();
   enter(phase);
-  press(route, phase, 'F', 'F', true, frame().menu_toggle_card_flag);
+  press(route, phase, 'F', 'F', true, frame().menu_item("menu_toggle_card_flag"));
   EXPECT_EQ(flagged_count(), 1U);
 }
 
@@ -127,7 +127,7 @@ TEST_P(SharedKeysTest, CtrlDDefersTheSelectedCardOrTheSessionCardWhileItWaitsFor
   const bool refused = phase != Phase::Ready && (route == Route::MenuItem || phase == Phase::ResponseShown);
   if (refused && route == Route::MenuItem)
     expect_dialog(wxID_OK);  // "Could not edit card": modifications wait
-  press(route, phase, 'D', 'D', true, frame().menu_toggle_card_deferral);
+  press(route, phase, 'D', 'D', true, frame().menu_item("menu_toggle_card_deferral"));
   EXPECT_EQ(deferred_count(), refused ? 0U : 1U);
 }
 
@@ -137,7 +137,7 @@ TEST_P(SharedKeysTest, CtrlEOpensTheEditorFromTheMenuAndTheKeyMapOnlyAfterTheRev
   // Between passes the focused control hands the menu shortcut to the menu item, so both routes open it.
   const bool opens = phase != Phase::WaitingForGuess;
   if (opens) expect_dialog();
-  press(route, phase, 'E', 'E', true, frame().menu_edit_card);
+  press(route, phase, 'E', 'E', true, frame().menu_item("menu_edit_card"));
   EXPECT_EQ(titles_, opens ? std::vector<std::string>{"Card Editor"} : std::vector<std::string>{});
 }
 
@@ -148,7 +148,7 @@ TEST_P(SharedKeysTest, DeleteAsksToRemoveTheSelectedCardOnlyBetweenPasses) {
   const bool refused = !asks && route == Route::MenuItem;
   if (asks) expect_dialog(wxID_NO);
   if (refused) expect_dialog(wxID_OK);
-  press(route, phase, WXK_DELETE, WXK_DELETE, false, frame().menu_remove_card);
+  press(route, phase, WXK_DELETE, WXK_DELETE, false, frame().menu_item("menu_remove_card"));
   EXPECT_EQ(context_->cell->borrow()->deck.cards().size(), 3U);
   if (asks) {
     EXPECT_EQ(titles_, std::vector<std::string>{"Remove Card"});
@@ -305,7 +305,7 @@ TEST_F(FrameEventsTest, PostedCommandsRunFromTheQueueAndOtherIdsAreSkipped) {
     event.SetEventObject(window);
     EXPECT_FALSE(window->GetEventHandler()->ProcessEvent(event)) << id;
   }
-  wxCommandEvent add_card(wxEVT_MENU, frame().menu_add_card.id());
+  wxCommandEvent add_card(wxEVT_MENU, frame().menu_item("menu_add_card").id());
   add_card.SetEventObject(window);
   window->GetEventHandler()->ProcessEvent(add_card);
   EXPECT_TRUE(titles_.empty());  // posted, not yet run

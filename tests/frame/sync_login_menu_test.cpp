@@ -21,9 +21,9 @@ LoginItems login_items_after_menu_open(const MainFrame& frame) {
   wxMenuEvent open(wxEVT_MENU_OPEN);
   open.SetEventObject(frame.frame.get());
   frame.frame.get()->GetEventHandler()->ProcessEvent(open);
-  return {frame.menu_sync_auth.item()->GetItemLabel().utf8_string(),
-          frame.menu_sync_invalidate_token.item()->IsEnabled(),
-          frame.menu_sync_invalidate_all_tokens.item()->IsEnabled()};
+  return {frame.menu_item("menu_sync_auth").item()->GetItemLabel().utf8_string(),
+          frame.menu_item("menu_sync_invalidate_token").item()->IsEnabled(),
+          frame.menu_item("menu_sync_invalidate_all_tokens").item()->IsEnabled()};
 }
 
 TEST(SyncLoginMenuTest, MenuOpenRelabelsFromTheStoredLogin) {

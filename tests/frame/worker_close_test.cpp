@@ -18,6 +18,7 @@
 #include "audio/audio_test_support.h"
 #include "frame/frame_fixture.h"
 #include "sync/fake_sync_server.h"
+#include "test_support/modal_dialogs.h"
 #include "test_support/temp_dir.h"
 #include "ui/post_to_gui.h"
 
@@ -60,12 +61,12 @@ class QuitAttempts : public wxTimer {
   }
 
   void Notify() override {
-    wxDialog* dialog = open_dialog();
+    wxDialog* dialog = open_modal_dialog();
     if (dialog == nullptr || tried) return;
     tried = true;
     dialog_title = dialog->GetTitle().utf8_string();
     wxFrame* frame = context_->frame.frame.get();
-    wxCommandEvent quit(wxEVT_MENU, context_->frame.menu_quit.id());
+    wxCommandEvent quit(wxEVT_MENU, context_->frame.menu_item("menu_quit").id());
     quit.SetEventObject(frame);
     frame->GetEventHandler()->ProcessEvent(quit);
     frame_after_quit = context_->frame.frame.get() != nullptr;
@@ -84,14 +85,6 @@ class QuitAttempts : public wxTimer {
   std::string status_after_close_box;
 
  private:
-  static wxDialog* open_dialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-      auto* dialog = wxDynamicCast(window, wxDialog);
-      if (dialog != nullptr && dialog->IsModal()) return dialog;
-    }
-    return nullptr;
-  }
-
   FrameContextRef context_;
   std::function<void()> after_;
 };

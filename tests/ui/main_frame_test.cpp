@@ -1,5 +1,7 @@
 #include "ui/main_frame.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,17 @@ struct ExpectedWindow {
 };
 
 #define EXPECTED_WINDOW(cls, name) ExpectedWindow{#name, #cls, wxCLASSINFO(cls)},
-#define EXPECTED_MENU_ITEM(name) std::string(#name),
 
 const std::vector<ExpectedWindow> kWindows = {BRELIN_MAIN_WINDOW_WINDOWS(EXPECTED_WINDOW)};
-const std::vector<std::string> kMenuItems = {BRELIN_MAIN_WINDOW_MENU_ITEMS(EXPECTED_MENU_ITEM)};
+
+// The names of the document's menu items, in document order.
+std::vector<std::string> document_menu_items() {
+  std::vector<std::string> items;
+  for (const XrcObject& object : named_objects_in_document(xrc_texts::main_window)) {
+    if (object.class_name == "wxMenuItem") items.push_back(object.name);
+  }
+  return items;
+}
 
 // The main window loaded afresh for each test; the record owns the frame and destroys it at the end.
 class MainWindowTest : public ::testing::Test {
@@ -45,14 +54,6 @@ class MainWindowTest : public ::testing::Test {
     BRELIN_MAIN_WINDOW_WINDOWS(COLLECT_WINDOW)
 #undef COLLECT_WINDOW
     return windows;
-  }
-
-  std::vector<MenuItemHandle> loaded_menu_items() const {
-    std::vector<MenuItemHandle> items;
-#define COLLECT_MENU_ITEM(name) items.push_back(window_.name);
-    BRELIN_MAIN_WINDOW_MENU_ITEMS(COLLECT_MENU_ITEM)
-#undef COLLECT_MENU_ITEM
-    return items;
   }
 
   MainWindowXrc window_ = load_xrc_main_window(nullptr, true);
@@ -80,12 +81,15 @@ TEST(MainWindowDocument, HoldsTheFrameWithItsMenusItemsAndWindowsInDocumentOrder
     expected_windows.push_back({window.class_name, window.name});
   }
   EXPECT_EQ(windows, expected_windows);
-  EXPECT_EQ(items, kMenuItems);
+  // The recent decks follow Open Deck; the command table's test covers the other items.
+  ASSERT_GE(items.size(), 1 + kRecentDeckItemNames.size());
+  EXPECT_EQ(items.front(), "menu_open_deck");
+  EXPECT_TRUE(std::equal(kRecentDeckItemNames.begin(), kRecentDeckItemNames.end(), items.begin() + 1));
   EXPECT_EQ(menus,
             (std::vector<std::string>{"menu_file", "menu_recent_decks", "menu_deck", "menu_sync",
                                       "menu_cards", "menu_study", "menu_tools", "menu_view", "menu_help"}));
   EXPECT_EQ(kWindows.size(), 44u);
-  EXPECT_EQ(kMenuItems.size(), 64u);
+  EXPECT_EQ(items.size(), 64u);
 }
 
 TEST_F(MainWindowTest, LoaderFindsEveryNamedWindowAndMenuItemOfAHiddenFrame) {
@@ -105,12 +109,12 @@ TEST_F(MainWindowTest, LoaderFindsEveryNamedWindowAndMenuItemOfAHiddenFrame) {
     EXPECT_EQ(windows[i]->GetName(), kWindows[i].name);
     EXPECT_TRUE(windows[i]->IsKindOf(kWindows[i].class_info)) << kWindows[i].name;
   }
-  const std::vector<MenuItemHandle> items = loaded_menu_items();
-  for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
-    EXPECT_EQ(items[i].id(), wxXmlResource::GetXRCID(kMenuItems[i].c_str())) << kMenuItems[i];
-    EXPECT_EQ(items[i].frame(), window_.frame);
-    ASSERT_NE(items[i].item(), nullptr) << kMenuItems[i];
-    EXPECT_EQ(items[i].item()->GetId(), items[i].id());
+  for (const std::string& name : document_menu_items()) {
+    const MenuItemHandle item = window_.menu_item(name);
+    EXPECT_EQ(item.id(), wxXmlResource::GetXRCID(name.c_str())) << name;
+    EXPECT_EQ(item.frame(), window_.frame);
+    ASSERT_NE(item.item(), nullptr) << name;
+    EXPECT_EQ(item.item()->GetId(), item.id());
   }
 }
 
@@ -123,42 +127,40 @@ TEST_F(MainWindowTest, MenusCarryTheirLabelsAcceleratorsHelpTextsAndCheckMarks) 
   }
 
   struct ItemCase {
-    const MenuItemHandle& handle;
+    const char* name;
     const char* label;
     const char* help;
   };
   const std::vector<ItemCase> cases = {
-      {window_.menu_open_deck, "&Open Deck\tCtrl-O", "Open a different deck file"},
-      {window_.menu_recent_deck_8, "Recent deck 8", "Open a recently used deck"},
-      {window_.menu_export_deck_bundle_with_study_history, "Export Full Deck with Study &History...",
+      {"menu_open_deck", "&Open Deck\tCtrl-O", "Open a different deck file"},
+      {"menu_recent_deck_8", "Recent deck 8", "Open a recently used deck"},
+      {"menu_export_deck_bundle_with_study_history", "Export Full Deck with Study &History...",
        "Export the deck file, sidecar files, and review database as a zip archive"},
-      {window_.menu_sync_auth, "&Log In...", "Log in to or out of the configured sync server"},
-      {window_.menu_remove_card, "&Remove Selected Card\tDelete",
-       "Remove the selected prompt and response pair"},
-      {window_.menu_card_details, "Card De&tails\tAlt-Enter",
-       "Show details and statistics for the selected card"},
-      {window_.menu_toggle_card_deferral, "&Defer Selected Card until Tomorrow\tCtrl-D",
+      {"menu_sync_auth", "&Log In...", "Log in to or out of the configured sync server"},
+      {"menu_remove_card", "&Remove Selected Card\tDelete", "Remove the selected prompt and response pair"},
+      {"menu_card_details", "Card De&tails\tAlt-Enter", "Show details and statistics for the selected card"},
+      {"menu_toggle_card_deferral", "&Defer Selected Card until Tomorrow\tCtrl-D",
        "Temporarily defer the selected card"},
-      {window_.menu_sort_descending, "Descendin&g", "Sort the ready list in descending order"},
-      {window_.menu_about, "&About Brelin", "Show authorship and support information"},
+      {"menu_sort_descending", "Descendin&g", "Sort the ready list in descending order"},
+      {"menu_about", "&About Brelin", "Show authorship and support information"},
   };
   for (const ItemCase& row : cases) {
-    wxMenuItem* item = row.handle.item();
+    wxMenuItem* item = window_.menu_item(row.name).item();
     ASSERT_NE(item, nullptr) << row.label;
     EXPECT_EQ(item->GetItemLabel(), wxString::FromUTF8(row.label));
     EXPECT_EQ(item->GetHelp(), wxString::FromUTF8(row.help));
   }
 
   // The recent decks and the sync items sit in submenus of File and Deck.
-  EXPECT_EQ(window_.menu_recent_deck_1.item()->GetMenu(), window_.menu_recent_deck_8.item()->GetMenu());
-  EXPECT_NE(window_.menu_recent_deck_1.item()->GetMenu(), bar.GetMenu(0));
-  EXPECT_EQ(window_.menu_sync_download.item()->GetMenu()->GetParent(), bar.GetMenu(1));
+  wxMenu* recent_decks = window_.menu_item("menu_recent_deck_1").item()->GetMenu();
+  EXPECT_EQ(recent_decks, window_.menu_item("menu_recent_deck_8").item()->GetMenu());
+  EXPECT_NE(recent_decks, bar.GetMenu(0));
+  EXPECT_EQ(window_.menu_item("menu_sync_download").item()->GetMenu()->GetParent(), bar.GetMenu(1));
   EXPECT_EQ(bar.GetMenu(0)->GetMenuItemCount(), 7u);
 
   // Only the eight sort items of the View menu carry check marks.
-  const std::vector<MenuItemHandle> items = loaded_menu_items();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    EXPECT_EQ(items[i].item()->IsCheckable(), kMenuItems[i].starts_with("menu_sort_")) << kMenuItems[i];
+  for (const std::string& name : document_menu_items()) {
+    EXPECT_EQ(window_.menu_item(name).item()->IsCheckable(), name.starts_with("menu_sort_")) << name;
   }
 }
 
@@ -201,12 +203,9 @@ TEST_F(MainWindowTest, MainFrameRecordHoldsEveryHandleAndAnEmptyOneFieldStatusBa
   EXPECT_EQ(main_frame.status_bar.get()->GetFieldsCount(), 1);
   EXPECT_EQ(main_frame.status_bar.get()->GetStatusText(0), "");
 
-  const std::vector<MenuItemHandle> recent = {window_.menu_recent_deck_1, window_.menu_recent_deck_2,
-                                              window_.menu_recent_deck_3, window_.menu_recent_deck_4,
-                                              window_.menu_recent_deck_5, window_.menu_recent_deck_6,
-                                              window_.menu_recent_deck_7, window_.menu_recent_deck_8};
-  for (std::size_t slot = 0; slot < recent.size(); ++slot) {
-    EXPECT_EQ(main_frame.recent_deck_items[slot].id(), recent[slot].id()) << "slot " << slot;
+  for (std::size_t slot = 0; slot < main_frame.recent_deck_items.size(); ++slot) {
+    const std::string name = "menu_recent_deck_" + std::to_string(slot + 1);
+    EXPECT_EQ(main_frame.recent_deck_items[slot].id(), window_.menu_item(name).id()) << "slot " << slot;
   }
   const std::vector<wxButton*> guesses = {window_.button_guess_1, window_.button_guess_2,
                                           window_.button_guess_3, window_.button_guess_4};
@@ -219,9 +218,9 @@ TEST_F(MainWindowTest, MainFrameRecordHoldsEveryHandleAndAnEmptyOneFieldStatusBa
 #define EXPECT_SAME_WINDOW(cls, name) EXPECT_EQ(main_frame.name.get(), window_.name) << #name;
   BRELIN_MAIN_FRAME_WINDOWS(EXPECT_SAME_WINDOW)
 #undef EXPECT_SAME_WINDOW
-#define EXPECT_SAME_MENU_ITEM(name) EXPECT_EQ(main_frame.name.id(), window_.name.id()) << #name;
-  BRELIN_MAIN_FRAME_MENU_ITEMS(EXPECT_SAME_MENU_ITEM)
-#undef EXPECT_SAME_MENU_ITEM
+  for (const std::string& name : document_menu_items()) {
+    EXPECT_EQ(main_frame.menu_item(name).item(), window_.menu_item(name).item()) << name;
+  }
 }
 
 TEST_F(MainWindowTest, SmallFontsAreRaisedAndOthersKept) {
@@ -283,7 +282,7 @@ TEST_F(MainWindowTest, HandlesResolveToNothingOnceTheFrameIsDestroyed) {
   const MainFrame main_frame = build_main_frame(window_);
   const MainFrame copy = main_frame;
   EXPECT_EQ(copy.text_prompt.get(), window_.text_prompt);
-  ASSERT_NE(copy.menu_quit.item(), nullptr);
+  ASSERT_NE(copy.menu_item("menu_quit").item(), nullptr);
 
   window_ = MainWindowXrc();
   wxTheApp->ProcessIdle();
@@ -292,7 +291,7 @@ TEST_F(MainWindowTest, HandlesResolveToNothingOnceTheFrameIsDestroyed) {
   EXPECT_EQ(copy.text_prompt.get(), nullptr);
   EXPECT_FALSE(copy.guess_buttons[2]);
   EXPECT_EQ(copy.status_bar.get(), nullptr);
-  EXPECT_EQ(copy.menu_quit.item(), nullptr);
+  EXPECT_EQ(copy.menu_item("menu_quit").item(), nullptr);
   EXPECT_EQ(copy.recent_deck_items[0].frame(), nullptr);
 }
 
@@ -323,21 +322,25 @@ std::string main_window_text_without_menu_bar() {
 
 void load_main_window_from(const std::string& text) {
   (void)add_xrc_document("window", text);
-  (void)load_xrc_main_window(nullptr, true);
+  const std::array<std::string_view, 2> menu_items = {"menu_open_deck", "menu_about"};
+  (void)load_xrc_main_window(nullptr, true, menu_items);
 }
 
 TEST(MainWindowLoaderDeathTest, EachMissingPieceEndsTheProgramWithItsOwnText) {
-  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, "<resource>"),
+  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, {}, "<resource>"),
                "^Failed to load XRC root object: window\n");
-  EXPECT_DEATH(
-      (void)load_xrc_main_window(nullptr, true, main_window_text_with("name=\"window\"", "name=\"main\"")),
-      "^Failed to load XRC root object: window\n");
+  EXPECT_DEATH((void)load_xrc_main_window(nullptr, true, {},
+                                          main_window_text_with("name=\"window\"", "name=\"main\"")),
+               "^Failed to load XRC root object: window\n");
   EXPECT_DEATH(load_main_window_from(main_window_text_with("name=\"text_prompt\"", "name=\"text_question\"")),
                "^Failed to find XRC child: text_prompt\n");
   EXPECT_DEATH(load_main_window_from(main_window_text_without_menu_bar()),
                "^Failed to get MenuBar from Frame\n");
   EXPECT_DEATH(load_main_window_from(main_window_text_with("name=\"menu_about\"", "name=\"menu_credits\"")),
                "^Failed to find menu item: menu_about\n");
+  EXPECT_DEATH(
+      load_main_window_from(main_window_text_with("name=\"menu_recent_deck_3\"", "name=\"menu_recent\"")),
+      "^Failed to find menu item: menu_recent_deck_3\n");
 }
 
 TEST(MainWindowLoaderDeathTest, TheFirstMissingNameInDocumentOrderIsReported) {
