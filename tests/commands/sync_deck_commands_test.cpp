@@ -192,6 +192,37 @@ TEST_F(SyncDeckTest, WhenThePreviousDeckCannotBeReopenedTheUserIsAskedForADeck) 
   EXPECT_FALSE(state->review_store_is_placeholder);
 }
 
+// As at start-up, the chooser opens in the decks folder (made when missing) and a typed new name makes a
+// deck.
+TEST_F(SyncDeckTest, TheDeckAskedForAfterAFailedDownloadMayBeANewOne) {
+  log_in();
+  const std::string uuid = upload_open_deck();
+  list_as_own(uuid);
+  api_.overrides["GET " + download_target(uuid)] = http_answer(500, "disk full");
+  on_request_ = [this, uuid](const ReceivedRequest& request) {
+    if (request.target != download_target(uuid)) return;
+    std::filesystem::remove(deck_path());
+    std::filesystem::create_directory(deck_path());  // the deck can no longer be read
+  };
+  const std::filesystem::path decks = program_dir() / "decks";
+  const std::filesystem::path fresh = decks / "fresh.brelin-deck";
+  ui_.answer_yes_no(true);  // download
+  ui_.answer_yes_no(true);  // "No Deck Is Open": choose a deck
+  ui_.answer_file(fresh);
+  ui_.answer_yes_no(true);  // "Create Deck"
+  run(MenuCommandKind::SyncDownload);
+
+  const auto chooser = std::find_if(ui_.calls().begin(), ui_.calls().end(),
+                                    [](const UiCall& call) { return call.chooser.has_value(); });
+  ASSERT_NE(chooser, ui_.calls().end());
+  EXPECT_EQ(chooser->chooser->start_folder, decks);
+  EXPECT_EQ(chooser->chooser->file_name, "deck.brelin-deck");
+  EXPECT_TRUE(std::filesystem::is_directory(decks));
+  auto state = cell_->borrow();
+  EXPECT_EQ(state->deck_path, fresh);
+  EXPECT_FALSE(state->review_store_is_placeholder);
+}
+
 TEST_F(SyncDeckTest, ADownloadDuringAStudyPassEndsThePassFirst) {
   log_in();
   const std::string uuid = upload_open_deck();
