@@ -51,15 +51,7 @@ void reopen_or_ask_for_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
     return ui.show_message(failure);
   }
   ui.show_message(failure);
-  const NoDeckLoop loop{
-      .language = values.language,
-      .options = values.options,
-      .services = values.services,
-      .opening = NoDeckLoop::Opening::Reopen,
-      .offers_to_create_missing = true,
-      .start_folder = [decks = default_decks_directory(*values.services.program),
-                       fs = values.services.fs] { return chooser_start_folder(decks, *fs); },
-      .suggested_file_name = default_deck_file_name()};
+  const NoDeckLoop loop = replacement_no_deck_loop(values.language, values.options, values.services);
   std::optional<AppState> chosen = ask_until_a_deck_opens(ui, screen, loop, std::move(reopened).error());
   if (!chosen) return screen.close_main_frame();
   open_deck_and_save_as_startup(cell, ui, screen, settings, values.language, std::move(*chosen));

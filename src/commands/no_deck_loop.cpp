@@ -32,6 +32,17 @@ std::optional<Result<AppState, std::string>> open_chosen(UiPort& ui, const NoDec
 
 }  // namespace
 
+NoDeckLoop replacement_no_deck_loop(Language language, SettingsSection options, AppServices services) {
+  return NoDeckLoop{.language = language,
+                    .options = std::move(options),
+                    .services = services,
+                    .opening = NoDeckLoop::Opening::Reopen,
+                    .offers_to_create_missing = true,
+                    .start_folder = [decks = default_decks_directory(*services.program),
+                                     fs = services.fs] { return chooser_start_folder(decks, *fs); },
+                    .suggested_file_name = default_deck_file_name()};
+}
+
 std::optional<AppState> ask_until_a_deck_opens(UiPort& ui, ScreenPort& screen, const NoDeckLoop& loop,
                                                std::string reason) {
   const Language language = loop.language;

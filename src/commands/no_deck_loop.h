@@ -36,6 +36,10 @@ struct NoDeckLoop {
   std::string suggested_file_name;
 };
 
+// The loop of the flows that replace the open deck: reopens the chosen deck, offers to create a missing one,
+// and starts the chooser in the decks folder (made when missing) with the default deck's file name.
+NoDeckLoop replacement_no_deck_loop(Language language, SettingsSection options, AppServices services);
+
 // Asks from `reason` on: each round shows the no-deck look with the reason and "No Deck Is Open"; Yes offers
 // the chooser; a chosen deck that fails to open gives the next round's reason. Returns the opened deck, or
 // none when the user answered No. Installs nothing and writes no settings.

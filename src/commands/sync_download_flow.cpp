@@ -92,14 +92,7 @@ bool install_placeholder_store(const AppStateCell& cell, UiPort& ui, Language la
 // asked to close).
 void ask_for_a_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage& settings,
                     const OpenDeckFacts& facts, std::string reason) {
-  const NoDeckLoop loop{.language = facts.language,
-                        .options = facts.options,
-                        .services = facts.services,
-                        .opening = NoDeckLoop::Opening::Reopen,
-                        .offers_to_create_missing = true,
-                        .start_folder = [decks = default_decks_directory(*facts.services.program),
-                                         fs = facts.services.fs] { return chooser_start_folder(decks, *fs); },
-                        .suggested_file_name = default_deck_file_name()};
+  const NoDeckLoop loop = replacement_no_deck_loop(facts.language, facts.options, facts.services);
   std::optional<AppState> chosen = ask_until_a_deck_opens(ui, screen, loop, std::move(reason));
   if (!chosen) return screen.close_main_frame();
   open_deck_and_save_as_startup(cell, ui, screen, settings, facts.language, std::move(*chosen));
