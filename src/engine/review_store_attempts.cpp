@@ -2,6 +2,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/delayed_key_lookup.h"
+#include "engine/answer_row_visit.h"
 #include "engine/answer_tally_scan.h"
 #include "engine/review_statistics.h"
 #include "engine/review_store_rows.h"
@@ -33,6 +35,25 @@ Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, Answ
     if (!read) return fail(std::move(read).error());
     scan.add_to(*tally, event);
   }
+}
+
+// The same from inside SQLite's scan; false when the step-by-step reading has to be done instead (see
+// visit_answers_in_id_order), `scan` then holding part of the answers.
+Result<bool, ReviewStoreError> visit_answers_in_id_order(ReviewStore& store, AnswerTallyScan& scan) {
+  ReviewEvent event;
+  const auto add = [&](std::optional<std::uint32_t> tally, const AnswerMark& mark) {
+    if (!tally) return;
+    event.reviewed_at_unix_seconds = mark.reviewed_at_unix_seconds;
+    event.prompt_guess = mark.prompt_guess;
+    event.recall_feedback = mark.recall_feedback;
+    scan.add_to(*tally, event);
+  };
+  DelayedKeyLookup<AnswerMark> lookup(scan.key_index());
+  auto visited = review_rows::visit_answers_in_id_order(
+      store.db(),
+      [&](const review_rows::VisitedAnswer& answer) { lookup.take(answer.key, answer.mark, add); });
+  if (visited && *visited) lookup.finish(add);
+  return visited;
 }
 
 }  // namespace
@@ -88,7 +109,13 @@ Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewSto
                                                                        std::span<const std::string_view> keys,
                                                                        CalibrationRecallRule rule) {
   AnswerTallyScan scan(keys);
-  if (auto scanned = scan_answers_in_id_order(store, scan); !scanned) return fail(std::move(scanned).error());
+  auto visited = visit_answers_in_id_order(store, scan);
+  if (!visited) return fail(std::move(visited).error());
+  if (!*visited) {
+    scan = AnswerTallyScan(keys);
+    if (auto scanned = scan_answers_in_id_order(store, scan); !scanned)
+      return fail(std::move(scanned).error());
+  }
   return scan.summaries(store, keys, rule);
 }
 
