@@ -201,10 +201,15 @@ struct LearningDashboardModel {
   friend bool operator==(const LearningDashboardModel&, const LearningDashboardModel&) = default;
 };
 
+class DashboardAnswerFold;
+
 // Computes the dashboard of `input` at `now` (Unix seconds) with answers judged under `rule` in the
 // calibration figures. Ages (now - time) and due bounds saturate at the 64-bit limits. Never fails; the same
 // arguments give the same record.
 LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
                                                       CalibrationRecallRule rule, std::int64_t now);
+// The same with the answers already folded, at the fold's time and rule; `input.histories` is not read.
+LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
+                                                      const DashboardAnswerFold& answers);
 
 }  // namespace brelin
