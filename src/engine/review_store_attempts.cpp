@@ -37,24 +37,23 @@ Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, Answ
   }
 }
 
-// The same from inside SQLite's scan; false when the step-by-step reading has to be done instead (see
-// visit_answers_in_id_order), `scan` then holding part of the answers.
-Result<bool, ReviewStoreError> visit_answers_in_id_order(ReviewStore& store, AnswerTallyScan& scan) {
-  ReviewEvent event;
-  const auto add = [&](std::optional<std::uint32_t> tally, const AnswerMark& mark) {
-    if (!tally) return;
-    event.reviewed_at_unix_seconds = mark.reviewed_at_unix_seconds;
-    event.prompt_guess = mark.prompt_guess;
-    event.recall_feedback = mark.recall_feedback;
-    scan.add_to(*tally, event);
-  };
-  DelayedKeyLookup<AnswerMark> lookup(scan.key_index());
-  auto visited = review_rows::visit_answers_in_id_order(
-      store.db(),
-      [&](const review_rows::VisitedAnswer& answer) { lookup.take(answer.key, answer.mark, add); });
-  if (visited && *visited) lookup.finish(add);
-  return visited;
-}
+// A tally scan fed as a sink: its tally numbers are its key index's numbers.
+class TallySink final : public StoredAnswerSink {
+ public:
+  explicit TallySink(AnswerTallyScan& scan) : scan_(scan) {}
+  void add(std::uint32_t number, const AnswerMark& answer) override {
+    event_.reviewed_at_unix_seconds = answer.reviewed_at_unix_seconds;
+    event_.prompt_guess = answer.prompt_guess;
+    event_.recall_feedback = answer.recall_feedback;
+    scan_.add_to(number, event_);
+  }
+  // Not called: the caller starts again with a fresh scan.
+  void start_again() override {}
+
+ private:
+  AnswerTallyScan& scan_;
+  ReviewEvent event_;
+};
 
 // Every stored answer of `keys` to `sink` from inside SQLite's scan; false when the step-by-step reading has
 // to be done instead, the sink then holding part of the answers.
@@ -153,7 +152,8 @@ Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewSto
                                                                        std::span<const std::string_view> keys,
                                                                        CalibrationRecallRule rule) {
   AnswerTallyScan scan(keys);
-  auto visited = visit_answers_in_id_order(store, scan);
+  TallySink sink(scan);
+  auto visited = visit_stored_answers(store, scan.key_index(), sink);
   if (!visited) return fail(std::move(visited).error());
   if (!*visited) {
     scan = AnswerTallyScan(keys);
