@@ -100,8 +100,15 @@ void BM_CardDetailsText(benchmark::State& run) {
 }
 BENCHMARK(BM_CardDetailsText)->Unit(benchmark::kMicrosecond);
 
-void BM_LearningDashboard(benchmark::State& run) {
+// The first dashboard of a deck records every card's first-seen time; the benchmarks time the later ones.
+AppState& dashboard_deck_seen_once(benchmark::State& run) {
   AppState& state = large_deck().state;
+  check(run, gather_learning_dashboard_input(state));
+  return state;
+}
+
+void BM_LearningDashboard(benchmark::State& run) {
+  AppState& state = dashboard_deck_seen_once(run);
   for (auto _ : run) {
     auto sections = gather_learning_dashboard(state);
     check(run, sections);
@@ -112,7 +119,7 @@ BENCHMARK(BM_LearningDashboard)->Unit(benchmark::kMillisecond);
 
 // The gathering alone, to tell the queries from the model.
 void BM_GatherLearningDashboardInput(benchmark::State& run) {
-  AppState& state = large_deck().state;
+  AppState& state = dashboard_deck_seen_once(run);
   for (auto _ : run) {
     auto gathered = gather_learning_dashboard_input(state);
     check(run, gathered);

@@ -41,12 +41,28 @@ Result<void, std::string> load_first_seen(const AppState& state, std::optional<s
   return Ok{};
 }
 
+// Every stored answer of the items' keys, from one scan; a key whose answers were stored out of time order (a
+// clock set back) has what depends on their order taken again from its history read in time order.
+Result<void, std::string> fold_stored_answers(const AppState& state, DashboardAnswerFold& answers) {
+  if (auto fed = feed_stored_answers(state.review_store, answers.keys(), answers); !fed)
+    return fail(review_store_error_text(fed.error()));
+  std::vector<AnswerMark> marks;
+  for (const std::uint32_t number : answers.keys_out_of_time_order()) {
+    auto history = load_review_history(state.review_store, answers.keys().key(number));
+    if (!history) return fail(review_store_error_text(history.error()));
+    marks.clear();
+    for (const ReviewEvent& event : *history)
+      marks.push_back({event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
+    answers.refold_in_time_order(number, marks);
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state) {
   const std::vector<StudyItem>& items = state.deck.items();
-  GatheredLearningDashboard gathered;
-  LearningDashboardInput& input = gathered.input;
+  LearningDashboardInput input;
   auto schedules = load_study_item_schedules(state, items);
   if (!schedules) return fail(std::move(schedules).error());
   input.schedules = **schedules;
@@ -57,34 +73,28 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(c
   if (!deferred) return fail(std::move(deferred).error());
   input.deferred_keys = std::move(*deferred);
 
-  std::vector<std::string_view> item_keys;
-  item_keys.reserve(items.size());
   DatumKeySet key_set;
   input.items.reserve(items.size());
   for (const StudyItem& item : items) {
-    item_keys.push_back(item.key);
     key_set.insert(item.key);
     input.items.push_back(DashboardItem{item.key, item.is_reverse});
   }
-  auto histories = load_answer_histories(state.review_store, item_keys);
-  if (!histories) return fail(review_store_error_text(histories.error()));
-  input.histories = std::move(*histories);
+  const std::optional<std::int64_t> now = clock_reading(state);
+  DashboardAnswerFold answers(input.items, state.options.calibration_recall_rule, now.value_or(0));
+  if (auto folded = fold_stored_answers(state, answers); !folded) return fail(std::move(folded).error());
   auto passes = load_review_passes_touching_keys(state.review_store, key_set);
   if (!passes) return fail(review_store_error_text(passes.error()));
   input.review_passes = std::move(*passes);
 
-  const std::optional<std::int64_t> now = clock_reading(state);
-  gathered.now = now.value_or(0);
   if (auto first_seen = load_first_seen(state, now, input); !first_seen)
     return fail(std::move(first_seen).error());
-  return gathered;
+  return GatheredLearningDashboard{std::move(input), std::move(answers), now.value_or(0)};
 }
 
 Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(const AppState& state) {
   auto gathered = gather_learning_dashboard_input(state);
   if (!gathered) return fail(std::move(gathered).error());
-  const LearningDashboardModel model =
-      build_learning_dashboard_model(gathered->input, state.options.calibration_recall_rule, gathered->now);
+  const LearningDashboardModel model = build_learning_dashboard_model(gathered->input, gathered->answers);
   return render_learning_dashboard_text(state.language, model);
 }
 

@@ -9,16 +9,19 @@
 
 #include "app/app_state.h"
 #include "common/result.h"
+#include "exams/learning_dashboard_answers.h"
 #include "exams/learning_dashboard_model.h"
 #include "exams/learning_dashboard_texts.h"
 
 namespace brelin {
 
-// The dashboard's input record and the time it was gathered at (0 when the clock reads before 1970). Records
-// a first-seen time for every card without one, unless the clock cannot be read (a time 0 would never be
+// The dashboard's input record without answer histories, its items' answers folded at the time it was
+// gathered at (0 when the clock reads before 1970) under the state's recall rule, and that time. Records a
+// first-seen time for every card without one, unless the clock cannot be read (a time 0 would never be
 // corrected). Errors: the first failing load's text.
 struct GatheredLearningDashboard {
   LearningDashboardInput input;
+  DashboardAnswerFold answers;
   std::int64_t now = 0;
 };
 [[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(

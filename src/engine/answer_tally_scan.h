@@ -30,6 +30,8 @@ class AnswerTallyScan {
   std::optional<std::uint32_t> tally_of(std::string_view key, std::uint64_t key_hash) const {
     return slots_.find(key, key_hash);
   }
+  // The keys given, numbered as tally_of numbers them.
+  const TextKeyIndex& key_index() const { return slots_; }
   // Feeds one stored answer; answers must come in id order. An answer of a key not given is ignored.
   void add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer);
   // The same for the key of tally number `tally` (from tally_of), without looking the key up again.

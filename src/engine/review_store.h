@@ -29,6 +29,8 @@
 
 namespace brelin {
 
+class TextKeyIndex;
+
 inline constexpr std::int64_t kReviewSchemaVersion = 14;
 
 class ReviewStore {
@@ -183,10 +185,21 @@ struct AnswerMark {
 // Answers by key, each list oldest first (time, then id).
 using AnswerHistoriesByKey = std::unordered_map<std::string, std::vector<AnswerMark>>;
 
-// The answers of every key of `keys` that has any, read in one pass over the table; other keys' rows are
-// skipped. Errors: Sqlite, and a row that does not fit (InvalidPromptGuess, InvalidRecallFeedback).
-[[nodiscard]] Result<AnswerHistoriesByKey, ReviewStoreError> load_answer_histories(
-    ReviewStore& store, std::span<const std::string_view> keys);
+// Takes the stored answers of a set of keys one at a time (feed_stored_answers).
+class StoredAnswerSink {
+ public:
+  virtual ~StoredAnswerSink() = default;
+  // One answer of the key numbered `number` by the key index given; answers come in id order.
+  virtual void add(std::uint32_t number, const AnswerMark& answer) = 0;
+  // Forgets every answer added so far: they all come again.
+  virtual void start_again() = 0;
+};
+
+// Hands every stored answer of a key of `keys` to `sink`, in id order, from one pass over the table; other
+// keys' rows are skipped unchecked. Errors: Sqlite, and a row of one of `keys` that does not fit
+// (InvalidPromptGuess, InvalidRecallFeedback); the sink may then hold part of the answers.
+[[nodiscard]] Result<void, ReviewStoreError> feed_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
+                                                                 StoredAnswerSink& sink);
 
 // Reads the current row of a statement whose columns are id, datum_key, reviewed_at_unix_seconds,
 // prompt_guess, recall_feedback. The guess is checked before the grade.

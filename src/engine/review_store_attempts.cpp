@@ -1,7 +1,9 @@
-// The attempt summaries of many keys from one scan of every stored answer.
+// The attempt summaries and the answers of many keys, each from one scan of every stored answer.
 #include <utility>
 #include <vector>
 
+#include "common/delayed_key_lookup.h"
+#include "engine/answer_row_visit.h"
 #include "engine/answer_tally_scan.h"
 #include "engine/review_statistics.h"
 #include "engine/review_store_rows.h"
@@ -35,7 +37,69 @@ Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, Answ
   }
 }
 
+// A tally scan fed as a sink: its tally numbers are its key index's numbers.
+class TallySink final : public StoredAnswerSink {
+ public:
+  explicit TallySink(AnswerTallyScan& scan) : scan_(scan) {}
+  void add(std::uint32_t number, const AnswerMark& answer) override {
+    event_.reviewed_at_unix_seconds = answer.reviewed_at_unix_seconds;
+    event_.prompt_guess = answer.prompt_guess;
+    event_.recall_feedback = answer.recall_feedback;
+    scan_.add_to(number, event_);
+  }
+  // Not called: the caller starts again with a fresh scan.
+  void start_again() override {}
+
+ private:
+  AnswerTallyScan& scan_;
+  ReviewEvent event_;
+};
+
+// Every stored answer of `keys` to `sink` from inside SQLite's scan; false when the step-by-step reading has
+// to be done instead, the sink then holding part of the answers.
+Result<bool, ReviewStoreError> visit_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
+                                                    StoredAnswerSink& sink) {
+  const auto add = [&](std::optional<std::uint32_t> number, const AnswerMark& mark) {
+    if (number) sink.add(*number, mark);
+  };
+  DelayedKeyLookup<AnswerMark> lookup(keys);
+  auto visited = review_rows::visit_answers_in_id_order(
+      store.db(),
+      [&](const review_rows::VisitedAnswer& answer) { lookup.take(answer.key, answer.mark, add); });
+  if (visited && *visited) lookup.finish(add);
+  return visited;
+}
+
+Result<void, ReviewStoreError> step_through_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
+                                                           StoredAnswerSink& sink) {
+  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kAnswerTallyColumns) +
+                                      " FROM review_events ORDER BY id");
+  if (!statement) return fail(std::move(statement).error());
+  ReviewEvent event;
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return Ok{};
+    auto key = statement->column_text_view(0);
+    if (!key) return fail(std::move(key).error());
+    const auto number = keys.find(*key);
+    if (!number) continue;
+    if (auto read = review_rows::read_answer_time_and_grades(*statement, 1, event); !read)
+      return fail(std::move(read).error());
+    sink.add(*number, {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
+  }
+}
+
 }  // namespace
+
+Result<void, ReviewStoreError> feed_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
+                                                   StoredAnswerSink& sink) {
+  auto visited = visit_stored_answers(store, keys, sink);
+  if (!visited) return fail(std::move(visited).error());
+  if (*visited) return Ok{};
+  sink.start_again();
+  return step_through_stored_answers(store, keys, sink);
+}
 
 AnswerTallyScan::AnswerTallyScan(std::span<const std::string_view> keys)
     : slots_(keys), tallies_(slots_.size()) {}
@@ -88,7 +152,14 @@ Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewSto
                                                                        std::span<const std::string_view> keys,
                                                                        CalibrationRecallRule rule) {
   AnswerTallyScan scan(keys);
-  if (auto scanned = scan_answers_in_id_order(store, scan); !scanned) return fail(std::move(scanned).error());
+  TallySink sink(scan);
+  auto visited = visit_stored_answers(store, scan.key_index(), sink);
+  if (!visited) return fail(std::move(visited).error());
+  if (!*visited) {
+    scan = AnswerTallyScan(keys);
+    if (auto scanned = scan_answers_in_id_order(store, scan); !scanned)
+      return fail(std::move(scanned).error());
+  }
   return scan.summaries(store, keys, rule);
 }
 

@@ -73,40 +73,6 @@ Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, cons
   return upsert.run();
 }
 
-// An answer read for a wanted key, numbered by the key's place in the key index.
-struct KeyedAnswer {
-  std::int64_t id = 0;
-  std::uint32_t number = 0;
-  AnswerMark mark;
-};
-
-bool answered_earlier(const KeyedAnswer& a, const KeyedAnswer& b) {
-  return std::pair(a.mark.reviewed_at_unix_seconds, a.id) < std::pair(b.mark.reviewed_at_unix_seconds, b.id);
-}
-
-// Groups answers read in id order by key (a counting sort, which keeps the id order within a key), oldest
-// first. Answers of one key mostly arrive in time order, so a key's answers are sorted only when they are
-// not.
-AnswerHistoriesByKey group_answers_by_key(const TextKeyIndex& wanted, std::span<const KeyedAnswer> answers) {
-  std::vector<std::size_t> starts(std::size_t{wanted.size()} + 1, 0);
-  for (const KeyedAnswer& answer : answers) ++starts[answer.number + 1];
-  std::partial_sum(starts.begin(), starts.end(), starts.begin());
-  std::vector<KeyedAnswer> grouped(answers.size());
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (const KeyedAnswer& answer : answers) grouped[next[answer.number]++] = answer;
-  AnswerHistoriesByKey histories;
-  for (std::uint32_t number = 0; number < wanted.size(); ++number) {
-    const auto first = grouped.begin() + static_cast<std::ptrdiff_t>(starts[number]);
-    const auto last = grouped.begin() + static_cast<std::ptrdiff_t>(starts[number + 1]);
-    if (first == last) continue;
-    if (!std::is_sorted(first, last, answered_earlier)) std::sort(first, last, answered_earlier);
-    std::vector<AnswerMark>& marks = histories[std::string(wanted.key(number))];
-    marks.reserve(static_cast<std::size_t>(last - first));
-    for (auto answer = first; answer != last; ++answer) marks.push_back(answer->mark);
-  }
-  return histories;
-}
-
 }  // namespace
 
 Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
@@ -189,33 +155,6 @@ Result<std::vector<ReviewEvent>, ReviewStoreError> load_review_history(ReviewSto
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   return review_rows::collect_rows<ReviewEvent>(*statement, map_review_event_row);
-}
-
-Result<AnswerHistoriesByKey, ReviewStoreError> load_answer_histories(ReviewStore& store,
-                                                                     std::span<const std::string_view> keys) {
-  // A scan in id order reads the table front to back; walking the key index instead costs a table look-up
-  // per answer. The answers are kept as small rows in one array and grouped once the scan is done.
-  const TextKeyIndex wanted(keys);
-  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kReviewEventColumns) +
-                                      " FROM review_events ORDER BY id");
-  if (!statement) return fail(std::move(statement).error());
-  std::vector<KeyedAnswer> answers;
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) break;
-    auto key = statement->column_text_view(1);
-    if (!key) return fail(std::move(key).error());
-    const auto number = wanted.find(*key);
-    if (!number) continue;
-    ReviewEvent event;
-    if (auto read = review_rows::read_review_event_answer(*statement, event); !read) {
-      return fail(std::move(read).error());
-    }
-    answers.push_back(
-        {event.id, *number, {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}});
-  }
-  return group_answers_by_key(wanted, answers);
 }
 
 Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& store,

@@ -29,7 +29,8 @@ void add_to(std::uint64_t& total, std::uint64_t value) { total = saturating_add_
 
 }  // namespace
 
-std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input) {
+std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input,
+                                        const DashboardAnswerFold& answers) {
   std::vector<ResolvedItem> items;
   items.reserve(input.items.size());
   for (const DashboardItem& item : input.items) {
@@ -40,9 +41,7 @@ std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input) {
     if (const auto found = input.schedules.find(item.key); found != input.schedules.end()) {
       resolved.schedule = &found->second;
     }
-    if (const auto found = input.histories.find(item.key); found != input.histories.end()) {
-      resolved.history = &found->second;
-    }
+    resolved.answers = answers.facts_of(item.key);
     if (const auto found = input.first_seen_times.find(item.key); found != input.first_seen_times.end()) {
       resolved.first_seen = &found->second;
     }
@@ -70,20 +69,9 @@ std::uint64_t count_distinct(std::vector<std::int64_t> values) {
   return static_cast<std::uint64_t>(std::unique(values.begin(), values.end()) - values.begin());
 }
 
-void add_answer_days(LearningDashboardModel& model, std::span<const ResolvedItem> items) {
-  // An item key listed twice shares one history, which counts once.
-  std::vector<const std::vector<AnswerMark>*> histories;
-  for (const ResolvedItem& item : items) {
-    if (item.history != nullptr) histories.push_back(item.history);
-  }
-  std::sort(histories.begin(), histories.end());
-  histories.erase(std::unique(histories.begin(), histories.end()), histories.end());
-  std::vector<std::int64_t> days;
-  for (const std::vector<AnswerMark>* history : histories) {
-    model.stored_answers += history->size();
-    for (const AnswerMark& event : *history) days.push_back(unix_day(event.reviewed_at_unix_seconds));
-  }
-  model.answer_days = count_distinct(std::move(days));
+void add_answer_days(LearningDashboardModel& model, const DashboardAnswerFold& answers) {
+  model.stored_answers = answers.stored_answers();
+  model.answer_days = answers.answer_days();
   if (model.answer_days != 0) {
     model.average_answers_per_answer_day =
         static_cast<double>(model.stored_answers) / static_cast<double>(model.answer_days);

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "engine/attempt_tally.h"
 #include "engine/review_statistics.h"
+#include "exams/learning_dashboard_answers.h"
 #include "exams/learning_dashboard_model_steps.h"
 
 namespace brelin {
@@ -17,36 +18,17 @@ using dashboard_detail::age_windows;
 using dashboard_detail::AgeWindows;
 using dashboard_detail::ResolvedItem;
 
-enum class ItemSet { All, Standard, Reverse };
-
-bool in_set(const ResolvedItem& item, ItemSet set) {
+bool in_set(const ResolvedItem& item, DashboardItemSet set) {
   switch (set) {
-    case ItemSet::Standard:
+    case DashboardItemSet::Standard:
       return !item.is_reverse;
-    case ItemSet::Reverse:
+    case DashboardItemSet::Reverse:
       return item.is_reverse;
-    case ItemSet::All:
+    case DashboardItemSet::All:
       break;
   }
   return true;
 }
-
-bool recalled_under(RecallFeedback feedback, CalibrationRecallRule rule) {
-  if (rule == CalibrationRecallRule::Strict) {
-    return feedback == RecallFeedback::Good || feedback == RecallFeedback::Easy;
-  }
-  return feedback != RecallFeedback::Again;
-}
-
-bool is_again(const AnswerMark& event) { return event.recall_feedback == RecallFeedback::Again; }
-
-// What the answers of one item showed, for the "cards with" figures.
-struct ItemMarks {
-  bool high_confidence_failure = false;
-  bool recent_high_confidence_failure = false;
-  bool low_confidence_success = false;
-  bool recent_low_confidence_success = false;
-};
 
 // Sorted ascending in IEEE total order, so that a NaN estimate cannot upset the order of the others.
 void sort_estimates(std::vector<double>& estimates) {
@@ -60,6 +42,9 @@ class GroupStatsBuilder {
   GroupStatsBuilder(CalibrationRecallRule rule, std::int64_t now) : rule_(rule), now_(now) {}
 
   void add(const ResolvedItem& item);
+  void add_answer_counts(const DashboardAnswerFold& answers, DashboardItemSet set) {
+    answers.add_answer_counts(set, stats_);
+  }
   DashboardGroupStats finish() &&;
 
  private:
@@ -67,10 +52,8 @@ class GroupStatsBuilder {
   void count_due(const CardSchedule* schedule);
   void count_recall(const CardSchedule& schedule);
   void count_lapses(const CardSchedule& schedule);
-  void count_learning(std::span<const AnswerMark> history);
-  void count_confidence(const AnswerMark& event, const AgeWindows& windows, ItemMarks& marks);
-  void count_grade(const AnswerMark& event, const AgeWindows& windows);
-  void count_marks(const ItemMarks& marks, const AttemptSummary& summary);
+  void count_learning(const KeyAnswerFacts& answers);
+  void count_marks(const KeyAnswerFacts& answers);
   void finish_recall();
 
   CalibrationRecallRule rule_;
@@ -98,19 +81,11 @@ void GroupStatsBuilder::add(const ResolvedItem& item) {
     }
   }
 
-  const std::vector<AnswerMark>* history = item.history;
-  if (history == nullptr || history->empty()) return;
+  const KeyAnswerFacts* answers = item.answers;
+  if (answers == nullptr || answers->answers == 0) return;
   ++stats_.cards_with_answers;
-  if (schedule != nullptr) count_learning(*history);
-  ItemMarks marks;
-  AttemptTally tally;
-  for (const AnswerMark& event : *history) {
-    const AgeWindows windows = age_windows(now_, event.reviewed_at_unix_seconds);
-    count_confidence(event, windows, marks);
-    count_grade(event, windows);
-    tally.add(event.prompt_guess, event.recall_feedback);
-  }
-  count_marks(marks, tally.summary(rule_));
+  if (schedule != nullptr) count_learning(*answers);
+  count_marks(*answers);
 }
 
 void GroupStatsBuilder::count_state(const CardSchedule* schedule) {
@@ -163,99 +138,28 @@ void GroupStatsBuilder::count_lapses(const CardSchedule& schedule) {
   if (schedule.lapses >= 2) ++stats_.cards_with_multiple_lapses;
 }
 
-void GroupStatsBuilder::count_learning(std::span<const AnswerMark> history) {
-  const auto learning = std::find_if_not(history.begin(), history.end(), is_again);
-  if (learning == history.end()) return;
+void GroupStatsBuilder::count_learning(const KeyAnswerFacts& answers) {
+  if (answers.learning_answer == 0) return;
   ++learned_items_;
-  answers_to_learn_ += static_cast<std::uint64_t>(learning - history.begin()) + 1;
-  seconds_to_learn_ = saturating_add_i64(
-      seconds_to_learn_,
-      saturating_sub_i64(learning->reviewed_at_unix_seconds, history.front().reviewed_at_unix_seconds));
-  const AgeWindows windows = age_windows(now_, learning->reviewed_at_unix_seconds);
+  answers_to_learn_ += answers.learning_answer;
+  seconds_to_learn_ =
+      saturating_add_i64(seconds_to_learn_, saturating_sub_i64(answers.learned_at, answers.first_answer_at));
+  const AgeWindows windows = age_windows(now_, answers.learned_at);
   if (windows.last_7_days) ++stats_.learned_last_7_days;
   if (windows.previous_7_days) ++stats_.learned_previous_7_days;
   if (windows.last_30_days) {
     ++stats_.learned_last_30_days;
-    if (std::none_of(learning + 1, history.end(), is_again)) ++stats_.retained_without_lapse;
+    if (!answers.again_after_learning) ++stats_.retained_without_lapse;
   }
 }
 
-void GroupStatsBuilder::count_confidence(const AnswerMark& event, const AgeWindows& windows,
-                                         ItemMarks& marks) {
-  const std::uint8_t guess = prompt_guess_value(event.prompt_guess);
-  if (guess == 0) {
-    ++stats_.answers_without_confidence;
-    return;
-  }
-  const std::size_t level = guess - 1U;
-  const bool recalled = recalled_under(event.recall_feedback, rule_);
-  ++stats_.confidence_rated_answers;
-  ++stats_.confidence_answers[level];
-  stats_.target_low_sum += kConfidenceTargetRanges[level].low;
-  stats_.target_high_sum += kConfidenceTargetRanges[level].high;
-  if (recalled) {
-    ++stats_.confidence_rated_recalled;
-    ++stats_.confidence_recalled[level];
-  }
-  if (guess >= 3 && !recalled) {
-    ++stats_.high_confidence_failures;
-    marks.high_confidence_failure = true;
-    if (windows.last_7_days) {
-      ++stats_.recent_high_confidence_failures;
-      marks.recent_high_confidence_failure = true;
-    }
-  }
-  if (guess <= 2 && recalled) {
-    ++stats_.low_confidence_successes;
-    marks.low_confidence_success = true;
-    if (windows.last_7_days) {
-      ++stats_.recent_low_confidence_successes;
-      marks.recent_low_confidence_success = true;
-    }
-  }
-}
-
-void GroupStatsBuilder::count_grade(const AnswerMark& event, const AgeWindows& windows) {
-  DashboardAnswerCounts& counts = stats_.answer_counts;
-  const bool again = is_again(event);
-  ++counts.answers;
-  switch (event.recall_feedback) {
-    case RecallFeedback::Again:
-      ++counts.again_answers;
-      break;
-    case RecallFeedback::Hard:
-      ++counts.hard_answers;
-      break;
-    case RecallFeedback::Good:
-      ++counts.good_answers;
-      break;
-    case RecallFeedback::Easy:
-      ++counts.easy_answers;
-      break;
-  }
-  if (!again) ++counts.recalled_answers;
-  if (windows.last_7_days) {
-    ++counts.answers_last_7_days;
-    if (!again) ++counts.recalled_last_7_days;
-    if (again) ++counts.again_last_7_days;
-  }
-  if (windows.previous_7_days) {
-    ++counts.answers_previous_7_days;
-    if (!again) ++counts.recalled_previous_7_days;
-    if (again) ++counts.again_previous_7_days;
-  }
-  if (windows.last_30_days) {
-    ++counts.answers_last_30_days;
-    if (!again) ++counts.recalled_last_30_days;
-  }
-}
-
-void GroupStatsBuilder::count_marks(const ItemMarks& marks, const AttemptSummary& summary) {
-  if (marks.high_confidence_failure) ++stats_.cards_with_high_confidence_failures;
-  if (marks.recent_high_confidence_failure) ++stats_.cards_with_recent_high_confidence_failures;
-  if (marks.low_confidence_success) ++stats_.cards_with_low_confidence_successes;
-  if (marks.recent_low_confidence_success) ++stats_.cards_with_recent_low_confidence_successes;
+void GroupStatsBuilder::count_marks(const KeyAnswerFacts& answers) {
+  if (answers.high_confidence_failure) ++stats_.cards_with_high_confidence_failures;
+  if (answers.recent_high_confidence_failure) ++stats_.cards_with_recent_high_confidence_failures;
+  if (answers.low_confidence_success) ++stats_.cards_with_low_confidence_successes;
+  if (answers.recent_low_confidence_success) ++stats_.cards_with_recent_low_confidence_successes;
   // The summary's guess figures are those of the newest guessed answers.
+  const AttemptSummary summary = answers.tally.summary(rule_);
   if (summary.high_confidence_failures >= 2 || summary.latest_high_confidence_failure) {
     ++stats_.overconfident_cards;
   }
@@ -289,31 +193,38 @@ DashboardGroupStats GroupStatsBuilder::finish() && {
   return std::move(stats_);
 }
 
-DashboardGroupStats group_stats(std::span<const ResolvedItem> items, ItemSet set, CalibrationRecallRule rule,
-                                std::int64_t now) {
-  GroupStatsBuilder builder(rule, now);
+DashboardGroupStats group_stats(std::span<const ResolvedItem> items, DashboardItemSet set,
+                                const DashboardAnswerFold& answers) {
+  GroupStatsBuilder builder(answers.rule(), answers.now());
   for (const ResolvedItem& item : items) {
     if (in_set(item, set)) builder.add(item);
   }
+  builder.add_answer_counts(answers, set);
   return std::move(builder).finish();
 }
 
 }  // namespace
 
 LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
-                                                      CalibrationRecallRule rule, std::int64_t now) {
-  const std::vector<ResolvedItem> items = dashboard_detail::resolve_items(input);
+                                                      const DashboardAnswerFold& answers) {
+  const std::vector<ResolvedItem> items = dashboard_detail::resolve_items(input, answers);
   LearningDashboardModel model;
-  model.overall = group_stats(items, ItemSet::All, rule, now);
-  model.standard = group_stats(items, ItemSet::Standard, rule, now);
+  model.overall = group_stats(items, DashboardItemSet::All, answers);
+  model.standard = group_stats(items, DashboardItemSet::Standard, answers);
   const bool has_reverse_items =
       std::any_of(items.begin(), items.end(), [](const ResolvedItem& item) { return item.is_reverse; });
-  if (has_reverse_items) model.reversed = group_stats(items, ItemSet::Reverse, rule, now);
-  dashboard_detail::add_answer_days(model, items);
-  dashboard_detail::add_review_passes(model, input.review_passes, now);
-  dashboard_detail::add_deck_intake(model, items, now);
-  model.calibration_recall_rule = rule;
+  if (has_reverse_items) model.reversed = group_stats(items, DashboardItemSet::Reverse, answers);
+  dashboard_detail::add_answer_days(model, answers);
+  dashboard_detail::add_review_passes(model, input.review_passes, answers.now());
+  dashboard_detail::add_deck_intake(model, items, answers.now());
+  model.calibration_recall_rule = answers.rule();
   return model;
+}
+
+LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
+                                                      CalibrationRecallRule rule, std::int64_t now) {
+  return build_learning_dashboard_model(input,
+                                        fold_answer_histories(input.items, input.histories, rule, now));
 }
 
 }  // namespace brelin

@@ -32,9 +32,10 @@ struct DashboardItem {
 
 // Everything the dashboard needs of an open deck and its review database.
 //
-// Each map may be filled by one reading of its table: every schedule, every answer ordered by key, time and
-// id (grouped here by key), the suspended keys, the keys deferred beyond now, the passes that touch the
-// item keys, the first-seen times of the card keys. Entries of keys that are not item keys are ignored.
+// Each map may be filled by one reading of its table: every schedule, the suspended keys, the keys deferred
+// beyond now, the passes that touch the item keys, the first-seen times of the card keys. Entries of keys
+// that are not item keys are ignored. A caller reading a whole review database folds the stored answers as
+// it reads them (DashboardAnswerFold) and leaves the histories empty.
 struct LearningDashboardInput {
   // The study items in study-item order; a key listed twice counts twice.
   std::vector<DashboardItem> items;
@@ -43,7 +44,8 @@ struct LearningDashboardInput {
   DatumKeySet suspended_keys;
   // Keys deferred at the moment of the call.
   DatumKeySet deferred_keys;
-  // Answers by item key, each list oldest first (review time, then id).
+  // Answers by item key, each list oldest first (review time, then id); read only by the model built
+  // without a fold.
   AnswerHistoriesByKey histories;
   // The stored passes that hold at least one answer of an item key.
   std::vector<ReviewPass> review_passes;
@@ -201,10 +203,15 @@ struct LearningDashboardModel {
   friend bool operator==(const LearningDashboardModel&, const LearningDashboardModel&) = default;
 };
 
+class DashboardAnswerFold;
+
 // Computes the dashboard of `input` at `now` (Unix seconds) with answers judged under `rule` in the
 // calibration figures. Ages (now - time) and due bounds saturate at the 64-bit limits. Never fails; the same
 // arguments give the same record.
 LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
                                                       CalibrationRecallRule rule, std::int64_t now);
+// The same with the answers already folded, at the fold's time and rule; `input.histories` is not read.
+LearningDashboardModel build_learning_dashboard_model(const LearningDashboardInput& input,
+                                                      const DashboardAnswerFold& answers);
 
 }  // namespace brelin

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "engine/review_store_passes.h"
 #include "engine/scheduler.h"
+#include "exams/learning_dashboard_answers.h"
 #include "exams/learning_dashboard_model.h"
 
 namespace brelin::dashboard_detail {
@@ -40,21 +41,22 @@ struct ResolvedItem {
   bool is_reverse = false;
   bool suspended = false;
   bool deferred = false;
-  const CardSchedule* schedule = nullptr;            // none: new, due at time 0
-  const std::vector<AnswerMark>* history = nullptr;  // none: no answers
+  const CardSchedule* schedule = nullptr;   // none: new, due at time 0
+  const KeyAnswerFacts* answers = nullptr;  // none: no answers
   const std::int64_t* first_seen = nullptr;
 
   bool active() const { return !suspended && !deferred; }
 };
 
 // The items in study-item order.
-std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input);
+std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input,
+                                        const DashboardAnswerFold& answers);
 
 // How many distinct values `values` holds.
 std::uint64_t count_distinct(std::vector<std::int64_t> values);
 
-// Stored answers of the items' histories (each key once) and the distinct days they fall on.
-void add_answer_days(LearningDashboardModel& model, std::span<const ResolvedItem> items);
+// Stored answers of the item keys (each key once) and the distinct days they fall on.
+void add_answer_days(LearningDashboardModel& model, const DashboardAnswerFold& answers);
 
 // The totals, windows and averages of the review passes.
 void add_review_passes(LearningDashboardModel& model, std::span<const ReviewPass> passes, std::int64_t now);

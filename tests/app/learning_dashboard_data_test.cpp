@@ -38,8 +38,9 @@ TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAt
   EXPECT_EQ(gathered->input.items,
             (std::vector<DashboardItem>{
                 {"card:1", false}, {"card:1:reverse", true}, {"card:2", false}, {"card:3", false}}));
-  ASSERT_EQ(gathered->input.histories.size(), 1u);
-  EXPECT_EQ(gathered->input.histories.at("card:1:reverse").size(), 1u);
+  EXPECT_EQ(gathered->answers.stored_answers(), 1u);
+  ASSERT_NE(gathered->answers.facts_of("card:1:reverse"), nullptr);
+  EXPECT_EQ(gathered->answers.facts_of("card:1:reverse")->answers, 1u);
   EXPECT_EQ(gathered->input.schedules.count("card:1:reverse"), 1u);
   EXPECT_EQ(gathered->input.first_seen_times.at("card:1"), kOpenedAt);
   EXPECT_EQ(gathered->input.first_seen_times.at("card:3"), kOpenedAt + 100);
@@ -70,7 +71,7 @@ TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
   EXPECT_TRUE(gathered->input.items.empty());
-  EXPECT_TRUE(gathered->input.histories.empty());
+  EXPECT_EQ(gathered->answers.stored_answers(), 0u);
   EXPECT_TRUE(gathered->input.review_passes.empty());
   EXPECT_TRUE(gathered->input.first_seen_times.empty());
   EXPECT_OK(gather_learning_dashboard(state));
@@ -118,6 +119,43 @@ TEST_F(LearningDashboardDataTest, TheTextOfAVariedDeckStaysTheSame) {
   const auto sections = gather_learning_dashboard(state);
   ASSERT_OK(sections);
   EXPECT_EQ(join_dashboard_sections(*sections), kVariedDeckDashboardText);
+}
+
+// The answers folded from one scan give the model that each item's history read on its own gives, under
+// both recall rules; the sums of target ranges may differ in the last bit, as they are added in another
+// order.
+TEST_F(LearningDashboardDataTest, TheScannedAnswersGiveWhatReadingEachHistoryGives) {
+  constexpr int kCards = 240;
+  write_deck(varied_deck_text(kCards));
+  AppState state = opened();
+  record_varied_answers(state, kCards);
+  clock_.set(kOpenedAt + 3600);
+  for (const auto rule : {CalibrationRecallRule::Lenient, CalibrationRecallRule::Strict}) {
+    SCOPED_TRACE(static_cast<int>(rule));
+    state.options.calibration_recall_rule = rule;
+    const auto gathered = gather_learning_dashboard_input(state);
+    ASSERT_OK(gathered);
+    LearningDashboardInput input = gathered->input;
+    for (const DashboardItem& item : input.items) {
+      const auto history = load_review_history(state.review_store, item.key);
+      ASSERT_OK(history);
+      for (const ReviewEvent& event : *history) {
+        input.histories[item.key].push_back(
+            {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
+      }
+    }
+    LearningDashboardModel scanned = build_learning_dashboard_model(gathered->input, gathered->answers);
+    const LearningDashboardModel read = build_learning_dashboard_model(input, rule, gathered->now);
+    for (auto [scanned_stats, read_stats] :
+         {std::pair(&scanned.overall, &read.overall), std::pair(&scanned.standard, &read.standard),
+          std::pair(&*scanned.reversed, &*read.reversed)}) {
+      EXPECT_NEAR(scanned_stats->target_low_sum, read_stats->target_low_sum, 1e-9);
+      EXPECT_NEAR(scanned_stats->target_high_sum, read_stats->target_high_sum, 1e-9);
+      scanned_stats->target_low_sum = read_stats->target_low_sum;
+      scanned_stats->target_high_sum = read_stats->target_high_sum;
+    }
+    EXPECT_EQ(scanned, read);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/review_store_fixtures.h"
 #include "engine/sqlite_db.h"
+#include "engine/sqlite_row_visit.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -178,6 +181,36 @@ TEST_F(SqliteDbTest, RowReaderStopsAtTheFirstColumnThatDoesNotFit) {
   EXPECT_EQ(number, 7);
   EXPECT_EQ(word, "seven");
   EXPECT_EQ(last, 0);
+}
+
+// The visit runs inside SQLite's scan: in the order asked for, with the values' own types, while another
+// statement of the connection is part-way through its rows; a visitor's stop or exception ends it.
+TEST_F(SqliteDbTest, RowVisitsSeeEveryRowInOrderUntilTheVisitorStops) {
+  ASSERT_TRUE(db_.execute("INSERT INTO t VALUES (3), ('two'), (1)"));
+  auto open_statement = expect_ok(db_.prepare("SELECT v FROM t"));
+  ASSERT_TRUE(expect_ok(open_statement.step()));
+  std::vector<std::string> seen;
+  auto record = [&](const SqliteRowValues& row) {
+    if (const auto number = row.integer(1)) {
+      seen.push_back(std::to_string(*number));
+    } else {
+      seen.push_back(std::string(row.text(1).value_or("?")));
+    }
+    return true;
+  };
+  for (int round = 0; round < 2; ++round) {  // the second finds the function registered
+    seen.clear();
+    EXPECT_TRUE(expect_ok(visit_table_rows(db_, "rowid, v", "t", "rowid DESC", record)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "two", "3"}));
+  }
+
+  int visited = 0;
+  auto stop_at_second = [&](const SqliteRowValues&) { return ++visited < 2; };
+  EXPECT_FALSE(expect_ok(visit_table_rows(db_, "v", "t", "rowid", stop_at_second)));
+  EXPECT_EQ(visited, 2);
+  auto throw_at_first = [](const SqliteRowValues&) -> bool { throw std::runtime_error("visitor failed"); };
+  EXPECT_THROW((void)visit_table_rows(db_, "v", "t", "rowid", throw_at_first), std::runtime_error);
+  EXPECT_EQ(count_rows(db_), 3);
 }
 
 TEST_F(SqliteDbTest, FailingStatementsCarrySqlitesMessage) {

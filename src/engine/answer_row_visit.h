@@ -1,0 +1,55 @@
+// Every stored answer handed over in id order from inside SQLite's own scan of the answers table, for the
+// readers that go through all million answers. Internal to src/engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/review_store.h"
+#include "engine/scheduler.h"
+#include "engine/sqlite_row_visit.h"
+
+namespace brelin::review_rows {
+
+// The answer of a visited row (id, key, time, guess, grade), or nothing when a value is not exactly what
+// the row reader accepts; the key is a view valid during the visit.
+struct VisitedAnswer {
+  std::int64_t id = 0;
+  std::string_view key;
+  AnswerMark mark;
+};
+[[nodiscard]] inline std::optional<VisitedAnswer> visited_answer(const SqliteRowValues& row) {
+  const auto id = row.integer(0);
+  const auto key = row.text(1);
+  const auto at = row.integer(2);
+  const auto guess_value = row.integer(3);
+  const auto feedback_value = row.integer(4);
+  if (!id || !key || !at || !guess_value || !feedback_value) return std::nullopt;
+  if (*guess_value < 0 || *guess_value > UINT8_MAX || *feedback_value < 0 || *feedback_value > UINT8_MAX)
+    return std::nullopt;
+  const auto guess = prompt_guess_from_value(static_cast<std::uint8_t>(*guess_value));
+  const auto feedback = recall_feedback_from_value(static_cast<std::uint8_t>(*feedback_value));
+  if (!guess || !feedback) return std::nullopt;
+  return VisitedAnswer{*id, *key, AnswerMark{*at, *guess, *feedback}};
+}
+
+// Calls `visit(const VisitedAnswer&)` for every stored answer in id order. Returns true when every answer
+// was visited; false, with some visited, when a row does not fit (the step-by-step reading then reports it
+// in its own words), the rows did not come in id order, or the scan could not be run this way: the caller
+// then starts again with that reading. Errors: Sqlite.
+template <class Visit>
+[[nodiscard]] Result<bool, ReviewStoreError> visit_answers_in_id_order(SqliteDb& db, Visit&& visit) {
+  std::int64_t last_id = INT64_MIN;
+  auto visit_row = [&](const SqliteRowValues& row) {
+    const std::optional<VisitedAnswer> answer = visited_answer(row);
+    if (!answer || answer->id <= last_id) return false;
+    last_id = answer->id;
+    visit(*answer);
+    return true;
+  };
+  return visit_table_rows(db, "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback",
+                          "review_events", "id", visit_row);
+}
+
+}  // namespace brelin::review_rows
