@@ -20,7 +20,8 @@ std::optional<std::int64_t> clock_reading(const AppState& state) {
 }
 
 // Cards seen for the first time are recorded at `now`. Inserting only the keys without a stored time spares
-// a write per card on every opening; the times are read again only when something was recorded.
+// a write per card on every opening; the times are read again only when something was recorded. Without a
+// readable clock nothing is recorded: a time of 0 would date those cards to 1970 for good.
 Result<void, std::string> load_first_seen(const AppState& state, std::optional<std::int64_t> now,
                                           LearningDashboardInput& input) {
   DatumKeySet card_keys;
