@@ -235,6 +235,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
                                                   const AppServices& services) {
   auto store = open_review_store(context.review_db_path);
   if (!store) return fail(database_error_text(context, store.error()));
+  // The opening reads the answers and their key index once each; a large cache would keep a copy of both
+  // for the rest of the start. open_deck makes it large again once the opening's reads are done.
+  set_page_cache_size(*store, PageCacheSize::Small);
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
@@ -292,6 +295,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
 
   auto reversed = list_reversed_card_keys(opened->store);
   if (!reversed) return fail(database_error_text(context, reversed.error()));
+  set_page_cache_size(opened->store, PageCacheSize::Large);
 
   AppState state{.deck_path = deck_path,
                  .review_db_path = std::move(review_db_path),
@@ -341,6 +345,8 @@ Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::sp
     std::string content = content_datum_key(card);
     if (stored->contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
   }
+  // Moving the answers rewrites most of the file in one transaction; a small cache would spill it.
+  if (!candidates.empty()) set_page_cache_size(store, PageCacheSize::Large);
   auto renamed = rename_referenced_datum_keys(store, candidates);
   if (!renamed) return fail(std::move(renamed).error());
   return renamed->moved_events;
