@@ -235,13 +235,13 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
                                                   const AppServices& services) {
   auto store = open_review_store(context.review_db_path);
   if (!store) return fail(database_error_text(context, store.error()));
-  // The opening reads the answers and their key index once each; a large cache would keep a copy of both
-  // for the rest of the start. open_deck makes it large again once the opening's reads are done.
-  set_page_cache_size(*store, PageCacheSize::Small);
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
   const bool may_need_rewrite = deck_may_need_rewrite(deck, *legacy);
+  // An opening with nothing to move reads the answers and their key index once each; a large cache would
+  // keep a copy of both for the rest of the start. open_deck makes it large again once the reads are done.
+  if (!may_need_rewrite) set_page_cache_size(*store, PageCacheSize::Small);
   std::vector<Datum> cards = std::move(deck.datums);
   DeckHeader header = std::move(static_cast<DeckHeader&>(deck));
   bool changed = false;
