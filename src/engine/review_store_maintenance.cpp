@@ -251,6 +251,10 @@ constexpr const char* kMovedKeyFunction = "brelin_moved_key";
 void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value** arguments) {
   if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) return;
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  if (text == nullptr) {  // out of memory: the move fails instead of skipping the row
+    sqlite3_result_error_nomem(context);
+    return;
+  }
   const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
   const auto& moved = *static_cast<const MovedKeys*>(sqlite3_user_data(context));
   if (const auto found = moved.find(key); found != moved.end()) {
