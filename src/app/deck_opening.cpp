@@ -239,6 +239,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
   const bool may_need_rewrite = deck_may_need_rewrite(deck, *legacy);
+  // An opening with nothing to move reads the answers and their key index once each; a large cache would
+  // keep a copy of both for the rest of the start. open_deck makes it large again once the reads are done.
+  if (!may_need_rewrite) set_page_cache_size(*store, PageCacheSize::Small);
   std::vector<Datum> cards = std::move(deck.datums);
   DeckHeader header = std::move(static_cast<DeckHeader&>(deck));
   bool changed = false;
@@ -292,6 +295,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
 
   auto reversed = list_reversed_card_keys(opened->store);
   if (!reversed) return fail(database_error_text(context, reversed.error()));
+  set_page_cache_size(opened->store, PageCacheSize::Large);
 
   AppState state{.deck_path = deck_path,
                  .review_db_path = std::move(review_db_path),
@@ -341,6 +345,8 @@ Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::sp
     std::string content = content_datum_key(card);
     if (stored->contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
   }
+  // Moving the answers rewrites most of the file in one transaction; a small cache would spill it.
+  if (!candidates.empty()) set_page_cache_size(store, PageCacheSize::Large);
   auto renamed = rename_referenced_datum_keys(store, candidates);
   if (!renamed) return fail(std::move(renamed).error());
   return renamed->moved_events;

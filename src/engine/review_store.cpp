@@ -7,17 +7,16 @@ namespace {
 
 // Sets up and checks a freshly opened connection.
 Result<void, ReviewStoreError> check_store(ReviewStore& store) {
-  // Lists, sessions and reports scan the schedules and answers of the whole deck again and again, and a key
-  // migration rewrites every answer in one transaction. A page cache that holds a large deck's database
-  // (128 MiB at most, filled only as pages are read) spares the scans the file reads and the migration its
-  // spills of dirty pages; set before the check, it keeps the pages the check reads. Only a file that is no
-  // database refuses it, and the check reports that in its own words.
-  (void)store.db().execute("PRAGMA cache_size = -131072");
   // Temporary tables and the results a statement holds for itself (a key move over every answer holds one
   // row per answer) stay in memory instead of spilling through a 2 MiB cache into a temporary file. Set
   // before any temporary table exists, since changing it drops them.
   (void)store.db().execute("PRAGMA temp_store = MEMORY");
-  return run_review_store_quick_check(store);
+  // The check reads every page of every index once; a large cache would keep a copy of the whole file,
+  // and filling it took four times as long as the check itself.
+  set_page_cache_size(store, PageCacheSize::Small);
+  if (auto checked = run_review_store_quick_check(store); !checked) return checked;
+  set_page_cache_size(store, PageCacheSize::Large);
+  return Ok{};
 }
 
 }  // namespace
@@ -44,6 +43,13 @@ Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {
   if (auto checked = check_store(store); !checked) return fail(std::move(checked).error());
   if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
   return store;
+}
+
+void set_page_cache_size(ReviewStore& store, PageCacheSize size) {
+  // A negative size counts KiB. Only a file that is no database refuses it, and the quick check reports
+  // that in its own words.
+  (void)store.db().execute(size == PageCacheSize::Large ? "PRAGMA cache_size = -131072"
+                                                        : "PRAGMA cache_size = -2000");
 }
 
 Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) {

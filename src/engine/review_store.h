@@ -78,6 +78,13 @@ class ReviewStore {
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
 
+// How many database pages a connection keeps in memory. Large (up to 128 MiB, filled only as pages are read)
+// spares repeated scans their file reads and a move of every answer its spills of dirty pages; it is what
+// open_review_store leaves. Small (SQLite's default of 2 MiB) suits one pass over the whole file, which
+// would otherwise copy every page it reads into memory. Shrinking frees the pages above the new size.
+enum class PageCacheSize { Small, Large };
+void set_page_cache_size(ReviewStore& store, PageCacheSize size);
+
 // "PRAGMA quick_check": IntegrityCheckFailed with the first row that is not "ok", or with SQLite's message
 // when the check itself fails (for a file that is not a database, "file is not a database").
 [[nodiscard]] Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/review_store_rows.h"
@@ -238,14 +240,59 @@ Result<bool, ReviewStoreError> drop_event_key_index_for_a_large_move(ReviewStore
   return true;
 }
 
+// The new key of each applied old key, the first rename of an old key winning; the views point into the
+// applied renames.
+using MovedKeys = std::unordered_map<std::string_view, std::string_view>;
+
+constexpr const char* kMovedKeyFunction = "brelin_moved_key";
+
+// brelin_moved_key(key): the new key of a text key that moves, else NULL. A key stored as a blob never
+// matches, as it would not in a comparison with the text of a rename.
+void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) return;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  if (text == nullptr) {  // out of memory: the move fails instead of skipping the row
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
+  const auto& moved = *static_cast<const MovedKeys*>(sqlite3_user_data(context));
+  if (const auto found = moved.find(key); found != moved.end()) {
+    sqlite3_result_text(context, found->second.data(), static_cast<int>(found->second.size()), SQLITE_STATIC);
+  }
+}
+
+// Makes brelin_moved_key callable in the connection's own statements (never in the schema's) while alive.
+class MovedKeyFunction {
+ public:
+  MovedKeyFunction(sqlite3* db, const MovedKeys& moved) : db_(db) {
+    registered_ = sqlite3_create_function_v2(
+                      db_, kMovedKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                      const_cast<MovedKeys*>(&moved), moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~MovedKeyFunction() {
+    if (registered_) {
+      sqlite3_create_function_v2(db_, kMovedKeyFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
+    }
+  }
+  MovedKeyFunction(const MovedKeyFunction&) = delete;
+  MovedKeyFunction& operator=(const MovedKeyFunction&) = delete;
+  bool registered() const { return registered_; }
+
+ private:
+  sqlite3* db_;
+  bool registered_ = false;
+};
+
 // The statement that moves one table's rows of the applied old keys. A large move reads the whole table
-// anyway, and a join looks each row's rename up once; a small one seeks the old keys through the key index,
-// which a join would not (it scans the table and looks every row up).
+// anyway and looks each row's key up in memory (a look-up in the temporary table's index per row cost
+// more than the rewrite of the row); a small one seeks the old keys through the key index.
 std::string move_rows_statement(std::string_view table, bool large_move) {
   const std::string name(table);
   if (large_move) {
-    return "UPDATE " + name + " SET datum_key = a.new_key FROM temp.brelin_applied_key_renames AS a " +
-           "WHERE a.old_key = " + name + ".datum_key";
+    return "UPDATE " + name + " SET datum_key = " + kMovedKeyFunction + "(datum_key) WHERE " +
+           kMovedKeyFunction + "(datum_key) IS NOT NULL";
   }
   return "UPDATE " + name +
          " SET datum_key = (SELECT new_key FROM temp.brelin_applied_key_renames AS a WHERE a.old_key = " +
@@ -276,6 +323,17 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
   }
   auto index_dropped = drop_event_key_index_for_a_large_move(store, applied.size());
   if (!index_dropped) return fail(std::move(index_dropped).error());
+  MovedKeys moved_keys;
+  std::optional<MovedKeyFunction> function;
+  if (*index_dropped) {
+    moved_keys.reserve(applied.size());
+    for (const DatumKeyRename& rename : applied) moved_keys.emplace(rename.old_key, rename.new_key);
+    function.emplace(store.db().handle(), moved_keys);
+    if (!function->registered()) {
+      sqlite3* db = store.db().handle();
+      return fail(ReviewStoreError::Sqlite{sqlite3_errcode(db), sqlite3_errmsg(db)});
+    }
+  }
   std::uint64_t moved_events = 0;
   for (std::string_view table : tables) {
     auto moved = delete_rows(store, move_rows_statement(table, *index_dropped));

@@ -130,6 +130,21 @@ TEST_F(DeckOpeningTest, HistoryMovesToCardKeysExceptWhereTheCardKeyHasHistoryAlr
   EXPECT_EQ(count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"), 1);
 }
 
+// The opening reads through a small page cache; the store it hands on must have the large one back, with or
+// without a move of history on the way.
+TEST_F(DeckOpeningTest, TheOpenedStoreHasTheLargePageCacheBack) {
+  write_deck(kTwoCardsWithIds);
+  arrange_database("INSERT INTO card_first_seen VALUES ('" + content_key("Q1", "A1") + "', 7)");
+  for (const char* road : {"history moved", "nothing moved"}) {
+    SCOPED_TRACE(road);
+    AppState state = opened();
+    auto size = expect_ok(state.review_store.db().prepare("PRAGMA cache_size"));
+    ASSERT_TRUE(expect_ok(size.step()));
+    EXPECT_EQ(expect_ok(size.column_int64(0)), -131072);
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen WHERE datum_key = 'card:1'"), 1);
+}
+
 TEST_F(DeckOpeningTest, LegacyExclusionsMakeCardsNonReversibleAndLeaveTheDatabase) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ3\n---\nA3\n=3=\n");
   arrange_database(

@@ -331,6 +331,17 @@ TEST_F(MaintenanceTest, BatchedRenamesApplyThePairsThatAskingKeyByKeyWouldApply)
       "CREATE INDEX review_events_datum_time ON review_events (datum_key, reviewed_at_unix_seconds, id)");
 }
 
+// A large move looks keys up outside SQL; a key stored as bytes must stay, as it never equals a text key.
+TEST_F(MaintenanceTest, ALargeMoveLeavesAKeyStoredAsBytes) {
+  answer("c1");
+  raw_.exec("INSERT INTO card_first_seen VALUES (CAST('c1' AS BLOB), 5)");
+  const DatumKeyRenames renames =
+      expect_ok(rename_referenced_datum_keys(store_, std::vector<DatumKeyRename>{{"c1", "k1"}}));
+  EXPECT_EQ(renames.moved_events, 1u);
+  EXPECT_EQ(key_rows(), (Keys{"events:k1", "first_seen:c1", "schedules:k1"}));
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM card_first_seen WHERE typeof(datum_key) = 'blob'"), 1);
+}
+
 TEST_F(MaintenanceTest, AFailedBatchOfRenamesMovesNothing) {
   answer("c1");
   // A legacy table of an unexpected shape fails the last move, after every other table moved.
