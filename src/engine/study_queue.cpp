@@ -100,6 +100,13 @@ StudyQueueEntry entry_for(std::span<const StudyItem> candidates, const Candidate
 
 }  // namespace
 
+StudyQueueSize study_queue_size(std::uint64_t due_or_new, std::uint64_t due_later,
+                                std::uint64_t minimum_cards) {
+  const std::uint64_t ahead =
+      due_or_new < minimum_cards ? std::min(minimum_cards - due_or_new, due_later) : 0;
+  return {due_or_new + ahead, ahead};
+}
+
 void shuffle_due_windows(std::span<StudyQueueEntry> entries, std::uint64_t list_seed) {
   shuffle_windows(entries, list_seed, [](const StudyQueueEntry& e) { return e.due_at_unix_seconds; });
 }
@@ -113,15 +120,12 @@ std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candid
   seeded_shuffle(std::span<Candidate>(groups.fresh), group_seed(seed, Group::New));
 
   const std::size_t due_and_new = groups.learning.size() + groups.review.size() + groups.fresh.size();
-  std::size_t ahead_count = 0;
-  if (due_and_new < minimum_cards) {
-    seeded_shuffle(std::span<Candidate>(groups.ahead), group_seed(seed, Group::Ahead));
-    ahead_count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(minimum_cards - due_and_new, groups.ahead.size()));
-  }
+  const StudyQueueSize size = study_queue_size(due_and_new, groups.ahead.size(), minimum_cards);
+  const auto ahead_count = static_cast<std::size_t>(size.ahead);
+  if (ahead_count > 0) seeded_shuffle(std::span<Candidate>(groups.ahead), group_seed(seed, Group::Ahead));
 
   std::vector<StudyQueueEntry> queue;
-  queue.reserve(due_and_new + ahead_count);
+  queue.reserve(static_cast<std::size_t>(size.entries));
   for (const std::vector<Candidate>* group : {&groups.learning, &groups.review, &groups.fresh}) {
     for (const Candidate& c : *group) queue.push_back(entry_for(candidates, c, now));
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -107,6 +108,22 @@ TEST(BuildStudyQueue, GroupsComeLearningReviewNewThenAheadOnlyForTheMinimum) {
   const auto topped = build_study_queue(candidates, schedules, kNow, 7, 4);
   EXPECT_EQ(keys_of(topped), (Keys{"relearning-now", "review-hour-ago", "new", "ahead-1s"}));
   EXPECT_EQ(build_study_queue(candidates, schedules, kNow, 7, 100).size(), 4u);
+}
+
+// The ready screen counts a pass without building it: the size must be the built queue's for every minimum.
+TEST(StudyQueueSize, IsTheBuiltQueuesSizeForEveryMinimum) {
+  CardSchedulesByKey schedules;
+  add(schedules, schedule("review", MemoryState::Review, kNow - 3600));
+  add(schedules, schedule("learning", MemoryState::Learning, kNow));
+  add(schedules, schedule("ahead-1s", MemoryState::Review, kNow + 1));
+  add(schedules, schedule("ahead-day", MemoryState::Review, kNow + 86400));
+  const auto candidates = items({"new", "review", "ahead-1s", "learning", "ahead-day"});
+  for (std::uint64_t minimum = 0; minimum <= 7; ++minimum) {
+    const auto queue = build_study_queue(candidates, schedules, kNow, 3, minimum);
+    const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& e) { return e.is_ahead; });
+    const StudyQueueSize expected{queue.size(), static_cast<std::uint64_t>(ahead)};
+    EXPECT_EQ(study_queue_size(3, 2, minimum), expected) << "minimum " << minimum;
+  }
 }
 
 TEST(BuildStudyQueue, EntriesCarryTheirScheduleAndFlags) {
