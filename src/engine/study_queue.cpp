@@ -35,12 +35,14 @@ void shuffle_windows(std::span<T> sorted, std::uint64_t list_seed, DueOf due_of)
 }
 
 // Groups hold small references to the candidates; full entries are built once, for the queued items only.
+// The due time is kept by value so that sorting reads no schedule.
 struct Candidate {
   std::size_t index = 0;
   const CardSchedule* schedule = nullptr;  // null for a new item
+  std::int64_t due_at = 0;
 };
 
-std::int64_t candidate_due(const Candidate& c) { return c.schedule->due_at_unix_seconds; }
+std::int64_t candidate_due(const Candidate& c) { return c.due_at; }
 
 bool is_in_steps(MemoryState state) {
   return state == MemoryState::Learning || state == MemoryState::Relearning;
@@ -53,22 +55,25 @@ struct Groups {
   std::vector<Candidate> ahead;
 };
 
-Groups sort_into_groups(std::span<const StudyItem> candidates, const CardSchedulesByKey& schedules,
+// `key_of(i)` is the key of candidate i of `count`.
+template <class KeyOf>
+Groups sort_into_groups(std::size_t count, KeyOf key_of, const CardSchedulesByKey& schedules,
                         std::int64_t now) {
   Groups groups;
-  for (std::size_t index = 0; index < candidates.size(); ++index) {
-    const auto found = schedules.find(candidates[index].key);
+  for (std::size_t index = 0; index < count; ++index) {
+    const auto found = schedules.find(key_of(index));
     if (found == schedules.end()) {
-      groups.fresh.push_back({index, nullptr});
+      groups.fresh.push_back({index, nullptr, 0});
       continue;
     }
     const CardSchedule& schedule = found->second;
+    const Candidate candidate{index, &schedule, schedule.due_at_unix_seconds};
     if (schedule.due_at_unix_seconds > now) {
-      groups.ahead.push_back({index, &schedule});
+      groups.ahead.push_back(candidate);
     } else if (is_in_steps(schedule.memory_state)) {
-      groups.learning.push_back({index, &schedule});
+      groups.learning.push_back(candidate);
     } else {
-      groups.review.push_back({index, &schedule});
+      groups.review.push_back(candidate);
     }
   }
   return groups;
@@ -98,6 +103,26 @@ StudyQueueEntry entry_for(std::span<const StudyItem> candidates, const Candidate
   return entry;
 }
 
+// The queued candidates in queue order.
+std::vector<Candidate> queue_order(Groups groups, std::uint64_t seed, std::uint64_t minimum_cards) {
+  order_due_group(groups.learning, group_seed(seed, Group::Learning));
+  order_due_group(groups.review, group_seed(seed, Group::Review));
+  seeded_shuffle(std::span<Candidate>(groups.fresh), group_seed(seed, Group::New));
+
+  const std::size_t due_and_new = groups.learning.size() + groups.review.size() + groups.fresh.size();
+  const StudyQueueSize size = study_queue_size(due_and_new, groups.ahead.size(), minimum_cards);
+  const auto ahead_count = static_cast<std::size_t>(size.ahead);
+  if (ahead_count > 0) seeded_shuffle(std::span<Candidate>(groups.ahead), group_seed(seed, Group::Ahead));
+
+  std::vector<Candidate> order;
+  order.reserve(static_cast<std::size_t>(size.entries));
+  for (const std::vector<Candidate>* group : {&groups.learning, &groups.review, &groups.fresh})
+    order.insert(order.end(), group->begin(), group->end());
+  order.insert(order.end(), groups.ahead.begin(),
+               groups.ahead.begin() + static_cast<std::ptrdiff_t>(ahead_count));
+  return order;
+}
+
 }  // namespace
 
 StudyQueueSize study_queue_size(std::uint64_t due_or_new, std::uint64_t due_later,
@@ -114,23 +139,28 @@ void shuffle_due_windows(std::span<StudyQueueEntry> entries, std::uint64_t list_
 std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candidates,
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards) {
-  Groups groups = sort_into_groups(candidates, schedules, now);
-  order_due_group(groups.learning, group_seed(seed, Group::Learning));
-  order_due_group(groups.review, group_seed(seed, Group::Review));
-  seeded_shuffle(std::span<Candidate>(groups.fresh), group_seed(seed, Group::New));
-
-  const std::size_t due_and_new = groups.learning.size() + groups.review.size() + groups.fresh.size();
-  const StudyQueueSize size = study_queue_size(due_and_new, groups.ahead.size(), minimum_cards);
-  const auto ahead_count = static_cast<std::size_t>(size.ahead);
-  if (ahead_count > 0) seeded_shuffle(std::span<Candidate>(groups.ahead), group_seed(seed, Group::Ahead));
-
+  const auto key_of = [candidates](std::size_t index) -> const std::string& { return candidates[index].key; };
+  const std::vector<Candidate> order =
+      queue_order(sort_into_groups(candidates.size(), key_of, schedules, now), seed, minimum_cards);
   std::vector<StudyQueueEntry> queue;
-  queue.reserve(static_cast<std::size_t>(size.entries));
-  for (const std::vector<Candidate>* group : {&groups.learning, &groups.review, &groups.fresh}) {
-    for (const Candidate& c : *group) queue.push_back(entry_for(candidates, c, now));
-  }
-  for (std::size_t i = 0; i < ahead_count; ++i) queue.push_back(entry_for(candidates, groups.ahead[i], now));
+  queue.reserve(order.size());
+  for (const Candidate& c : order) queue.push_back(entry_for(candidates, c, now));
   return queue;
+}
+
+std::vector<std::size_t> order_study_queue(std::span<const StudyItem> items,
+                                           std::span<const std::size_t> candidates,
+                                           const CardSchedulesByKey& schedules, std::int64_t now,
+                                           std::uint64_t seed, std::uint64_t minimum_cards) {
+  const auto key_of = [items, candidates](std::size_t index) -> const std::string& {
+    return items[candidates[index]].key;
+  };
+  const std::vector<Candidate> order =
+      queue_order(sort_into_groups(candidates.size(), key_of, schedules, now), seed, minimum_cards);
+  std::vector<std::size_t> positions;
+  positions.reserve(order.size());
+  for (const Candidate& c : order) positions.push_back(candidates[c.index]);
+  return positions;
 }
 
 }  // namespace brelin

@@ -46,6 +46,13 @@ std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candid
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards);
 
+// The queue build_study_queue makes over the items of `items` at `candidates` (positions in `items`), as
+// those positions in queue order, without copying a key.
+std::vector<std::size_t> order_study_queue(std::span<const StudyItem> items,
+                                           std::span<const std::size_t> candidates,
+                                           const CardSchedulesByKey& schedules, std::int64_t now,
+                                           std::uint64_t seed, std::uint64_t minimum_cards);
+
 // How many entries build_study_queue returns, and how many of them are ahead entries, for `due_or_new`
 // candidates due at `now` or without a schedule and `due_later` candidates due after it: every due or new
 // candidate, then later ones while the queue is shorter than `minimum_cards`. The seed changes neither.

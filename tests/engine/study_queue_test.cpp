@@ -126,6 +126,32 @@ TEST(StudyQueueSize, IsTheBuiltQueuesSizeForEveryMinimum) {
   }
 }
 
+// A session start orders positions of the deck's items: the same queue as the built one over those items.
+TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
+  CardSchedulesByKey schedules;
+  const Keys keys = {"left-out", "r1", "new1", "l1", "r2", "a1", "new2", "r3", "a2", "l2"};
+  for (int i = 1; i <= 3; ++i)
+    add(schedules, schedule("r" + std::to_string(i), MemoryState::Review, kNow - 900 * i));
+  add(schedules, schedule("l1", MemoryState::Learning, kNow - 60));
+  add(schedules, schedule("l2", MemoryState::Relearning, kNow - 7200));
+  add(schedules, schedule("a1", MemoryState::Review, kNow + 60));
+  add(schedules, schedule("a2", MemoryState::Review, kNow + 5000));
+  add(schedules, schedule("left-out", MemoryState::Review, kNow - 1));
+  const std::vector<StudyItem> deck = items(keys);
+  const std::vector<std::size_t> candidates = {9, 1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<StudyItem> candidate_items;
+  for (std::size_t position : candidates) candidate_items.push_back(deck[position]);
+  for (std::uint64_t seed : {0ULL, 7ULL, 123456789ULL}) {
+    for (std::uint64_t minimum : {0ULL, 8ULL, 20ULL}) {
+      std::vector<std::size_t> expected;
+      for (const StudyQueueEntry& entry : build_study_queue(candidate_items, schedules, kNow, seed, minimum))
+        expected.push_back(candidates[entry.item_index]);
+      EXPECT_EQ(order_study_queue(deck, candidates, schedules, kNow, seed, minimum), expected)
+          << "seed " << seed << ", minimum " << minimum;
+    }
+  }
+}
+
 TEST(BuildStudyQueue, EntriesCarryTheirScheduleAndFlags) {
   CardSchedulesByKey schedules;
   add(schedules, schedule("due", MemoryState::Review, kNow));
