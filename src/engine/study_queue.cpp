@@ -55,22 +55,20 @@ struct Groups {
   std::vector<Candidate> ahead;
 };
 
-// `key_of(i)` is the key of candidate i of `count`.
-template <class KeyOf>
-Groups sort_into_groups(std::size_t count, KeyOf key_of, const CardSchedulesByKey& schedules,
-                        std::int64_t now) {
+// `schedule_of(i)` is the schedule of candidate i of `count`, null for none.
+template <class ScheduleOf>
+Groups sort_into_groups(std::size_t count, ScheduleOf schedule_of, std::int64_t now) {
   Groups groups;
   for (std::size_t index = 0; index < count; ++index) {
-    const auto found = schedules.find(key_of(index));
-    if (found == schedules.end()) {
+    const CardSchedule* schedule = schedule_of(index);
+    if (schedule == nullptr) {
       groups.fresh.push_back({index, nullptr, 0});
       continue;
     }
-    const CardSchedule& schedule = found->second;
-    const Candidate candidate{index, &schedule, schedule.due_at_unix_seconds};
-    if (schedule.due_at_unix_seconds > now) {
+    const Candidate candidate{index, schedule, schedule->due_at_unix_seconds};
+    if (schedule->due_at_unix_seconds > now) {
       groups.ahead.push_back(candidate);
-    } else if (is_in_steps(schedule.memory_state)) {
+    } else if (is_in_steps(schedule->memory_state)) {
       groups.learning.push_back(candidate);
     } else {
       groups.review.push_back(candidate);
@@ -139,24 +137,24 @@ void shuffle_due_windows(std::span<StudyQueueEntry> entries, std::uint64_t list_
 std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candidates,
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards) {
-  const auto key_of = [candidates](std::size_t index) -> const std::string& { return candidates[index].key; };
+  const auto schedule_of = [&](std::size_t index) -> const CardSchedule* {
+    const auto found = schedules.find(candidates[index].key);
+    return found == schedules.end() ? nullptr : &found->second;
+  };
   const std::vector<Candidate> order =
-      queue_order(sort_into_groups(candidates.size(), key_of, schedules, now), seed, minimum_cards);
+      queue_order(sort_into_groups(candidates.size(), schedule_of, now), seed, minimum_cards);
   std::vector<StudyQueueEntry> queue;
   queue.reserve(order.size());
   for (const Candidate& c : order) queue.push_back(entry_for(candidates, c, now));
   return queue;
 }
 
-std::vector<std::size_t> order_study_queue(std::span<const StudyItem> items,
-                                           std::span<const std::size_t> candidates,
-                                           const CardSchedulesByKey& schedules, std::int64_t now,
+std::vector<std::size_t> order_study_queue(std::span<const CardSchedule* const> schedule_at,
+                                           std::span<const std::size_t> candidates, std::int64_t now,
                                            std::uint64_t seed, std::uint64_t minimum_cards) {
-  const auto key_of = [items, candidates](std::size_t index) -> const std::string& {
-    return items[candidates[index]].key;
-  };
+  const auto schedule_of = [&](std::size_t index) { return schedule_at[candidates[index]]; };
   const std::vector<Candidate> order =
-      queue_order(sort_into_groups(candidates.size(), key_of, schedules, now), seed, minimum_cards);
+      queue_order(sort_into_groups(candidates.size(), schedule_of, now), seed, minimum_cards);
   std::vector<std::size_t> positions;
   positions.reserve(order.size());
   for (const Candidate& c : order) positions.push_back(candidates[c.index]);

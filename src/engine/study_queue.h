@@ -46,11 +46,10 @@ std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candid
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards);
 
-// The queue build_study_queue makes over the items of `items` at `candidates` (positions in `items`), as
-// those positions in queue order, without copying a key.
-std::vector<std::size_t> order_study_queue(std::span<const StudyItem> items,
-                                           std::span<const std::size_t> candidates,
-                                           const CardSchedulesByKey& schedules, std::int64_t now,
+// The queue build_study_queue makes over the items at `candidates`, as those positions in queue order, where
+// `schedule_at[p]` is the schedule of the item at position p (null for none): no key is looked up or copied.
+std::vector<std::size_t> order_study_queue(std::span<const CardSchedule* const> schedule_at,
+                                           std::span<const std::size_t> candidates, std::int64_t now,
                                            std::uint64_t seed, std::uint64_t minimum_cards);
 
 // How many entries build_study_queue returns, and how many of them are ahead entries, for `due_or_new`

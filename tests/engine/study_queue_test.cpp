@@ -138,6 +138,11 @@ TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
   add(schedules, schedule("a2", MemoryState::Review, kNow + 5000));
   add(schedules, schedule("left-out", MemoryState::Review, kNow - 1));
   const std::vector<StudyItem> deck = items(keys);
+  std::vector<const CardSchedule*> schedule_at;
+  for (const StudyItem& item : deck) {
+    const auto found = schedules.find(item.key);
+    schedule_at.push_back(found == schedules.end() ? nullptr : &found->second);
+  }
   const std::vector<std::size_t> candidates = {9, 1, 2, 3, 4, 5, 6, 7, 8};
   std::vector<StudyItem> candidate_items;
   for (std::size_t position : candidates) candidate_items.push_back(deck[position]);
@@ -146,7 +151,7 @@ TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
       std::vector<std::size_t> expected;
       for (const StudyQueueEntry& entry : build_study_queue(candidate_items, schedules, kNow, seed, minimum))
         expected.push_back(candidates[entry.item_index]);
-      EXPECT_EQ(order_study_queue(deck, candidates, schedules, kNow, seed, minimum), expected)
+      EXPECT_EQ(order_study_queue(schedule_at, candidates, kNow, seed, minimum), expected)
           << "seed " << seed << ", minimum " << minimum;
     }
   }
