@@ -437,19 +437,6 @@ ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, s
   return counts;
 }
 
-void recount_clock_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
-                                  const ReadyFilterInputs& inputs, ReadyFilterCounts& counts) {
-  constexpr std::array<ReadyCardFilter, 2> kClockFilters{ReadyCardFilter::Due, ReadyCardFilter::NotDue};
-  const ready_list::SearchText search(search_text);
-  for (const ReadyCardFilter filter : kClockFilters) counts[static_cast<std::size_t>(filter)] = 0;
-  for (const StudyItem& item : items) {
-    if (is_set_aside(item, inputs) || !search.matches(item)) continue;
-    const CardSchedule* schedule = schedule_of(*inputs.schedules, item.key);
-    for (const ReadyCardFilter filter : kClockFilters)
-      counts[static_cast<std::size_t>(filter)] += passes_item_test(item, filter, inputs.now, schedule);
-  }
-}
-
 std::vector<ActiveStudyItem> collect_active_item_keys(std::span<const StudyItem> items,
                                                       const DatumKeySet& suspended_keys,
                                                       const DatumKeySet& deferred_keys) {

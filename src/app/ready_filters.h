@@ -104,11 +104,6 @@ bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs);
 
-// `counts` of count_ready_filter_matches with the two filters that follow the clock (Due and NotDue) counted
-// again at `inputs.now`; the other counts are kept as they are.
-void recount_clock_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
-                                  const ReadyFilterInputs& inputs, ReadyFilterCounts& counts);
-
 // The items, in item order, whose key is in neither `suspended_keys` nor `deferred_keys`. The result refers
 // into `items`, which must outlive it.
 std::vector<ActiveStudyItem> collect_active_item_keys(std::span<const StudyItem> items,

@@ -24,19 +24,10 @@ std::string queue_error(const AppState& state, std::string error) {
   return message_could_not_build_study_queue(state.language, error);
 }
 
-ReadyQueueCounts queue_counts(const AppState& state, std::span<const StudyItem> items,
-                              const CardSchedulesByKey& schedules, const DatumKeySet& suspended,
-                              const DatumKeySet& deferred, std::int64_t now) {
-  std::vector<StudyItem> candidates;
-  candidates.reserve(items.size());
-  for (const StudyItem& item : items) {
-    if (!suspended.contains(item.key) && !deferred.contains(item.key)) candidates.push_back(item);
-  }
-  const std::vector<StudyQueueEntry> queue =
-      build_study_queue(candidates, schedules, now, 0, state.options.minimum_cards_per_session);
-  const auto ahead =
-      std::count_if(queue.begin(), queue.end(), [](const auto& entry) { return entry.is_ahead; });
-  return ReadyQueueCounts{queue.size(), queue.size() - static_cast<std::uint64_t>(ahead)};
+ReadyQueueCounts queue_counts(const AppState& state, const ItemDueTimes& due_times, std::int64_t now) {
+  const StudyQueueSize size =
+      scheduled_pass_size(count_ready_clock(due_times, now), state.options.minimum_cards_per_session);
+  return ReadyQueueCounts{size.entries, size.entries - size.ahead};
 }
 
 }  // namespace
@@ -45,11 +36,15 @@ Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool wi
   const std::vector<StudyItem>& items = state.deck.items();
   auto inputs = load_ready_filter_inputs(state, items, with_counts);
   if (!inputs) return fail(std::move(inputs).error());
-  ReadyList list{items, std::move(*inputs), {}, std::nullopt};
+  ReadyList list{items, std::move(*inputs), {}, std::nullopt, std::nullopt};
   list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
-  if (with_counts)
+  if (with_counts) {
     list.filter_counts = count_ready_filter_matches(list.items, state.filter_text, list.inputs);
+    const ReadyFilterInputs& read = list.inputs;
+    list.due_times = collect_item_due_times(list.items, *read.schedules, read.suspended_keys,
+                                            read.deferred_keys, state.filter_text);
+  }
   return list;
 }
 
@@ -83,18 +78,17 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state)
   if (!suspended) return fail(queue_error(state, std::move(suspended).error()));
   auto deferred = deferred_study_item_indices(state, items, clock->unix_seconds);
   if (!deferred) return fail(queue_error(state, std::move(deferred).error()));
-  return queue_counts(state, items, **schedules, *suspended, *deferred, clock->unix_seconds);
+  return queue_counts(state, collect_item_due_times(items, **schedules, *suspended, *deferred, {}),
+                      clock->unix_seconds);
 }
 
 Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
-  if (!list.filter_counts) return compute_ready_queue(state);
+  if (!list.filter_counts || !list.due_times) return compute_ready_queue(state);
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return fail(std::string(clock_error_text(clock.error())));
   if (state.deck.cards().empty()) return ReadyQueueCounts{};
-  const ReadyFilterInputs& inputs = list.inputs;
   // The list read its deferrals at the clock's time, which a readable clock makes this same time.
-  return queue_counts(state, list.items, *inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
-                      inputs.now);
+  return queue_counts(state, *list.due_times, list.inputs.now);
 }
 
 bool ready_selection_is_shown(const AppState& state) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/ready_clock_counts.h"
 #include "app/ready_filters.h"
 #include "common/result.h"
 #include "engine/study_item.h"
@@ -25,6 +26,8 @@ struct ReadyList {
   ReadyFilterInputs inputs;
   std::vector<std::size_t> shown;  // indices into `items`, filtered and in display order
   std::optional<ReadyFilterCounts> filter_counts;
+  // Read with the filter counts: what the counts that follow the clock need of each item.
+  std::optional<ItemDueTimes> due_times;
 };
 
 // The card list of the state's filters and sort order; with `with_counts` also the fifteen filter counts
@@ -52,10 +55,11 @@ struct ReadyQueueCounts {
 // queue: {error}" (translated) when the items, schedules, suspended or deferred keys cannot be read.
 [[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state);
 
-// compute_ready_queue from what `list` has read already, for a list computed with the filter counts (which
-// read every input the queue needs); without the counts, compute_ready_queue(state). Errors as there.
+// compute_ready_queue from what `list` has read already at `list.inputs.now`, for a list computed with the
+// filter counts (which read every input the queue needs); without the counts, compute_ready_queue(state).
+// Errors as there.
 [[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
-                                                                      const ReadyList& list);
+                                                                        const ReadyList& list);
 
 // True when `selected_item_key` names a study item whose index is among `shown_items` (items rebuilt with
 // the forward items alone when the reversed-card keys cannot be read).

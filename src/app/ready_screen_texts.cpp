@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/card_keys.h"
+#include "app/ready_clock_counts.h"
 #include "app/session_items.h"
 #include "app/shown_items.h"
 #include "app/status_text.h"
@@ -20,28 +21,6 @@ std::string queue_warning(const AppState& state, const std::string& error) {
   return message_could_not_preview_scheduled_cards(state.language, error);
 }
 
-// Due count and earliest future due time of the items that are neither suspended nor deferred; an item
-// without a schedule counts as due.
-struct DueSummary {
-  std::uint64_t due = 0;
-  std::optional<std::int64_t> earliest_future;
-};
-
-DueSummary summarize_due_items(std::span<const StudyItem> items, const CardSchedulesByKey& schedules,
-                               const DatumKeySet& suspended, const DatumKeySet& deferred, std::int64_t now) {
-  DueSummary summary;
-  for (const StudyItem& item : items) {
-    if (suspended.contains(item.key) || deferred.contains(item.key)) continue;
-    const auto schedule = schedules.find(item.key);
-    if (schedule == schedules.end() || schedule->second.due_at_unix_seconds <= now) {
-      ++summary.due;
-    } else if (!summary.earliest_future || schedule->second.due_at_unix_seconds < *summary.earliest_future) {
-      summary.earliest_future = schedule->second.due_at_unix_seconds;
-    }
-  }
-  return summary;
-}
-
 std::int64_t saturating_difference(std::int64_t later, std::int64_t earlier) {
   if (earlier < 0 && later > std::numeric_limits<std::int64_t>::max() + earlier) {
     return std::numeric_limits<std::int64_t>::max();
@@ -54,14 +33,12 @@ std::string schedule_unavailable(const AppState& state) {
 }
 
 // The status bar over the items' due times at `now`.
-std::string due_status_text(const AppState& state, std::span<const StudyItem> items,
-                            const CardSchedulesByKey& schedules, const DatumKeySet& suspended,
-                            const DatumKeySet& deferred, std::int64_t now) {
-  const DueSummary due = summarize_due_items(items, schedules, suspended, deferred, now);
-  const std::uint64_t total = items.size();
-  if (due.due > 0) return message_cards_due_now_status(state.language, total, due.due);
-  if (due.earliest_future) {
-    const std::int64_t wait = saturating_difference(*due.earliest_future, now);
+std::string due_status_text(const AppState& state, const ItemDueTimes& due_times, std::int64_t now) {
+  const ReadyClockCounts due = count_ready_clock(due_times, now);
+  const std::uint64_t total = due_times.due_at.size();
+  if (due.active_due > 0) return message_cards_due_now_status(state.language, total, due.active_due);
+  if (due.earliest_later) {
+    const std::int64_t wait = saturating_difference(*due.earliest_later, now);
     return message_cards_next_review_in(state.language, total, format_duration_units(state.language, wait));
   }
   return message_cards_no_review_scheduled(state.language, total);
@@ -116,16 +93,15 @@ std::string ready_status_bar_text(const AppState& state) {
   auto suspended = suspended_study_item_indices(state, items);
   auto deferred = deferred_study_item_indices(state, items, clock->unix_seconds);
   if (!schedules || !suspended || !deferred) return schedule_unavailable(state);
-  return due_status_text(state, items, **schedules, *suspended, *deferred, clock->unix_seconds);
+  return due_status_text(state, collect_item_due_times(items, **schedules, *suspended, *deferred, {}),
+                         clock->unix_seconds);
 }
 
 std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
-  if (!list.filter_counts) return ready_status_bar_text(state);
+  if (!list.filter_counts || !list.due_times) return ready_status_bar_text(state);
   if (!read_clock_unix_seconds(*state.services.clock)) return schedule_unavailable(state);
   if (list.items.empty()) return message_cards_no_review_scheduled(state.language, 0);
-  const ReadyFilterInputs& inputs = list.inputs;
-  return due_status_text(state, list.items, *inputs.schedules, inputs.suspended_keys, inputs.deferred_keys,
-                         inputs.now);
+  return due_status_text(state, *list.due_times, list.inputs.now);
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue) {

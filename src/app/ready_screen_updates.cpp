@@ -28,10 +28,17 @@ std::optional<bool> recorded_tone(AppState& state, const ReadyViewData& data, bo
   return record_due_count(state.due_count_baseline, *due, tone_allowed);
 }
 
+// The Due and Not Due counts at the list's time; the other counts do not follow the clock.
+void recount_clock_filters(ReadyList& list) {
+  const ReadyClockCounts clock = count_ready_clock(*list.due_times, list.inputs.now);
+  (*list.filter_counts)[static_cast<std::size_t>(ReadyCardFilter::Due)] = clock.due_filter;
+  (*list.filter_counts)[static_cast<std::size_t>(ReadyCardFilter::NotDue)] = clock.not_due_filter;
+}
+
 // `last` at the clock's time now, or nothing when that needs the whole list read again (a deferral began or
 // ended, the clock cannot be read, the list had failed).
 std::optional<ReadyViewData> retimed_view_data(const AppState& state, ReadyViewData last) {
-  if (!last.list || !last.list->filter_counts) return std::nullopt;
+  if (!last.list || !last.list->filter_counts || !last.list->due_times) return std::nullopt;
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return std::nullopt;
   ReadyList& list = *last.list;
@@ -40,7 +47,7 @@ std::optional<ReadyViewData> retimed_view_data(const AppState& state, ReadyViewD
   list.inputs.now = clock->unix_seconds;
   list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
-  recount_clock_filter_matches(list.items, state.filter_text, list.inputs, *list.filter_counts);
+  recount_clock_filters(list);
   last.queue = compute_ready_queue(state, list);
   return last;
 }

@@ -23,6 +23,7 @@ void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
   if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
   schedules_.reset();
   stats_.reset();
+  item_schedules_.reset();
   keys_.clear();
   keys_.reserve(items.size());
   for (const StudyItem& item : items) keys_.push_back(item.key);
@@ -64,6 +65,23 @@ Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewS
   if (!schedules) return fail(std::move(schedules).error());
   auto shared = std::make_shared<const CardSchedulesByKey>(std::move(*schedules));
   if (marker) schedules_ = Kept<SharedCardSchedules>{*marker, shared};
+  return shared;
+}
+
+Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
+    ReviewStore& store, std::span<const StudyItem> items) {
+  auto schedules = load_schedules(store, items);
+  if (!schedules) return fail(std::move(schedules).error());
+  if (item_schedules_ && item_schedules_->by_key == *schedules) return item_schedules_;
+  ItemSchedules looked_up{*schedules, {}};
+  looked_up.by_item.reserve(items.size());
+  for (const StudyItem& item : items) {
+    const auto found = (*schedules)->find(item.key);
+    looked_up.by_item.push_back(found == (*schedules)->end() ? nullptr : &found->second);
+  }
+  auto shared = std::make_shared<const ItemSchedules>(std::move(looked_up));
+  // Only a kept read is worth keeping the look-ups of.
+  item_schedules_ = schedules_ && schedules_->value == *schedules ? shared : nullptr;
   return shared;
 }
 

@@ -26,6 +26,13 @@ namespace brelin {
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
 
+// Each item's schedule (null for none) in item order, pointing into `by_key`, which it keeps alive.
+struct ItemSchedules {
+  SharedCardSchedules by_key;
+  std::vector<const CardSchedule*> by_item;
+};
+using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
+
 class ReviewReadCache {
  public:
   // What load_study_item_review_stats gives for `items` and `rule`: kept or read anew (and kept).
@@ -44,6 +51,10 @@ class ReviewReadCache {
   [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,
                                                                         std::span<const StudyItem> items);
 
+  // load_schedules with each item's schedule looked up once, kept with them.
+  [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
+      ReviewStore& store, std::span<const StudyItem> items);
+
   // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.
   std::uint64_t reads_run() const { return reads_run_; }
@@ -61,6 +72,7 @@ class ReviewReadCache {
   std::vector<std::string> keys_;
   std::optional<Kept<SharedCardSchedules>> schedules_;
   std::optional<Kept<SharedReviewStats>> stats_;
+  SharedItemSchedules item_schedules_;  // of the kept schedules, when asked for
   CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;
 };

@@ -39,23 +39,13 @@ std::string no_flagged_cards_text(Language language) {
 // The scheduler's queue over the sessionable items, as positions in the deck's study items.
 Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, const ClockReading& clock) {
   const std::vector<StudyItem>& items = state.deck.items();
-  auto schedules = load_study_item_schedules(state, items);
+  // Each item's schedule is looked up once while the schedules are kept, not on every start.
+  auto schedules = state.review_read_cache.borrow_mut()->load_item_schedules(state.review_store, items);
   if (!schedules) return fail(std::move(schedules).error());
   auto sessionable = list_sessionable_study_items(state, items, clock.unix_seconds);
   if (!sessionable) return fail(std::move(sessionable).error());
-
-  // The queue reads only the candidates' keys, so the cards' texts are not copied for it.
-  std::vector<StudyItem> candidates(sessionable->size());
-  for (std::size_t candidate = 0; candidate < candidates.size(); ++candidate)
-    candidates[candidate].key = items[(*sessionable)[candidate]].key;
-  const std::vector<StudyQueueEntry> entries =
-      build_study_queue(candidates, **schedules, clock.unix_seconds, clock.unix_nanoseconds,
-                        state.options.minimum_cards_per_session);
-
-  SessionQueue queue;
-  queue.positions.reserve(entries.size());
-  for (const StudyQueueEntry& entry : entries) queue.positions.push_back((*sessionable)[entry.item_index]);
-  return queue;
+  return SessionQueue{order_study_queue((*schedules)->by_item, *sessionable, clock.unix_seconds,
+                                        clock.unix_nanoseconds, state.options.minimum_cards_per_session)};
 }
 
 // The shuffled queue of an unscheduled session over the positions that `list` gives.

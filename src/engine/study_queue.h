@@ -46,6 +46,24 @@ std::vector<StudyQueueEntry> build_study_queue(std::span<const StudyItem> candid
                                                const CardSchedulesByKey& schedules, std::int64_t now,
                                                std::uint64_t seed, std::uint64_t minimum_cards);
 
+// The queue build_study_queue makes over the items at `candidates`, as those positions in queue order, where
+// `schedule_at[p]` is the schedule of the item at position p (null for none): no key is looked up or copied.
+std::vector<std::size_t> order_study_queue(std::span<const CardSchedule* const> schedule_at,
+                                           std::span<const std::size_t> candidates, std::int64_t now,
+                                           std::uint64_t seed, std::uint64_t minimum_cards);
+
+// How many entries build_study_queue returns, and how many of them are ahead entries, for `due_or_new`
+// candidates due at `now` or without a schedule and `due_later` candidates due after it: every due or new
+// candidate, then later ones while the queue is shorter than `minimum_cards`. The seed changes neither.
+struct StudyQueueSize {
+  std::uint64_t entries = 0;
+  std::uint64_t ahead = 0;
+
+  friend bool operator==(const StudyQueueSize&, const StudyQueueSize&) = default;
+};
+StudyQueueSize study_queue_size(std::uint64_t due_or_new, std::uint64_t due_later,
+                                std::uint64_t minimum_cards);
+
 // Cuts `entries`, sorted by due time, into windows of one hour from each window's first card and shuffles
 // each window with its own seed derived from `list_seed`. Windows keep their order.
 void shuffle_due_windows(std::span<StudyQueueEntry> entries, std::uint64_t list_seed);

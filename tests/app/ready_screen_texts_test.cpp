@@ -11,6 +11,7 @@
 #include "app/shown_items.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
+#include "settings/time_format.h"
 #include "test_support/expect_ok.h"
 
 namespace brelin::test {
@@ -61,6 +62,51 @@ TEST_F(ReadyScreenTextsTest, AllSuspendedMeansNothingScheduled) {
   ASSERT_OK(queue);
   EXPECT_EQ(queue->scheduled_cards, 0u);
   EXPECT_EQ(ready_status_bar_text(state()), "Cards: 2 total; no review scheduled.");
+}
+
+// Answered cards wait and top the pass up to the minimum; the status bar names the earliest wait. The list's
+// road (due times read once with the list) says what the state's road says at every time.
+TEST_F(ReadyScreenTextsTest, WaitingCardsTopThePassUpAndTheEarliestWaitIsNamed) {
+  SettingsSection options = quiet_options();
+  options.minimum_cards_per_session = 3;
+  open_cards(5, options);
+  for (int n = 1; n <= 4; ++n) {
+    ASSERT_OK(record_review(store(), "card:" + std::to_string(n), PromptGuess::ProbablyKnow,
+                            RecallFeedback::Good, kOpenedAt + 100 * (n - 1)));
+  }
+  ASSERT_OK(set_card_suspended(store(), "card:5", true, clock_));
+  auto first = load_card_schedule(store(), "card:1");
+  ASSERT_OK(first);
+  ASSERT_TRUE(*first);
+  const std::int64_t first_due = (*first)->due_at_unix_seconds;
+  const std::int64_t now = kOpenedAt + 300;
+  ASSERT_GT(first_due, now);
+
+  const struct {
+    std::int64_t now;
+    ReadyQueueCounts queue;
+    std::string status;
+  } cases[] = {
+      {now,
+       {3, 0},
+       "Cards: 5 total; due: 0; next scheduled review in " +
+           format_duration_units(Language::English, first_due - now) + "."},
+      {first_due, {3, 1}, "Cards: 5 total; due: 1; cards due now."},
+      {first_due + 400LL * 86400, {4, 4}, "Cards: 5 total; due: 4; cards due now."},
+  };
+  for (const auto& c : cases) {
+    clock_.set(c.now);
+    const ReadyQueueResult queue = compute_ready_queue(state());
+    ASSERT_OK(queue);
+    EXPECT_EQ(*queue, c.queue) << c.now;
+    EXPECT_EQ(ready_status_bar_text(state()), c.status);
+    auto list = compute_ready_list(state(), true);
+    ASSERT_OK(list);
+    const ReadyQueueResult list_queue = compute_ready_queue(state(), *list);
+    ASSERT_OK(list_queue);
+    EXPECT_EQ(*list_queue, c.queue) << c.now;
+    EXPECT_EQ(ready_status_bar_text(state(), *list), c.status);
+  }
 }
 
 TEST_F(ReadyScreenTextsTest, AClockBefore1970MakesTheScheduleUnavailable) {

@@ -115,6 +115,38 @@ TEST_F(ReviewReadCacheTest, EachReadIsKeptThroughChangesOfOtherTablesOnly) {
   EXPECT_EQ(cache_.reads_run(), 3u);
 }
 
+// Each item's schedule as the uncached read has it (none for the unanswered reverse item); the look-ups are
+// kept with the schedules and made again with them.
+TEST_F(ReviewReadCacheTest, ItemSchedulesAreEachItemsScheduleAndFollowTheKeptRead) {
+  const auto expect_each_items_schedule = [&](std::span<const StudyItem> items,
+                                              const ItemSchedules& looked_up) {
+    const CardSchedulesByKey expected = uncached_schedules(items);
+    ASSERT_EQ(looked_up.by_item.size(), items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const auto found = expected.find(items[i].key);
+      if (found == expected.end()) {
+        EXPECT_EQ(looked_up.by_item[i], nullptr) << items[i].key;
+      } else {
+        ASSERT_NE(looked_up.by_item[i], nullptr) << items[i].key;
+        EXPECT_EQ(*looked_up.by_item[i], found->second) << items[i].key;
+      }
+    }
+  };
+  const std::vector<StudyItem> with_reverse = items({"card:1"});
+  const auto first = must_load(cache_.load_item_schedules(store(), with_reverse));
+  expect_each_items_schedule(with_reverse, *first);
+  EXPECT_EQ(must_load(cache_.load_item_schedules(store(), with_reverse)), first);
+
+  answer("card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again);
+  const auto after_answer = must_load(cache_.load_item_schedules(store(), with_reverse));
+  EXPECT_NE(after_answer, first);
+  expect_each_items_schedule(with_reverse, *after_answer);
+
+  const std::vector<StudyItem> forward = items();
+  expect_each_items_schedule(forward, *must_load(cache_.load_item_schedules(store(), forward)));
+  EXPECT_EQ(cache_.reads_run(), 3u);
+}
+
 TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
   const auto strict = cached(items(), CalibrationRecallRule::Strict);
   const auto lenient = cached(items(), CalibrationRecallRule::Lenient);

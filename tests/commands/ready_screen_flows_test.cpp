@@ -280,6 +280,30 @@ TEST_F(TickReuseTest, ReusesTheListUntilTheDatabaseTheDeckOrTheViewChanges) {
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1"}));
 }
 
+// Under a text filter the clock's counts take only the matching cards that are neither suspended nor
+// deferred.
+TEST_F(TickReuseTest, UnderATextFilterTheClockCountsMatchingActiveCardsOnly) {
+  open_cell(3);
+  answer("card:1");
+  answer("card:2");
+  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:2", true, clock_));
+  cell_->borrow_mut()->filter_text = " q ";
+  const auto due = static_cast<std::size_t>(ReadyCardFilter::Due);
+  const auto not_due = static_cast<std::size_t>(ReadyCardFilter::NotDue);
+  tick();
+  tick();
+  EXPECT_EQ(reused_ticks(), 1u);
+  EXPECT_EQ(filter_counts()[due], 1u);
+  EXPECT_EQ(filter_counts()[not_due], 1u);
+
+  clock_.set(kOpenedAt + 400LL * 86400);
+  tick();
+  EXPECT_EQ(reused_ticks(), 2u);
+  EXPECT_EQ(filter_counts()[due], 2u);
+  EXPECT_EQ(filter_counts()[not_due], 0u);
+  EXPECT_EQ(screen_.drawn()->due_cards, 2u);
+}
+
 // Only the clock moves: an expired deferral and a card falling due reach the rows and the filter counts.
 TEST_F(TickReuseTest, TheClockAloneMovesDeferralsAndDueCardsIntoRowsAndCounts) {
   open_cell(3);

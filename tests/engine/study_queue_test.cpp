@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -107,6 +108,53 @@ TEST(BuildStudyQueue, GroupsComeLearningReviewNewThenAheadOnlyForTheMinimum) {
   const auto topped = build_study_queue(candidates, schedules, kNow, 7, 4);
   EXPECT_EQ(keys_of(topped), (Keys{"relearning-now", "review-hour-ago", "new", "ahead-1s"}));
   EXPECT_EQ(build_study_queue(candidates, schedules, kNow, 7, 100).size(), 4u);
+}
+
+// The ready screen counts a pass without building it: the size must be the built queue's for every minimum.
+TEST(StudyQueueSize, IsTheBuiltQueuesSizeForEveryMinimum) {
+  CardSchedulesByKey schedules;
+  add(schedules, schedule("review", MemoryState::Review, kNow - 3600));
+  add(schedules, schedule("learning", MemoryState::Learning, kNow));
+  add(schedules, schedule("ahead-1s", MemoryState::Review, kNow + 1));
+  add(schedules, schedule("ahead-day", MemoryState::Review, kNow + 86400));
+  const auto candidates = items({"new", "review", "ahead-1s", "learning", "ahead-day"});
+  for (std::uint64_t minimum = 0; minimum <= 7; ++minimum) {
+    const auto queue = build_study_queue(candidates, schedules, kNow, 3, minimum);
+    const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& e) { return e.is_ahead; });
+    const StudyQueueSize expected{queue.size(), static_cast<std::uint64_t>(ahead)};
+    EXPECT_EQ(study_queue_size(3, 2, minimum), expected) << "minimum " << minimum;
+  }
+}
+
+// A session start orders positions of the deck's items: the same queue as the built one over those items.
+TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
+  CardSchedulesByKey schedules;
+  const Keys keys = {"left-out", "r1", "new1", "l1", "r2", "a1", "new2", "r3", "a2", "l2"};
+  for (int i = 1; i <= 3; ++i)
+    add(schedules, schedule("r" + std::to_string(i), MemoryState::Review, kNow - 900 * i));
+  add(schedules, schedule("l1", MemoryState::Learning, kNow - 60));
+  add(schedules, schedule("l2", MemoryState::Relearning, kNow - 7200));
+  add(schedules, schedule("a1", MemoryState::Review, kNow + 60));
+  add(schedules, schedule("a2", MemoryState::Review, kNow + 5000));
+  add(schedules, schedule("left-out", MemoryState::Review, kNow - 1));
+  const std::vector<StudyItem> deck = items(keys);
+  std::vector<const CardSchedule*> schedule_at;
+  for (const StudyItem& item : deck) {
+    const auto found = schedules.find(item.key);
+    schedule_at.push_back(found == schedules.end() ? nullptr : &found->second);
+  }
+  const std::vector<std::size_t> candidates = {9, 1, 2, 3, 4, 5, 6, 7, 8};
+  std::vector<StudyItem> candidate_items;
+  for (std::size_t position : candidates) candidate_items.push_back(deck[position]);
+  for (std::uint64_t seed : {0ULL, 7ULL, 123456789ULL}) {
+    for (std::uint64_t minimum : {0ULL, 8ULL, 20ULL}) {
+      std::vector<std::size_t> expected;
+      for (const StudyQueueEntry& entry : build_study_queue(candidate_items, schedules, kNow, seed, minimum))
+        expected.push_back(candidates[entry.item_index]);
+      EXPECT_EQ(order_study_queue(schedule_at, candidates, kNow, seed, minimum), expected)
+          << "seed " << seed << ", minimum " << minimum;
+    }
+  }
 }
 
 TEST(BuildStudyQueue, EntriesCarryTheirScheduleAndFlags) {
