@@ -115,7 +115,7 @@ TEST_F(ReadyScreenTextsTest, MenuLabelsWithoutSelectionAreTheRemainingCases) {
   EXPECT_EQ(labels.deferral, "&Defer Selected Card until Tomorrow\tCtrl-D");
   EXPECT_EQ(labels.reversal, "Add Re&verse Card\tCtrl-R");
   EXPECT_EQ(labels.non_reversible, "Mark Selected Card &Non-Reversible");
-  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
 }
 
 TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReverse) {
@@ -135,7 +135,7 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
       {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
       {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
-  EXPECT_EQ(card_context_menu_entries(state()), expected);
+  EXPECT_EQ(card_context_menu_entries(state(), ready_selection_is_shown(state())), expected);
 }
 
 TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
@@ -145,7 +145,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   select("card:1:reverse");
   EXPECT_TRUE(reversal_exclusion_state(state()));
   EXPECT_EQ(reverse_card_menu_state(state()), "Remove Re&verse Card\tCtrl-R");
-  std::vector<CardMenuEntry> entries = card_context_menu_entries(state());
+  std::vector<CardMenuEntry> entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
 
@@ -153,7 +153,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   ASSERT_TRUE(ready_selection_is_shown(state()));
   EXPECT_FALSE(reversal_exclusion_state(state()));
   EXPECT_EQ(non_reversible_menu_label(state()), "Clear Selected Card &Non-Reversible Mark");
-  entries = card_context_menu_entries(state());
+  entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
   ASSERT_EQ(entries.size(), 7u);
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
 }
@@ -166,7 +166,7 @@ TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
   state().shown_items = compute_ready_list_order(state());
   EXPECT_FALSE(ready_selection_is_shown(state()));
   EXPECT_EQ(flag_menu_label(state()), "Un&flag Selected Card\tCtrl-F");
-  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/session_starts.h"
 #include "app/shown_items.h"
 #include "commands/flow_fixtures.h"
+#include "commands/ready_screen_flows.h"
 #include "engine/review_store_reversals.h"
 
 namespace brelin::test {
@@ -237,9 +238,21 @@ TEST_F(CardCommandsTest, ABulkQuestionAnsweredNoChangesNothing) {
 TEST_F(CardCommandsTest, AListSelectionCountsOnlyWhenItChanges) {
   open_cell(3);
   select("card:1");
-  EXPECT_FALSE(handle_ready_list_selection(cell_, 0));
-  EXPECT_FALSE(handle_ready_list_selection(cell_, 3));
-  EXPECT_TRUE(handle_ready_list_selection(cell_, 2));
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 2)) << "nothing drawn yet";
+  refresh_ready_screen(cell_, screen_);
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 0));
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 3));
+  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 2));
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+}
+
+// A row means what the window shows on it: the drawn list, not the order the state would give now.
+TEST_F(CardCommandsTest, AListSelectionFollowsTheDrawnRows) {
+  open_cell(3);
+  cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Descending;
+  refresh_ready_screen(cell_, screen_);
+  cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Ascending;
+  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 0));
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
 }
 
