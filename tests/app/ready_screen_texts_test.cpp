@@ -5,6 +5,7 @@
 
 #include "app/card_menu_labels.h"
 #include "app/ready_list.h"
+#include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "app/session_fixtures.h"
 #include "app/session_starts.h"
@@ -136,6 +137,42 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
       {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
   EXPECT_EQ(card_context_menu_entries(state(), ready_selection_is_shown(state())), expected);
+}
+
+TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
+  write_deck("deck_version=2\n:::\n\nsame\n---\none\n=1=\n\nsame\n---\ntwo\n=2=\n");
+  state_.emplace(opened(quiet_options()));
+  ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
+  state().selected_item_key.reset();
+  MenuEnableState menu = build_ready_screen_model(state()).menu;
+  EXPECT_TRUE(menu.deck_commands_enabled);
+  EXPECT_TRUE(menu.start_scheduled_enabled);
+  EXPECT_TRUE(menu.review_flagged_cards_enabled);
+  EXPECT_TRUE(menu.resolve_duplicate_prompts_enabled);
+  EXPECT_TRUE(menu.flag_all_shown_cards_enabled);
+  EXPECT_TRUE(menu.unflag_all_shown_cards_enabled);
+  EXPECT_FALSE(menu.unsuspend_all_shown_cards_enabled);
+  EXPECT_TRUE(menu.sync_upload_enabled);
+  EXPECT_FALSE(menu.sync_download_enabled) << "no deck UUID";
+  EXPECT_FALSE(menu.generate_audio_enabled);
+  EXPECT_FALSE(menu.edit_card_enabled) << "nothing selected";
+  EXPECT_FALSE(menu.toggle_card_reversal_enabled);
+
+  state().selected_item_key = "card:1";
+  menu = build_ready_screen_model(state()).menu;
+  EXPECT_TRUE(menu.edit_card_enabled);
+  EXPECT_TRUE(menu.toggle_card_flag_enabled);
+  EXPECT_TRUE(menu.toggle_card_reversal_enabled);
+  EXPECT_TRUE(menu.toggle_card_reversal_exclusion_enabled);
+
+  DeckHeader& header = state().deck_metadata;
+  header.metadata["prompt_voice"] = "Voice A";
+  header.metadata["prompt_voice_engine"] = "sapi";
+  header.metadata["response_voice"] = "Voice B";
+  header.metadata["response_voice_engine"] = "onecore";
+  EXPECT_TRUE(build_ready_screen_model(state()).menu.generate_audio_enabled);
+  set_deck_audio_generation_disabled(header, true);
+  EXPECT_FALSE(build_ready_screen_model(state()).menu.generate_audio_enabled);
 }
 
 TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
