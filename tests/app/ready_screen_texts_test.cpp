@@ -200,7 +200,6 @@ TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
   ASSERT_OK(set_card_flagged(store(), "card:2", true, clock_));
   select("card:2");
   state().filter_text = "Q3";
-  state().shown_items = compute_ready_list_order(state());
   EXPECT_FALSE(ready_selection_is_shown(state()));
   EXPECT_EQ(flag_menu_label(state()), "Un&flag Selected Card\tCtrl-F");
   EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
