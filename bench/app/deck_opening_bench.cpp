@@ -36,7 +36,7 @@ void BM_RefreshShownStudyItems(benchmark::State& state) {
   app.ready_card_sort = static_cast<ReadyCardSort>(state.range(1));
   app.ready_card_sort_direction = static_cast<SortDirection>(state.range(2));
   for (auto _ : state) refresh_shown_study_items(app);
-  state.counters["shown"] = static_cast<double>(app.shown_items.size());
+  state.counters["shown"] = static_cast<double>(compute_ready_list_order(app).size());
 }
 BENCHMARK(BM_RefreshShownStudyItems)
     ->ArgNames({"filter", "sort", "descending"})

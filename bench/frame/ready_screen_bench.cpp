@@ -12,6 +12,7 @@
 #include "app/selection.h"
 #include "app/session_answers.h"
 #include "app/session_starts.h"
+#include "commands/card_commands.h"
 #include "commands/ready_screen_flows.h"
 #include "commands/study_pass.h"
 #include "frame/wx_screen_port.h"
@@ -107,6 +108,15 @@ void BM_RefreshAfterCardEdit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RefreshAfterCardEdit)->Unit(benchmark::kMillisecond);
+
+// The selected card's flag toggled through its flow: the write to the review database, the operation and
+// the screen drawn after the change.
+void BM_FlagToggleToScreenDrawn(benchmark::State& state) {
+  Screen screen(100);
+  bench::SilentUiPort ui;
+  for (auto _ : state) handle_toggle_card_flag(screen.cell, ui, *screen.port, FlagRefocus::Keep);
+}
+BENCHMARK(BM_FlagToggleToScreenDrawn)->Unit(benchmark::kMillisecond);
 
 void BM_ReadyRefreshTick(benchmark::State& state) {
   Screen screen(100);

@@ -64,9 +64,9 @@ struct AppState {
   Language language = Language::English;
 
   // ---- Card list and selection ----
-  std::optional<std::string> selected_item_key{};  // the selection's item key, which survives rebuilds
-  // Study item indices in list order (row n shows item shown_items[n]), as last drawn; always replaced whole.
-  std::vector<std::size_t> shown_items{};
+  // The selection's item key, which survives rebuilds. An operation sets the item it means; the redraw after
+  // a change carries it over to the list as drawn (app/ready_screen_updates.h).
+  std::optional<std::string> selected_item_key{};
   std::string filter_text{};
   ReadyCardFilter ready_card_filter = ReadyCardFilter::All;
   ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;

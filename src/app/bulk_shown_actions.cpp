@@ -80,7 +80,6 @@ Result<std::uint64_t, std::string> apply_bulk_action_to_shown_cards(AppState& st
     return fail(review_store_error_text(written.error()));
   }
   state.status_text = bulk_status(state.language, action, changed->size());
-  refresh_shown_study_items(state);
   return changed->size();
 }
 

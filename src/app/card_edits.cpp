@@ -77,7 +77,6 @@ Result<void, std::string> remove_reverse_card(AppState& state, const StudyItem& 
   note_deck_reversals(state, std::span(&parent, 1), false);
   state.status_text = translated_text(state.language, "Reverse card removed. The parent card remains.");
   state.selected_item_key = std::move(chosen);
-  refresh_shown_study_items(state);
   return Ok{};
 }
 
@@ -119,7 +118,6 @@ Result<void, std::string> save_cards_with_header(AppState& state, DeckHeader hea
   replace_deck_cards(state, std::move(cards));
   drop_review_session(state.session);
   state.selected_item_key = std::move(select_key);
-  refresh_shown_study_items(state);
   state.status_text = std::move(status);
   return Ok{};
 }

@@ -27,8 +27,8 @@ namespace brelin {
 // direction stays selected. Errors: as add_card_to_deck, and "There is no selected card to edit.".
 [[nodiscard]] Result<void, std::string> save_card_editor_changes(AppState& state, const Datum& edited);
 
-// The same edit on the session's current card while its response is shown; the session, the selection and
-// the shown list stay as they are. Errors: "Prompt guess required before feedback." without a shown response,
+// The same edit on the session's current card while its response is shown; the session and the selection
+// stay as they are. Errors: "Prompt guess required before feedback." without a shown response,
 // "No datum is available to record." without a current card, then the rules' and the save's texts.
 [[nodiscard]] Result<void, std::string> edit_session_card(AppState& state, const Datum& edited);
 

@@ -132,8 +132,8 @@ CardMenuLabels compute_card_menu_labels(const AppState& state) {
   return labels;
 }
 
-std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state) {
-  if (state.session || !ready_selection_is_shown(state)) return {};
+std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state, bool selection_shown) {
+  if (state.session || !selection_shown) return {};
   // The selection is read once for every entry.
   const StudyItem* item = selected_study_item(state);
   std::vector<CardMenuEntry> entries{

@@ -70,7 +70,7 @@ struct CardMenuEntry {
 
 // The context menu of the selected card: Edit, Remove, Details, flag, suspension (with "\tCtrl-S"),
 // deferral, then the reversal item when reversal_exclusion_state allows it and the non-reversible item for a
-// forward item. Empty during a pass or when the selected card is not shown.
-std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state);
+// forward item. Empty during a pass or unless `selection_shown` (the drawn list shows the selected card).
+std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state, bool selection_shown);
 
 }  // namespace brelin

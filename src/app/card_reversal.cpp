@@ -8,7 +8,6 @@
 #include "app/card_operation_steps.h"
 #include "app/review_db_maintenance.h"
 #include "app/selection.h"
-#include "app/shown_items.h"
 #include "engine/review_store_reversals.h"
 #include "settings/messages.h"
 
@@ -22,21 +21,20 @@ std::string same_response_text(const AppState& state) {
                          "This card cannot be reversed because another card has the same response.");
 }
 
-Result<void, std::string> set_reversal_and_refresh(AppState& state, const std::string& parent_key, bool add,
-                                                   std::string_view status) {
+Result<void, std::string> set_reversal_and_status(AppState& state, const std::string& parent_key, bool add,
+                                                  std::string_view status) {
   if (auto set = set_card_reversal(state.review_store, parent_key, add); !set) {
     return fail(review_store_error_text(set.error()));
   }
   note_deck_reversals(state, std::span(&parent_key, 1), add);
   state.status_text = translated_text(state.language, status);
-  refresh_shown_study_items(state);
   return Ok{};
 }
 
 Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& item) {
   const DatumKeySet& reversed = state.deck.reversed_keys();
   if (reversed.contains(item.key)) {
-    return set_reversal_and_refresh(state, item.key, false, "Reverse card removed. The parent card remains.");
+    return set_reversal_and_status(state, item.key, false, "Reverse card removed. The parent card remains.");
   }
   if (non_reversible_card_keys(state).contains(item.key)) {
     return fail(translated_text(state.language, "This card is marked non-reversible."));
@@ -44,7 +42,7 @@ Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& 
   if (count_reversed_cards_with_same_response(state.deck.cards(), reversed, item.card_index) != 0) {
     return fail(same_response_text(state));
   }
-  return set_reversal_and_refresh(state, item.key, true, "Card marked reversible.");
+  return set_reversal_and_status(state, item.key, true, "Card marked reversible.");
 }
 
 }  // namespace
@@ -94,7 +92,6 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
   note_deck_reversals(state, std::span(&parent, 1), false);
   state.status_text = translated_text(state.language, "Reverse card removed. The parent card remains.");
   state.selected_item_key = parent;
-  refresh_shown_study_items(state);
   return Ok{};
 }
 
@@ -119,7 +116,6 @@ Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& stat
   }
   note_deck_reversals(state, keys, true);
   state.status_text = message_marked_cards_reversible(state.language, keys.size());
-  refresh_shown_study_items(state);
   return keys.size();
 }
 
@@ -141,7 +137,6 @@ Result<std::uint64_t, std::string> undo_last_bulk_reversal_of_deck(AppState& sta
   // The undo does not say which keys it removed, so they are read again.
   if (auto reloaded = reload_deck_reversals(state); !reloaded) return fail(std::move(reloaded).error());
   state.status_text = message_removed_bulk_reversal_cards(state.language, *removed);
-  refresh_shown_study_items(state);
   return *removed;
 }
 

@@ -10,7 +10,6 @@
 #include "app/card_reversal.h"
 #include "app/selection.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -39,7 +38,6 @@ Result<void, std::string> toggle_current_card_flag(AppState& state) {
     return fail(review_store_error_text(set.error()));
   }
   state.status_text = translated_text(state.language, flag ? "Card flagged." : "Card unflagged.");
-  if (!state.session) refresh_shown_study_items(state);
   return Ok{};
 }
 
@@ -55,7 +53,6 @@ Result<void, std::string> toggle_selected_card_suspension(AppState& state) {
   state.status_text =
       translated_text(state.language, suspend ? "Card suspended. It will not appear in review."
                                               : "Card unsuspended. It can appear in review again.");
-  refresh_shown_study_items(state);
   return Ok{};
 }
 
@@ -73,7 +70,6 @@ Result<void, std::string> toggle_selected_card_deferral(AppState& state) {
   if (!written) return fail(review_store_error_text(written.error()));
   state.status_text =
       translated_text(state.language, clear ? "Card deferral cleared." : "Card deferred until tomorrow.");
-  refresh_shown_study_items(state);
   return Ok{};
 }
 

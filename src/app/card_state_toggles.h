@@ -17,8 +17,9 @@ namespace brelin {
 // How long a deferral lasts: 24 hours from the command, not a calendar day.
 inline constexpr std::int64_t kCardDeferralSeconds = 86400;
 
-// Flags or unflags the session's current card, or without a session the selected one (then the shown list is
-// rebuilt). Errors: "There is no selected card to edit.", the selection's and the database's texts.
+// Flags or unflags the session's current card, or without a session the selected one (the redraw that
+// follows carries the selection over to the list as it then is). Errors: "There is no selected card to
+// edit.", the selection's and the database's texts.
 [[nodiscard]] Result<void, std::string> toggle_current_card_flag(AppState& state);
 
 // Suspends or unsuspends the selected item. Errors: the refusal during a session, no selection, database

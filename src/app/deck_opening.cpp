@@ -197,12 +197,6 @@ std::optional<std::string> write_daily_backup(const OpeningContext& context,
                                                           error);
 }
 
-std::vector<std::size_t> every_index_below(std::size_t count) {
-  std::vector<std::size_t> indices(count);
-  std::iota(indices.begin(), indices.end(), std::size_t{0});
-  return indices;
-}
-
 // Hands the statistics of the answers the check read to the card list, when they cover every study item
 // of the opened deck; a key they do not hold would cost a read of its own, so the list then reads them all.
 void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
@@ -308,7 +302,6 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .services = services};
   if (opened->answers) keep_checked_answer_stats(state, *opened->answers);
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
-  state.shown_items = every_index_below(state.deck.cards().size());
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
   if (state.review_store.write_ahead_log_unavailable()) {
     state.status_text = join_status_texts(

@@ -34,10 +34,12 @@ std::optional<DrawBasis> prepare_draw(AppState& state) {
   return DrawBasis{*clock, items, std::move(*sessionable)};
 }
 
-// Drops the session, recomputes the list and sets the completion status of `answer_count` answers.
+// Drops the session, carries the selection over to the list and sets the completion status of `answer_count`
+// answers.
 template <class CompletedText>
 void finish_run(AppState& state, std::uint64_t answer_count, CompletedText completed_text) {
   drop_review_session(state.session);
+  // The run may have hidden the selected card; the screen is then drawn as it is.
   refresh_shown_study_items(state);
   state.status_text = answer_count > 0
                           ? completed_text(state.language, answer_count)

@@ -48,9 +48,9 @@ std::optional<ExamRun> start_exam_session(AppState& state, const ExamSetup& setu
 // cannot be built.
 std::optional<QuizRun> start_quiz_session(AppState& state, const QuizSetup& setup);
 
-// Drops the session, recomputes the shown card list and returns the exam's outcome at `finished_at` (the
-// clock's seconds, or the run's start when the clock fails); status "Completed exam session with
-// {total_cards} answer(s)." or, without answers, "No cards were studied in this session.".
+// Drops the session, carries the selection over to the card list and returns the exam's outcome at
+// `finished_at` (the clock's seconds, or the run's start when the clock fails); status "Completed exam
+// session with {total_cards} answer(s)." or, without answers, "No cards were studied in this session.".
 ExamSummary end_exam_session(AppState& state, const ExamRun& run, std::span<const GradedExamAnswer> answers,
                              std::int64_t finished_at, std::optional<std::uint64_t> time_limit_minutes,
                              bool timed_out);

@@ -103,7 +103,7 @@ bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> 
   });
   if (found == items.end()) return false;
   const auto index = static_cast<std::size_t>(found - items.begin());
-  const std::vector<std::size_t>& shown = state.shown_items;
+  const std::vector<std::size_t> shown = compute_ready_list_order(state);
   return std::find(shown.begin(), shown.end(), index) != shown.end();
 }
 

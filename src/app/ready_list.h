@@ -61,8 +61,8 @@ struct ReadyQueueCounts {
 [[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
                                                                         const ReadyList& list);
 
-// True when `selected_item_key` names a study item whose index is among `shown_items` (items rebuilt with
-// the forward items alone when the reversed-card keys cannot be read).
+// True when `selected_item_key` names a study item the list of compute_ready_list_order shows (items rebuilt
+// with the forward items alone when the reversed-card keys cannot be read). Reads the list anew.
 bool ready_selection_is_shown(const AppState& state);
 
 // The same test over `items`, the deck's study items as the caller has built them.

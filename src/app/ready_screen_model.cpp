@@ -127,6 +127,11 @@ bool selection_is_shown_in(const AppState& state, const ReadyViewData& data) {
   return std::find(shown.begin(), shown.end(), *index) != shown.end();
 }
 
+std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std::size_t row) {
+  if (!model.ready || row >= model.ready->row_keys.size()) return std::nullopt;
+  return model.ready->row_keys[row];
+}
+
 ReadyScreenModel build_ready_screen_model(const AppState& state) {
   if (state.session)
     return build_ready_screen_model(state, ReadyViewData{fail(std::string()), fail(std::string()), 0, false});

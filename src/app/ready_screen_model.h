@@ -81,6 +81,9 @@ struct ReadyScreenModel {
   friend bool operator==(const ReadyScreenModel&, const ReadyScreenModel&) = default;
 };
 
+// The item key the ready view of `model` shows at `row`; none for a pass's view and past the rows.
+std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std::size_t row);
+
 // The screen of `state`, reading what the ready view needs once (load_ready_view_data with the counts).
 ReadyScreenModel build_ready_screen_model(const AppState& state);
 

@@ -12,10 +12,6 @@
 namespace brelin {
 namespace {
 
-void store_shown_items_only(AppState& state, const ReadyViewData& data) {
-  state.shown_items = data.list ? data.list->shown : compute_ready_list_order(state);
-}
-
 std::optional<std::uint64_t> due_count_of(const ReadyQueueResult& queue) {
   return queue ? std::optional<std::uint64_t>(queue->due_cards) : std::nullopt;
 }
@@ -85,9 +81,7 @@ std::optional<ReadyScreenModel> reuse_tick_memo(AppState& state, std::uint64_t s
 
 ReadyScreenModel update_ready_screen(AppState& state) {
   if (state.session) return build_ready_screen_model(state);
-  const ReadyViewData data = load_ready_view_data(state, true);
-  store_shown_items_only(state, data);
-  return build_ready_screen_model(state, data);
+  return build_ready_screen_model(state, load_ready_view_data(state, true));
 }
 
 ReadyScreenModel update_ready_screen_selection(AppState& state) {

@@ -1,6 +1,6 @@
-// The state changes that go with drawing the screen again, each followed by the model to draw: the shown
-// items stored from the list the model was built from, the selection carried over by its item key, and the
-// due count recorded as the due tone's baseline.
+// The state changes that go with drawing the screen again, each followed by the model to draw: the
+// selection carried over by its item key to the list the model was built from, and the due count recorded
+// as the due tone's baseline.
 //
 // Threads: the GUI thread, inside an exclusive borrow of the application state.
 #pragma once
@@ -15,8 +15,7 @@
 
 namespace brelin {
 
-// The screen as it is: the shown items are stored, the selection is left as it is (no row is selected when
-// its item is not shown).
+// The screen as it is: the selection is left as it is (no row is selected when its item is not shown).
 ReadyScreenModel update_ready_screen(AppState& state);
 
 // After a change of the deck, a card or the filters: the selection moves to the top row when its item is no

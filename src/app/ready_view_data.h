@@ -33,8 +33,8 @@ struct ReadyViewData {
 // carries its own error.
 ReadyViewData load_ready_view_data(const AppState& state, bool with_filter_counts);
 
-// The list's rows as shown items with the selection carried over by its item key, as
-// refresh_shown_study_items would store them; that function itself when the list could not be computed.
+// The selection carried over by its item key to the list's rows, as refresh_shown_study_items would carry
+// it; that function itself when the list could not be computed.
 void store_shown_study_items(AppState& state, const ReadyViewData& data);
 
 }  // namespace brelin

@@ -31,7 +31,7 @@ const StudyItem* selected_study_item(const AppState& state) {
 }
 
 void restore_ready_list_selection(AppState& state, std::span<const StudyItem> items,
-                                  std::vector<std::size_t> order) {
+                                  std::span<const std::size_t> order) {
   std::optional<std::size_t> choice;
   if (state.selected_item_key) choice = shown_index_of_key(items, order, *state.selected_item_key);
   if (!choice && !order.empty()) choice = order.front();
@@ -40,7 +40,6 @@ void restore_ready_list_selection(AppState& state, std::span<const StudyItem> it
   } else {
     state.selected_item_key.reset();
   }
-  state.shown_items = std::move(order);
 }
 
 }  // namespace brelin

@@ -23,9 +23,9 @@ void select_study_item(AppState& state, std::size_t index);
 // when no item has that key any more. The pointer lives until the snapshot is replaced.
 const StudyItem* selected_study_item(const AppState& state);
 
-// Stores `order` (indices into `items`, in row order) as the shown list and chooses its selection: the
-// selected item when it is still shown, else the top row, else none for an empty list.
+// Chooses the selection of the list `order` (indices into `items`, in row order): the selected item when it
+// is still shown, else the top row, else none for an empty list.
 void restore_ready_list_selection(AppState& state, std::span<const StudyItem> items,
-                                  std::vector<std::size_t> order);
+                                  std::span<const std::size_t> order);
 
 }  // namespace brelin

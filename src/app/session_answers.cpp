@@ -84,6 +84,7 @@ std::optional<SessionSummary> end_after_last_deferral(AppState& state, std::int6
   const std::optional<std::string> warning = summary ? summary->warning : std::nullopt;
   state.status_text =
       join_status_texts(translated_text(state.language, "Card deferred until tomorrow."), warning);
+  // The pass may have hidden the selected card; the flows after a pass draw the screen as it is.
   refresh_shown_study_items(state);
   return summary;
 }
@@ -150,6 +151,7 @@ std::optional<SessionSummary> end_study_session_early(AppState& state) {
 
 void end_study_session(AppState& state) {
   drop_review_session(state.session);
+  // As after the last deferral: the selection is carried over here, not by the plain redraw that follows.
   refresh_shown_study_items(state);
   state.due_count_baseline.reset();
   state.status_text = message_ready_to_start_study_session(state.language, state.deck.cards().size());

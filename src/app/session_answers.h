@@ -45,8 +45,8 @@ std::optional<std::string> record_study_session_summary(const AppState& state, c
 // status "No cards are available to study.".
 std::optional<SessionSummary> end_study_session_early(AppState& state);
 
-// Drops the session, recomputes the shown card list and sets the status "Ready to start a new study session
-// through {total_cards} cards.".
+// Drops the session, carries the selection over to the card list and sets the status "Ready to start a new
+// study session through {total_cards} cards.".
 void end_study_session(AppState& state);
 
 // Ends the session as the program ends: one in its middle as end_study_session_early (its pass is stored);

@@ -90,8 +90,7 @@ std::vector<std::size_t> text_matches_in_item_order(std::span<const StudyItem> i
 }  // namespace
 
 void refresh_shown_study_items(AppState& state) {
-  std::vector<std::size_t> order = compute_ready_list_order(state);
-  restore_ready_list_selection(state, state.deck.items(), std::move(order));
+  restore_ready_list_selection(state, state.deck.items(), compute_ready_list_order(state));
 }
 
 std::vector<std::size_t> compute_ready_list_order(const AppState& state) {

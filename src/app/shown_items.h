@@ -21,8 +21,8 @@
 
 namespace brelin {
 
-// Recomputes `shown_items` and carries the selection over by its item key. Never fails: see
-// compute_ready_list_order.
+// Carries the selection over by its item key to the list the state's filters and sort order give now (the
+// top row when its item is not shown). Never fails: see compute_ready_list_order.
 void refresh_shown_study_items(AppState& state);
 
 // The shown items in list order, as indices into the deck's study items. When something cannot be read, the

@@ -291,19 +291,15 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
-bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row) {
-  std::size_t index = 0;
+bool handle_ready_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
+  const std::shared_ptr<const ReadyScreenModel> drawn = screen.last_drawn_model();
+  std::optional<std::string> key = drawn ? drawn_item_key_at(*drawn, row) : std::nullopt;
+  if (!key) return false;
   {
     auto state = cell->borrow();
-    const std::vector<std::size_t>& shown = state->shown_items;
-    if (row >= shown.size()) return false;
-    index = shown[row];
-    const std::vector<StudyItem>& items = state->deck.items();
-    const std::optional<std::string> key =
-        index < items.size() ? std::optional(items[index].key) : std::nullopt;
-    if (key == state->selected_item_key) return false;
+    if (key == state->selected_item_key || state->deck.find(*key) == nullptr) return false;
   }
-  select_study_item(*cell->borrow_mut(), index);
+  cell->borrow_mut()->selected_item_key = std::move(key);
   return true;
 }
 

@@ -76,9 +76,10 @@ FlagRefocus flag_refocus_for_key(const AppStateCell& cell, ScreenPort& screen);
 void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                    BulkShownCardAction action);
 
-// The card list selected `row`: records its item as the selection; true when the selection changed. Ignored
-// (false) for a row past the list and for the row already
-// selected. Opens no window and does not refresh.
-bool handle_ready_list_selection(const AppStateCell& cell, std::size_t row);
+// The card list selected `row`: records the item that row shows in the screen's last drawn model as the
+// selection; true when the selection changed. Ignored (false) before the first draw, for a row past the
+// drawn list, for an item the deck no longer has and for the item already selected. Opens no window and
+// does not refresh.
+bool handle_ready_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row);
 
 }  // namespace brelin

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/deck_opening.h"
-#include "app/shown_items.h"
 #include "commands/deck_replacement.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -45,7 +44,6 @@ void take_over_list_view(const AppStateCell& cell, AppState& opened) {
     opened.ready_card_sort_direction = current->ready_card_sort_direction;
   }
   opened.selected_item_key.reset();
-  refresh_shown_study_items(opened);
 }
 
 }  // namespace

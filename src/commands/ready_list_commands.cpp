@@ -8,13 +8,13 @@
 namespace brelin {
 
 void on_card_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
-  if (!handle_ready_list_selection(cell, row)) return;
+  if (!handle_ready_list_selection(cell, screen, row)) return;
   refresh_card_selection(cell, screen);
 }
 
 void on_card_list_activated(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                             std::optional<std::size_t> row) {
-  if (row) handle_ready_list_selection(cell, *row);
+  if (row) handle_ready_list_selection(cell, screen, *row);
   handle_card_details(cell, ui, screen);
 }
 

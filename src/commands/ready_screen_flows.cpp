@@ -31,6 +31,10 @@ void refresh_ready_screen(const AppStateCell& cell, ScreenPort& screen) {
   screen.draw_ready_screen(updated_model(cell, &update_ready_screen));
 }
 
+void refresh_ready_screen_keeping_selection_shown(const AppStateCell& cell, ScreenPort& screen) {
+  screen.draw_ready_screen(updated_model(cell, &update_ready_screen_selection));
+}
+
 void refresh_ready_screen_after_change(const AppStateCell& cell, ScreenPort& screen) {
   screen.draw_ready_screen_after_change(updated_model(cell, &update_ready_screen_after_change));
 }

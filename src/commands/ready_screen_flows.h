@@ -15,6 +15,10 @@ namespace brelin {
 // The screen as it is now (the selection left alone).
 void refresh_ready_screen(const AppStateCell& cell, ScreenPort& screen);
 
+// The screen as it is, with the selection carried over to the list it draws (the top row when its item is
+// not shown); the focus stays.
+void refresh_ready_screen_keeping_selection_shown(const AppStateCell& cell, ScreenPort& screen);
+
 // After a change of the deck or a card: the selection kept by item key (else the top row), the due count
 // recorded as the baseline, the focus to the card list.
 void refresh_ready_screen_after_change(const AppStateCell& cell, ScreenPort& screen);

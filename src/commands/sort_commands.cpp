@@ -1,8 +1,6 @@
 #include "commands/sort_commands.h"
 #include "commands/ready_screen_flows.h"
 
-#include "app/shown_items.h"
-
 namespace brelin {
 
 void sort_cards_command(const AppStateCell& cell, ScreenPort& screen, std::optional<ReadyCardSort> key,
@@ -11,9 +9,8 @@ void sort_cards_command(const AppStateCell& cell, ScreenPort& screen, std::optio
     auto state = cell->borrow_mut();
     if (key) state->ready_card_sort = *key;
     state->ready_card_sort_direction = direction;
-    refresh_shown_study_items(*state);
   }
-  refresh_ready_screen(cell, screen);
+  refresh_ready_screen_keeping_selection_shown(cell, screen);
   refresh_card_selection(cell, screen);
 }
 

@@ -27,6 +27,7 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
   state.ready_card_filter = config ? config->ready_card_filter : ReadyCardFilter::All;
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
   state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
+  // The window's first draw shows the screen as it is, so the saved view's top row is chosen here.
   refresh_shown_study_items(state);
 }
 

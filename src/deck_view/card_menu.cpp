@@ -75,9 +75,10 @@ void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& mod
   }
 }
 
-void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell,
+void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position) {
-  std::vector<CardMenuEntry> entries = card_context_menu_entries(*cell->borrow());
+  const bool selection_shown = drawn != nullptr && drawn->ready && drawn->ready->selection_shown;
+  std::vector<CardMenuEntry> entries = card_context_menu_entries(*cell->borrow(), selection_shown);
   wxListBox* list = frame.list_ready_cards.get();
   if (entries.empty() || list == nullptr) return;
   wxMenu menu;

@@ -91,8 +91,7 @@ void ReadyScreenView::draw_selection(const ReadyScreenModel& model) {
 void ReadyScreenView::draw_menus(const ReadyScreenModel& model) { draw_card_menu_state(frame_, model); }
 
 std::optional<std::string> ReadyScreenView::item_key_at(std::size_t row) const {
-  if (!last_ || !last_->ready || row >= last_->ready->row_keys.size()) return std::nullopt;
-  return last_->ready->row_keys[row];
+  return last_ ? drawn_item_key_at(*last_, row) : std::nullopt;
 }
 
 }  // namespace brelin

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_fixtures.h"
+#include "app/shown_items.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 #include "test_support/failing_file_system.h"
@@ -59,7 +60,7 @@ TEST_F(DeckOpeningTest, AnEmptyDeckOpensWithNothingSelectedAndTheDefaultView) {
   const AppState state = opened();
   EXPECT_TRUE(state.deck.cards().empty());
   EXPECT_FALSE(state.selected_item_key);
-  EXPECT_TRUE(state.shown_items.empty());
+  EXPECT_TRUE(compute_ready_list_order(state).empty());
   EXPECT_EQ(state.status_text, "");
   EXPECT_TRUE(state.startup_warnings.empty());
   EXPECT_FALSE(state.pending_warning || state.due_count_baseline || state.session);
@@ -79,7 +80,7 @@ TEST_F(DeckOpeningTest, AHeaderlessDeckIsBackedUpGivenIdsAndWrittenOnlyOnce) {
   EXPECT_EQ(state.deck.cards()[0].id, 1u);
   EXPECT_EQ(state.deck.cards()[1].id, 2u);
   EXPECT_EQ(state.selected_item_key, "card:1");
-  EXPECT_EQ(state.shown_items, (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(compute_ready_list_order(state), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(deck_text(), kTwoCardsWithIds);
   EXPECT_EQ(read_file_bytes(backup_dir() / "000001-deck.brelin-deck"), kTwoCardsWithoutIds);
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen WHERE first_seen_at_unix_seconds = 1700000000"), 2);

@@ -5,6 +5,7 @@
 
 #include "app/card_menu_labels.h"
 #include "app/ready_list.h"
+#include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "app/session_fixtures.h"
 #include "app/session_starts.h"
@@ -161,7 +162,7 @@ TEST_F(ReadyScreenTextsTest, MenuLabelsWithoutSelectionAreTheRemainingCases) {
   EXPECT_EQ(labels.deferral, "&Defer Selected Card until Tomorrow\tCtrl-D");
   EXPECT_EQ(labels.reversal, "Add Re&verse Card\tCtrl-R");
   EXPECT_EQ(labels.non_reversible, "Mark Selected Card &Non-Reversible");
-  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
 }
 
 TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReverse) {
@@ -181,7 +182,43 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
       {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
       {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
-  EXPECT_EQ(card_context_menu_entries(state()), expected);
+  EXPECT_EQ(card_context_menu_entries(state(), ready_selection_is_shown(state())), expected);
+}
+
+TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
+  write_deck("deck_version=2\n:::\n\nsame\n---\none\n=1=\n\nsame\n---\ntwo\n=2=\n");
+  state_.emplace(opened(quiet_options()));
+  ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
+  state().selected_item_key.reset();
+  MenuEnableState menu = build_ready_screen_model(state()).menu;
+  EXPECT_TRUE(menu.deck_commands_enabled);
+  EXPECT_TRUE(menu.start_scheduled_enabled);
+  EXPECT_TRUE(menu.review_flagged_cards_enabled);
+  EXPECT_TRUE(menu.resolve_duplicate_prompts_enabled);
+  EXPECT_TRUE(menu.flag_all_shown_cards_enabled);
+  EXPECT_TRUE(menu.unflag_all_shown_cards_enabled);
+  EXPECT_FALSE(menu.unsuspend_all_shown_cards_enabled);
+  EXPECT_TRUE(menu.sync_upload_enabled);
+  EXPECT_FALSE(menu.sync_download_enabled) << "no deck UUID";
+  EXPECT_FALSE(menu.generate_audio_enabled);
+  EXPECT_FALSE(menu.edit_card_enabled) << "nothing selected";
+  EXPECT_FALSE(menu.toggle_card_reversal_enabled);
+
+  state().selected_item_key = "card:1";
+  menu = build_ready_screen_model(state()).menu;
+  EXPECT_TRUE(menu.edit_card_enabled);
+  EXPECT_TRUE(menu.toggle_card_flag_enabled);
+  EXPECT_TRUE(menu.toggle_card_reversal_enabled);
+  EXPECT_TRUE(menu.toggle_card_reversal_exclusion_enabled);
+
+  DeckHeader& header = state().deck_metadata;
+  header.metadata["prompt_voice"] = "Voice A";
+  header.metadata["prompt_voice_engine"] = "sapi";
+  header.metadata["response_voice"] = "Voice B";
+  header.metadata["response_voice_engine"] = "onecore";
+  EXPECT_TRUE(build_ready_screen_model(state()).menu.generate_audio_enabled);
+  set_deck_audio_generation_disabled(header, true);
+  EXPECT_FALSE(build_ready_screen_model(state()).menu.generate_audio_enabled);
 }
 
 TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
@@ -191,7 +228,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   select("card:1:reverse");
   EXPECT_TRUE(reversal_exclusion_state(state()));
   EXPECT_EQ(reverse_card_menu_state(state()), "Remove Re&verse Card\tCtrl-R");
-  std::vector<CardMenuEntry> entries = card_context_menu_entries(state());
+  std::vector<CardMenuEntry> entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
 
@@ -199,7 +236,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   ASSERT_TRUE(ready_selection_is_shown(state()));
   EXPECT_FALSE(reversal_exclusion_state(state()));
   EXPECT_EQ(non_reversible_menu_label(state()), "Clear Selected Card &Non-Reversible Mark");
-  entries = card_context_menu_entries(state());
+  entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
   ASSERT_EQ(entries.size(), 7u);
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
 }
@@ -209,10 +246,9 @@ TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
   ASSERT_OK(set_card_flagged(store(), "card:2", true, clock_));
   select("card:2");
   state().filter_text = "Q3";
-  state().shown_items = compute_ready_list_order(state());
   EXPECT_FALSE(ready_selection_is_shown(state()));
   EXPECT_EQ(flag_menu_label(state()), "Un&flag Selected Card\tCtrl-F");
-  EXPECT_TRUE(card_context_menu_entries(state()).empty());
+  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 constexpr std::string_view kThreeCards =
     "deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ3\n---\nA3\n=3=\n";
 
+using Order = std::vector<std::size_t>;
+
 class SelectionTest : public AppStateTest {
  protected:
   void SetUp() override {
@@ -21,7 +23,6 @@ class SelectionTest : public AppStateTest {
   }
   AppState& state() { return *state_; }
   std::vector<StudyItem> items() { return state().deck.items(); }
-  std::vector<std::size_t> shown() { return state().shown_items; }
 
   std::optional<AppState> state_;
 };
@@ -37,21 +38,19 @@ TEST_F(SelectionTest, ARowChoiceSetsTheKeyAndAnIndexPastTheItemsChangesNothing) 
 TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
   const auto all = items();
   select_study_item(state(), 1);
-  restore_ready_list_selection(state(), all, {2, 1, 0});
+  restore_ready_list_selection(state(), all, Order{2, 1, 0});
   EXPECT_EQ(state().selected_item_key, "card:2");
-  EXPECT_EQ(shown(), (std::vector<std::size_t>{2, 1, 0}));
 
   // Filtered out: the top row; clearing the filter does not bring the old selection back.
-  restore_ready_list_selection(state(), all, {2, 0});
+  restore_ready_list_selection(state(), all, Order{2, 0});
   EXPECT_EQ(state().selected_item_key, "card:3");
-  restore_ready_list_selection(state(), all, {0, 1, 2});
+  restore_ready_list_selection(state(), all, Order{0, 1, 2});
   EXPECT_EQ(state().selected_item_key, "card:3");
 
-  restore_ready_list_selection(state(), all, {});
+  restore_ready_list_selection(state(), all, Order{});
   EXPECT_FALSE(state().selected_item_key);
-  EXPECT_TRUE(shown().empty());
 
-  restore_ready_list_selection(state(), all, {1, 2});  // no selection and rows: the top row
+  restore_ready_list_selection(state(), all, Order{1, 2});  // no selection and rows: the top row
   EXPECT_EQ(state().selected_item_key, "card:2");
 }
 
@@ -60,7 +59,7 @@ TEST_F(SelectionTest, AReverseItemStaysSelectedWhileItsCardIsReversed) {
   const auto reversed = items();
   ASSERT_EQ(reversed[1].key, "card:1:reverse");
   select_study_item(state(), 1);
-  restore_ready_list_selection(state(), reversed, {0, 1, 2, 3});
+  restore_ready_list_selection(state(), reversed, Order{0, 1, 2, 3});
   EXPECT_EQ(state().selected_item_key, "card:1:reverse");
   const StudyItem* selected = selected_study_item(state());
   ASSERT_NE(selected, nullptr);
@@ -69,7 +68,7 @@ TEST_F(SelectionTest, AReverseItemStaysSelectedWhileItsCardIsReversed) {
   set_reversal(state(), "card:1", false);
   const auto forward = items();
   EXPECT_EQ(selected_study_item(state()), nullptr);  // the key names no item any more
-  restore_ready_list_selection(state(), forward, {2, 1, 0});
+  restore_ready_list_selection(state(), forward, Order{2, 1, 0});
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 

@@ -21,7 +21,7 @@ class ShownItemsTest : public AppStateTest {
     state_.emplace(opened());
   }
   AppState& state() { return *state_; }
-  std::vector<std::size_t> shown() { return state().shown_items; }
+  std::vector<std::size_t> shown() { return compute_ready_list_order(state()); }
   void view(ReadyCardFilter filter, ReadyCardSort sort, SortDirection direction, std::string text = "") {
     state().ready_card_filter = filter;
     state().ready_card_sort = sort;

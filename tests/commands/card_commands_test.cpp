@@ -3,11 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "app/shown_items.h"
+#include "commands/deck_maintenance.h"
 #include "commands/flow_fixtures.h"
+#include "commands/ready_screen_flows.h"
+#include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
+#include "test_support/expect_ok.h"
 
 namespace brelin::test {
 namespace {
@@ -27,6 +37,7 @@ class CardCommandsTest : public FlowTest {
   }
   void start_pass() { force_start_session(*cell_->borrow_mut()); }
   std::size_t card_count() { return cell_->borrow()->deck.cards().size(); }
+  ReviewStore& store() { return cell_->borrow()->review_store; }
   std::int64_t states(std::string_view type) {
     return count("SELECT COUNT(*) FROM card_states WHERE state_type = '" + std::string(type) + "'");
   }
@@ -237,10 +248,113 @@ TEST_F(CardCommandsTest, ABulkQuestionAnsweredNoChangesNothing) {
 TEST_F(CardCommandsTest, AListSelectionCountsOnlyWhenItChanges) {
   open_cell(3);
   select("card:1");
-  EXPECT_FALSE(handle_ready_list_selection(cell_, 0));
-  EXPECT_FALSE(handle_ready_list_selection(cell_, 3));
-  EXPECT_TRUE(handle_ready_list_selection(cell_, 2));
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 2)) << "nothing drawn yet";
+  refresh_ready_screen(cell_, screen_);
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 0));
+  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 3));
+  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 2));
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+}
+
+// A row means what the window shows on it: the drawn list, not the order the state would give now.
+TEST_F(CardCommandsTest, AListSelectionFollowsTheDrawnRows) {
+  open_cell(3);
+  cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Descending;
+  refresh_ready_screen(cell_, screen_);
+  cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Ascending;
+  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 0));
+  EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
+}
+
+// A change that hides the selected card under the current filter leaves the selection on a shown row (the
+// top one, none for an empty list), in the state and in the drawn model alike.
+TEST_F(CardCommandsTest, ChangesThatHideTheSelectionDrawItOnTheTopRow) {
+  using Flow = std::function<void()>;
+  struct Case {
+    const char* name;
+    ReadyCardFilter filter;
+    std::string filter_text;
+    Flow setup;
+    std::string selected;
+    Flow change;
+    std::optional<std::string> expected;
+  };
+  auto suspend = [this](std::vector<std::string> keys) {
+    return [this, keys]() {
+      for (const auto& key : keys) ASSERT_OK(set_card_suspended(store(), key, true, clock_));
+    };
+  };
+  auto flag = [this](std::vector<std::string> keys) {
+    return [this, keys]() {
+      for (const auto& key : keys) ASSERT_OK(set_card_flagged(store(), key, true, clock_));
+    };
+  };
+  auto toggle = [this](void (*handler)(const AppStateCell&, UiPort&, ScreenPort&)) {
+    return [this, handler]() { handler(cell_, ui_, screen_); };
+  };
+  const Flow reverse_two = [this]() {
+    reverse_card("card:1");
+    reverse_card("card:2");
+  };
+  const Flow defer_two = [this]() {
+    for (const char* key : {"card:1", "card:2"}) ASSERT_OK(defer_card_until(store(), key, kOpenedAt + 3600));
+  };
+  const Flow none = []() {};
+  const std::vector<Case> cases{
+      {"unsuspend", ReadyCardFilter::Suspended, "", suspend({"card:1", "card:2"}), "card:2",
+       toggle(&handle_toggle_card_suspension), "card:1"},
+      {"unflag", ReadyCardFilter::Flagged, "", flag({"card:1", "card:3"}), "card:3",
+       [this]() { handle_toggle_card_flag(cell_, ui_, screen_, FlagRefocus::Keep); }, "card:1"},
+      {"clear deferral", ReadyCardFilter::Deferred, "", defer_two, "card:2",
+       toggle(&handle_toggle_card_deferral), "card:1"},
+      {"remove reverse", ReadyCardFilter::Reverse, "", reverse_two, "card:2:reverse",
+       toggle(&handle_toggle_card_reversal), "card:1:reverse"},
+      {"unflag all shown", ReadyCardFilter::Flagged, "", flag({"card:1", "card:2"}), "card:2",
+       [this]() {
+         ui_.answer_yes_no(true);
+         handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Unflag);
+       },
+       std::nullopt},
+      {"undo bulk reversal", ReadyCardFilter::Reverse, "",
+       [this]() {
+         ui_.answer_yes_no(true);
+         make_eligible_cards_reversible_command(cell_, ui_, screen_);
+       },
+       "card:2:reverse",
+       [this]() {
+         ui_.answer_yes_no(true);
+         undo_last_bulk_reversal_command(cell_, ui_, screen_);
+       },
+       std::nullopt},
+      {"edit out of the text filter", ReadyCardFilter::All, "Q", none, "card:2",
+       [this]() {
+         ui_.answer_card_editor(CardEditorResult{"Z", "A2", false});
+         handle_edit_selected_card(cell_, ui_, screen_);
+       },
+       "card:1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell_.reset();
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(db_path().string() + end);
+    open_cell(3);
+    c.setup();
+    {
+      auto state = cell_->borrow_mut();
+      state->ready_card_filter = c.filter;
+      state->filter_text = c.filter_text;
+    }
+    select(c.selected);
+    refresh_ready_screen(cell_, screen_);
+    ASSERT_EQ(cell_->borrow()->selected_item_key, c.selected);
+    c.change();
+    EXPECT_EQ(screen_.calls().back().kind, ScreenCallKind::RefreshAfterChange);
+    EXPECT_EQ(cell_->borrow()->selected_item_key, c.expected);
+    const ReadyScreenModel& drawn = *screen_.drawn();
+    ASSERT_TRUE(drawn.ready);
+    EXPECT_EQ(drawn.ready->selected_row, c.expected ? std::optional<std::size_t>(0) : std::nullopt);
+    EXPECT_EQ(drawn, build_ready_screen_model(*cell_->borrow()));
+  }
 }
 
 TEST_F(CardCommandsTest, TheBatchRefreshesOnlyWhenItAddedACard) {

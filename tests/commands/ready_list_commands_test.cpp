@@ -8,6 +8,7 @@
 
 #include "commands/flow_fixtures.h"
 #include "commands/frame_close.h"
+#include "commands/ready_screen_flows.h"
 #include "commands/study_pass.h"
 #include "settings/credential_store.h"
 
@@ -46,11 +47,12 @@ TEST_F(ReadyListFlowTest, FiltersApplyOnlyWhenTheyChange) {
 
 TEST_F(ReadyListFlowTest, ASelectionUpdatesTheButtonsAndADoubleClickShowsTheDetails) {
   open_cell(3);
+  refresh_ready_screen(cell_, screen_);
   on_card_list_selection(cell_, screen_, 1);
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:2");
   on_card_list_selection(cell_, screen_, 1);  // the same row: nothing
   on_card_list_selection(cell_, screen_, 7);  // past the list: nothing
-  EXPECT_EQ(screen_kinds(), std::vector{S::UpdateCardButtons});
+  EXPECT_EQ(screen_kinds(), (std::vector{S::Refresh, S::UpdateCardButtons}));
   on_card_list_activated(cell_, ui_, screen_, 2);
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
   EXPECT_EQ(ui_kinds(), std::vector{UiCallKind::TextReport});
@@ -58,6 +60,7 @@ TEST_F(ReadyListFlowTest, ASelectionUpdatesTheButtonsAndADoubleClickShowsTheDeta
 
 TEST_F(ReadyListFlowTest, TheListKeysActOnTheSelectedCardAndF5Recounts) {
   open_cell(2);
+  refresh_ready_screen(cell_, screen_);
   on_card_list_selection(cell_, screen_, 0);
   EXPECT_TRUE(press(KeySource::CardList, 6, 70, true));   // Ctrl+F
   EXPECT_TRUE(press(KeySource::CardList, 19, 83, true));  // Ctrl+S

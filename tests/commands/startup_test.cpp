@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shown_items.h"
 #include "settings/credential_store.h"
 #include "test_support/scripted_ui_port.h"
 #include "test_support/temp_dir.h"
@@ -58,7 +59,7 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_EQ(state->deck_path, dir_ / "decks/mine.brelin-deck");
   EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);
   EXPECT_EQ(state->ready_card_sort_direction, SortDirection::Descending);
-  EXPECT_EQ(state->shown_items.size(), 2u);
+  EXPECT_EQ(compute_ready_list_order(*state).size(), 2u);
   EXPECT_TRUE(ui_.calls().empty());
   EXPECT_TRUE(screen_.calls().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));

@@ -12,7 +12,6 @@
 #include "app/card_menu_labels.h"
 #include "app/ready_screen_model.h"
 #include "app/selection.h"
-#include "app/shown_items.h"
 #include "deck_view/ready_screen.h"
 #include "deck_view/ready_view_fixture.h"
 #include "engine/deck_format.h"
@@ -84,44 +83,11 @@ TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
   }
 }
 
-TEST_F(ReadyViewTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
-  open_in_cell("deck_version=2\n:::\n\nsame\n---\none\n=1=\n\nsame\n---\ntwo\n=2=\n");
+// The flags themselves are tested on models (tests/app); here a drawn label and flag reach the menu bar.
+TEST_F(ReadyViewTest, DrawnMenusShowTheSelectedCardsLabelAndFlags) {
+  open_numbered_in_cell(2);
   ASSERT_OK(set_card_flagged(cell_->borrow()->review_store, "card:1", true, clock_));
-  cell_->borrow_mut()->selected_item_key.reset();
-  refresh_shown_study_items(*cell_->borrow_mut());
-  cell_->borrow_mut()->selected_item_key.reset();
-  MenuEnableState state = build_ready_screen_model(*cell_->borrow()).menu;
-  EXPECT_TRUE(state.deck_commands_enabled);
-  EXPECT_TRUE(state.start_scheduled_enabled);
-  EXPECT_TRUE(state.review_flagged_cards_enabled);
-  EXPECT_TRUE(state.resolve_duplicate_prompts_enabled);
-  EXPECT_TRUE(state.flag_all_shown_cards_enabled);
-  EXPECT_TRUE(state.unflag_all_shown_cards_enabled);
-  EXPECT_FALSE(state.unsuspend_all_shown_cards_enabled);
-  EXPECT_TRUE(state.sync_upload_enabled);
-  EXPECT_FALSE(state.sync_download_enabled) << "no deck UUID";
-  EXPECT_FALSE(state.generate_audio_enabled);
-  EXPECT_FALSE(state.edit_card_enabled) << "nothing selected";
-  EXPECT_FALSE(state.toggle_card_reversal_enabled);
-
   cell_->borrow_mut()->selected_item_key = "card:1";
-  state = build_ready_screen_model(*cell_->borrow()).menu;
-  EXPECT_TRUE(state.edit_card_enabled);
-  EXPECT_TRUE(state.toggle_card_flag_enabled);
-  EXPECT_TRUE(state.toggle_card_reversal_enabled);
-  EXPECT_TRUE(state.toggle_card_reversal_exclusion_enabled);
-
-  {
-    auto app = cell_->borrow_mut();
-    app->deck_metadata.metadata["prompt_voice"] = "Voice A";
-    app->deck_metadata.metadata["prompt_voice_engine"] = "sapi";
-    app->deck_metadata.metadata["response_voice"] = "Voice B";
-    app->deck_metadata.metadata["response_voice_engine"] = "onecore";
-  }
-  EXPECT_TRUE(build_ready_screen_model(*cell_->borrow()).menu.generate_audio_enabled);
-  set_deck_audio_generation_disabled(cell_->borrow_mut()->deck_metadata, true);
-  EXPECT_FALSE(build_ready_screen_model(*cell_->borrow()).menu.generate_audio_enabled);
-
   draw_menus();
   EXPECT_EQ(menu_label(frame_.menu_item("menu_toggle_card_flag")), "Un&flag Selected Card\tCtrl-F");
   EXPECT_TRUE(menu_enabled(frame_.menu_item("menu_toggle_card_flag")));
