@@ -90,8 +90,4 @@ void ReadyScreenView::draw_selection(const ReadyScreenModel& model) {
 
 void ReadyScreenView::draw_menus(const ReadyScreenModel& model) { draw_card_menu_state(frame_, model); }
 
-std::optional<std::string> ReadyScreenView::item_key_at(std::size_t row) const {
-  return last_ ? drawn_item_key_at(*last_, row) : std::nullopt;
-}
-
 }  // namespace brelin

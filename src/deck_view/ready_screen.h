@@ -41,8 +41,6 @@ class ReadyScreenView {
   void draw_menus(const ReadyScreenModel& model);
 
   std::shared_ptr<const ReadyScreenModel> last_drawn() const { return last_; }
-  // The item key of `row` in the last drawn list; none past its rows or before the first draw.
-  std::optional<std::string> item_key_at(std::size_t row) const;
   bool filling_list() const { return filling_list_; }
 
  private:
