@@ -40,9 +40,6 @@ struct AppServices {
   const ProgramLocation* program = &system_program_location();
 };
 
-// What the 60-second tick keeps of its last recount (app/ready_screen_updates.h).
-struct ReadyTickMemo;
-
 struct AppState {
   // ---- Deck and files ----
   std::filesystem::path deck_path{};       // exactly as given to open_deck
@@ -80,8 +77,6 @@ struct AppState {
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
   // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
-  // The tick's last recount, reused while neither the state nor the database changed.
-  std::shared_ptr<ReadyTickMemo> ready_tick_memo{};
 
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};

@@ -62,17 +62,18 @@ std::optional<ReadyScreenModel> reused_tick_model(AppState& state, ReadyTickMemo
   return model;
 }
 
-std::optional<ReadyScreenModel> reuse_tick_memo(AppState& state, std::uint64_t state_writes,
+std::optional<ReadyScreenModel> reuse_tick_memo(AppState& state, std::optional<ReadyTickMemo>& memo,
+                                                std::uint64_t state_writes,
                                                 const SqliteValue<SqliteTableChangeMarker>& marker) {
-  const std::shared_ptr<ReadyTickMemo> memo = std::exchange(state.ready_tick_memo, nullptr);
-  if (!memo || !marker || memo->state_writes != state_writes || memo->database != *marker)
+  std::optional<ReadyTickMemo> last = std::exchange(memo, std::nullopt);
+  if (!last || !marker || last->state_writes != state_writes || last->database != *marker)
     return std::nullopt;
-  std::vector<std::size_t> last_shown = memo->data.list ? memo->data.list->shown : std::vector<std::size_t>{};
-  std::optional<ReadyScreenModel> model = reused_tick_model(state, *memo, std::move(last_shown));
+  std::vector<std::size_t> last_shown = last->data.list ? last->data.list->shown : std::vector<std::size_t>{};
+  std::optional<ReadyScreenModel> model = reused_tick_model(state, *last, std::move(last_shown));
   if (model) {
-    ++memo->reused_ticks;
-    memo->state_writes = state_writes + 1;
-    state.ready_tick_memo = memo;
+    ++last->reused_ticks;
+    last->state_writes = state_writes + 1;
+    memo = std::move(last);
   }
   return model;
 }
@@ -113,21 +114,18 @@ ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed) {
   return {build_ready_screen_model(state, data), tone};
 }
 
-ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, std::uint64_t state_writes) {
+ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, std::uint64_t state_writes,
+                                          std::optional<ReadyTickMemo>& memo) {
   const SqliteValue<SqliteTableChangeMarker> marker = state.review_store.db().database_change_marker();
-  if (std::optional<ReadyScreenModel> model = reuse_tick_memo(state, state_writes, marker)) {
-    ReadyTickMemo& memo = *state.ready_tick_memo;
-    memo.model = *model;
-    return {std::move(*model), recorded_tone(state, memo.data, tone_allowed)};
+  if (std::optional<ReadyScreenModel> model = reuse_tick_memo(state, memo, state_writes, marker)) {
+    memo->model = *model;
+    return {std::move(*model), recorded_tone(state, memo->data, tone_allowed)};
   }
   ReadyViewData data = load_ready_view_data(state, true);
   const std::optional<bool> tone = recorded_tone(state, data, tone_allowed);
   store_shown_study_items(state, data);
   ReadyScreenModel model = build_ready_screen_model(state, data);
-  if (marker) {
-    state.ready_tick_memo =
-        std::make_shared<ReadyTickMemo>(ReadyTickMemo{state_writes + 1, *marker, std::move(data), model});
-  }
+  if (marker) memo = ReadyTickMemo{state_writes + 1, *marker, std::move(data), model};
   return {std::move(model), tone};
 }
 

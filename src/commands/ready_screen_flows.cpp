@@ -81,7 +81,8 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
   return false;
 }
 
-void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks) {
+void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks,
+                        std::optional<ReadyTickMemo>& memo) {
   {
     auto state = cell->borrow();
     if (state->session || state->review_store_is_placeholder) return;
@@ -94,7 +95,7 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
     auto state = cell->borrow_mut();
     const bool allowed =
         due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
-    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes));
+    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, memo));
     play_shown_side(*state, recount->model);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);

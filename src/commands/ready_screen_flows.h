@@ -6,8 +6,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/app_state.h"
+#include "app/ready_screen_updates.h"
 #include "commands/screen_port.h"
 
 namespace brelin {
@@ -54,6 +56,8 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
 // One timer step: nothing during a pass or while a placeholder review store stands in; otherwise the recount
 // (the tone before the screen is drawn), then the screen as after a change without moving the focus. A queue
 // that cannot be built leaves the baseline and sounds nothing, and the screen is drawn all the same.
-void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks);
+// `memo` is the timer's own record of the last recount, which the next tick reuses while nothing changed.
+void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks,
+                        std::optional<ReadyTickMemo>& memo);
 
 }  // namespace brelin

@@ -74,6 +74,7 @@ class ReadyTickTest : public FlowTest {
   std::optional<std::uint64_t> baseline() const { return cell_->borrow()->due_count_baseline; }
 
   std::vector<bool> tones_;
+  std::optional<ReadyTickMemo> tick_memo_;
 };
 
 TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
@@ -82,18 +83,18 @@ TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
   cell_->borrow_mut()->due_count_baseline.reset();
   const ReadyRefreshHooks hooks = recording_hooks();
 
-  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_TRUE(tones_.empty());
   EXPECT_EQ(baseline(), 2u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (suspended)"}));
 
   ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", false, clock_));
-  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_EQ(tones_, (std::vector<bool>{true}));
   EXPECT_EQ(baseline(), 3u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
 
-  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_EQ(tones_.size(), 1u) << "a rise is announced once";
 }
 
@@ -102,7 +103,7 @@ TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   start_scheduled_review(*cell_->borrow_mut());
   ASSERT_TRUE(cell_->borrow()->session);
   cell_->borrow_mut()->due_count_baseline = 0;
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_EQ(baseline(), 0u);
   EXPECT_TRUE(tones_.empty());
   EXPECT_TRUE(screen_.calls().empty()) << "nothing is drawn during a pass";
@@ -110,7 +111,7 @@ TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   cell_->borrow_mut()->session.reset();
   clock_.set(-1);
   cell_->borrow_mut()->status_text.clear();
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_EQ(baseline(), 0u);
   EXPECT_TRUE(tones_.empty());
   ASSERT_NE(screen_.drawn(), nullptr);
@@ -124,11 +125,11 @@ TEST_F(ReadyTickTest, TheToneFollowsTheFramesVisibilityUnderWhenVisible) {
   open_cell(2, options);
   cell_->borrow_mut()->due_count_baseline = 0;
   screen_.frame_visible = false;
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_TRUE(tones_.empty());
   cell_->borrow_mut()->due_count_baseline = 0;
   screen_.frame_visible = true;
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_EQ(tones_, (std::vector<bool>{false}));
 }
 
@@ -144,13 +145,13 @@ TEST_F(ReadyTickTest, TickWhileAPlaceholderStoreStandsInCountsNothingAndSoundsNo
     state->review_store_is_placeholder = true;
     state->due_count_baseline = 0;
   }
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_TRUE(tones_.empty());
   EXPECT_EQ(baseline(), 0u);
 
   // The same store counted once the flag is gone: the flag alone kept the tick quiet.
   cell_->borrow_mut()->review_store_is_placeholder = false;
-  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
   EXPECT_EQ(tones_, (std::vector<bool>{false}));
   EXPECT_EQ(baseline(), 2u);
 }
@@ -182,8 +183,8 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   tray->borrow_mut()->icon_state = TrayIconState::IconShown;
   screen_.frame_visible = false;
   clock_.set(kOpenedAt + 61);
-  ready_refresh_tick(cell_, screen_, hooks);
-  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_TRUE(wait_until([&] { return !output.streams().empty() && output.streams()[0].started; }));
   EXPECT_EQ(output.streams().size(), 1u);
   EXPECT_EQ(bells, 0);
@@ -192,7 +193,7 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   tray->borrow_mut()->icon_state = TrayIconState::IconHidden;
   screen_.frame_visible = true;
   clock_.set(kOpenedAt + 121);
-  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_EQ(baseline(), 3u);
   EXPECT_EQ(output.streams().size(), 1u);
 }
@@ -228,14 +229,11 @@ class TickReuseTest : public ReadyTickTest {
  protected:
   // One tick, whose drawn screen must be what a whole new build shows.
   void tick() {
-    ready_refresh_tick(cell_, screen_, recording_hooks());
+    ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
     ASSERT_NE(screen_.drawn(), nullptr);
     EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
   }
-  std::uint64_t reused_ticks() const {
-    const std::shared_ptr<ReadyTickMemo>& memo = cell_->borrow()->ready_tick_memo;
-    return memo ? memo->reused_ticks : 0;
-  }
+  std::uint64_t reused_ticks() const { return tick_memo_ ? tick_memo_->reused_ticks : 0; }
   void answer(const char* key) {
     ASSERT_OK(record_review(cell_->borrow()->review_store, key, PromptGuess::ProbablyKnow,
                             RecallFeedback::Good, kOpenedAt));
