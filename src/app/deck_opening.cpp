@@ -66,6 +66,8 @@ bool deck_may_need_rewrite(const Deck& deck, const DatumKeySet& legacy) {
 // Returns whether a card got an id.
 Result<bool, ReviewStoreError> give_cards_ids(std::vector<Datum>& cards, DeckHeader& header,
                                               ReviewStore& store) {
+  // Reading the ids the database knows walks every answer key: needless when no card lacks an id.
+  if (every_card_has_an_id(cards)) return false;
   auto used = collect_review_store_card_ids(cards, store);
   if (!used) return fail(std::move(used).error());
   bool changed = false;

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include <gtk/gtk.h>
 #include <wx/arrstr.h>
 #include <wx/listbox.h>
 
@@ -49,6 +50,32 @@ std::vector<std::string>& shown_rows(wxListBox& list) {
   return kept.rows;
 }
 
+// Parts the list's tree view from its rows while they are replaced: attached, GTK's view handles every
+// inserted row on its own (a tenth of the start-up at 50,000 cards); set back, it takes the rows in at once.
+// wx's selection events stay off meanwhile, as they do while wx clears the list.
+class RowsDetachedFromView {
+ public:
+  explicit RowsDetachedFromView(wxListBox& list)
+      : list_(list), model_(list.m_treeview != nullptr ? gtk_tree_view_get_model(list.m_treeview) : nullptr) {
+    if (model_ == nullptr) return;
+    g_object_ref(model_);
+    list_.GTKDisableEvents();
+    gtk_tree_view_set_model(list_.m_treeview, nullptr);
+  }
+  ~RowsDetachedFromView() {
+    if (model_ == nullptr) return;
+    gtk_tree_view_set_model(list_.m_treeview, model_);
+    list_.GTKEnableEvents();
+    g_object_unref(model_);
+  }
+  RowsDetachedFromView(const RowsDetachedFromView&) = delete;
+  RowsDetachedFromView& operator=(const RowsDetachedFromView&) = delete;
+
+ private:
+  wxListBox& list_;
+  GtkTreeModel* model_;
+};
+
 void keep_rowless_best_size(wxListBox& list) { list.CacheBestSize(written_rows(list).rowless_best_size); }
 
 void replace_rows(wxListBox& list, std::vector<std::string> rows) {
@@ -57,8 +84,11 @@ void replace_rows(wxListBox& list, std::vector<std::string> rows) {
   texts.reserve(rows.size());
   for (const std::string& row : rows) texts.push_back(wxString::FromUTF8(row));
   list.Freeze();
-  list.Clear();
-  list.Append(texts);
+  {
+    const RowsDetachedFromView detached(list);
+    list.Clear();
+    list.Append(texts);
+  }
   list.Thaw();
   kept.rows = std::move(rows);
   keep_rowless_best_size(list);

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -208,6 +210,32 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}))
       << "rows emptied elsewhere are refilled";
+}
+
+// The rows are replaced while the list's view is parted from them: the view must take them back, keep the
+// selection shown, and the replacement must not pass for a row the user chose.
+TEST_F(ReadyViewTest, ReplacedRowsAreShownAgainWithoutASelectionEvent) {
+  wxListBox* list = frame_.list_ready_cards.get();
+  int selection_events = 0;
+  list->Bind(wxEVT_LISTBOX, [&selection_events](wxCommandEvent&) { ++selection_events; });
+  open_numbered_in_cell(3);
+  cell_->borrow_mut()->filter_text = "Q1";
+  draw();
+  cell_->borrow_mut()->filter_text = "";
+  cell_->borrow_mut()->selected_item_key = "card:2";
+  draw_list_filter(true);  // two new rows: all rows replaced
+  ASSERT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+
+  GtkTreeModel* shown = gtk_tree_view_get_model(list->m_treeview);
+  ASSERT_NE(shown, nullptr) << "the view was left without its rows";
+  EXPECT_EQ(gtk_tree_model_iter_n_children(shown, nullptr), 3);
+  GtkTreeIter selected;
+  ASSERT_TRUE(
+      gtk_tree_selection_get_selected(gtk_tree_view_get_selection(list->m_treeview), nullptr, &selected));
+  GtkTreePath* path = gtk_tree_model_get_path(shown, &selected);
+  EXPECT_EQ(gtk_tree_path_get_indices(path)[0], 1);
+  gtk_tree_path_free(path);
+  EXPECT_EQ(selection_events, 0);
 }
 
 // wx would otherwise measure every row's text after each change, and the widest card would set the
