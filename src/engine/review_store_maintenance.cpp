@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -246,6 +247,29 @@ using MovedKeys = std::unordered_map<std::string_view, std::string_view>;
 
 constexpr const char* kMovedKeyFunction = "brelin_moved_key";
 
+// The look-up behind brelin_moved_key. The move asks each row's key twice in a row (to pick the row, then to
+// set it), so the last answer is kept and the second asking costs a comparison instead of a hash look-up.
+class MovedKeyLookup {
+ public:
+  explicit MovedKeyLookup(const MovedKeys& moved) : moved_(moved) {}
+
+  // The new key of `key`, or null when it does not move.
+  const std::string_view* find(std::string_view key) {
+    if (asked_before_ && key == last_key_) return last_new_key_;
+    const auto found = moved_.find(key);
+    last_new_key_ = found != moved_.end() ? &found->second : nullptr;
+    last_key_.assign(key);
+    asked_before_ = true;
+    return last_new_key_;
+  }
+
+ private:
+  const MovedKeys& moved_;
+  std::string last_key_;
+  const std::string_view* last_new_key_ = nullptr;
+  bool asked_before_ = false;
+};
+
 // brelin_moved_key(key): the new key of a text key that moves, else NULL. A key stored as a blob never
 // matches, as it would not in a comparison with the text of a rename.
 void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value** arguments) {
@@ -256,19 +280,20 @@ void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value**
     return;
   }
   const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  const auto& moved = *static_cast<const MovedKeys*>(sqlite3_user_data(context));
-  if (const auto found = moved.find(key); found != moved.end()) {
-    sqlite3_result_text(context, found->second.data(), static_cast<int>(found->second.size()), SQLITE_STATIC);
+  auto& lookup = *static_cast<MovedKeyLookup*>(sqlite3_user_data(context));
+  if (const std::string_view* new_key = lookup.find(key)) {
+    sqlite3_result_text(context, new_key->data(), static_cast<int>(new_key->size()), SQLITE_STATIC);
   }
 }
 
 // Makes brelin_moved_key callable in the connection's own statements (never in the schema's) while alive.
+// Only the connection's own thread calls it, during the statements of the move.
 class MovedKeyFunction {
  public:
-  MovedKeyFunction(sqlite3* db, const MovedKeys& moved) : db_(db) {
-    registered_ = sqlite3_create_function_v2(
-                      db_, kMovedKeyFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                      const_cast<MovedKeys*>(&moved), moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
+  MovedKeyFunction(sqlite3* db, const MovedKeys& moved) : db_(db), lookup_(moved) {
+    registered_ = sqlite3_create_function_v2(db_, kMovedKeyFunction, 1,
+                                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &lookup_,
+                                             moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ~MovedKeyFunction() {
     if (registered_) {
@@ -282,6 +307,7 @@ class MovedKeyFunction {
 
  private:
   sqlite3* db_;
+  MovedKeyLookup lookup_;
   bool registered_ = false;
 };
 

@@ -342,6 +342,39 @@ TEST_F(MaintenanceTest, ALargeMoveLeavesAKeyStoredAsBytes) {
   EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM card_first_seen WHERE typeof(datum_key) = 'blob'"), 1);
 }
 
+// Answers of moving and staying keys interleave, as in a real history, so each row's new key must be its own
+// and never the one of the row read before it.
+TEST_F(MaintenanceTest, ALargeMoveGivesEachAnswerTheNewKeyOfItsOwnOldKey) {
+  const Keys old_keys = {"c1", "c2", "stays", "c3", "c1:reverse", "c4"};
+  for (int round = 0; round < 3; ++round) {
+    for (const std::string& key : old_keys) answer(key);
+  }
+  answer("c1");
+  answer("c1");  // the same key twice in a row
+  const std::vector<DatumKeyRename> renames = {
+      {"c1", "k1"}, {"c2", "k2"}, {"c3", "k3"}, {"c1:reverse", "k1:reverse"}, {"c4", "k4"}};
+  const auto new_key_of = [&](const std::string& key) {
+    for (const DatumKeyRename& rename : renames) {
+      if (rename.old_key == key) return rename.new_key;
+    }
+    return key;
+  };
+  const auto answer_rows = [&] {
+    return raw_.column("SELECT id || '=' || datum_key FROM review_events ORDER BY id");
+  };
+  Keys expected;
+  for (const std::string& row : answer_rows()) {
+    const std::size_t split = row.find('=');
+    expected.push_back(row.substr(0, split + 1) + new_key_of(row.substr(split + 1)));
+  }
+
+  const DatumKeyRenames moved = expect_ok(rename_referenced_datum_keys(store_, renames));
+  EXPECT_EQ(moved.moved_events, 17u);
+  EXPECT_EQ(answer_rows(), expected);
+  EXPECT_EQ(raw_.column("SELECT datum_key FROM card_schedules ORDER BY datum_key"),
+            (Keys{"k1", "k1:reverse", "k2", "k3", "k4", "stays"}));
+}
+
 TEST_F(MaintenanceTest, AFailedBatchOfRenamesMovesNothing) {
   answer("c1");
   // A legacy table of an unexpected shape fails the last move, after every other table moved.
