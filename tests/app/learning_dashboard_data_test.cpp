@@ -21,6 +21,8 @@ class LearningDashboardDataTest : public AppStateTest {
   FirstSeenTimes first_seen(const AppState& state) {
     return *load_first_seen_times(state.review_store, DatumKeySet{"card:1", "card:2", "card:3"});
   }
+  // The varied deck of `cards` cards opened with its answers, an hour after the opening.
+  AppState opened_varied_deck(int cards);
 };
 
 TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAtTheDashboard) {
@@ -110,12 +112,17 @@ void record_varied_answers(AppState& state, int cards) {
   }
 }
 
+AppState LearningDashboardDataTest::opened_varied_deck(int cards) {
+  write_deck(varied_deck_text(cards));
+  AppState state = opened();
+  record_varied_answers(state, cards);
+  clock_.set(kOpenedAt + 3600);
+  return state;
+}
+
 TEST_F(LearningDashboardDataTest, TheTextOfAVariedDeckStaysTheSame) {
   constexpr int kCards = 240;
-  write_deck(varied_deck_text(kCards));
-  AppState state = opened();
-  record_varied_answers(state, kCards);
-  clock_.set(kOpenedAt + 3600);
+  AppState state = opened_varied_deck(kCards);
   const auto sections = gather_learning_dashboard(state);
   ASSERT_OK(sections);
   EXPECT_EQ(join_dashboard_sections(*sections), kVariedDeckDashboardText);
@@ -126,10 +133,7 @@ TEST_F(LearningDashboardDataTest, TheTextOfAVariedDeckStaysTheSame) {
 // order.
 TEST_F(LearningDashboardDataTest, TheScannedAnswersGiveWhatReadingEachHistoryGives) {
   constexpr int kCards = 240;
-  write_deck(varied_deck_text(kCards));
-  AppState state = opened();
-  record_varied_answers(state, kCards);
-  clock_.set(kOpenedAt + 3600);
+  AppState state = opened_varied_deck(kCards);
   for (const auto rule : {CalibrationRecallRule::Lenient, CalibrationRecallRule::Strict}) {
     SCOPED_TRACE(static_cast<int>(rule));
     state.options.calibration_recall_rule = rule;
