@@ -11,32 +11,6 @@
 namespace brelin {
 namespace {
 
-// Feeds every stored answer to `scan`, in id order. Answers of keys the scan does not hold are skipped
-// unchecked.
-Result<void, ReviewStoreError> scan_answers_in_id_order(ReviewStore& store, AnswerTallyScan& scan) {
-  // Id order is the table's own order: one pass over its pages, no sort. Walking the key index instead would
-  // visit the table's pages at random, several times slower for a million answers.
-  // The id orders the rows but is not read: each column read costs two calls into SQLite per answer.
-  auto statement = store.db().prepare("SELECT " + std::string(review_rows::kAnswerTallyColumns) +
-                                      " FROM review_events ORDER BY id");
-  if (!statement) return fail(std::move(statement).error());
-  ReviewEvent event;
-  while (true) {
-    auto stepped = statement->step();
-    if (!stepped) return fail(std::move(stepped).error());
-    if (!*stepped) return Ok{};
-    auto key = statement->column_text_view(0);
-    if (!key) return fail(std::move(key).error());
-    // The key's slot is fetched while the answer is read.
-    const std::uint64_t key_hash = scan.look_ahead(*key);
-    auto read = review_rows::read_answer_time_and_grades(*statement, 1, event);
-    const std::optional<std::uint32_t> tally = scan.tally_of(*key, key_hash);
-    if (!tally) continue;
-    if (!read) return fail(std::move(read).error());
-    scan.add_to(*tally, event);
-  }
-}
-
 // A tally scan fed as a sink: its tally numbers are its key index's numbers.
 class TallySink final : public StoredAnswerSink {
  public:
@@ -47,8 +21,7 @@ class TallySink final : public StoredAnswerSink {
     event_.recall_feedback = answer.recall_feedback;
     scan_.add_to(number, event_);
   }
-  // Not called: the caller starts again with a fresh scan.
-  void start_again() override {}
+  void start_again() override { scan_.forget_answers(); }
 
  private:
   AnswerTallyScan& scan_;
@@ -118,6 +91,8 @@ void AnswerTallyScan::add(std::string_view key, std::uint64_t key_hash, const Re
   if (const std::optional<std::uint32_t> slot = slots_.find(key, key_hash)) add_to(*slot, answer);
 }
 
+void AnswerTallyScan::forget_answers() { tallies_.assign(tallies_.size(), KeyTally{}); }
+
 void AnswerTallyScan::add_to(std::uint32_t tally, const ReviewEvent& answer) {
   KeyTally& entry = tallies_[tally];
   if (entry.answered && answer.reviewed_at_unix_seconds < entry.latest_answer_at)
@@ -153,13 +128,8 @@ Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewSto
                                                                        CalibrationRecallRule rule) {
   AnswerTallyScan scan(keys);
   TallySink sink(scan);
-  auto visited = visit_stored_answers(store, scan.key_index(), sink);
-  if (!visited) return fail(std::move(visited).error());
-  if (!*visited) {
-    scan = AnswerTallyScan(keys);
-    if (auto scanned = scan_answers_in_id_order(store, scan); !scanned)
-      return fail(std::move(scanned).error());
-  }
+  if (auto fed = feed_stored_answers(store, scan.key_index(), sink); !fed)
+    return fail(std::move(fed).error());
   return scan.summaries(store, keys, rule);
 }
 
