@@ -247,27 +247,26 @@ using MovedKeys = std::unordered_map<std::string_view, std::string_view>;
 
 constexpr const char* kMovedKeyFunction = "brelin_moved_key";
 
-// The look-up behind brelin_moved_key. The move asks each row's key twice in a row (to pick the row, then to
-// set it), so the last answer is kept and the second asking costs a comparison instead of a hash look-up.
+// The look-up behind brelin_moved_key. The move asks a moving key twice in a row (to pick the row, then to
+// set it), so the last key found is kept and the second asking costs a comparison instead of a hash look-up.
+// A row whose key stays is never set, so only found keys are kept, as views into the map: SQLite calls this
+// from inside its scan, where nothing may allocate and throw.
 class MovedKeyLookup {
  public:
-  explicit MovedKeyLookup(const MovedKeys& moved) : moved_(moved) {}
+  explicit MovedKeyLookup(const MovedKeys& moved) : moved_(moved), last_found_(moved.end()) {}
 
   // The new key of `key`, or null when it does not move.
   const std::string_view* find(std::string_view key) {
-    if (asked_before_ && key == last_key_) return last_new_key_;
+    if (last_found_ != moved_.end() && key == last_found_->first) return &last_found_->second;
     const auto found = moved_.find(key);
-    last_new_key_ = found != moved_.end() ? &found->second : nullptr;
-    last_key_.assign(key);
-    asked_before_ = true;
-    return last_new_key_;
+    if (found == moved_.end()) return nullptr;
+    last_found_ = found;
+    return &found->second;
   }
 
  private:
   const MovedKeys& moved_;
-  std::string last_key_;
-  const std::string_view* last_new_key_ = nullptr;
-  bool asked_before_ = false;
+  MovedKeys::const_iterator last_found_;
 };
 
 // brelin_moved_key(key): the new key of a text key that moves, else NULL. A key stored as a blob never
