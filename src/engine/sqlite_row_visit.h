@@ -35,8 +35,8 @@ class SqliteRowValues {
 // without sorting; callers that depend on it check it, for example by visiting the row id). Stops when
 // `visit` returns false.
 // Returns true when every row was visited; false when `visit` stopped, or when the connection cannot take
-// the visiting function at the moment (it is registered on first use, which SQLite refuses while one of the
-// connection's statements is part-way through its rows): the caller then reads its rows the usual way.
+// the visiting function at the moment (registering it on first use or binding the visitor failed): the
+// caller then reads its rows the usual way.
 // Errors: Sqlite when the scan itself fails. An exception thrown by `visit` ends the scan and is rethrown.
 template <class Visit>
 [[nodiscard]] SqliteValue<bool> visit_table_rows(SqliteDb& db, std::string_view columns,
