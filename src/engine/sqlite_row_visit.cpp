@@ -22,8 +22,17 @@ struct VisitRun {
 
 // The SQL function: argument 0 is the run, the others the row's values. It returns NULL, so the WHERE that
 // calls it keeps no row; stopping raises an error, which ends the scan.
+// The run of this scan: taken from argument 0 on the first row and kept beside it by SQLite for the
+// following rows, which spares each row the comparison of the pointer's type name.
+VisitRun* scan_run(sqlite3_context* context, sqlite3_value* argument) {
+  if (auto* kept = static_cast<VisitRun*>(sqlite3_get_auxdata(context, 0))) return kept;
+  auto* run = static_cast<VisitRun*>(sqlite3_value_pointer(argument, kVisitPointerType));
+  if (run != nullptr) sqlite3_set_auxdata(context, 0, run, nullptr);
+  return run;
+}
+
 void visit_row(sqlite3_context* context, int count, sqlite3_value** values) {
-  auto* run = static_cast<VisitRun*>(sqlite3_value_pointer(values[0], kVisitPointerType));
+  VisitRun* run = scan_run(context, values[0]);
   if (run == nullptr) {
     sqlite3_result_error(context, "row visit without a visitor", -1);
     return;
@@ -62,20 +71,6 @@ std::string visit_sql(std::string_view columns, std::string_view table, std::str
 }
 
 }  // namespace
-
-std::optional<std::string_view> SqliteRowValues::text(int index) const {
-  sqlite3_value* value = values_[index];
-  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
-  if (bytes == nullptr) return std::string_view();
-  return std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value)));
-}
-
-std::optional<std::int64_t> SqliteRowValues::integer(int index) const {
-  sqlite3_value* value = values_[index];
-  if (sqlite3_value_type(value) != SQLITE_INTEGER) return std::nullopt;
-  return sqlite3_value_int64(value);
-}
 
 SqliteValue<bool> visit_table_rows_with(SqliteDb& db, std::string_view columns, std::string_view table,
                                         std::string_view order_by, SqliteRowVisitor visitor) {

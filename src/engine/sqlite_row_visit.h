@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/sqlite_db.h"
+#include <sqlite3.h>
 
-struct sqlite3_value;
+#include "engine/sqlite_db.h"
 
 namespace brelin {
 
@@ -20,10 +20,22 @@ class SqliteRowValues {
   SqliteRowValues(sqlite3_value** values, int count) : values_(values), count_(count) {}
 
   int size() const { return count_; }
+  // Both read inline: a million rows call them several times each, and a call returning the optional
+  // through memory stalled on reading it back.
   // The text of value `index`, or nothing when it is not stored as text. Not NUL-checked.
-  std::optional<std::string_view> text(int index) const;
+  std::optional<std::string_view> text(int index) const {
+    sqlite3_value* value = values_[index];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (bytes == nullptr) return std::string_view();
+    return std::string_view(bytes, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+  }
   // Value `index`, or nothing when it is not stored as an integer.
-  std::optional<std::int64_t> integer(int index) const;
+  std::optional<std::int64_t> integer(int index) const {
+    sqlite3_value* value = values_[index];
+    if (sqlite3_value_type(value) != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_value_int64(value);
+  }
 
  private:
   sqlite3_value** values_;

@@ -9,6 +9,7 @@
 #include "commands/startup.h"
 #include "frame/main_frame_events.h"
 #include "frame/main_frame_labels.h"
+#include "frame/toolkit_gl_probe.h"
 #include "platform/file_ops.h"
 #include "settings/credential_store.h"
 #include "settings/secret_service_store.h"
@@ -20,7 +21,11 @@ namespace {
 
 class BrelinApp final : public wxApp {
  public:
+  explicit BrelinApp(bool gl_probe_skipped) : gl_probe_skipped_(gl_probe_skipped) {}
+
   bool OnInit() override {
+    // The toolkit has opened the display by now.
+    end_toolkit_gl_probe_skip(gl_probe_skipped_);
     posting_ = std::make_unique<GuiPostingScope>();
     (void)run_app_init();
     return true;
@@ -31,6 +36,7 @@ class BrelinApp final : public wxApp {
   }
 
  private:
+  bool gl_probe_skipped_;
   std::unique_ptr<GuiPostingScope> posting_;
 };
 
@@ -84,7 +90,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
 }
 
 int start_gui_application(int argc, char** argv) {
-  wxApp::SetInstance(new BrelinApp);
+  wxApp::SetInstance(new BrelinApp(skip_toolkit_gl_probe()));
   (void)wxEntry(argc, argv);
   return 0;
 }

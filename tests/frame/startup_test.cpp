@@ -1,6 +1,9 @@
 // The start of the program with a real main window: the default deck on a first start, a missing last deck,
 // and the window around the "No Deck Is Open" loop (the loop itself: tests/commands/startup_test.cpp).
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -9,6 +12,7 @@
 #include <wx/stattext.h>
 
 #include "frame/frame_fixture.h"
+#include "frame/toolkit_gl_probe.h"
 #include "settings/app_config.h"
 
 namespace brelin::test {
@@ -130,6 +134,33 @@ TEST(StartupTest, NoDeckLookHidesThePanelsAndShowsTheReasonOnTheStatusLine) {
   EXPECT_TRUE((*started)->frame.panel_start_cycle.get()->IsShown());
   EXPECT_EQ(status_label(*started).find("Unable to start review."), std::string::npos);
   destroy_frame(*started);
+}
+
+// The skip holds only while the toolkit starts: afterwards the environment is the one the program was given,
+// which programs it starts inherit.
+TEST(StartupTest, ToolkitGlProbeSkipIsUndoneAndKeepsTheUsersValue) {
+  struct Case {
+    std::optional<std::string> given;
+    std::string during;
+  };
+  const std::optional<std::string> before =
+      std::getenv("GDK_GL") != nullptr ? std::optional<std::string>(std::getenv("GDK_GL")) : std::nullopt;
+  for (const Case& c : {Case{std::nullopt, "disable"}, Case{"legacy", "legacy"}}) {
+    SCOPED_TRACE(c.given.value_or("(unset)"));
+    if (c.given)
+      ::setenv("GDK_GL", c.given->c_str(), 1);
+    else
+      ::unsetenv("GDK_GL");
+    const bool set_here = skip_toolkit_gl_probe();
+    EXPECT_STREQ(std::getenv("GDK_GL"), c.during.c_str());
+    end_toolkit_gl_probe_skip(set_here);
+    const char* after = std::getenv("GDK_GL");
+    EXPECT_EQ(after != nullptr ? std::optional<std::string>(after) : std::nullopt, c.given);
+  }
+  if (before)
+    ::setenv("GDK_GL", before->c_str(), 1);
+  else
+    ::unsetenv("GDK_GL");
 }
 
 }  // namespace
