@@ -20,8 +20,6 @@ struct VisitRun {
   std::exception_ptr thrown;
 };
 
-// The SQL function: argument 0 is the run, the others the row's values. It returns NULL, so the WHERE that
-// calls it keeps no row; stopping raises an error, which ends the scan.
 // The run of this scan: taken from argument 0 on the first row and kept beside it by SQLite for the
 // following rows, which spares each row the comparison of the pointer's type name.
 VisitRun* scan_run(sqlite3_context* context, sqlite3_value* argument) {
@@ -31,6 +29,8 @@ VisitRun* scan_run(sqlite3_context* context, sqlite3_value* argument) {
   return run;
 }
 
+// The SQL function: argument 0 is the run, the others the row's values. It returns NULL, so the WHERE that
+// calls it keeps no row; stopping raises an error, which ends the scan.
 void visit_row(sqlite3_context* context, int count, sqlite3_value** values) {
   VisitRun* run = scan_run(context, values[0]);
   if (run == nullptr) {
