@@ -1,5 +1,6 @@
 #include "commands/startup.h"
 
+#include <system_error>
 #include <utility>
 
 #include "app/deck_opening.h"
@@ -57,7 +58,11 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
                                                                const AppServices& services) {
   const auto deck_path = configured_deck_path(config, services);
   if (is_missing(deck_path, *services.fs)) return nullptr;
-  return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
+  try {
+    return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: the open checks on its own
+  }
 }
 
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {

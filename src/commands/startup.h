@@ -38,7 +38,8 @@ struct StartupContext {
 };
 
 // Starts the quick check of the review database of the deck that open_configured_deck opens with `config`,
-// so that it runs while the window loads; none when that deck file is missing and so made anew.
+// so that it runs while the window loads; none when that deck file is missing and so made anew, or when no
+// thread can be started.
 std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
                                                                const AppServices& services);
 
