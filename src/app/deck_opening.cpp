@@ -227,9 +227,9 @@ struct OpenedFiles {
 // Steps 4 to 17.
 Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck deck,
                                                   const std::filesystem::path& backup_dir,
-                                                  const SettingsSection& options,
-                                                  const AppServices& services) {
-  auto store = open_review_store(context.review_db_path);
+                                                  const SettingsSection& options, const AppServices& services,
+                                                  StartedQuickCheck* started_check) {
+  auto store = open_review_store(context.review_db_path, {}, started_check);
   if (!store) return fail(database_error_text(context, store.error()));
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
@@ -272,12 +272,13 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
 
 Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                         std::filesystem::path review_db_path, Language language,
-                                        const SettingsSection& options, const AppServices& services) {
+                                        const SettingsSection& options, const AppServices& services,
+                                        StartedQuickCheck* started_check) {
   OpeningContext context{deck_path, review_db_path, language};
   std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
-  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services);
+  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services, started_check);
   if (!opened) return fail(std::move(opened).error());
 
   std::optional<std::string> backup_warning;

@@ -28,11 +28,13 @@ namespace brelin {
 // "Could not parse deck file ...", "Could not open review database ...", "Could not write ...", "Could not
 // save deck: ..."). On failure nothing of the new deck remains: the database connection is closed; a deck
 // file already rewritten stays rewritten, and the error text then says so. The deck path and the database
-// path are kept as given. `services` are kept in the state.
+// path are kept as given. `services` are kept in the state. A `started_check` of the review database (see
+// open_review_store) spares the open its own check; the deck file is read while it runs.
 [[nodiscard]] Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                                       std::filesystem::path review_db_path, Language language,
                                                       const SettingsSection& options,
-                                                      const AppServices& services = {});
+                                                      const AppServices& services = {},
+                                                      StartedQuickCheck* started_check = nullptr);
 
 // open_deck with the review database beside the deck (review_db_path_for_deck). For the deck switches: the
 // caller replaces the value of its cell only on success.

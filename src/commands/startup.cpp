@@ -1,5 +1,6 @@
 #include "commands/startup.h"
 
+#include <system_error>
 #include <utility>
 
 #include "app/deck_opening.h"
@@ -17,9 +18,10 @@ namespace brelin {
 namespace {
 
 std::filesystem::path configured_deck_path(const std::optional<AppConfig>& config,
-                                           const std::filesystem::path& default_path, FileSystem& fs) {
+                                           const AppServices& services) {
+  const auto default_path = app_relative_path(kDefaultDeckPath, *services.program);
   if (!config || !config->last_open_deck) return default_path;
-  return choose_startup_deck_path(default_path, *config->last_open_deck, fs);
+  return choose_startup_deck_path(default_path, *config->last_open_deck, *services.fs);
 }
 
 void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
@@ -52,16 +54,29 @@ void remember_startup_deck(UiPort& ui, const StartupContext& context, const AppS
 
 }  // namespace
 
+std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
+                                                               const AppServices& services) {
+  const auto deck_path = configured_deck_path(config, services);
+  if (is_missing(deck_path, *services.fs)) return nullptr;
+  try {
+    return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: the open checks on its own
+  }
+}
+
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {
   const std::optional<AppConfig>& config = context.config;
   FileSystem& fs = *context.services.fs;
-  const auto deck_path =
-      configured_deck_path(config, app_relative_path(kDefaultDeckPath, *context.services.program), fs);
+  const auto deck_path = configured_deck_path(config, context.services);
   const auto review_db_path = review_db_path_for_deck(deck_path);
-  auto opened =
-      is_missing(deck_path, fs)
-          ? create_and_open_deck(deck_path, context.language, context.options, context.services)
-          : open_deck(deck_path, review_db_path, context.language, context.options, context.services);
+  auto opened = is_missing(deck_path, fs)
+                    ? create_and_open_deck(deck_path, context.language, context.options, context.services)
+                    : open_deck(deck_path, review_db_path, context.language, context.options,
+                                context.services, context.started_check);
+  // An open that ended before the database (an unreadable deck file) leaves the check running; it ends
+  // before anything is asked.
+  if (context.started_check != nullptr) (void)context.started_check->passed();
   if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
   apply_saved_view(*opened, config);
   if (config && config->last_open_deck && *config->last_open_deck != deck_path) {

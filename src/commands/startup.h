@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "commands/screen_port.h"
 #include "commands/ui_port.h"
 #include "common/result.h"
+#include "engine/review_store.h"
 #include "settings/app_config.h"
 #include "settings/language.h"
 
@@ -31,12 +33,21 @@ struct StartupContext {
   Language language = Language::English;
   SettingsSection options{};
   std::optional<AppConfig> config{};
+  // The check from start_configured_deck_check, owned by the caller; none to check at the open.
+  StartedQuickCheck* started_check = nullptr;
 };
+
+// Starts the quick check of the review database of the deck that open_configured_deck opens with `config`,
+// so that it runs while the window loads; none when that deck file is missing and so made anew, or when no
+// thread can be started.
+std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
+                                                               const AppServices& services);
 
 // Opens the deck that the read brelin.ini names as last open (the default deck when it names none or that
 // file is gone; a missing deck file is created empty, an existing one is never overwritten). On success the
 // selection is cleared, the card-list view saved in the settings applied and the shown items computed.
 // Errors: the translated "No deck is currently open. ..." reason naming the deck and its review database.
+// The context's started check is over when it returns.
 [[nodiscard]] Result<AppState, std::string> open_configured_deck(const StartupContext& context);
 
 // The "No Deck Is Open" loop, starting from `reason`: the window shows its no-deck look and the question

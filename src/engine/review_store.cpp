@@ -5,12 +5,44 @@
 namespace brelin {
 namespace {
 
-// Sets up and checks a freshly opened connection.
-Result<void, ReviewStoreError> check_store(ReviewStore& store) {
+Result<void, ReviewStoreError> run_quick_check(SqliteDb& db) {
+  const auto check_failed = [](ReviewStoreError error) -> ReviewStoreError {
+    const auto* sqlite = error.get_if<ReviewStoreError::Sqlite>();
+    return ReviewStoreError::IntegrityCheckFailed{sqlite != nullptr ? sqlite->message
+                                                                    : review_store_error_text(error)};
+  };
+  auto statement = db.prepare("PRAGMA quick_check");
+  if (!statement) return fail(check_failed(std::move(statement).error()));
+  while (true) {
+    auto row = statement->step();
+    if (!row) return fail(check_failed(std::move(row).error()));
+    if (!*row) return Ok{};
+    auto text = statement->column_text(0);
+    if (!text) return fail(check_failed(std::move(text).error()));
+    if (*text != "ok") return fail(ReviewStoreError::IntegrityCheckFailed{std::move(*text)});
+  }
+}
+
+// Whether the file passes the quick check read through a connection of its own; any failure is a no.
+bool quick_check_passes(const std::filesystem::path& path, const std::string& vfs) noexcept {
+  try {
+    auto db = SqliteDb::open_file_read_only(path, vfs);
+    return db && run_quick_check(*db);
+  } catch (...) {
+    return false;
+  }
+}
+
+// Sets up a freshly opened connection and checks it unless the file passed a check already.
+Result<void, ReviewStoreError> check_store(ReviewStore& store, bool checked_already) {
   // Temporary tables and the results a statement holds for itself (a key move over every answer holds one
   // row per answer) stay in memory instead of spilling through a 2 MiB cache into a temporary file. Set
   // before any temporary table exists, since changing it drops them.
   (void)store.db().execute("PRAGMA temp_store = MEMORY");
+  if (checked_already) {
+    set_page_cache_size(store, PageCacheSize::Large);
+    return Ok{};
+  }
   // The check reads every page of every index once; a large cache would keep a copy of the whole file,
   // and filling it took four times as long as the check itself.
   set_page_cache_size(store, PageCacheSize::Small);
@@ -22,11 +54,15 @@ Result<void, ReviewStoreError> check_store(ReviewStore& store) {
 }  // namespace
 
 Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
-                                                        const std::string& vfs) {
+                                                        const std::string& vfs,
+                                                        StartedQuickCheck* started_check) {
+  // Joined first, so that nothing below writes while the check still reads.
+  const bool checked_already = started_check != nullptr && started_check->passed() &&
+                               started_check->path() == path && started_check->vfs() == vfs;
   auto db = SqliteDb::open_file(path, vfs);
   if (!db) return fail(std::move(db).error());
   ReviewStore store(std::move(*db));
-  if (auto checked = check_store(store); !checked) return fail(std::move(checked).error());
+  if (auto checked = check_store(store, checked_already); !checked) return fail(std::move(checked).error());
   if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
   // With the log a commit costs one sync instead of creating, syncing and deleting a journal. Switched only
   // once the file has passed the check and the migration, so that a failed open leaves it as it was; a
@@ -40,9 +76,23 @@ Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {
   auto db = SqliteDb::open_in_memory();
   if (!db) return fail(std::move(db).error());
   ReviewStore store(std::move(*db));
-  if (auto checked = check_store(store); !checked) return fail(std::move(checked).error());
+  if (auto checked = check_store(store, false); !checked) return fail(std::move(checked).error());
   if (auto migrated = migrate_review_store_schema(store); !migrated) return fail(std::move(migrated).error());
   return store;
+}
+
+StartedQuickCheck::StartedQuickCheck(std::filesystem::path path, std::string vfs)
+    : path_(std::move(path)),
+      vfs_(std::move(vfs)),
+      thread_([this] { passed_ = quick_check_passes(path_, vfs_); }) {}
+
+StartedQuickCheck::~StartedQuickCheck() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool StartedQuickCheck::passed() {
+  if (thread_.joinable()) thread_.join();
+  return passed_;
 }
 
 void set_page_cache_size(ReviewStore& store, PageCacheSize size) {
@@ -53,21 +103,7 @@ void set_page_cache_size(ReviewStore& store, PageCacheSize size) {
 }
 
 Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) {
-  const auto check_failed = [](ReviewStoreError error) -> ReviewStoreError {
-    const auto* sqlite = error.get_if<ReviewStoreError::Sqlite>();
-    return ReviewStoreError::IntegrityCheckFailed{sqlite != nullptr ? sqlite->message
-                                                                    : review_store_error_text(error)};
-  };
-  auto statement = store.db().prepare("PRAGMA quick_check");
-  if (!statement) return fail(check_failed(std::move(statement).error()));
-  while (true) {
-    auto row = statement->step();
-    if (!row) return fail(check_failed(std::move(row).error()));
-    if (!*row) return Ok{};
-    auto text = statement->column_text(0);
-    if (!text) return fail(check_failed(std::move(text).error()));
-    if (*text != "ok") return fail(ReviewStoreError::IntegrityCheckFailed{std::move(*text)});
-  }
+  return run_quick_check(store.db());
 }
 
 }  // namespace brelin

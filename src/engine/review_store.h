@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -30,6 +31,7 @@
 namespace brelin {
 
 class TextKeyIndex;
+class StartedQuickCheck;
 
 inline constexpr std::int64_t kReviewSchemaVersion = 14;
 
@@ -52,7 +54,8 @@ class ReviewStore {
 
  private:
   friend Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
-                                                                 const std::string& vfs);
+                                                                 const std::string& vfs,
+                                                                 StartedQuickCheck* started_check);
   friend Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
   explicit ReviewStore(SqliteDb db) : db_(std::move(db)) {}
 
@@ -71,9 +74,39 @@ class ReviewStore {
 // (empty: the default one). Errors: Sqlite (the file cannot be opened, a path with a NUL byte, a failing
 // statement), IntegrityCheckFailed (not a database, damaged pages), UnsupportedSchemaVersions, and the
 // stored-value errors of the migration. A failed open hands out no store and leaves the file's content as
-// it was.
-[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
-                                                                      const std::string& vfs = {});
+// it was. A `started_check` is waited for before anything is written; when it ran on the same file and
+// layer and passed, the open runs no check of its own, else it checks as without one.
+[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store(
+    const std::filesystem::path& path, const std::string& vfs = {},
+    StartedQuickCheck* started_check = nullptr);
+
+// The quick check of a review database file, run on a thread of its own over a read-only connection of its
+// own, so that a start can read its deck file and build its window while SQLite reads every page. It only
+// ever says whether the file passed; open_review_store gives the words of a failure from its own check.
+//
+// Threads: made, asked and destroyed on one thread. The check's thread touches only its own connection and
+// the verdict, which is read after the join; the destructor waits for the check.
+class StartedQuickCheck {
+ public:
+  // Starts checking the file at `path` through the SQLite layer `vfs` (empty: the default one). The file is
+  // neither created nor written.
+  explicit StartedQuickCheck(std::filesystem::path path, std::string vfs = {});
+  ~StartedQuickCheck();
+  StartedQuickCheck(const StartedQuickCheck&) = delete;
+  StartedQuickCheck& operator=(const StartedQuickCheck&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& vfs() const { return vfs_; }
+  // Waits for the check. True when the file passed it; false when it failed or could not run (a missing
+  // file, a journal that a reader may not roll back).
+  bool passed();
+
+ private:
+  std::filesystem::path path_;
+  std::string vfs_;
+  bool passed_ = false;  // written by the check's thread, read only after the join
+  std::thread thread_;   // last, so that it starts once the members above exist
+};
 
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();

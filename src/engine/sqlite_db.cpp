@@ -44,6 +44,17 @@ SqliteValue<SqliteDb> SqliteDb::open_file(const std::filesystem::path& path, con
   return open_with_name(*name, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, vfs);
 }
 
+SqliteValue<SqliteDb> SqliteDb::open_file_read_only(const std::filesystem::path& path,
+                                                    const std::string& vfs) {
+  auto name = sqlite_file_name(path, "database");
+  if (!name) return fail(std::move(name).error());
+  auto db = open_with_name(*name, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, vfs);
+  if (!db) return db;
+  const int code = sqlite3_db_config(db->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  if (code != SQLITE_OK) return fail(db->last_error(code));
+  return db;
+}
+
 SqliteValue<SqliteDb> SqliteDb::open_in_memory() {
   return open_with_name(
       ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_MEMORY, {});

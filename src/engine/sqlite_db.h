@@ -61,6 +61,11 @@ class SqliteDb {
   // statement.
   [[nodiscard]] static SqliteValue<SqliteDb> open_file(const std::filesystem::path& path,
                                                        const std::string& vfs = {});
+  // Opens the existing database file at `path` for reading only: the file is never created and never
+  // written through this connection, and closing it folds no log into the file. Errors: those of open_file,
+  // and Sqlite for a missing file.
+  [[nodiscard]] static SqliteValue<SqliteDb> open_file_read_only(const std::filesystem::path& path,
+                                                                 const std::string& vfs = {});
   // A private, empty in-memory database.
   [[nodiscard]] static SqliteValue<SqliteDb> open_in_memory();
 

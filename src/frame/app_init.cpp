@@ -43,8 +43,6 @@ class BrelinApp final : public wxApp {
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
-  const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
-  const MainFrame frame = build_main_frame(window, menu_flag_items());
   const ProgramLocation& program = *services.app.program;
   CredentialStore& credentials =
       services.credentials != nullptr ? *services.credentials : system_credential_store();
@@ -62,10 +60,17 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const std::optional<AppConfig> config = std::move(read.config);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
+  // The review database's quick check reads every page on a thread of its own while the window loads and
+  // the deck file is read; the open waits for it before it writes.
+  const std::unique_ptr<StartedQuickCheck> started_check =
+      migrated ? start_configured_deck_check(config, services.app) : nullptr;
+
+  const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
+  const MainFrame frame = build_main_frame(window, menu_flag_items());
   // No deck is open yet: the recent decks come once one is (below).
   apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
 
-  const StartupContext context{settings, services.app, language, options, config};
+  const StartupContext context{settings, services.app, language, options, config, started_check.get()};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;

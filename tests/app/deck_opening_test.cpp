@@ -207,6 +207,39 @@ TEST_F(DeckOpeningTest, ADamagedDatabaseStopsTheOpeningBeforeTheDeckIsTouched) {
   EXPECT_FALSE(std::filesystem::exists(backup_dir()));
 }
 
+// A database both inconsistent and damaged: the quick check started ahead of the open stops it before the
+// consistency check, with the deck, the database and the backups as they were.
+TEST_F(DeckOpeningTest, AQuickCheckStartedAheadWinsOverAConsistencyFailure) {
+  const std::string deck = "deck_version=2\n:::\n\nQ1\n---\nA\n=1=\n\nQ2\n---\nA\n=2=\n";
+  write_deck(deck);
+  arrange_database(
+      "INSERT INTO card_reversals (datum_key) VALUES ('card:1'), ('card:2');"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "SELECT 'card:' || (i % 2 + 1), 1700000000 + i, 1, 3 FROM n");
+  const auto open_with_started_check = [&] {
+    StartedQuickCheck check(db_path());
+    return open_deck(deck_path(), db_path(), Language::English, daily_full_backups(), services_, &check);
+  };
+  const std::string prefix = "Could not open review database " + db_path().native() + ": review database ";
+  auto inconsistent = open_with_started_check();
+  ASSERT_FALSE(inconsistent);
+  EXPECT_TRUE(inconsistent.error().starts_with(
+      prefix + "consistency check failed: reversible card card:1 has a duplicate response"))
+      << inconsistent.error();
+
+  std::string bytes = read_file_bytes(db_path());
+  ASSERT_GT(bytes.size(), 8 * 4096u);
+  for (std::size_t i = 4 * 4096; i < 5 * 4096; ++i) bytes[i] = static_cast<char>(0xA5);
+  write_file_bytes(db_path(), bytes);
+  auto damaged = open_with_started_check();
+  ASSERT_FALSE(damaged);
+  EXPECT_TRUE(damaged.error().starts_with(prefix + "integrity check failed: ")) << damaged.error();
+  EXPECT_EQ(read_file_bytes(db_path()), bytes);
+  EXPECT_EQ(deck_text(), deck);
+  EXPECT_EQ(backup_file_count(), 0u);
+}
+
 TEST_F(DeckOpeningTest, UnreadableAndUnparsableDecksNameTheDeckAndCreateNothing) {
   const std::string read_advice =
       "\n\nNo deck data were loaded. Check that the file exists, that you have permission to read it, and "

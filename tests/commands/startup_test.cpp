@@ -33,6 +33,13 @@ class StartupFlowTest : public ::testing::Test {
     const StartupContext context{settings_, services_, Language::English, {}, read_config()};
     return open_startup_state(screen_, ui_, context);
   }
+  // As the program starts: the configured deck's database checked on a thread of its own meanwhile.
+  std::optional<AppState> start_with_check_ahead() {
+    const auto config = read_config();
+    const auto check = start_configured_deck_check(config, services_);
+    const StartupContext context{settings_, services_, Language::English, {}, config, check.get()};
+    return open_startup_state(screen_, ui_, context);
+  }
   std::vector<std::string> no_deck_texts() const {
     std::vector<std::string> texts;
     for (const ScreenCall& call : screen_.calls()) {
@@ -149,6 +156,32 @@ TEST_F(StartupFlowTest, AChosenDeckThatFailsBecomesTheNextReason) {
   EXPECT_NE(ui_.calls()[2].text.find("other.reviews.sqlite3"), std::string::npos);
   EXPECT_EQ(ui_.calls()[2].text.find("No deck is currently open."), std::string::npos);
   EXPECT_NE(no_deck_texts().back().find("other.reviews.sqlite3"), std::string::npos);
+}
+
+TEST_F(StartupFlowTest, ADatabaseCheckedAheadOpensOrStopsTheStartAsItsOwnCheckWould) {
+  EXPECT_FALSE(start_configured_deck_check(read_config(), services_))
+      << "a deck made anew has nothing to check";
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(start_with_check_ahead());
+  EXPECT_TRUE(ui_.calls().empty());
+
+  const auto db = dir_ / "decks/deck.reviews.sqlite3";
+  const std::string damaged(4096, 'x');
+  dir_.write("decks/deck.reviews.sqlite3", damaged);
+  ui_.answer_yes_no(false);
+  EXPECT_FALSE(start_with_check_ahead());
+  ASSERT_EQ(ui_.calls().size(), 1U);
+  EXPECT_NE(ui_.calls()[0].text.find("review database integrity check failed: file is not a database"),
+            std::string::npos)
+      << ui_.calls()[0].text;
+  // An unreadable deck still speaks first, as it did before the database was opened at all.
+  dir_.write("decks/deck.brelin-deck", "Q\n---\nA\n=0x=\n");
+  ui_.answer_yes_no(false);
+  EXPECT_FALSE(start_with_check_ahead());
+  ASSERT_EQ(ui_.calls().size(), 2U);
+  EXPECT_NE(ui_.calls()[1].text.find("Could not parse deck file"), std::string::npos) << ui_.calls()[1].text;
+  EXPECT_EQ(read_file_bytes(db), damaged);
 }
 
 }  // namespace
