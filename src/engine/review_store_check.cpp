@@ -1,10 +1,13 @@
 // The consistency check of a review database against the deck's cards.
 #include "engine/review_store_check.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "common/delayed_key_lookup.h"
+#include "engine/answer_row_visit.h"
 #include "engine/review_store_reversals.h"
 #include "engine/review_store_rows.h"
 #include "engine/study_item.h"
@@ -35,8 +38,13 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
   }
 }
 
-// Every answer checked is also handed to `answers` when there is one.
-CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+bool has_nested_reverse_key(std::string_view key) {
+  return ends_with_reverse(key) && ends_with_reverse(key.substr(0, key.size() - kReverseSuffix.size()));
+}
+
+// The step-by-step reading of the answers, which reports every fault of a row in its own words. Every answer
+// checked is also handed to `answers` when there is one.
+CheckResult step_through_review_events(ReviewStore& store, AnswerTallyScan* answers) {
   return for_each_row(
       store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
@@ -49,6 +57,33 @@ CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
         if (answers != nullptr) answers->add(*key, key_hash, event);
         return Ok{};
       });
+}
+
+// The same rules checked from inside SQLite's scan, which costs far less per answer. False when a row breaks
+// one (the step-by-step reading then says how) or the scan could not be run this way; `answers` then holds
+// part of the answers.
+Result<bool, ReviewStoreError> visit_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+  std::optional<DelayedKeyLookup<AnswerMark>> lookup;
+  if (answers != nullptr) lookup.emplace(answers->key_index());
+  const auto add = [answers](std::optional<std::uint32_t> tally, const AnswerMark& answer) {
+    if (tally) answers->add_to(*tally, answer);
+  };
+  auto visited =
+      review_rows::visit_answers_in_id_order(store.db(), [&](const review_rows::VisitedAnswer& answer) {
+        if (has_nested_reverse_key(answer.key)) return false;
+        if (lookup) lookup->take(answer.key, answer.mark, add);
+        return true;
+      });
+  if (visited && *visited && lookup) lookup->finish(add);
+  return visited;
+}
+
+CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+  auto visited = visit_review_events(store, answers);
+  if (!visited) return fail(std::move(visited).error());
+  if (*visited) return Ok{};
+  if (answers != nullptr) answers->forget_answers();
+  return step_through_review_events(store, answers);
 }
 
 CheckResult check_schedule(const CardSchedule& schedule) {
@@ -145,8 +180,7 @@ CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
 
 Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table,
                                                            std::string_view datum_key) {
-  if (ends_with_reverse(datum_key) &&
-      ends_with_reverse(datum_key.substr(0, datum_key.size() - kReverseSuffix.size()))) {
+  if (has_nested_reverse_key(datum_key)) {
     return rule_broken(std::string(table) + " contains nested reverse key " + std::string(datum_key));
   }
   return Ok{};

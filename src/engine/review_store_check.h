@@ -6,8 +6,9 @@
 // InvalidSchedulerAlgorithm, returned as they are; database failures (and values of the wrong type or out of
 // range) are Sqlite. Rows of keys that no deck card has pass.
 //
-// Work is linear in rows and cards: rows are checked while stepped through, and only the deck's keys, the
-// reversed keys and the response counts are held in memory.
+// Work is linear in rows and cards: rows are checked as they are read (the answers from inside SQLite's own
+// scan), and only the deck's keys, the reversed keys and the response counts are held in memory, besides
+// what the caller asks to be handed.
 //
 // Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread.
 #pragma once
