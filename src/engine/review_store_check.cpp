@@ -100,16 +100,23 @@ CheckResult check_schedule(const CardSchedule& schedule) {
   return Ok{};
 }
 
-CheckResult check_card_schedules(ReviewStore& store) {
+// Every schedule checked whose key `kept_keys` holds is also put in `kept`, when both are there.
+CheckResult check_card_schedules(ReviewStore& store, const AnswerTallyScan* kept_keys,
+                                 CardSchedulesByKey* kept) {
   return for_each_row(
       store,
       "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
-      [](const SqliteStatement& row) -> CheckResult {
+      [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
         auto columns = review_rows::read_card_schedule_row(row);
         if (!columns) return fail(std::move(columns).error());
         auto schedule = decode_card_schedule_row(std::move(*columns));
         if (!schedule) return fail(std::move(schedule).error());
-        return check_schedule(*schedule);
+        if (auto checked = check_schedule(*schedule); !checked) return checked;
+        if (kept != nullptr && kept_keys != nullptr && kept_keys->holds(schedule->datum_key)) {
+          std::string key = schedule->datum_key;
+          kept->emplace(std::move(key), std::move(*schedule));
+        }
+        return Ok{};
       });
 }
 
@@ -220,9 +227,9 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
 }
 
 Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards,
-                                                  AnswerTallyScan* answers) {
+                                                  AnswerTallyScan* answers, CardSchedulesByKey* schedules) {
   if (auto events = check_review_events(store, answers); !events) return events;
-  if (auto schedules = check_card_schedules(store); !schedules) return schedules;
+  if (auto checked = check_card_schedules(store, answers, schedules); !checked) return checked;
   if (auto states = check_card_states(store); !states) return states;
   if (auto first_seen = check_first_seen(store); !first_seen) return first_seen;
   if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;

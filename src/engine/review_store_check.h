@@ -27,10 +27,12 @@ namespace brelin {
 // Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,
 // the deck's keys, and the reversals against the deck. With `answers`, every stored answer the check reads
 // is fed to it in id order as well, so that the statistics need no read of their own; after a failure it
-// holds part of the answers.
+// holds part of the answers. With `answers` and `schedules`, the stored schedule of every key `answers`
+// holds is added to `schedules` too: once the check passes, what load_card_schedules gives for those keys.
 [[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store,
                                                                 std::span<const Datum> deck_cards,
-                                                                AnswerTallyScan* answers = nullptr);
+                                                                AnswerTallyScan* answers = nullptr,
+                                                                CardSchedulesByKey* schedules = nullptr);
 
 // The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
 // with the same normalised response.
