@@ -103,16 +103,22 @@ CheckResult check_schedule(const CardSchedule& schedule) {
 // Every schedule checked whose key `kept_keys` holds is also put in `kept`, when both are there.
 CheckResult check_card_schedules(ReviewStore& store, const AnswerTallyScan* kept_keys,
                                  CardSchedulesByKey* kept) {
+  if (kept_keys == nullptr) kept = nullptr;
+  if (kept != nullptr) kept->reserve(kept_keys->key_index().size());
   return for_each_row(
       store,
       "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
       [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
+        // The key's place is fetched while the row is read; a key that is not text fails in the read.
+        std::uint64_t key_hash = 0;
+        if (auto key = row.column_text_view(0); key && kept != nullptr)
+          key_hash = kept_keys->look_ahead(*key);
         auto columns = review_rows::read_card_schedule_row(row);
         if (!columns) return fail(std::move(columns).error());
         auto schedule = decode_card_schedule_row(std::move(*columns));
         if (!schedule) return fail(std::move(schedule).error());
         if (auto checked = check_schedule(*schedule); !checked) return checked;
-        if (kept != nullptr && kept_keys != nullptr && kept_keys->holds(schedule->datum_key)) {
+        if (kept != nullptr && kept_keys->holds(schedule->datum_key, key_hash)) {
           std::string key = schedule->datum_key;
           kept->emplace(std::move(key), std::move(*schedule));
         }
