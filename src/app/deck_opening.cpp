@@ -171,8 +171,11 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
   answers = start_answer_tallies(cards, store);
-  if (auto checked = check_review_store(store, cards, answers ? &answers->tallies : nullptr,
-                                        answers ? &answers->schedules : nullptr);
+  DatumKeySet unseen_keys = collect_deck_card_keys(cards);
+  if (auto checked = check_review_store(store, cards,
+                                        {.answers = answers ? &answers->tallies : nullptr,
+                                         .schedules = answers ? &answers->schedules : nullptr,
+                                         .without_first_seen = &unseen_keys});
       !checked)
     return checked;
   // A clock before 1970 skips the purge and the first-seen records; its error is dropped.
@@ -180,7 +183,7 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
     if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
       return fail(std::move(purged).error());
     }
-    if (auto seen = record_first_seen_batch(store, collect_deck_card_keys(cards), now->unix_seconds); !seen) {
+    if (auto seen = record_first_seen_batch(store, unseen_keys, now->unix_seconds); !seen) {
       return fail(std::move(seen).error());
     }
   }

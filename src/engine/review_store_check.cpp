@@ -147,10 +147,11 @@ CheckResult check_card_states(ReviewStore& store) {
       });
 }
 
-CheckResult check_first_seen(ReviewStore& store) {
+// Every key checked is also erased from `without_first_seen` when there is one.
+CheckResult check_first_seen(ReviewStore& store, DatumKeySet* without_first_seen) {
   return for_each_row(store,
                       "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
-                      [](const SqliteStatement& row) -> CheckResult {
+                      [without_first_seen](const SqliteStatement& row) -> CheckResult {
                         auto key = row.column_text(0);
                         if (!key) return fail(std::move(key).error());
                         auto seen_at = row.column_int64(1);
@@ -159,6 +160,7 @@ CheckResult check_first_seen(ReviewStore& store) {
                           return nested;
                         if (*seen_at < 0)
                           return rule_broken("card_first_seen contains negative first-seen time for " + *key);
+                        if (without_first_seen != nullptr) without_first_seen->erase(*key);
                         return Ok{};
                       });
 }
@@ -233,11 +235,12 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
 }
 
 Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards,
-                                                  AnswerTallyScan* answers, CardSchedulesByKey* schedules) {
-  if (auto events = check_review_events(store, answers); !events) return events;
-  if (auto checked = check_card_schedules(store, answers, schedules); !checked) return checked;
+                                                  const ReviewStoreCheckReads& reads) {
+  if (auto events = check_review_events(store, reads.answers); !events) return events;
+  if (auto schedules = check_card_schedules(store, reads.answers, reads.schedules); !schedules)
+    return schedules;
   if (auto states = check_card_states(store); !states) return states;
-  if (auto first_seen = check_first_seen(store); !first_seen) return first_seen;
+  if (auto first_seen = check_first_seen(store, reads.without_first_seen); !first_seen) return first_seen;
   if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;
   if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
   return check_card_reversals_against_deck(store, deck_cards);

@@ -21,18 +21,27 @@
 #include "engine/answer_tally_scan.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
+#include "engine/study_item.h"
 
 namespace brelin {
 
+// What the check hands on of the rows it reads, so that its caller need not read them again. Each is
+// optional; after a failure each holds part of what it would.
+struct ReviewStoreCheckReads {
+  // Fed every stored answer in id order, so that the statistics need no read of their own.
+  AnswerTallyScan* answers = nullptr;
+  // With `answers`: given the stored schedule of every key `answers` holds; once the check passes, what
+  // load_card_schedules gives for those keys.
+  CardSchedulesByKey* schedules = nullptr;
+  // Loses every key that has a first-seen record, so that what is left has none.
+  DatumKeySet* without_first_seen = nullptr;
+};
+
 // Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,
-// the deck's keys, and the reversals against the deck. With `answers`, every stored answer the check reads
-// is fed to it in id order as well, so that the statistics need no read of their own; after a failure it
-// holds part of the answers. With `answers` and `schedules`, the stored schedule of every key `answers`
-// holds is added to `schedules` too: once the check passes, what load_card_schedules gives for those keys.
+// the deck's keys, and the reversals against the deck; `reads` are filled as the rows go by.
 [[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store,
                                                                 std::span<const Datum> deck_cards,
-                                                                AnswerTallyScan* answers = nullptr,
-                                                                CardSchedulesByKey* schedules = nullptr);
+                                                                const ReviewStoreCheckReads& reads = {});
 
 // The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
 // with the same normalised response.

@@ -159,7 +159,7 @@ TEST_F(ConsistencyCheckTest, TheCheckTalliesTheAnswersAReadOfTheirOwnWould) {
   expect_ok(record_review(store_, "card:2", PromptGuess::DontKnow, RecallFeedback::Good, kT0 + 3600));
   expect_ok(record_review(store_, "card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again, kT0));
   AnswerTallyScan tallies(keys);
-  ASSERT_TRUE(check_review_store(store_, {}, &tallies));
+  ASSERT_TRUE(check_review_store(store_, {}, {.answers = &tallies}));
   for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
     EXPECT_EQ(expect_ok(tallies.summaries(store_, keys, rule)),
               expect_ok(load_attempt_summaries(store_, keys, rule)));
