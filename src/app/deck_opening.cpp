@@ -125,10 +125,13 @@ DatumKeySet collect_deck_card_keys(std::span<const Datum> cards) {
 }
 
 // The answers the check read, tallied by the keys of the deck's study items, and the answers' change
-// marker from before the check: the card list's statistics without a second read of every answer.
+// marker from before the check: the card list's statistics without a second read of every answer. The
+// same for the stored schedules of those keys.
 struct CheckedAnswers {
   AnswerTallyScan tallies;
   SqliteTableChangeMarker marker;
+  CardSchedulesByKey schedules;
+  SqliteTableChangeMarker schedules_marker;
 };
 
 // The keys build_study_items gives for `cards` with `reversed_keys`, in the same order.
@@ -149,11 +152,13 @@ std::optional<CheckedAnswers> start_answer_tallies(std::span<const Datum> cards,
   if (store.db().in_transaction()) return std::nullopt;
   auto marker = store.db().table_change_marker("review_events");
   if (!marker) return std::nullopt;
+  auto schedules_marker = store.db().table_change_marker("card_schedules");
+  if (!schedules_marker) return std::nullopt;
   auto reversed = list_reversed_card_keys(store);
   if (!reversed) return std::nullopt;
   const std::vector<std::string> keys = study_item_keys(cards, *reversed);
   const std::vector<std::string_view> views(keys.begin(), keys.end());
-  return CheckedAnswers{AnswerTallyScan(views), *marker};
+  return CheckedAnswers{AnswerTallyScan(views), *marker, {}, *schedules_marker};
 }
 
 // Steps 11 to 17: the database brought in line with the opened deck.
@@ -166,14 +171,19 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
   answers = start_answer_tallies(cards, store);
-  if (auto checked = check_review_store(store, cards, answers ? &answers->tallies : nullptr); !checked)
+  DatumKeySet unseen_keys = collect_deck_card_keys(cards);
+  if (auto checked = check_review_store(store, cards,
+                                        {.answers = answers ? &answers->tallies : nullptr,
+                                         .schedules = answers ? &answers->schedules : nullptr,
+                                         .without_first_seen = &unseen_keys});
+      !checked)
     return checked;
   // A clock before 1970 skips the purge and the first-seen records; its error is dropped.
   if (const auto now = read_clock_unix_seconds(clock)) {
     if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
       return fail(std::move(purged).error());
     }
-    if (auto seen = record_first_seen_batch(store, collect_deck_card_keys(cards), now->unix_seconds); !seen) {
+    if (auto seen = record_first_seen_batch(store, unseen_keys, now->unix_seconds); !seen) {
       return fail(std::move(seen).error());
     }
   }
@@ -214,6 +224,18 @@ void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
   if (!stats) return;
   state.review_read_cache.borrow_mut()->keep_review_stats(
       items, rule, answers.marker, std::make_shared<const AttemptSummariesByKey>(std::move(*stats)));
+}
+
+// Hands the schedules the check read to the card list, when they were read for exactly its study items.
+void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
+  const std::vector<StudyItem>& items = state.deck.items();
+  if (answers.tallies.key_index().size() != items.size()) return;
+  for (const StudyItem& item : items) {
+    if (!answers.tallies.holds(item.key)) return;
+  }
+  state.review_read_cache.borrow_mut()->keep_schedules(
+      items, answers.schedules_marker,
+      std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
 }
 
 // The opened deck ready to open: cards with ids, header written, database in line with the deck.
@@ -303,7 +325,10 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .options = options,
                  .language = language,
                  .services = services};
-  if (opened->answers) keep_checked_answer_stats(state, *opened->answers);
+  if (opened->answers) {
+    keep_checked_answer_stats(state, *opened->answers);
+    keep_checked_schedules(state, *opened->answers);
+  }
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
   if (state.review_store.write_ahead_log_unavailable()) {

@@ -68,6 +68,13 @@ Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewS
   return shared;
 }
 
+void ReviewReadCache::keep_schedules(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
+                                     SharedCardSchedules schedules) {
+  keep_keys_of(items);
+  schedules_ = Kept<SharedCardSchedules>{marker, std::move(schedules)};
+  item_schedules_.reset();
+}
+
 Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
     ReviewStore& store, std::span<const StudyItem> items) {
   auto schedules = load_schedules(store, items);

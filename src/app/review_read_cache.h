@@ -51,6 +51,11 @@ class ReviewReadCache {
   [[nodiscard]] Result<SharedCardSchedules, std::string> load_schedules(ReviewStore& store,
                                                                         std::span<const StudyItem> items);
 
+  // Keeps `schedules`, read for `items` while card_schedules stood at `marker` (taken outside a transaction),
+  // as if load_schedules had read them: the deck's opening reads them during its check.
+  void keep_schedules(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
+                      SharedCardSchedules schedules);
+
   // load_schedules with each item's schedule looked up once, kept with them.
   [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
       ReviewStore& store, std::span<const StudyItem> items);

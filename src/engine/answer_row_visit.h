@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/review_store.h"
 #include "engine/scheduler.h"
@@ -34,10 +35,11 @@ struct VisitedAnswer {
   return VisitedAnswer{*id, *key, AnswerMark{*at, *guess, *feedback}};
 }
 
-// Calls `visit(const VisitedAnswer&)` for every stored answer in id order. Returns true when every answer
-// was visited; false, with some visited, when a row does not fit (the step-by-step reading then reports it
-// in its own words), the rows did not come in id order, or the scan could not be run this way: the caller
-// then starts again with that reading. Errors: Sqlite.
+// Calls `visit(const VisitedAnswer&)` for every stored answer in id order; a `visit` that returns bool stops
+// the scan by returning false. Returns true when every answer was visited; false, with some visited, when a
+// row does not fit (the step-by-step reading then reports it in its own words), the rows did not come in id
+// order, `visit` stopped, or the scan could not be run this way: the caller then starts again with that
+// reading. Errors: Sqlite.
 template <class Visit>
 [[nodiscard]] Result<bool, ReviewStoreError> visit_answers_in_id_order(SqliteDb& db, Visit&& visit) {
   std::int64_t last_id = INT64_MIN;
@@ -45,8 +47,12 @@ template <class Visit>
     const std::optional<VisitedAnswer> answer = visited_answer(row);
     if (!answer || answer->id <= last_id) return false;
     last_id = answer->id;
-    visit(*answer);
-    return true;
+    if constexpr (std::is_same_v<decltype(visit(*answer)), bool>) {
+      return visit(*answer);
+    } else {
+      visit(*answer);
+      return true;
+    }
   };
   return visit_table_rows(db, "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback",
                           "review_events", "id", visit_row);

@@ -31,7 +31,7 @@ class AnswerTallyScan {
   // Feeds one stored answer; answers must come in id order. An answer of a key not given is ignored.
   void add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer);
   // The same for the key numbered `tally` by key_index(), without looking the key up again.
-  void add_to(std::uint32_t tally, const ReviewEvent& answer);
+  void add_to(std::uint32_t tally, const AnswerMark& answer);
   void add(std::string_view key, const ReviewEvent& answer) { add(key, look_ahead(key), answer); }
   // Drops every answer fed so far, keeping the keys.
   void forget_answers();

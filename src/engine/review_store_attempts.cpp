@@ -15,17 +15,11 @@ namespace {
 class TallySink final : public StoredAnswerSink {
  public:
   explicit TallySink(AnswerTallyScan& scan) : scan_(scan) {}
-  void add(std::uint32_t number, const AnswerMark& answer) override {
-    event_.reviewed_at_unix_seconds = answer.reviewed_at_unix_seconds;
-    event_.prompt_guess = answer.prompt_guess;
-    event_.recall_feedback = answer.recall_feedback;
-    scan_.add_to(number, event_);
-  }
+  void add(std::uint32_t number, const AnswerMark& answer) override { scan_.add_to(number, answer); }
   void start_again() override { scan_.forget_answers(); }
 
  private:
   AnswerTallyScan& scan_;
-  ReviewEvent event_;
 };
 
 // Every stored answer of `keys` to `sink` from inside SQLite's scan; false when the step-by-step reading has
@@ -88,12 +82,13 @@ bool AnswerTallyScan::holds(std::string_view key, std::uint64_t key_hash) const 
 }
 
 void AnswerTallyScan::add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer) {
-  if (const std::optional<std::uint32_t> slot = slots_.find(key, key_hash)) add_to(*slot, answer);
+  if (const std::optional<std::uint32_t> slot = slots_.find(key, key_hash))
+    add_to(*slot, {answer.reviewed_at_unix_seconds, answer.prompt_guess, answer.recall_feedback});
 }
 
 void AnswerTallyScan::forget_answers() { tallies_.assign(tallies_.size(), KeyTally{}); }
 
-void AnswerTallyScan::add_to(std::uint32_t tally, const ReviewEvent& answer) {
+void AnswerTallyScan::add_to(std::uint32_t tally, const AnswerMark& answer) {
   KeyTally& entry = tallies_[tally];
   if (entry.answered && answer.reviewed_at_unix_seconds < entry.latest_answer_at)
     entry.out_of_time_order = true;

@@ -1,10 +1,13 @@
 // The consistency check of a review database against the deck's cards.
 #include "engine/review_store_check.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
+#include "common/delayed_key_lookup.h"
+#include "engine/answer_row_visit.h"
 #include "engine/review_store_reversals.h"
 #include "engine/review_store_rows.h"
 #include "engine/study_item.h"
@@ -35,8 +38,13 @@ CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) 
   }
 }
 
-// Every answer checked is also handed to `answers` when there is one.
-CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+bool has_nested_reverse_key(std::string_view key) {
+  return ends_with_reverse(key) && ends_with_reverse(key.substr(0, key.size() - kReverseSuffix.size()));
+}
+
+// The step-by-step reading of the answers, which reports every fault of a row in its own words. Every answer
+// checked is also handed to `answers` when there is one.
+CheckResult step_through_review_events(ReviewStore& store, AnswerTallyScan* answers) {
   return for_each_row(
       store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
@@ -49,6 +57,33 @@ CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
         if (answers != nullptr) answers->add(*key, key_hash, event);
         return Ok{};
       });
+}
+
+// The same rules checked from inside SQLite's scan, which costs far less per answer. False when a row breaks
+// one (the step-by-step reading then says how) or the scan could not be run this way; `answers` then holds
+// part of the answers.
+Result<bool, ReviewStoreError> visit_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+  std::optional<DelayedKeyLookup<AnswerMark>> lookup;
+  if (answers != nullptr) lookup.emplace(answers->key_index());
+  const auto add = [answers](std::optional<std::uint32_t> tally, const AnswerMark& answer) {
+    if (tally) answers->add_to(*tally, answer);
+  };
+  auto visited =
+      review_rows::visit_answers_in_id_order(store.db(), [&](const review_rows::VisitedAnswer& answer) {
+        if (has_nested_reverse_key(answer.key)) return false;
+        if (lookup) lookup->take(answer.key, answer.mark, add);
+        return true;
+      });
+  if (visited && *visited && lookup) lookup->finish(add);
+  return visited;
+}
+
+CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+  auto visited = visit_review_events(store, answers);
+  if (!visited) return fail(std::move(visited).error());
+  if (*visited) return Ok{};
+  if (answers != nullptr) answers->forget_answers();
+  return step_through_review_events(store, answers);
 }
 
 CheckResult check_schedule(const CardSchedule& schedule) {
@@ -65,16 +100,29 @@ CheckResult check_schedule(const CardSchedule& schedule) {
   return Ok{};
 }
 
-CheckResult check_card_schedules(ReviewStore& store) {
+// Every schedule checked whose key `kept_keys` holds is also put in `kept`, when both are there.
+CheckResult check_card_schedules(ReviewStore& store, const AnswerTallyScan* kept_keys,
+                                 CardSchedulesByKey* kept) {
+  if (kept_keys == nullptr) kept = nullptr;
+  if (kept != nullptr) kept->reserve(kept_keys->key_index().size());
   return for_each_row(
       store,
       "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
-      [](const SqliteStatement& row) -> CheckResult {
+      [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
+        // The key's place is fetched while the row is read; a key that is not text fails in the read.
+        std::uint64_t key_hash = 0;
+        if (auto key = row.column_text_view(0); key && kept != nullptr)
+          key_hash = kept_keys->look_ahead(*key);
         auto columns = review_rows::read_card_schedule_row(row);
         if (!columns) return fail(std::move(columns).error());
         auto schedule = decode_card_schedule_row(std::move(*columns));
         if (!schedule) return fail(std::move(schedule).error());
-        return check_schedule(*schedule);
+        if (auto checked = check_schedule(*schedule); !checked) return checked;
+        if (kept != nullptr && kept_keys->holds(schedule->datum_key, key_hash)) {
+          std::string key = schedule->datum_key;
+          kept->emplace(std::move(key), std::move(*schedule));
+        }
+        return Ok{};
       });
 }
 
@@ -99,10 +147,11 @@ CheckResult check_card_states(ReviewStore& store) {
       });
 }
 
-CheckResult check_first_seen(ReviewStore& store) {
+// Every key checked is also erased from `without_first_seen` when there is one.
+CheckResult check_first_seen(ReviewStore& store, DatumKeySet* without_first_seen) {
   return for_each_row(store,
                       "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
-                      [](const SqliteStatement& row) -> CheckResult {
+                      [without_first_seen](const SqliteStatement& row) -> CheckResult {
                         auto key = row.column_text(0);
                         if (!key) return fail(std::move(key).error());
                         auto seen_at = row.column_int64(1);
@@ -111,6 +160,7 @@ CheckResult check_first_seen(ReviewStore& store) {
                           return nested;
                         if (*seen_at < 0)
                           return rule_broken("card_first_seen contains negative first-seen time for " + *key);
+                        if (without_first_seen != nullptr) without_first_seen->erase(*key);
                         return Ok{};
                       });
 }
@@ -145,8 +195,7 @@ CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
 
 Result<void, ReviewStoreError> check_no_nested_reverse_key(std::string_view table,
                                                            std::string_view datum_key) {
-  if (ends_with_reverse(datum_key) &&
-      ends_with_reverse(datum_key.substr(0, datum_key.size() - kReverseSuffix.size()))) {
+  if (has_nested_reverse_key(datum_key)) {
     return rule_broken(std::string(table) + " contains nested reverse key " + std::string(datum_key));
   }
   return Ok{};
@@ -186,11 +235,12 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
 }
 
 Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards,
-                                                  AnswerTallyScan* answers) {
-  if (auto events = check_review_events(store, answers); !events) return events;
-  if (auto schedules = check_card_schedules(store); !schedules) return schedules;
+                                                  const ReviewStoreCheckReads& reads) {
+  if (auto events = check_review_events(store, reads.answers); !events) return events;
+  if (auto schedules = check_card_schedules(store, reads.answers, reads.schedules); !schedules)
+    return schedules;
   if (auto states = check_card_states(store); !states) return states;
-  if (auto first_seen = check_first_seen(store); !first_seen) return first_seen;
+  if (auto first_seen = check_first_seen(store, reads.without_first_seen); !first_seen) return first_seen;
   if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;
   if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
   return check_card_reversals_against_deck(store, deck_cards);

@@ -6,8 +6,9 @@
 // InvalidSchedulerAlgorithm, returned as they are; database failures (and values of the wrong type or out of
 // range) are Sqlite. Rows of keys that no deck card has pass.
 //
-// Work is linear in rows and cards: rows are checked while stepped through, and only the deck's keys, the
-// reversed keys and the response counts are held in memory.
+// Work is linear in rows and cards: rows are checked as they are read (the answers from inside SQLite's own
+// scan), and only the deck's keys, the reversed keys and the response counts are held in memory, besides
+// what the caller asks to be handed.
 //
 // Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread.
 #pragma once
@@ -20,16 +21,27 @@
 #include "engine/answer_tally_scan.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
+#include "engine/study_item.h"
 
 namespace brelin {
 
+// What the check hands on of the rows it reads, so that its caller need not read them again. Each is
+// optional; after a failure each holds part of what it would.
+struct ReviewStoreCheckReads {
+  // Fed every stored answer in id order, so that the statistics need no read of their own.
+  AnswerTallyScan* answers = nullptr;
+  // With `answers`: given the stored schedule of every key `answers` holds; once the check passes, what
+  // load_card_schedules gives for those keys.
+  CardSchedulesByKey* schedules = nullptr;
+  // Loses every key that has a first-seen record, so that what is left has none.
+  DatumKeySet* without_first_seen = nullptr;
+};
+
 // Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,
-// the deck's keys, and the reversals against the deck. With `answers`, every stored answer the check reads
-// is fed to it in id order as well, so that the statistics need no read of their own; after a failure it
-// holds part of the answers.
+// the deck's keys, and the reversals against the deck; `reads` are filled as the rows go by.
 [[nodiscard]] Result<void, ReviewStoreError> check_review_store(ReviewStore& store,
                                                                 std::span<const Datum> deck_cards,
-                                                                AnswerTallyScan* answers = nullptr);
+                                                                const ReviewStoreCheckReads& reads = {});
 
 // The last stage: no nested or generated reverse key among the reversed keys, and no two reversed deck cards
 // with the same normalised response.

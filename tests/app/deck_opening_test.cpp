@@ -101,6 +101,18 @@ TEST_F(DeckOpeningTest, ACurrentDeckIsNeitherBackedUpNorWritten) {
   EXPECT_FALSE(std::filesystem::exists(backup_dir()));
 }
 
+// A card seen before keeps its first-seen time; only a card without one is recorded as seen now.
+TEST_F(DeckOpeningTest, OnlyCardsNotSeenBeforeGetAFirstSeenTime) {
+  write_deck(kTwoCardsWithIds);
+  arrange_database("INSERT INTO card_first_seen VALUES ('card:1', 7), ('card:9', 8)");
+  opened();
+  const std::string seen_at = "SELECT first_seen_at_unix_seconds FROM card_first_seen WHERE datum_key = ";
+  EXPECT_EQ(count(seen_at + "'card:1'"), 7);
+  EXPECT_EQ(count(seen_at + "'card:2'"), kOpenedAt);
+  EXPECT_EQ(count(seen_at + "'card:9'"), 8);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen"), 3);
+}
+
 TEST_F(DeckOpeningTest, NewIdsFollowTheHighestIdTheDatabaseStillReferences) {
   write_deck("deck_version=2\nnext_card_id=10\n:::\n\nQ1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n");
   arrange_database("INSERT INTO card_first_seen VALUES ('card:12:reverse', 5)");

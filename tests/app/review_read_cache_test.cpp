@@ -203,5 +203,29 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) 
   }
 }
 
+// The check reads every stored schedule anyway; the list's schedules come from that read, the same as a read
+// of their own (a reverse item's, none for a card without one, nothing of a key the deck no longer has), and
+// an answer after the opening is read again.
+TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheSchedulesItsCheckRead) {
+  expect_ok(set_card_reversals_for_keys(store(), std::vector<std::string>{"card:1", "card:2"}, true));
+  answer("card:1:reverse", PromptGuess::DontKnow, RecallFeedback::Good);
+  answer("card:99", PromptGuess::DontKnow, RecallFeedback::Good);
+  AppState reopened = opened();
+  const std::vector<StudyItem>& items = reopened.deck.items();
+  ASSERT_EQ(items.size(), 4u);
+  auto& cache = *reopened.review_read_cache.borrow_mut();
+  const auto kept = must_load(cache.load_schedules(reopened.review_store, items));
+  EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
+  const CardSchedulesByKey expected = must_load(read_study_item_schedules(reopened.review_store, items));
+  EXPECT_EQ(expected.size(), 3u);
+  EXPECT_EQ(*kept, expected);
+
+  expect_ok(record_review(reopened.review_store, "card:2:reverse", PromptGuess::DontKnow,
+                          RecallFeedback::Good, kOpenedAt));
+  const auto after_answer = must_load(cache.load_schedules(reopened.review_store, items));
+  EXPECT_EQ(cache.reads_run(), 1u);
+  EXPECT_EQ(*after_answer, must_load(read_study_item_schedules(reopened.review_store, items)));
+}
+
 }  // namespace
 }  // namespace brelin::test

@@ -147,6 +147,25 @@ TEST_F(ConsistencyCheckTest, ReversedCardsWithTheSameNormalisedResponseFailAtThe
             "review database consistency check failed: reversible card card:2 has a duplicate response");
 }
 
+// The answers the check reads reach a tally as a read of their own brings them: each key's in id order (more
+// of them than the scan looks ahead), a key whose clock went back, and nothing of a key not asked for.
+TEST_F(ConsistencyCheckTest, TheCheckTalliesTheAnswersAReadOfTheirOwnWould) {
+  const std::vector<std::string_view> keys = {"card:1", "card:2", "card:2:reverse", "card:3"};
+  const std::string answered[] = {"card:1", "card:2:reverse", "card:99"};
+  for (int i = 0; i < 30; ++i) {
+    expect_ok(record_review(store_, answered[i % 3], static_cast<PromptGuess>(i % 5),
+                            static_cast<RecallFeedback>(1 + i % 4), kT0 + 60 * i));
+  }
+  expect_ok(record_review(store_, "card:2", PromptGuess::DontKnow, RecallFeedback::Good, kT0 + 3600));
+  expect_ok(record_review(store_, "card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again, kT0));
+  AnswerTallyScan tallies(keys);
+  ASSERT_TRUE(check_review_store(store_, {}, {.answers = &tallies}));
+  for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
+    EXPECT_EQ(expect_ok(tallies.summaries(store_, keys, rule)),
+              expect_ok(load_attempt_summaries(store_, keys, rule)));
+  }
+}
+
 TEST(NormalizeLineBreaksInStoreTest, FoldsLineBreakStylesAndTrims) {
   EXPECT_EQ(normalize_line_breaks_in_store("\u3000 a\r\nb\rc\n\t"), "a\nb\nc");
 }
