@@ -261,17 +261,15 @@ std::string move_rows_statement(std::string_view table, bool large_move) {
          name + ".datum_key) WHERE datum_key IN (SELECT old_key FROM temp.brelin_applied_key_renames)";
 }
 
-// Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
-// wins, as it would when the renames ran one after another. Returns the review events moved.
-Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
-                                                          std::span<const std::string_view> tables,
-                                                          std::span<const DatumKeyRename> applied) {
+// The applied renames in a temporary table, for a small move's statements to join.
+Result<void, ReviewStoreError> fill_applied_renames(ReviewStore& store,
+                                                    std::span<const DatumKeyRename> applied) {
   // Keyed by the old key alone (no rowid), so each row's join is one look-up that yields the new key.
   if (auto created = store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
                                         "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL) WITHOUT ROWID;"
                                         "DELETE FROM temp.brelin_applied_key_renames;");
       !created) {
-    return fail(std::move(created).error());
+    return created;
   }
   auto insert = store.db().prepare(
       "INSERT OR IGNORE INTO temp.brelin_applied_key_renames (old_key, new_key) VALUES (?1, ?2)");
@@ -280,11 +278,23 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
     if (auto done = review_rows::rerun_statement(*insert, std::string_view(rename.old_key),
                                                  std::string_view(rename.new_key));
         !done) {
-      return fail(std::move(done).error());
+      return done;
     }
   }
+  return Ok{};
+}
+
+// Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
+// wins, as it would when the renames ran one after another. Returns the review events moved.
+Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
+                                                          std::span<const std::string_view> tables,
+                                                          std::span<const DatumKeyRename> applied) {
   auto index_dropped = drop_event_key_index_for_a_large_move(store, applied.size());
   if (!index_dropped) return fail(std::move(index_dropped).error());
+  // A large move looks the keys up in memory instead.
+  if (!*index_dropped) {
+    if (auto filled = fill_applied_renames(store, applied); !filled) return fail(std::move(filled).error());
+  }
   std::optional<MovedKeyTable> moved_keys;
   std::optional<MovedKeyFunction> function;
   if (*index_dropped) {
