@@ -116,8 +116,8 @@ TEST_F(ReversalsTest, FirstSeenBatchRecordsOnlyNewKeysAndKeepsOldTimes) {
 
 // The batch reaches SQLite as one text; every byte of a key must come back as it went in.
 TEST_F(ReversalsTest, FirstSeenKeysKeepQuotesBackslashesControlAndWideCharacters) {
-  const DatumKeySet keys{"say \"hi\"",  "back\\slash", "tab\tand\nline", "bell\x01",
-                         "\xc3\xbc" "ber", "[a,b]",       "\\u0041"};
+  const DatumKeySet keys{"say \"hi\"", "back\\slash", "tab\tand\nline", "bell\x01",
+                         "\u00fcber",  "[a,b]",       "\\u0041"};
   EXPECT_EQ(expect_ok(record_first_seen_batch(store_, keys, kT0)), keys.size());
   FirstSeenTimes expected;
   for (const std::string& key : keys) expected.emplace(key, kT0);
