@@ -101,7 +101,11 @@ Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<cons
                                                                   ReviewStore& store) {
   auto referenced = collect_referenced_card_ids(store);
   if (!referenced) return fail(std::move(referenced).error());
-  CardIdSet ids(referenced->begin(), referenced->end());
+  return card_ids_in_use(cards, *referenced);
+}
+
+CardIdSet card_ids_in_use(std::span<const Datum> cards, std::span<const std::uint64_t> referenced) {
+  CardIdSet ids(referenced.begin(), referenced.end());
   for (const Datum& card : cards) {
     if (card.id) ids.insert(*card.id);
   }

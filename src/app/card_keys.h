@@ -64,6 +64,8 @@ ReviewStoreError next_card_id_exhausted_error();
 // Errors: those of the database.
 [[nodiscard]] Result<CardIdSet, ReviewStoreError> collect_review_store_card_ids(std::span<const Datum> cards,
                                                                                 ReviewStore& store);
+// The ids `referenced` (as the database names them) together with the ids of `cards`.
+CardIdSet card_ids_in_use(std::span<const Datum> cards, std::span<const std::uint64_t> referenced);
 
 // A new card id: the larger of one past the highest known id (1 with none) and the header's `next_card_id`
 // (a missing, non-decimal or zero value counts as 1). Neither argument changes; the caller records the id.

@@ -62,20 +62,28 @@ bool deck_may_need_rewrite(const Deck& deck, const DatumKeySet& legacy) {
   return !deck.has_metadata_header || !every_card_has_an_id(deck.datums) || !legacy.empty();
 }
 
+// The keys the database holds, when a card lacks an id: one walk over every key serves both the ids in use
+// and the history to move. None otherwise, as reading them walks every answer key.
+Result<std::optional<DatumKeySet>, ReviewStoreError> read_stored_keys_for_new_ids(
+    std::span<const Datum> cards, ReviewStore& store) {
+  if (every_card_has_an_id(cards)) return std::optional<DatumKeySet>();
+  auto keys = list_referenced_keys(store);
+  if (!keys) return fail(std::move(keys).error());
+  return std::optional<DatumKeySet>(std::move(*keys));
+}
+
 // Step 8: an id for every card without one, ascending in deck order, past every id the database remembers.
 // Returns whether a card got an id.
 Result<bool, ReviewStoreError> give_cards_ids(std::vector<Datum>& cards, DeckHeader& header,
-                                              ReviewStore& store) {
-  // Reading the ids the database knows walks every answer key: needless when no card lacks an id.
-  if (every_card_has_an_id(cards)) return false;
-  auto used = collect_review_store_card_ids(cards, store);
-  if (!used) return fail(std::move(used).error());
+                                              const std::optional<DatumKeySet>& stored_keys) {
+  if (!stored_keys) return false;
+  CardIdSet used = card_ids_in_use(cards, card_ids_named_by(*stored_keys));
   bool changed = false;
   for (Datum& card : cards) {
     if (card.id) continue;
-    auto id = allocate_next_card_id(*used, header);
+    auto id = allocate_next_card_id(used, header);
     if (!id) return fail(std::move(id).error());
-    used->insert(*id);
+    used.insert(*id);
     // allocate_next_card_id never hands out the largest id, so the next one exists.
     raise_deck_next_card_id(header, *id + 1);
     card.id = *id;
@@ -161,12 +169,32 @@ std::optional<CheckedAnswers> start_answer_tallies(std::span<const Datum> cards,
   return CheckedAnswers{AnswerTallyScan(views), *marker, {}, *schedules_marker};
 }
 
-// Steps 11 to 17: the database brought in line with the opened deck.
+// Moves the history of each card's content key, when `stored` holds it, to the card's key.
+Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const Datum> cards,
+                                                                 const DatumKeySet& stored,
+                                                                 ReviewStore& store) {
+  std::vector<DatumKeyRename> candidates;
+  for (const Datum& card : cards) {
+    if (!card.id) continue;  // its card key is its content key
+    std::string content = content_datum_key(card);
+    if (stored.contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
+  }
+  // Moving the answers rewrites most of the file in one transaction; a small cache would spill it.
+  if (!candidates.empty()) set_page_cache_size(store, PageCacheSize::Large);
+  auto renamed = rename_referenced_datum_keys(store, candidates);
+  if (!renamed) return fail(std::move(renamed).error());
+  return renamed->moved_events;
+}
+
+// Steps 11 to 17: the database brought in line with the opened deck. `stored_keys` are the keys read for the
+// new ids, if any were.
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
+                                                          const std::optional<DatumKeySet>& stored_keys,
                                                           bool had_legacy_exclusions, const Clock& clock,
                                                           std::optional<CheckedAnswers>& answers) {
-  if (auto moved = migrate_content_keys_to_card_ids(cards, store); !moved)
-    return fail(std::move(moved).error());
+  auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store)
+                           : migrate_content_keys_to_card_ids(cards, store);
+  if (!moved) return fail(std::move(moved).error());
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
@@ -272,7 +300,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     changed = !header.has_metadata_header;
     header.has_metadata_header = true;
   }
-  auto given = give_cards_ids(cards, header, *store);
+  auto stored_keys = read_stored_keys_for_new_ids(cards, *store);
+  if (!stored_keys) return fail(database_error_text(context, stored_keys.error()));
+  auto given = give_cards_ids(cards, header, *stored_keys);
   if (!given) return fail(database_error_text(context, given.error()));
   changed = *given || changed;
   changed = apply_legacy_reversal_exclusions(cards, *legacy) || changed;
@@ -283,7 +313,8 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     context.deck_rewritten = true;
   }
   std::optional<CheckedAnswers> answers;
-  if (auto current = bring_review_store_current(cards, *store, !legacy->empty(), *services.clock, answers);
+  if (auto current =
+          bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(), *services.clock, answers);
       !current) {
     return fail(database_error_text(context, current.error()));
   }
@@ -360,17 +391,7 @@ Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::sp
   // the per-card judgement is skipped.
   auto stored = list_referenced_keys_with_prefix(store, kContentKeyPrefix);
   if (!stored) return fail(std::move(stored).error());
-  std::vector<DatumKeyRename> candidates;
-  for (const Datum& card : cards) {
-    if (!card.id) continue;  // its card key is its content key
-    std::string content = content_datum_key(card);
-    if (stored->contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
-  }
-  // Moving the answers rewrites most of the file in one transaction; a small cache would spill it.
-  if (!candidates.empty()) set_page_cache_size(store, PageCacheSize::Large);
-  auto renamed = rename_referenced_datum_keys(store, candidates);
-  if (!renamed) return fail(std::move(renamed).error());
-  return renamed->moved_events;
+  return move_stored_content_keys(cards, *stored, store);
 }
 
 }  // namespace brelin

@@ -7,9 +7,9 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
+#include "engine/moved_key_function.h"
 #include "engine/review_store_rows.h"
 #include "engine/review_store_schema.h"
 
@@ -43,6 +43,12 @@ Result<std::vector<std::string_view>, ReviewStoreError> existing_key_tables(Revi
     if (found->contains(std::string(table))) tables.push_back(table);
   }
   return tables;
+}
+
+// The card id a key names ("card:{id}" or its reverse key), none for any other key. A reverse key's id counts
+// too: its history stays when the card is gone, and a new card taking the id would inherit it.
+std::optional<std::uint64_t> card_id_named_by(std::string_view key) {
+  return parse_card_id_key(strip_reverse_suffix(key).value_or(key));
 }
 
 // ---- The scrub ----
@@ -241,75 +247,6 @@ Result<bool, ReviewStoreError> drop_event_key_index_for_a_large_move(ReviewStore
   return true;
 }
 
-// The new key of each applied old key, the first rename of an old key winning; the views point into the
-// applied renames.
-using MovedKeys = std::unordered_map<std::string_view, std::string_view>;
-
-constexpr const char* kMovedKeyFunction = "brelin_moved_key";
-
-// The look-up behind brelin_moved_key. The move asks a moving key twice in a row (to pick the row, then to
-// set it), so the last key found is kept and the second asking costs a comparison instead of a hash look-up.
-// A row whose key stays is never set, so only found keys are kept, as views into the map: SQLite calls this
-// from inside its scan, where nothing may allocate and throw.
-class MovedKeyLookup {
- public:
-  explicit MovedKeyLookup(const MovedKeys& moved) : moved_(moved), last_found_(moved.end()) {}
-
-  // The new key of `key`, or null when it does not move.
-  const std::string_view* find(std::string_view key) {
-    if (last_found_ != moved_.end() && key == last_found_->first) return &last_found_->second;
-    const auto found = moved_.find(key);
-    if (found == moved_.end()) return nullptr;
-    last_found_ = found;
-    return &found->second;
-  }
-
- private:
-  const MovedKeys& moved_;
-  MovedKeys::const_iterator last_found_;
-};
-
-// brelin_moved_key(key): the new key of a text key that moves, else NULL. A key stored as a blob never
-// matches, as it would not in a comparison with the text of a rename.
-void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value** arguments) {
-  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) return;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
-  if (text == nullptr) {  // out of memory: the move fails instead of skipping the row
-    sqlite3_result_error_nomem(context);
-    return;
-  }
-  const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  auto& lookup = *static_cast<MovedKeyLookup*>(sqlite3_user_data(context));
-  if (const std::string_view* new_key = lookup.find(key)) {
-    sqlite3_result_text(context, new_key->data(), static_cast<int>(new_key->size()), SQLITE_STATIC);
-  }
-}
-
-// Makes brelin_moved_key callable in the connection's own statements (never in the schema's) while alive.
-// Only the connection's own thread calls it, during the statements of the move.
-class MovedKeyFunction {
- public:
-  MovedKeyFunction(sqlite3* db, const MovedKeys& moved) : db_(db), lookup_(moved) {
-    registered_ = sqlite3_create_function_v2(db_, kMovedKeyFunction, 1,
-                                             SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &lookup_,
-                                             moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~MovedKeyFunction() {
-    if (registered_) {
-      sqlite3_create_function_v2(db_, kMovedKeyFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                                 nullptr);
-    }
-  }
-  MovedKeyFunction(const MovedKeyFunction&) = delete;
-  MovedKeyFunction& operator=(const MovedKeyFunction&) = delete;
-  bool registered() const { return registered_; }
-
- private:
-  sqlite3* db_;
-  MovedKeyLookup lookup_;
-  bool registered_ = false;
-};
-
 // The statement that moves one table's rows of the applied old keys. A large move reads the whole table
 // anyway and looks each row's key up in memory (a look-up in the temporary table's index per row cost
 // more than the rewrite of the row); a small one seeks the old keys through the key index.
@@ -324,17 +261,15 @@ std::string move_rows_statement(std::string_view table, bool large_move) {
          name + ".datum_key) WHERE datum_key IN (SELECT old_key FROM temp.brelin_applied_key_renames)";
 }
 
-// Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
-// wins, as it would when the renames ran one after another. Returns the review events moved.
-Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
-                                                          std::span<const std::string_view> tables,
-                                                          std::span<const DatumKeyRename> applied) {
+// The applied renames in a temporary table, for a small move's statements to join.
+Result<void, ReviewStoreError> fill_applied_renames(ReviewStore& store,
+                                                    std::span<const DatumKeyRename> applied) {
   // Keyed by the old key alone (no rowid), so each row's join is one look-up that yields the new key.
   if (auto created = store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
                                         "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL) WITHOUT ROWID;"
                                         "DELETE FROM temp.brelin_applied_key_renames;");
       !created) {
-    return fail(std::move(created).error());
+    return created;
   }
   auto insert = store.db().prepare(
       "INSERT OR IGNORE INTO temp.brelin_applied_key_renames (old_key, new_key) VALUES (?1, ?2)");
@@ -343,17 +278,28 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
     if (auto done = review_rows::rerun_statement(*insert, std::string_view(rename.old_key),
                                                  std::string_view(rename.new_key));
         !done) {
-      return fail(std::move(done).error());
+      return done;
     }
   }
+  return Ok{};
+}
+
+// Moves every table's rows of the applied old keys in one statement per table. The first rename of an old key
+// wins, as it would when the renames ran one after another. Returns the review events moved.
+Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
+                                                          std::span<const std::string_view> tables,
+                                                          std::span<const DatumKeyRename> applied) {
   auto index_dropped = drop_event_key_index_for_a_large_move(store, applied.size());
   if (!index_dropped) return fail(std::move(index_dropped).error());
-  MovedKeys moved_keys;
+  // A large move looks the keys up in memory instead.
+  if (!*index_dropped) {
+    if (auto filled = fill_applied_renames(store, applied); !filled) return fail(std::move(filled).error());
+  }
+  std::optional<MovedKeyTable> moved_keys;
   std::optional<MovedKeyFunction> function;
   if (*index_dropped) {
-    moved_keys.reserve(applied.size());
-    for (const DatumKeyRename& rename : applied) moved_keys.emplace(rename.old_key, rename.new_key);
-    function.emplace(store.db().handle(), moved_keys);
+    moved_keys.emplace(applied);
+    function.emplace(store.db().handle(), *moved_keys);
     if (!function->registered()) {
       sqlite3* db = store.db().handle();
       return fail(ReviewStoreError::Sqlite{sqlite3_errcode(db), sqlite3_errmsg(db)});
@@ -434,15 +380,36 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
       if (!*row) break;
       auto key = statement->column_text(0);
       if (!key) return fail(std::move(key).error());
-      // A reverse key's id counts too: its history stays when the card is gone, and a new card taking the id
-      // would inherit it.
-      const std::string_view card_key = strip_reverse_suffix(*key).value_or(*key);
-      if (auto id = parse_card_id_key(card_key)) ids.push_back(*id);
+      if (auto id = card_id_named_by(*key)) ids.push_back(*id);
     }
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
+}
+
+std::vector<std::uint64_t> card_ids_named_by(const DatumKeySet& keys) {
+  std::vector<std::uint64_t> ids;
+  for (const std::string& key : keys) {
+    if (auto id = card_id_named_by(key)) ids.push_back(*id);
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+Result<DatumKeySet, ReviewStoreError> list_referenced_keys(ReviewStore& store) {
+  auto tables = existing_key_tables(store);
+  if (!tables) return fail(std::move(tables).error());
+  DatumKeySet keys;
+  for (std::string_view table : *tables) {
+    auto statement = store.db().prepare("SELECT DISTINCT datum_key FROM " + std::string(table));
+    if (!statement) return fail(std::move(statement).error());
+    auto found = review_rows::collect_key_set(*statement);
+    if (!found) return fail(std::move(found).error());
+    keys.merge(*found);
+  }
+  return keys;
 }
 
 Result<DatumKeySet, ReviewStoreError> list_referenced_keys_with_prefix(ReviewStore& store,

@@ -64,6 +64,13 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 [[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(
     ReviewStore& store);
 
+// The card ids among `keys`, read as collect_referenced_card_ids reads the stored keys.
+std::vector<std::uint64_t> card_ids_named_by(const DatumKeySet& keys);
+
+// Every distinct key any key-bearing table holds, read through the tables' key indexes: one walk that serves
+// both the card ids in use (card_ids_named_by) and the keys with a prefix.
+[[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_referenced_keys(ReviewStore& store);
+
 // Every distinct key beginning with `prefix` that any key-bearing table holds, read through the tables' key
 // indexes (a range per table), so it costs next to nothing when no such key is stored.
 [[nodiscard]] Result<DatumKeySet, ReviewStoreError> list_referenced_keys_with_prefix(ReviewStore& store,

@@ -1,7 +1,11 @@
 // Card reversals, bulk reversal batches and first-seen records.
 #include "engine/review_store_reversals.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/review_store_rows.h"
 
@@ -45,6 +49,37 @@ class FirstSeenSavepoint {
   explicit FirstSeenSavepoint(SqliteDb& db) : db_(&db) {}
   SqliteDb* db_ = nullptr;  // null once released
 };
+
+// `text` as a JSON string: quotes, backslashes and control bytes escaped, every other byte as it is.
+void append_json_string(std::string& json, std::string_view text) {
+  static constexpr std::string_view kHexDigits = "0123456789abcdef";
+  json += '"';
+  for (const char byte : text) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (byte == '"' || byte == '\\') {
+      json += '\\';
+      json += byte;
+    } else if (code < 0x20) {
+      json.append("\\u00").append(1, kHexDigits[code >> 4]).append(1, kHexDigits[code & 0xF]);
+    } else {
+      json += byte;
+    }
+  }
+  json += '"';
+}
+
+// The keys as a JSON array of strings in byte order, so that the rows inserted from it go into the key
+// indexes in order instead of at random pages.
+std::string sorted_json_text_array(const DatumKeySet& keys) {
+  std::vector<std::string_view> sorted(keys.begin(), keys.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::string json = "[";
+  for (const std::string_view key : sorted) {
+    if (json.size() > 1) json += ',';
+    append_json_string(json, key);
+  }
+  return json + "]";
+}
 
 // Runs one statement prepared once for every key, inside a write transaction.
 Result<void, ReviewStoreError> run_for_each_key(ReviewStore& store, std::string_view sql,
@@ -149,15 +184,16 @@ Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& sto
   if (!savepoint) return fail(std::move(savepoint).error());
   std::uint64_t recorded = 0;
   if (!datum_keys.empty()) {
-    auto insert = store.db().prepare(
-        "INSERT OR IGNORE INTO card_first_seen (datum_key, first_seen_at_unix_seconds) VALUES (?1, ?2)");
-    if (!insert) return fail(std::move(insert).error());
-    for (const std::string& key : datum_keys) {
-      if (auto done = rerun_statement(*insert, std::string_view(key), seen_at_unix_seconds); !done) {
-        return fail(std::move(done).error());
-      }
-      recorded += review_rows::changed_rows(store.db());
+    // One statement over every key: a deck's worth of keys, one statement each, took twice as long.
+    if (auto inserted = review_rows::run_statement(
+            store.db(),
+            "INSERT OR IGNORE INTO card_first_seen (datum_key, first_seen_at_unix_seconds) "
+            "SELECT value, ?2 FROM json_each(?1)",
+            std::string_view(sorted_json_text_array(datum_keys)), seen_at_unix_seconds);
+        !inserted) {
+      return fail(std::move(inserted).error());
     }
+    recorded = review_rows::changed_rows(store.db());
   }
   if (auto released = savepoint->release(); !released) return fail(std::move(released).error());
   return recorded;

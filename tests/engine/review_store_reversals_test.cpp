@@ -114,6 +114,16 @@ TEST_F(ReversalsTest, FirstSeenBatchRecordsOnlyNewKeysAndKeepsOldTimes) {
   EXPECT_TRUE(expect_ok(load_first_seen_times(store_, DatumKeySet{})).empty());
 }
 
+// The batch reaches SQLite as one text; every byte of a key must come back as it went in.
+TEST_F(ReversalsTest, FirstSeenKeysKeepQuotesBackslashesControlAndWideCharacters) {
+  const DatumKeySet keys{"say \"hi\"", "back\\slash", "tab\tand\nline", "bell\x01",
+                         "\u00fcber",  "[a,b]",       "\\u0041"};
+  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, keys, kT0)), keys.size());
+  FirstSeenTimes expected;
+  for (const std::string& key : keys) expected.emplace(key, kT0);
+  EXPECT_EQ(expect_ok(load_first_seen_times(store_, keys)), expected);
+}
+
 TEST_F(ReversalsTest, FirstSeenBatchNestsInACallersTransactionAndRollsBackAlone) {
   {
     auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
