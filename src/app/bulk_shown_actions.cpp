@@ -61,7 +61,7 @@ bool bulk_action_changes_any_shown(const ReadyList& list, BulkShownCardAction ac
       is_flag_action(action) ? list.inputs.flagged_keys : list.inputs.suspended_keys;
   const bool target = target_value(action);
   return std::ranges::any_of(list.shown, [&](std::size_t index) {
-    return index < list.items.size() && in_state.contains(list.items[index].key) != target;
+    return index < list.items().size() && in_state.contains(list.items()[index].key) != target;
   });
 }
 

@@ -6,19 +6,17 @@ namespace brelin {
 
 DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
     : cards_(std::move(cards)), reversed_keys_(std::move(reversed_keys)) {
-  items_ = build_study_items(cards_, reversed_keys_);
-  position_by_key_.reserve(items_.size());
+  items_ = std::make_shared<const std::vector<StudyItem>>(build_study_items(cards_, reversed_keys_));
+  position_by_key_.reserve(items_->size());
   // The first item with a key wins, as a search from the front finds it.
-  for (std::size_t position = 0; position < items_.size(); ++position) {
-    position_by_key_.emplace(items_[position].key, position);
+  for (std::size_t position = 0; position < items_->size(); ++position) {
+    position_by_key_.emplace((*items_)[position].key, position);
   }
 }
 
-DeckItems::DeckItems(const DeckItems& other) : DeckItems(other.cards_, other.reversed_keys_) {}
-
-DeckItems& DeckItems::operator=(const DeckItems& other) {
-  if (this != &other) *this = DeckItems(other);
-  return *this;
+const std::vector<StudyItem>& DeckItems::items() const {
+  static const std::vector<StudyItem> no_items;
+  return items_ ? *items_ : no_items;
 }
 
 std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {
@@ -29,7 +27,7 @@ std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {
 
 const StudyItem* DeckItems::find(std::string_view key) const {
   const auto position = position_of(key);
-  return position ? &items_[*position] : nullptr;
+  return position ? &(*items_)[*position] : nullptr;
 }
 
 std::vector<std::string> item_keys_at(std::span<const StudyItem> items,

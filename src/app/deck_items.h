@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,9 +27,9 @@ class DeckItems {
   DeckItems() = default;
   // The items of `cards` with `reversed_keys`, as build_study_items makes them.
   DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys);
-  // A copy builds its own index; a move keeps the items' buffer, so the index stays valid.
-  DeckItems(const DeckItems& other);
-  DeckItems& operator=(const DeckItems& other);
+  // Copies share the items, which never change once built, so the index's views stay valid in each copy.
+  DeckItems(const DeckItems&) = default;
+  DeckItems& operator=(const DeckItems&) = default;
   DeckItems(DeckItems&&) noexcept = default;
   DeckItems& operator=(DeckItems&&) noexcept = default;
   ~DeckItems() = default;
@@ -37,7 +38,9 @@ class DeckItems {
   // Parent keys with a reversal row, exactly as stored (keys matching no card included).
   const DatumKeySet& reversed_keys() const { return reversed_keys_; }
   // Every card's forward item, each followed by its reverse item when it has one.
-  const std::vector<StudyItem>& items() const { return items_; }
+  const std::vector<StudyItem>& items() const;
+  // The same items, shared: they stay alive and unchanged after this snapshot is replaced.
+  std::shared_ptr<const std::vector<StudyItem>> shared_items() const { return items_; }
 
   // The position of the item with `key` in items(); none when no item has it.
   std::optional<std::size_t> position_of(std::string_view key) const;
@@ -47,7 +50,7 @@ class DeckItems {
  private:
   std::vector<Datum> cards_;
   DatumKeySet reversed_keys_;
-  std::vector<StudyItem> items_;
+  std::shared_ptr<const std::vector<StudyItem>> items_;
   std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
 };
 

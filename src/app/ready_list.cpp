@@ -33,16 +33,15 @@ ReadyQueueCounts queue_counts(const AppState& state, const ItemDueTimes& due_tim
 }  // namespace
 
 Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts) {
-  const std::vector<StudyItem>& items = state.deck.items();
-  auto inputs = load_ready_filter_inputs(state, items, with_counts);
+  auto inputs = load_ready_filter_inputs(state, state.deck.items(), with_counts);
   if (!inputs) return fail(std::move(inputs).error());
-  ReadyList list{items, std::move(*inputs), {}, std::nullopt, std::nullopt};
-  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
+  ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
+  list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
   if (with_counts) {
-    list.filter_counts = count_ready_filter_matches(list.items, state.filter_text, list.inputs);
+    list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs);
     const ReadyFilterInputs& read = list.inputs;
-    list.due_times = collect_item_due_times(list.items, *read.schedules, read.suspended_keys,
+    list.due_times = collect_item_due_times(list.items(), *read.schedules, read.suspended_keys,
                                             read.deferred_keys, state.filter_text);
   }
   return list;
@@ -51,18 +50,18 @@ Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool wi
 ReadyList compute_fallback_ready_list(const AppState& state) {
   ReadyList list;
   list.shown = compute_ready_list_order(state);
-  list.items = state.deck.items();
-  list.inputs.suspended_keys = value_or_empty(suspended_study_item_indices(state, list.items));
-  list.inputs.flagged_keys = value_or_empty(flagged_study_item_indices(state, list.items));
+  list.shared_items = state.deck.shared_items();
+  list.inputs.suspended_keys = value_or_empty(suspended_study_item_indices(state, list.items()));
+  list.inputs.flagged_keys = value_or_empty(flagged_study_item_indices(state, list.items()));
   const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
-  list.inputs.deferred_keys = value_or_empty(deferred_study_item_indices(state, list.items, now));
+  list.inputs.deferred_keys = value_or_empty(deferred_study_item_indices(state, list.items(), now));
   list.inputs.non_reversible_keys = non_reversible_card_keys(state);
   list.inputs.now = now;
   return list;
 }
 
 std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language language) {
-  return build_ready_list_row_texts(list.items, list.shown, list.inputs.suspended_keys,
+  return build_ready_list_row_texts(list.items(), list.shown, list.inputs.suspended_keys,
                                     list.inputs.flagged_keys, list.inputs.deferred_keys,
                                     list.inputs.non_reversible_keys, language);
 }
@@ -110,7 +109,7 @@ bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> 
 ActiveItemCounts count_active_items(const ReadyList& list) {
   const ReadyFilterInputs& inputs = list.inputs;
   ActiveItemCounts counts;
-  for (const StudyItem& item : list.items) {
+  for (const StudyItem& item : list.items()) {
     if (inputs.suspended_keys.contains(item.key) || inputs.deferred_keys.contains(item.key)) continue;
     ++counts.active;
     if (inputs.flagged_keys.contains(item.key)) ++counts.flagged;

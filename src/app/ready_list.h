@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,12 +23,17 @@
 namespace brelin {
 
 struct ReadyList {
-  std::vector<StudyItem> items;  // forward and reverse, in item order
+  // Forward and reverse, in item order: the deck snapshot's items, shared rather than copied.
+  std::shared_ptr<const std::vector<StudyItem>> shared_items;
   ReadyFilterInputs inputs;
   std::vector<std::size_t> shown;  // indices into `items`, filtered and in display order
   std::optional<ReadyFilterCounts> filter_counts;
   // Read with the filter counts: what the counts that follow the clock need of each item.
   std::optional<ItemDueTimes> due_times;
+
+  std::span<const StudyItem> items() const {
+    return shared_items ? std::span<const StudyItem>(*shared_items) : std::span<const StudyItem>();
+  }
 };
 
 // The card list of the state's filters and sort order; with `with_counts` also the fifteen filter counts

@@ -34,7 +34,7 @@ std::optional<std::size_t> selected_row_of(const AppState& state, const std::vec
 
 void fill_rows(const AppState& state, const ReadyList& list, ReadyViewModel& view) {
   view.row_texts = ready_list_row_texts(list, state.language);
-  view.row_keys = item_keys_at(list.items, list.shown);
+  view.row_keys = item_keys_at(list.items(), list.shown);
   view.selected_row = selected_row_of(state, view.row_keys);
 }
 
@@ -51,8 +51,10 @@ ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data
     view.row_texts = std::move(kept->row_texts);
     view.row_keys = std::move(kept->row_keys);
     view.selected_row = selected_row_of(state, view.row_keys);
+  } else if (data.list) {
+    fill_rows(state, *data.list, view);
   } else {
-    fill_rows(state, data.list ? *data.list : compute_fallback_ready_list(state), view);
+    fill_rows(state, compute_fallback_ready_list(state), view);
   }
   view.filter_text = state.filter_text;
   const std::optional<ReadyFilterCounts> counts =

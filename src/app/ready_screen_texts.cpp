@@ -100,7 +100,7 @@ std::string ready_status_bar_text(const AppState& state) {
 std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
   if (!list.filter_counts || !list.due_times) return ready_status_bar_text(state);
   if (!read_clock_unix_seconds(*state.services.clock)) return schedule_unavailable(state);
-  if (list.items.empty()) return message_cards_no_review_scheduled(state.language, 0);
+  if (list.items().empty()) return message_cards_no_review_scheduled(state.language, 0);
   return due_status_text(state, *list.due_times, list.inputs.now);
 }
 

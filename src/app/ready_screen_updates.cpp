@@ -38,10 +38,10 @@ std::optional<ReadyViewData> retimed_view_data(const AppState& state, ReadyViewD
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return std::nullopt;
   ReadyList& list = *last.list;
-  auto deferred = deferred_study_item_indices(state, list.items, clock->unix_seconds);
+  auto deferred = deferred_study_item_indices(state, list.items(), clock->unix_seconds);
   if (!deferred || *deferred != list.inputs.deferred_keys) return std::nullopt;
   list.inputs.now = clock->unix_seconds;
-  list.shown = sort_ready_indices(list.items, state.ready_card_filter, state.filter_text,
+  list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
   recount_clock_filters(list);
   last.queue = compute_ready_queue(state, list);

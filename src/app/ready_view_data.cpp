@@ -22,7 +22,7 @@ void store_shown_study_items(AppState& state, const ReadyViewData& data) {
     refresh_shown_study_items(state);
     return;
   }
-  restore_ready_list_selection(state, data.list->items, data.list->shown);
+  restore_ready_list_selection(state, data.list->items(), data.list->shown);
 }
 
 }  // namespace brelin

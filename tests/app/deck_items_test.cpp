@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,20 @@ TEST(DeckItems, ACopyAndAMoveKeepAnIndexOfTheirOwnItems) {
   for (const DeckItems* deck : std::vector<const DeckItems*>{&copy, &assigned, &moved}) {
     expect_every_key_found(*deck);
   }
+}
+
+// The items are shared, not copied: a copy's index and the shared items stay valid once the original is gone.
+TEST(DeckItems, CopiesAndSharedItemsOutliveTheOriginal) {
+  std::shared_ptr<const std::vector<StudyItem>> shared;
+  std::optional<DeckItems> copy;
+  {
+    const DeckItems original = reversed_snapshot();
+    shared = original.shared_items();
+    copy = original;
+  }
+  expect_every_key_found(*copy);
+  EXPECT_EQ(&copy->items(), shared.get());
+  EXPECT_EQ(*shared, build_study_items(three_cards(), copy->reversed_keys()));
 }
 
 TEST(ItemKeysAt, TakesTheKeysInOrderAndLeavesOutPositionsPastTheItems) {
