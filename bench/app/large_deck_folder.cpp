@@ -1,5 +1,8 @@
 #include "large_deck_folder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "app/deck_opening.h"
@@ -19,6 +22,16 @@ std::string deck_text(bool with_ids) {
     text += with_ids ? "=" + std::to_string(card + 1) + "=\n" : "===\n";
   }
   return text;
+}
+
+// Writes the file's pages out now, so that the timed open does not pay for writing a copy just made: a
+// deck's database is on disk long before it is opened.
+void flush_to_disk(const std::filesystem::path& path) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) throw std::runtime_error("could not open the copied database");
+  const bool synced = ::fsync(file) == 0;
+  ::close(file);
+  if (!synced) throw std::runtime_error("could not sync the copied database");
 }
 
 }  // namespace
@@ -43,6 +56,7 @@ void LargeDeckFolder::reset() const {
   // A log left by an earlier run belongs to the database being replaced.
   for (const auto& side : sqlite_side_files(db_path())) std::filesystem::remove(side);
   std::filesystem::copy_file(database_.path(), db_path(), std::filesystem::copy_options::overwrite_existing);
+  flush_to_disk(db_path());
 }
 
 AppState LargeDeckFolder::open(const SettingsSection& options) const {
