@@ -2,7 +2,6 @@
 #include "app/deck_opening.h"
 
 #include <algorithm>
-#include <numeric>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -237,16 +236,19 @@ std::optional<std::string> write_daily_backup(const OpeningContext& context,
                                                           error);
 }
 
+// Whether the check tallied the answers of every key of `items`.
+bool tallies_hold_every_item(const AnswerTallyScan& tallies, std::span<const StudyItem> items) {
+  return std::ranges::all_of(items, [&](const StudyItem& item) { return tallies.holds(item.key); });
+}
+
 // Hands the statistics of the answers the check read to the card list, when they cover every study item
 // of the opened deck; a key they do not hold would cost a read of its own, so the list then reads them all.
 void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
+  if (!tallies_hold_every_item(answers.tallies, items)) return;
   std::vector<std::string_view> keys;
   keys.reserve(items.size());
-  for (const StudyItem& item : items) {
-    if (!answers.tallies.holds(item.key)) return;
-    keys.push_back(item.key);
-  }
+  for (const StudyItem& item : items) keys.push_back(item.key);
   const CalibrationRecallRule rule = state.options.calibration_recall_rule;
   auto stats = answers.tallies.summaries(state.review_store, keys, rule);
   if (!stats) return;
@@ -257,10 +259,8 @@ void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
 // Hands the schedules the check read to the card list, when they were read for exactly its study items.
 void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
-  if (answers.tallies.key_index().size() != items.size()) return;
-  for (const StudyItem& item : items) {
-    if (!answers.tallies.holds(item.key)) return;
-  }
+  if (answers.tallies.key_index().size() != items.size() || !tallies_hold_every_item(answers.tallies, items))
+    return;
   state.review_read_cache.borrow_mut()->keep_schedules(
       items, answers.schedules_marker,
       std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));

@@ -51,6 +51,12 @@ std::optional<std::uint64_t> card_id_named_by(std::string_view key) {
   return parse_card_id_key(strip_reverse_suffix(key).value_or(key));
 }
 
+std::vector<std::uint64_t> sorted_without_repeats(std::vector<std::uint64_t> ids) {
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
 // ---- The scrub ----
 
 constexpr std::string_view kActiveKeys = "temp.brelin_active_datum_keys";
@@ -383,9 +389,7 @@ Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids
       if (auto id = card_id_named_by(*key)) ids.push_back(*id);
     }
   }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+  return sorted_without_repeats(std::move(ids));
 }
 
 std::vector<std::uint64_t> card_ids_named_by(const DatumKeySet& keys) {
@@ -393,9 +397,7 @@ std::vector<std::uint64_t> card_ids_named_by(const DatumKeySet& keys) {
   for (const std::string& key : keys) {
     if (auto id = card_id_named_by(key)) ids.push_back(*id);
   }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+  return sorted_without_repeats(std::move(ids));
 }
 
 Result<DatumKeySet, ReviewStoreError> list_referenced_keys(ReviewStore& store) {
