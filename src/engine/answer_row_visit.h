@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "common/delayed_key_lookup.h"
 #include "engine/review_store.h"
 #include "engine/scheduler.h"
 #include "engine/sqlite_row_visit.h"
@@ -56,6 +57,27 @@ template <class Visit>
   };
   return visit_table_rows(db, "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback",
                           "review_events", "id", visit_row);
+}
+
+// visit_answers_in_id_order for the readers that tally answers by key: every answer `accept` lets through is
+// handed to `add(number, mark)` when `keys` (may be null) numbers its key, in id order; each key is looked up
+// a few rows after it arrives, so that its slot is fetched meanwhile. An answer `accept` refuses stops the
+// scan (false, as any row that does not fit). Returns and errors as visit_answers_in_id_order.
+template <class Add, class Accept>
+[[nodiscard]] Result<bool, ReviewStoreError> visit_numbered_answers(SqliteDb& db, const TextKeyIndex* keys,
+                                                                    Add add, Accept accept) {
+  std::optional<DelayedKeyLookup<AnswerMark>> lookup;
+  if (keys != nullptr) lookup.emplace(*keys);
+  const auto add_found = [&add](std::optional<std::uint32_t> number, const AnswerMark& mark) {
+    if (number) add(*number, mark);
+  };
+  auto visited = visit_answers_in_id_order(db, [&](const VisitedAnswer& answer) {
+    if (!accept(answer)) return false;
+    if (lookup) lookup->take(answer.key, answer.mark, add_found);
+    return true;
+  });
+  if (visited && *visited && lookup) lookup->finish(add_found);
+  return visited;
 }
 
 }  // namespace brelin::review_rows

@@ -2,7 +2,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/delayed_key_lookup.h"
 #include "engine/answer_row_visit.h"
 #include "engine/answer_tally_scan.h"
 #include "engine/review_statistics.h"
@@ -21,21 +20,6 @@ class TallySink final : public StoredAnswerSink {
  private:
   AnswerTallyScan& scan_;
 };
-
-// Every stored answer of `keys` to `sink` from inside SQLite's scan; false when the step-by-step reading has
-// to be done instead, the sink then holding part of the answers.
-Result<bool, ReviewStoreError> visit_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
-                                                    StoredAnswerSink& sink) {
-  const auto add = [&](std::optional<std::uint32_t> number, const AnswerMark& mark) {
-    if (number) sink.add(*number, mark);
-  };
-  DelayedKeyLookup<AnswerMark> lookup(keys);
-  auto visited = review_rows::visit_answers_in_id_order(
-      store.db(),
-      [&](const review_rows::VisitedAnswer& answer) { lookup.take(answer.key, answer.mark, add); });
-  if (visited && *visited) lookup.finish(add);
-  return visited;
-}
 
 Result<void, ReviewStoreError> step_through_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
                                                            StoredAnswerSink& sink) {
@@ -61,7 +45,10 @@ Result<void, ReviewStoreError> step_through_stored_answers(ReviewStore& store, c
 
 Result<void, ReviewStoreError> feed_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
                                                    StoredAnswerSink& sink) {
-  auto visited = visit_stored_answers(store, keys, sink);
+  // From inside SQLite's scan first; the step-by-step reading when that scan cannot take every answer.
+  auto visited = review_rows::visit_numbered_answers(
+      store.db(), &keys, [&sink](std::uint32_t number, const AnswerMark& mark) { sink.add(number, mark); },
+      [](const review_rows::VisitedAnswer&) { return true; });
   if (!visited) return fail(std::move(visited).error());
   if (*visited) return Ok{};
   sink.start_again();

@@ -6,7 +6,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "common/delayed_key_lookup.h"
 #include "engine/answer_row_visit.h"
 #include "engine/review_store_reversals.h"
 #include "engine/review_store_rows.h"
@@ -59,27 +58,13 @@ CheckResult step_through_review_events(ReviewStore& store, AnswerTallyScan* answ
       });
 }
 
-// The same rules checked from inside SQLite's scan, which costs far less per answer. False when a row breaks
-// one (the step-by-step reading then says how) or the scan could not be run this way; `answers` then holds
-// part of the answers.
-Result<bool, ReviewStoreError> visit_review_events(ReviewStore& store, AnswerTallyScan* answers) {
-  std::optional<DelayedKeyLookup<AnswerMark>> lookup;
-  if (answers != nullptr) lookup.emplace(answers->key_index());
-  const auto add = [answers](std::optional<std::uint32_t> tally, const AnswerMark& answer) {
-    if (tally) answers->add_to(*tally, answer);
-  };
-  auto visited =
-      review_rows::visit_answers_in_id_order(store.db(), [&](const review_rows::VisitedAnswer& answer) {
-        if (has_nested_reverse_key(answer.key)) return false;
-        if (lookup) lookup->take(answer.key, answer.mark, add);
-        return true;
-      });
-  if (visited && *visited && lookup) lookup->finish(add);
-  return visited;
-}
-
 CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
-  auto visited = visit_review_events(store, answers);
+  // The same rules checked from inside SQLite's scan first, which costs far less per answer; a row that
+  // breaks one, or a scan that cannot run this way, leaves the wording to the step-by-step reading.
+  auto visited = review_rows::visit_numbered_answers(
+      store.db(), answers != nullptr ? &answers->key_index() : nullptr,
+      [answers](std::uint32_t tally, const AnswerMark& mark) { answers->add_to(tally, mark); },
+      [](const review_rows::VisitedAnswer& answer) { return !has_nested_reverse_key(answer.key); });
   if (!visited) return fail(std::move(visited).error());
   if (*visited) return Ok{};
   if (answers != nullptr) answers->forget_answers();
