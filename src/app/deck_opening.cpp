@@ -328,6 +328,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                         const SettingsSection& options, const AppServices& services,
                                         StartedQuickCheck* started_check) {
   OpeningContext context{deck_path, review_db_path, language};
+  if (auto fits = check_deck_name_fits(deck_path, language); !fits) return fail(std::move(fits).error());
   std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
@@ -371,6 +372,12 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   }
   if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
   return state;
+}
+
+Result<void, std::string> check_deck_name_fits(const std::filesystem::path& deck_path, Language language) {
+  const std::size_t limit = file_name_limit(folder_or_current(deck_path));
+  if (deck_review_names_fit(deck_path, limit)) return Ok{};
+  return fail(message_deck_name_too_long(language, deck_path, limit, longest_deck_stem_bytes(limit)));
 }
 
 Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path, Language language,

@@ -36,6 +36,13 @@ namespace brelin {
                                                       const AppServices& services = {},
                                                       StartedQuickCheck* started_check = nullptr);
 
+// Refuses a deck file whose review database beside it (named after the deck, with the files SQLite keeps
+// beside that) would not fit the file name limit of the deck's folder, before anything is read or made.
+// Errors: the translated "The name of the deck file {path} is too long: ..." naming the limit and the
+// longest stem that fits.
+[[nodiscard]] Result<void, std::string> check_deck_name_fits(const std::filesystem::path& deck_path,
+                                                             Language language);
+
 // open_deck with the review database beside the deck (review_db_path_for_deck). For the deck switches: the
 // caller replaces the value of its cell only on success.
 [[nodiscard]] Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path,

@@ -170,10 +170,13 @@ Result<AudioGenerationJob, AudioGenerationError> prepare_audio_generation_job(
     const ProgramLocation& location, FileSystem& fs) {
   auto folder = program_directory(location);
   if (!folder) return fail(std::move(folder).error());
-  const std::string base = deck_file_slug(deck_path) + "-audio-generation-" + backup_time_stamp(now);
+  constexpr std::string_view kExtension = ".txt";
+  const std::string tail = "-audio-generation-" + backup_time_stamp(now);
+  const std::string base =
+      deck_file_slug(deck_path, tail.size() + kLongestNumberSuffix.size() + kExtension.size()) + tail;
   const std::filesystem::path reports = app_relative_path("reports", location);
   return AudioGenerationJob{*folder / "voice", deck_path,
-                            unique_numbered_file_name(reports, base, ".txt", fs), format};
+                            unique_numbered_file_name(reports, base, kExtension, fs), format};
 }
 
 Result<AudioGenerationRun, AudioGenerationError> launch_voice_helper(const AudioGenerationJob& job,

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_name_safe.h"
 #include "common/text.h"
 
 namespace brelin {
@@ -226,14 +227,14 @@ std::filesystem::path numbered_backup_path(const std::filesystem::path& source,
                                            const std::filesystem::path& folder, std::uint64_t number) {
   char digits[24];
   std::snprintf(digits, sizeof digits, "%06llu", static_cast<unsigned long long>(number));
-  std::string name = digits;
-  name += '-';
-  name += path_file_stem_text(source).value_or("deck");
+  std::string tail;
   if (auto extension = path_extension_text(source)) {
-    name += '.';
-    name += *extension;
+    tail += '.';
+    tail += *extension;
   }
-  return folder / name;
+  const std::string head = std::string(digits) + '-';
+  const std::string stem = path_file_stem_text(source).value_or("deck");
+  return folder / (head + fit_file_name_part(stem, head.size() + tail.size()) + tail);
 }
 
 std::optional<std::uint64_t> parse_backup_number(std::string_view file_name) {
@@ -326,7 +327,7 @@ Result<void, FileOpError> back_up_and_write_deck_file(const std::filesystem::pat
                                                       FileSystem& fs) {
   auto backup = back_up_deck_by_policy(deck, folder, policy, fs);
   if (!backup) return fail(std::move(backup).error());
-  return write_file_atomically(deck, bytes, fs);
+  return replaced_without_warning(write_file_atomically(deck, bytes, fs));
 }
 
 Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesystem::path& folder,
@@ -355,9 +356,7 @@ Result<BackupPruneCounts, FileOpError> renumber_deck_backups(const std::filesyst
   const std::string new_text = renumbered_index_text(moves);
   auto written = write_file_atomically(index_path, new_text, fs);
   if (!written) {
-    // A failed folder sync comes after the rename: then the index already names the new copies.
-    auto now = fs.read_whole_file(index_path);
-    if (!now || *now != new_text) move_back(moves, fs);
+    move_back(moves, fs);
     return fail(std::move(written).error());
   }
   return BackupPruneCounts{*removed,

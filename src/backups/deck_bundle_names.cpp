@@ -111,11 +111,11 @@ bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::stri
   return extension == ".wav" || extension == ".opus";
 }
 
-std::string deck_file_slug(const std::filesystem::path& deck) {
+std::string deck_file_slug(const std::filesystem::path& deck, std::size_t fixed_bytes) {
   auto stem = path_file_stem_text(deck).value_or("deck");
   std::string slug;
   push_file_name_safe_chars(trim_white_space(stem), slug);
-  return slug.empty() ? std::string("deck") : slug;
+  return slug.empty() ? std::string("deck") : fit_file_name_part(slug, fixed_bytes);
 }
 
 }  // namespace brelin

@@ -42,8 +42,9 @@ bool is_root_deck_entry(const std::filesystem::path& path);
 bool is_bundle_sidecar_audio_entry(const std::filesystem::path& entry, std::string_view sidecar_folder_name);
 
 // The deck's stem ("deck" when missing or not UTF-8), trimmed of white space and made safe for file names;
-// "deck" when nothing remains.
-std::string deck_file_slug(const std::filesystem::path& deck);
+// "deck" when nothing remains. Shortened (fit_file_name_part) when a file name of the slug and
+// `fixed_bytes` bytes of its own would not fit.
+std::string deck_file_slug(const std::filesystem::path& deck, std::size_t fixed_bytes);
 
 // Why a restore would refuse the entry name `name` (the checks of its characters and components, in order),
 // or none when it is acceptable. The text names the entry, e.g. "archive entry has an unsafe path: ../a".

@@ -196,7 +196,7 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
 Result<void, FileOpError> install_file(const std::filesystem::path& staged,
                                        const std::filesystem::path& target, bool replace_atomically,
                                        FileSystem& fs) {
-  if (replace_atomically) return replace_file_atomically(staged, target, fs);
+  if (replace_atomically) return replaced_without_warning(replace_file_atomically(staged, target, fs));
   if (auto removed = fs.remove_file(target); !removed && removed.error().kind != IoErrorKind::NotFound) {
     return Err{
         io_error_with_context("could not remove existing restored sidecar file", target, removed.error())};

@@ -20,6 +20,12 @@ constexpr std::string_view kAutomaticIndexName = "automatic-deck-bundle-index.tx
 constexpr std::string_view kAutomaticPrefix = "automatic-full-deck-";
 constexpr std::int64_t kAutomaticBackupInterval = 86400;
 constexpr int kLastNumberedCandidate = 9999;
+constexpr std::string_view kZipExtension = ".zip";
+
+// The deck's slug followed by `tail`, the slug fitted so that the whole is one file name.
+std::string name_after_slug(const std::filesystem::path& deck, const std::string& tail) {
+  return deck_file_slug(deck, tail.size()) + tail;
+}
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
 struct CivilDate {
@@ -99,11 +105,6 @@ Result<bool, FileOpError> backup_file_exists(const std::filesystem::path& path, 
     return Err{
         io_error_with_context("could not check automatic full-deck backup file", path, exists.error())};
   return *exists;
-}
-
-std::string automatic_backup_file_name(const std::filesystem::path& deck, const std::string& deck_key) {
-  return std::string(kAutomaticPrefix) + hash_hex16(path_text_hash(deck_key)) + "-" + deck_file_slug(deck) +
-         ".zip";
 }
 
 bool is_automatic_backup_file_name(const std::string& name) {
@@ -204,11 +205,16 @@ std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::
 }
 
 std::string default_export_file_name(const std::filesystem::path& deck, std::int64_t now) {
-  return deck_file_slug(deck) + "-" + backup_time_stamp(now) + ".zip";
+  return name_after_slug(deck, "-" + backup_time_stamp(now) + std::string(kZipExtension));
 }
 
 std::string default_export_with_history_file_name(const std::filesystem::path& deck, std::int64_t now) {
-  return deck_file_slug(deck) + "-with-study-history-" + backup_time_stamp(now) + ".zip";
+  return name_after_slug(deck, "-with-study-history-" + backup_time_stamp(now) + std::string(kZipExtension));
+}
+
+std::string automatic_backup_file_name(const std::filesystem::path& deck, const std::string& deck_key) {
+  const std::string head = std::string(kAutomaticPrefix) + hash_hex16(path_text_hash(deck_key)) + "-";
+  return head + deck_file_slug(deck, head.size() + kZipExtension.size()) + std::string(kZipExtension);
 }
 
 std::filesystem::path unique_numbered_file_name(const std::filesystem::path& folder, std::string_view base,
@@ -229,7 +235,10 @@ std::filesystem::path unique_numbered_file_name(const std::filesystem::path& fol
 std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
                                               const std::filesystem::path& folder, std::int64_t now,
                                               FileSystem& fs) {
-  return unique_numbered_file_name(folder, deck_file_slug(deck) + "-" + backup_time_stamp(now), ".zip", fs);
+  const std::string tail = "-" + backup_time_stamp(now);
+  return unique_numbered_file_name(
+      folder, deck_file_slug(deck, tail.size() + kLongestNumberSuffix.size() + kZipExtension.size()) + tail,
+      kZipExtension, fs);
 }
 
 Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,
@@ -242,7 +251,7 @@ Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem:
   if (!text) return fail(std::move(text).error());
   if (!fits_in_index_line(name) || !fits_in_index_line(key)) return Ok{};
   *text += name + "\t" + key + "\n";
-  return write_file_atomically(index, *text, fs);
+  return replaced_without_warning(write_file_atomically(index, *text, fs));
 }
 
 Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(const std::filesystem::path& deck,
@@ -269,7 +278,7 @@ Result<void, FileOpError> update_automatic_backup_index(const std::filesystem::p
   auto key = canonical_path_text(deck);
   entries[key] = AutomaticBackupIndexEntry{
       path_file_name_text_or(bundle, "unknown-automatic-full-deck-backup"), key, seconds};
-  return write_file_atomically(index, automatic_index_text(entries), fs);
+  return replaced_without_warning(write_file_atomically(index, automatic_index_text(entries), fs));
 }
 
 Result<AutomaticBackupOutcome, FileOpError> write_automatic_full_deck_backup(

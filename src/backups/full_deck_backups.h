@@ -43,12 +43,17 @@ std::string backup_time_stamp(std::int64_t seconds);
 // is not an optionally signed decimal within the signed 64-bit range.
 std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::string_view line);
 
+// "automatic-full-deck-<16 hexadecimal digits of the deck key's hash>-<slug>.zip". Touches no file.
+std::string automatic_backup_file_name(const std::filesystem::path& deck, const std::string& deck_key);
+
 // "<slug>-<stamp>.zip" and "<slug>-with-study-history-<stamp>.zip". Touch no file.
 std::string default_export_file_name(const std::filesystem::path& deck, std::int64_t now);
 std::string default_export_with_history_file_name(const std::filesystem::path& deck, std::int64_t now);
 
 // The first of "<base><extension>", "<base>-2<extension>" ... "<base>-9999<extension>" in `folder` whose
-// metadata cannot be read (taken to be free); "<base>-10000<extension>" untested when all are taken.
+// metadata cannot be read (taken to be free); "<base>-10000<extension>" untested when all are taken. A base
+// made of a deck's name leaves room for the longest number, kLongestNumberSuffix.
+inline constexpr std::string_view kLongestNumberSuffix = "-10000";
 std::filesystem::path unique_numbered_file_name(const std::filesystem::path& folder, std::string_view base,
                                                 std::string_view extension,
                                                 FileSystem& fs = system_file_system());

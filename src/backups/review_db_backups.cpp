@@ -1,6 +1,7 @@
 #include "backups/review_db_backups.h"
 #include "backups/backup_keys.h"
 
+#include "common/file_name_safe.h"
 #include "common/text.h"
 #include "engine/review_store_error.h"
 #include "engine/review_store_maintenance.h"
@@ -32,19 +33,18 @@ Result<void, FileOpError> record_in_index(const std::filesystem::path& copy,
   auto entries = read_index(index_path, fs);
   if (!entries) return fail(std::move(entries).error());
   (*entries)[canonical_path_text(review_db)] = path_file_name_text_or(copy, "unknown-review-db-backup");
-  return write_file_atomically(index_path, review_db_backup_index_text(*entries), fs);
+  return replaced_without_warning(
+      write_file_atomically(index_path, review_db_backup_index_text(*entries), fs));
 }
 
 }  // namespace
 
 std::filesystem::path review_db_backup_path(const std::filesystem::path& review_db,
                                             const std::filesystem::path& folder) {
-  std::string name = "review-db-";
-  name += hash_hex16(path_text_hash(canonical_path_text(review_db)));
-  name += '-';
-  name += path_file_stem_text(review_db).value_or("reviews");
-  name += ".sqlite3";
-  return folder / name;
+  const std::string head = "review-db-" + hash_hex16(path_text_hash(canonical_path_text(review_db))) + "-";
+  constexpr std::string_view kTail = ".sqlite3";
+  const std::string stem = path_file_stem_text(review_db).value_or("reviews");
+  return folder / (head + fit_file_name_part(stem, head.size() + kTail.size()) + std::string(kTail));
 }
 
 std::map<std::string, std::string> parse_review_db_backup_index(std::string_view text) {

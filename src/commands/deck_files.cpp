@@ -71,6 +71,7 @@ std::filesystem::path default_decks_directory(const ProgramLocation& location) {
 Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& deck_path, Language language,
                                                    const SettingsSection& options,
                                                    const AppServices& services) {
+  if (auto fits = check_deck_name_fits(deck_path, language); !fits) return fail(std::move(fits).error());
   auto text = serialize_deck(Deck{});
   if (!text) {
     return fail(message_could_not_create_deck_file(language, deck_path, deck_write_error_text(text.error())));

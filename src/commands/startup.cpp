@@ -54,6 +54,20 @@ void remember_startup_deck(UiPort& ui, const StartupContext& context, const AppS
 
 }  // namespace
 
+std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
+                                                      const Environment& environment, FileSystem& fs) {
+  const std::filesystem::path folder = folder_or_current(app_relative_path(kSettingsFileName, program));
+  auto locked = lock_program_folder(folder);
+  if (locked) return std::move(*locked);
+  if (locked.error().kind != ProgramFolderLockError::Kind::HeldElsewhere) return ProgramFolderLock{};
+  // Read only for the box's language: replaced whole by the running program, it never reads half-written.
+  const Language language = choose_language(app_relative_path(kSettingsFileName, program), environment, fs)
+                                .language.value_or(Language::English);
+  show_info_message(ui, translate_message(language, "Brelin Is Already Running"),
+                    message_already_running(language, folder));
+  return std::nullopt;
+}
+
 std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
                                                                const AppServices& services) {
   const auto deck_path = configured_deck_path(config, services);
@@ -106,8 +120,14 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const
   remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
                                        *context.services.fs);
   auto opened = open_configured_deck(context);
-  if (opened) return std::move(*opened);
-  return open_startup_deck(screen, ui, context, std::move(opened).error());
+  std::optional<AppState> state = opened ? std::optional(std::move(*opened))
+                                         : open_startup_deck(screen, ui, context, std::move(opened).error());
+  if (state && context.unreadable_settings_lines > 0) {
+    state->status_text = join_status_texts(
+        message_settings_lines_left_out(context.language, context.unreadable_settings_lines),
+        state->status_text);
+  }
+  return state;
 }
 
 }  // namespace brelin

@@ -20,6 +20,8 @@
 #include "commands/ui_port.h"
 #include "common/result.h"
 #include "engine/review_store.h"
+#include "platform/locale.h"
+#include "platform/program_folder_lock.h"
 #include "settings/app_config.h"
 #include "settings/language.h"
 
@@ -35,7 +37,17 @@ struct StartupContext {
   std::optional<AppConfig> config{};
   // The check from start_configured_deck_check, owned by the caller; none to check at the open.
   StartedQuickCheck* started_check = nullptr;
+  // The lines of brelin.ini that reading it left out (not UTF-8 text); the status line says so.
+  std::size_t unreadable_settings_lines = 0;
 };
+
+// Takes the program folder's lock (lock_program_folder) before brelin.ini or a deck is read, to be held
+// while the program runs. None when another process holds it: the box "Brelin Is Already Running" was
+// shown, in the language that brelin.ini and `environment` choose, and the program is to end. A folder
+// that cannot hold the lock file (a read-only one) starts with a lock that holds nothing: nothing can be
+// saved there either, and each save says so.
+std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
+                                                      const Environment& environment, FileSystem& fs);
 
 // Starts the quick check of the review database of the deck that open_configured_deck opens with `config`,
 // so that it runs while the window loads; none when that deck file is missing and so made anew, or when no
@@ -55,7 +67,8 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
 std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
                                           std::string reason);
 
-// The configured deck, else the loop with its failure as the reason; none when the user quit.
+// The configured deck, else the loop with its failure as the reason; none when the user quit. The opened
+// deck's status line also tells of settings lines that were left out.
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context);
 
 }  // namespace brelin

@@ -13,6 +13,8 @@ namespace brelin {
 namespace {
 
 constexpr int kLastReportNumber = 10000;
+constexpr std::string_view kLongestReportNumber = "-10000";
+constexpr std::string_view kExtension = ".txt";
 
 // What differs between the report kinds besides their text templates.
 struct ReportKindTexts {
@@ -37,9 +39,13 @@ using SessionReportTemplate = std::string (*)(Language, std::string_view deck_pa
 
 ReportFile new_report(ReportKind kind, const std::filesystem::path& deck_path, std::int64_t stamp_time,
                       std::string text, const ProgramLocation& location) {
-  return {app_relative_path("reports", location),
-          deck_file_slug(deck_path) + std::string(texts_of(kind).name_suffix),
-          format_utc_file_stamp(stamp_time), std::move(text)};
+  const std::string_view suffix = texts_of(kind).name_suffix;
+  std::string stamp = format_utc_file_stamp(stamp_time);
+  // numbered_report_path adds "-<stamp>", at most "-10000" and ".txt".
+  const std::size_t fixed =
+      suffix.size() + 1 + stamp.size() + kLongestReportNumber.size() + kExtension.size();
+  return {app_relative_path("reports", location), deck_file_slug(deck_path, fixed) + std::string(suffix),
+          std::move(stamp), std::move(text)};
 }
 
 ReportFile session_report(ReportKind kind, SessionReportTemplate text_template, Language language,
@@ -57,7 +63,7 @@ std::filesystem::path numbered_report_path(const std::filesystem::path& folder, 
   std::string name(name_stem);
   name.append("-").append(stamp);
   if (number > 1) name.append("-").append(std::to_string(number));
-  name.append(".txt");
+  name.append(kExtension);
   return folder / name;
 }
 

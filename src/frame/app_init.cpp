@@ -1,6 +1,7 @@
 #include "frame/app_init.h"
 
 #include <memory>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -10,6 +11,7 @@
 #include "frame/main_frame_events.h"
 #include "frame/main_frame_labels.h"
 #include "frame/toolkit_gl_probe.h"
+#include "frame/wx_ui_port.h"
 #include "platform/file_ops.h"
 #include "settings/credential_store.h"
 #include "settings/secret_service_store.h"
@@ -27,6 +29,7 @@ class BrelinApp final : public wxApp {
     // The toolkit has opened the display by now.
     end_toolkit_gl_probe_skip(gl_probe_skipped_);
     posting_ = std::make_unique<GuiPostingScope>();
+    if (!claim_folder()) return false;  // the toolkit then ends the program with status 0
     (void)run_app_init();
     return true;
   }
@@ -36,8 +39,20 @@ class BrelinApp final : public wxApp {
   }
 
  private:
+  // Taken before anything in the program folder is read; kept until the program ends.
+  bool claim_folder() {
+    const ProgramLocation& program = system_program_location();
+    WxUiPort ui(nullptr, BorrowProbe{}, [&program] {
+      return choose_language(app_relative_path(kSettingsFileName, program), system_environment())
+          .language.value_or(Language::English);
+    });
+    folder_lock_ = claim_program_folder(ui, program, system_environment(), system_file_system());
+    return folder_lock_.has_value();
+  }
+
   bool gl_probe_skipped_;
   std::unique_ptr<GuiPostingScope> posting_;
+  std::optional<ProgramFolderLock> folder_lock_;
 };
 
 }  // namespace
@@ -70,7 +85,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   // No deck is open yet: the recent decks come once one is (below).
   apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
 
-  const StartupContext context{settings, services.app, language, options, config, started_check.get()};
+  const StartupContext context{
+      settings, services.app, language, options, config, started_check.get(), read.unreadable_lines};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;

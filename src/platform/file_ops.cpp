@@ -1,7 +1,11 @@
 #include "platform/file_ops.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
 
+#include "common/file_name_safe.h"
 #include "common/text.h"
 #include "platform/canonical_path.h"
 
@@ -10,6 +14,7 @@ namespace brelin {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 1000;
+constexpr std::string_view kSqliteJournalSuffix = "-journal";
 
 Result<void, FileOpError> create_parent_folders(const std::filesystem::path& target, FileSystem& fs) {
   auto parent = target.parent_path();
@@ -31,18 +36,19 @@ Result<void, FileOpError> write_and_sync(FileSystem& fs, FileHandle& file, const
 }
 
 // Fills the temporary file that the caller has just created and moves it over the target.
-Result<void, FileOpError> write_temporary_and_replace(FileHandle file, const std::filesystem::path& temporary,
-                                                      const std::filesystem::path& target,
-                                                      std::string_view bytes, FileSystem& fs) {
+Result<FileReplaced, FileOpError> write_temporary_and_replace(FileHandle file,
+                                                              const std::filesystem::path& temporary,
+                                                              const std::filesystem::path& target,
+                                                              std::string_view bytes, FileSystem& fs) {
   auto stored = write_and_sync(fs, file, temporary, bytes, "could not write temporary file",
                                "could not flush temporary file");
   file = FileHandle();  // closed before the rename
-  if (!stored) return stored;
+  if (!stored) return fail(std::move(stored).error());
   auto replaced = replace_file_atomically(temporary, target, fs);
   if (!replaced)
     return Err{FileOpError{replaced.error().kind, "could not replace file " + path_display_text(target) +
                                                       ": " + replaced.error().text}};
-  return Ok{};
+  return replaced;
 }
 
 // Flushes a closed file's content to the storage device before it is moved into place.
@@ -83,9 +89,11 @@ FileOpError io_error_with_rename_context(std::string_view action, const std::fil
 }
 
 std::filesystem::path temporary_file_path(const std::filesystem::path& target, long process_id, int attempt) {
-  std::string temporary_name = "." + path_file_name_text_or(target, "brelin-file") + "." +
-                               std::to_string(process_id) + "." + std::to_string(attempt) + ".tmp";
-  return folder_or_current(target) / temporary_name;
+  const std::string suffix = "." + std::to_string(process_id) + "." + std::to_string(attempt) + ".tmp";
+  // Room is kept for the journal that SQLite makes beside a database written under this name.
+  const std::size_t fixed = 1 + suffix.size() + kSqliteJournalSuffix.size();
+  return folder_or_current(target) /
+         ("." + fit_file_name_part(path_file_name_text_or(target, "brelin-file"), fixed) + suffix);
 }
 
 Result<std::filesystem::path, FileOpError> allocate_temporary_file_path(const std::filesystem::path& target,
@@ -108,10 +116,10 @@ Result<std::filesystem::path, FileOpError> allocate_temporary_file_path(const st
   return Err{FileOpError{IoErrorKind::AlreadyExists, "could not allocate a temporary file name"}};
 }
 
-Result<void, FileOpError> write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                FileSystem& fs) {
+Result<FileReplaced, FileOpError> write_file_atomically(const std::filesystem::path& target,
+                                                        std::string_view bytes, FileSystem& fs) {
   auto folders = create_parent_folders(target, fs);
-  if (!folders) return folders;
+  if (!folders) return fail(std::move(folders).error());
   auto temporary = allocate_temporary_file_path(target, fs);
   if (!temporary) return fail(std::move(temporary).error());
   auto file = fs.create_new_file(*temporary);
@@ -122,9 +130,14 @@ Result<void, FileOpError> write_file_atomically(const std::filesystem::path& tar
   return written;
 }
 
-Result<void, FileOpError> write_file_atomically_owned_path(std::filesystem::path target, std::string bytes,
-                                                           FileSystem& fs) {
+Result<FileReplaced, FileOpError> write_file_atomically_owned_path(std::filesystem::path target,
+                                                                   std::string bytes, FileSystem& fs) {
   return write_file_atomically(target, bytes, fs);
+}
+
+Result<void, FileOpError> replaced_without_warning(Result<FileReplaced, FileOpError> replaced) {
+  if (!replaced) return fail(std::move(replaced).error());
+  return Ok{};
 }
 
 Result<void, FileOpError> write_file_in_place(const std::filesystem::path& path, std::string_view bytes,
@@ -135,19 +148,29 @@ Result<void, FileOpError> write_file_in_place(const std::filesystem::path& path,
   if (!file) return Err{io_error_with_context("could not create file", path, file.error())};
   auto stored = write_and_sync(fs, *file, path, bytes, "could not write file", "could not flush file");
   *file = FileHandle();
+  if (stored) {
+    // The new name itself must reach the disk too, or a crash may leave no file at all.
+    const auto folder = folder_or_current(path);
+    if (auto synced = fs.sync_folder(folder); !synced)
+      stored = Err{io_error_with_context("could not flush directory", folder, synced.error())};
+  }
   if (!stored) (void)fs.remove_file(path);
   return stored;
 }
 
-Result<void, FileOpError> replace_file_atomically(const std::filesystem::path& source,
-                                                  const std::filesystem::path& target, FileSystem& fs) {
+Result<FileReplaced, FileOpError> replace_file_atomically(const std::filesystem::path& source,
+                                                          const std::filesystem::path& target,
+                                                          FileSystem& fs) {
   auto flushed = sync_file_at(source, fs);
   if (!flushed) return Err{FileOpError{flushed.error().kind, flushed.error().text}};
   auto renamed = fs.rename(source, target);
   if (!renamed) return Err{FileOpError{renamed.error().kind, renamed.error().text}};
-  auto synced = fs.sync_folder(folder_or_current(target));
-  if (!synced) return Err{FileOpError{synced.error().kind, synced.error().text}};
-  return Ok{};
+  FileReplaced done;
+  if (auto synced = fs.sync_folder(folder_or_current(target)); !synced) {
+    done.unflushed_folder =
+        io_error_with_context("could not flush the directory after replacing", target, synced.error());
+  }
+  return done;
 }
 
 std::filesystem::path app_relative_path(const std::filesystem::path& path, const ProgramLocation& location) {
@@ -158,6 +181,20 @@ std::filesystem::path app_relative_path(const std::filesystem::path& path, const
     if (!folder.empty()) base = folder;
   }
   return base / path;
+}
+
+std::size_t file_name_limit(const std::filesystem::path& folder) {
+  std::filesystem::path existing = folder.empty() ? std::filesystem::path(".") : folder;
+  for (;;) {
+    errno = 0;
+    const long limit = ::pathconf(existing.c_str(), _PC_NAME_MAX);
+    if (limit > 0) return static_cast<std::size_t>(limit);
+    if (errno != ENOENT && errno != ENOTDIR) return kFileNameMaxBytes;
+    auto parent = existing.parent_path();
+    if (parent.empty()) parent = ".";
+    if (parent == existing) return kFileNameMaxBytes;
+    existing = std::move(parent);
+  }
 }
 
 std::filesystem::path folder_or_current(const std::filesystem::path& path) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_name_safe.h"
 #include "common/result.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -43,7 +44,8 @@ FileOpError io_error_with_rename_context(std::string_view action, const std::fil
 
 // The temporary path that attempt `attempt` of process `process_id` uses for `target`:
 // ".<name>.<pid>.<attempt>.tmp" in the target's folder ("." when the target has none); "brelin-file"
-// stands for a missing or non-UTF-8 file name.
+// stands for a missing or non-UTF-8 file name. A name too long for the whole to fit a file name, with room
+// for SQLite's "-journal" after it, is shortened (fit_file_name_part).
 std::filesystem::path temporary_file_path(const std::filesystem::path& target, long process_id, int attempt);
 
 // A free temporary path beside `target`: the first of attempts 0 to 999 whose name can be created
@@ -54,39 +56,56 @@ std::filesystem::path temporary_file_path(const std::filesystem::path& target, l
 [[nodiscard]] Result<std::filesystem::path, FileOpError> allocate_temporary_file_path(
     const std::filesystem::path& target, FileSystem& fs = system_file_system());
 
+// A replacement that is done. `unflushed_folder` is set when the folder could not be flushed after the
+// rename: every reader already sees the new file, but a crash may still bring the old one back. Its text
+// is "could not flush the directory after replacing <target>: <cause>", with the cause's kind.
+struct FileReplaced {
+  std::optional<FileOpError> unflushed_folder;
+};
+
 // Replaces `target` with `bytes` in one rename: creates missing parent folders, writes a temporary file
-// beside the target, syncs it, renames it over the target and syncs the folder. On failure the
-// temporary file is removed (unless its creation failed, when the name may be another writer's) and the
-// target keeps its old content.
+// beside the target, syncs it, renames it over the target and syncs the folder (a failed folder sync is
+// the success's warning, see FileReplaced). On failure the temporary file is removed (unless its creation
+// failed, when the name may be another writer's) and the target keeps its old content.
 // Errors: "could not create directory", "could not create temporary file", "could not write temporary
 // file", "could not flush temporary file" (each with the temporary path, except the directory), "could
 // not replace file" with the target path, and the errors of allocate_temporary_file_path.
-[[nodiscard]] Result<void, FileOpError> write_file_atomically(const std::filesystem::path& target,
-                                                              std::string_view bytes,
-                                                              FileSystem& fs = system_file_system());
+[[nodiscard]] Result<FileReplaced, FileOpError> write_file_atomically(const std::filesystem::path& target,
+                                                                      std::string_view bytes,
+                                                                      FileSystem& fs = system_file_system());
 // The same for a caller that hands over its path.
-[[nodiscard]] Result<void, FileOpError> write_file_atomically_owned_path(
+[[nodiscard]] Result<FileReplaced, FileOpError> write_file_atomically_owned_path(
     std::filesystem::path target, std::string bytes, FileSystem& fs = system_file_system());
 
-// Creates a file that must not exist yet and writes `bytes` into it (creating missing parent folders).
-// An existing file is never touched. Errors: "could not create directory" (parent), "could not create
-// file" (also kind AlreadyExists when it exists), "could not write file", "could not flush file"; after a
-// failed write or flush the new file is removed again.
+// A replacement's outcome for a caller whose own result has no room for a warning: success once the target
+// is replaced. Its folder's entries then reach the disk with the system's own write-back.
+[[nodiscard]] Result<void, FileOpError> replaced_without_warning(Result<FileReplaced, FileOpError> replaced);
+
+// Creates a file that must not exist yet, writes `bytes` into it and flushes it and its folder (creating
+// missing parent folders). An existing file is never touched. Errors: "could not create directory"
+// (parent), "could not create file" (also kind AlreadyExists when it exists), "could not write file",
+// "could not flush file", "could not flush directory" (the folder); after a failed write or flush the new
+// file is removed again.
 [[nodiscard]] Result<void, FileOpError> write_file_in_place(const std::filesystem::path& path,
                                                             std::string_view bytes,
                                                             FileSystem& fs = system_file_system());
 
 // Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
-// replace has reached the disk when it returns. Both must lie on one file system. On failure the error
-// carries the system's text alone, without an action text.
-[[nodiscard]] Result<void, FileOpError> replace_file_atomically(const std::filesystem::path& source,
-                                                                const std::filesystem::path& target,
-                                                                FileSystem& fs = system_file_system());
+// replace has reached the disk when it returns; a failed folder sync after the rename is the success's
+// warning (FileReplaced). Both must lie on one file system. On failure the target is unchanged and the
+// error carries the system's text alone, without an action text.
+[[nodiscard]] Result<FileReplaced, FileOpError> replace_file_atomically(
+    const std::filesystem::path& source, const std::filesystem::path& target,
+    FileSystem& fs = system_file_system());
 
 // An absolute path unchanged; otherwise the path joined to the executable's folder, or to "." when the
 // executable's path is unknown or has no parent. Never fails.
 std::filesystem::path app_relative_path(const std::filesystem::path& path,
                                         const ProgramLocation& location = system_program_location());
+
+// The longest file name, in bytes, that the file system of `folder` takes (pathconf of the folder, or of its
+// nearest existing ancestor when it does not exist yet); kFileNameMaxBytes when the system does not say.
+std::size_t file_name_limit(const std::filesystem::path& folder);
 
 // The folder of a path, or "." when it has none.
 std::filesystem::path folder_or_current(const std::filesystem::path& path);

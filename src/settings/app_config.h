@@ -185,8 +185,9 @@ bool path_holds_line_break(const std::filesystem::path& path);
 // ---- Loading and saving ------------------------------------------------------------------------
 
 // The record of the file, or the defaults when it does not exist. When the record has a sync server URL
-// and no token, the token comes from the credential store (a store that cannot be asked gives none).
-// Errors: CouldNotRead (English) for a file that exists but cannot be read or is not valid UTF-8.
+// and no token, the token comes from the credential store (a store that cannot be asked gives none). Lines
+// that are not valid UTF-8 text are left out.
+// Errors: CouldNotRead (English) for a file that exists but cannot be read.
 [[nodiscard]] Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage);
 
 // Writes `after` unless it equals `before` (as app_configs_equal); an unchanged record with the default
@@ -196,7 +197,8 @@ bool path_holds_line_break(const std::filesystem::path& path);
 // a token left under a server the file newly names without a login is removed after the write. It takes no
 // lock: a caller that loads, changes and saves uses one of the operations below, which hold the settings
 // lock from load to save.
-// Errors (in `language`): CouldNotWrite with the file error or the store's refusal of a new token;
+// Errors (in `language`): CouldNotWrite with the file error, the store's refusal of a new token, or "the
+// value of <key> is not valid UTF-8 text" for a value the file could not read back (nothing changes then);
 // CouldNotRead when the unchanged-record check cannot read the file.
 [[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage,
                                                         const AppConfig& before, const AppConfig& after,
@@ -281,11 +283,12 @@ inline constexpr std::string_view kSettingsFileName = "brelin.ini";
     const std::filesystem::path& legacy_last_deck_path);
 
 // What start-up reads of the settings file: the outcome of migrate_legacy_settings, then the file's record
-// without asking the credential store (none when the file cannot be read). With no legacy file and no token
-// line, the file is read once for both.
+// without asking the credential store (none when the file cannot be read) and how many of its lines were
+// left out as not UTF-8 text. With no legacy file and no token line, the file is read once for both.
 struct StartupSettingsRead {
   Result<void, SettingsError> migrated = Ok{};
   std::optional<AppConfig> config;
+  std::size_t unreadable_lines = 0;
 };
 StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
                                              const std::filesystem::path& legacy_settings_path,

@@ -40,12 +40,54 @@ Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs,
   return std::optional<std::string>(std::move(*bytes));
 }
 
-// The record of the file without asking the credential store.
-Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path) {
-  auto text = read_text_file(fs, path, Language::English);
+// The settings file's text without the lines that are not valid UTF-8, and how many those were.
+struct SettingsText {
+  std::string text;
+  std::size_t unreadable_lines = 0;
+};
+
+// A line that is not UTF-8 text (a hand edit, a damaged disk block) costs that line alone, never the
+// whole file. None when nothing is there.
+Result<std::optional<SettingsText>, SettingsError> read_settings_text(FileSystem& fs,
+                                                                      const std::filesystem::path& path,
+                                                                      Language language) {
+  auto bytes = fs.read_whole_file(path);
+  if (!bytes) {
+    if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<SettingsText>();
+    return Err{read_error(path, std::move(bytes.error().text), language)};
+  }
+  SettingsText read;
+  if (is_valid_utf8(*bytes)) {
+    read.text = std::move(*bytes);
+    return std::optional(std::move(read));
+  }
+  for (const std::string_view line : split_lf_lines(*bytes)) {
+    if (!is_valid_utf8(line)) {
+      ++read.unreadable_lines;
+      continue;
+    }
+    read.text.append(line).push_back('\n');
+  }
+  return std::optional(std::move(read));
+}
+
+// The record of the file without asking the credential store, and the lines left out.
+Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path,
+                                                    std::size_t* unreadable_lines = nullptr) {
+  auto text = read_settings_text(fs, path, Language::English);
   if (!text) return fail(std::move(text).error());
   if (!*text) return default_app_config();
-  return parse_settings_ini(**text);
+  if (unreadable_lines != nullptr) *unreadable_lines = (*text)->unreadable_lines;
+  return parse_settings_ini((*text)->text);
+}
+
+// The key of the first line of `text` that is not UTF-8 text, when there is one.
+std::optional<std::string> first_key_not_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::nullopt;
+  for (const std::string_view line : split_lf_lines(text)) {
+    if (!is_valid_utf8(line)) return std::string(line.substr(0, line.find('=')));
+  }
+  return std::nullopt;
 }
 
 // Whether a line in `section` has `key`, by the reader's line rules (whatever its value).
@@ -92,6 +134,11 @@ std::optional<StoredLogin> stored_login(const std::filesystem::path& path, const
 // cannot fail the save, since the change itself is already on disk.
 Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, const AppConfig& before,
                                                 const AppConfig& after, Language language) {
+  // The file must read back as written: a value that is not UTF-8 text is refused before anything changes.
+  const std::string text = write_settings_ini(after);
+  if (auto key = first_key_not_utf8(text)) {
+    return Err{write_error(storage.path, "the value of " + *key + " is not valid UTF-8 text", language)};
+  }
   const std::optional<StoredLogin> old_login = stored_login(storage.path, before);
   const std::optional<StoredLogin> new_login = stored_login(storage.path, after);
   const bool same_key = old_login && new_login && old_login->key == new_login->key;
@@ -106,7 +153,7 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
     if (previous) replaced_token = std::move(*previous);
   }
 
-  auto written = write_file_atomically(storage.path, write_settings_ini(after), storage.fs);
+  auto written = write_file_atomically(storage.path, text, storage.fs);
   if (!written) {
     if (replaced_token) {
       if (*replaced_token) {
@@ -223,9 +270,9 @@ Result<void, SettingsError> remove_legacy_file(FileSystem& fs, const std::filesy
 // A settings file that still holds a token line gets it moved into the credential store and is written
 // again without it. An unreadable file is left to the later readers to report.
 Result<void, SettingsError> move_token_out_of_settings_file(const SettingsStorage& storage) {
-  auto text = read_text_file(storage.fs, storage.path, Language::English);
-  if (!text || !*text || !settings_text_has_key(**text, "sync", "sync_bearer_token")) return Ok{};
-  const AppConfig before = parse_settings_ini(**text);
+  auto text = read_settings_text(storage.fs, storage.path, Language::English);
+  if (!text || !*text || !settings_text_has_key((*text)->text, "sync", "sync_bearer_token")) return Ok{};
+  const AppConfig before = parse_settings_ini((*text)->text);
   return write_settings_file(storage, before, clone_app_config(before), Language::English);
 }
 
@@ -268,9 +315,9 @@ Result<void, SettingsError> save_settings(const SettingsStorage& storage, const 
   if (app_configs_equal(before, after)) {
     if (after.sync_disabled || after.sync_server_url != kDefaultSyncServerUrl) return Ok{};
     // The default server is also what a file without a server line means; write it out once.
-    auto text = read_text_file(storage.fs, storage.path, language);
+    auto text = read_settings_text(storage.fs, storage.path, language);
     if (!text) return fail(std::move(text).error());
-    if (*text && settings_text_has_key(**text, "sync", "sync_server_url")) return Ok{};
+    if (*text && settings_text_has_key((*text)->text, "sync", "sync_server_url")) return Ok{};
   }
   return write_settings_file(storage, before, after, language);
 }
@@ -420,17 +467,18 @@ StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
     const SettingsFileLock lock(storage.path);
     if (!legacy_file_exists(storage.fs, legacy_settings_path) &&
         !legacy_file_exists(storage.fs, legacy_last_deck_path)) {
-      auto text = read_text_file(storage.fs, storage.path, Language::English);
+      auto text = read_settings_text(storage.fs, storage.path, Language::English);
       if (!text) return {};
       if (!*text) return {Ok{}, default_app_config()};
-      if (!settings_text_has_key(**text, "sync", "sync_bearer_token"))
-        return {Ok{}, parse_settings_ini(**text)};
+      if (!settings_text_has_key((*text)->text, "sync", "sync_bearer_token"))
+        return {Ok{}, parse_settings_ini((*text)->text), (*text)->unreadable_lines};
     }
   }
   // A legacy file to fold in or a token to move out: the file is read again as the migration left it.
   StartupSettingsRead read{migrate_legacy_settings(storage, legacy_settings_path, legacy_last_deck_path),
                            std::nullopt};
-  if (auto config = load_settings_file(storage.fs, storage.path)) read.config = std::move(*config);
+  if (auto config = load_settings_file(storage.fs, storage.path, &read.unreadable_lines))
+    read.config = std::move(*config);
   return read;
 }
 

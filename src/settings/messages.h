@@ -218,6 +218,13 @@ std::string message_deleted_obsolete_backups(Language language, std::uint64_t re
 std::string message_exported_deck_bundle(Language language, std::string_view path, std::uint64_t file_count);
 std::string message_exported_deck_bundle_with_history(Language language, std::string_view path,
                                                       std::uint64_t file_count);
+// The status after start-up left out `line_count` lines of brelin.ini that were not UTF-8 text.
+std::string message_settings_lines_left_out(Language language, std::uint64_t line_count);
+// A deck file whose review database name would not fit the file system's `limit` bytes per name.
+std::string message_deck_name_too_long(Language language, const std::filesystem::path& deck_path,
+                                       std::size_t limit, std::size_t longest_stem);
+// The box of a start that found another Brelin running on the program folder `folder`.
+std::string message_already_running(Language language, const std::filesystem::path& folder);
 // The status after start-up opened the default deck because the last open deck `missing` was gone.
 std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing);
 std::string message_no_deck_open(Language language, std::string_view error,

@@ -35,6 +35,35 @@ std::string message_about_text(Language language) {
                            {text_arg("version", kProgramVersion)});
 }
 
+std::string message_already_running(Language language, const std::filesystem::path& folder) {
+  return translate_message(language,
+                           "Brelin is already running with the program folder {path}.\n\nSwitch to its "
+                           "window: two Brelin instances on the same program folder would overwrite each "
+                           "other's changes.",
+                           {path_arg("path", folder)});
+}
+
+std::string message_settings_lines_left_out(Language language, std::uint64_t line_count) {
+  return fill_counted(
+      language,
+      "{line_count} line of brelin.ini was not valid UTF-8 text and was left out; the other "
+      "settings were read.",
+      "{line_count} lines of brelin.ini were not valid UTF-8 text and were left out; the other "
+      "settings were read.",
+      "line_count", line_count);
+}
+
+std::string message_deck_name_too_long(Language language, const std::filesystem::path& deck_path,
+                                       std::size_t limit, std::size_t longest_stem) {
+  return translate_message(
+      language,
+      "The name of the deck file {path} is too long: the review database beside it is named after the "
+      "deck and would not fit the file system's limit of {limit} bytes per file name. Choose a deck name "
+      "of at most {stem_limit} bytes before the extension.",
+      {path_arg("path", deck_path), text_arg("limit", std::to_string(limit)),
+       text_arg("stem_limit", std::to_string(longest_stem))});
+}
+
 std::string message_backup_of_overwritten_deck(Language language, std::string_view backup_path) {
   return fill_text(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
 }

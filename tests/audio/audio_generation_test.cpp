@@ -43,6 +43,21 @@ TEST(PrepareAudioGenerationJob, NamesTheProgramAndAFreeReport) {
   EXPECT_EQ(epoch->report_path.filename(), "__-audio-generation-1970-01-01-00-00.txt");
 }
 
+// A long deck name is shortened so that even the 10000th report of a minute fits a file name.
+TEST(PrepareAudioGenerationJob, ALongDeckNameStillGivesAReportThatFits) {
+  TempDir dir;
+  const FixedProgramLocation location(dir / "brelin");
+  const std::string stem(243, 'v');
+  auto job = prepare_audio_generation_job("decks/" + stem + ".brelin-deck", 1797284100,
+                                          AudioGenerationFormat::Opus, location);
+  ASSERT_TRUE(job);
+  const std::string name = job->report_path.filename().string();
+  EXPECT_TRUE(name.ends_with("-audio-generation-2026-12-14-21-35.txt")) << name;
+  EXPECT_LE(name.size() + std::string("-10000").size(), 255U) << name;
+  write_file_in_new_folders(job->report_path, "");
+  EXPECT_TRUE(std::filesystem::exists(job->report_path));
+}
+
 TEST(PrepareAudioGenerationJob, WithoutAProgramFolder) {
   auto unknown = prepare_audio_generation_job("d.brelin-deck", 0, AudioGenerationFormat::Opus,
                                               FixedProgramLocation(std::nullopt));

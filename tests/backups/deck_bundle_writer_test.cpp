@@ -289,7 +289,7 @@ TEST(DeckFileSlug, StemMadeSafeForFileNames) {
                                           {"/d/\t.brelin-deck", "deck"},
                                           {"/d/x\x7fy.brelin-deck", "x_y"},
                                           {"", "deck"}}) {
-    EXPECT_EQ(deck_file_slug(row.deck), row.slug) << row.deck;
+    EXPECT_EQ(deck_file_slug(row.deck, 0), row.slug) << row.deck;
   }
 }
 

@@ -117,6 +117,31 @@ TEST_F(DeckFilesTest, ADeckThatCannotBeOpenedLeavesTheOpenDeck) {
   EXPECT_FALSE(stored_settings()->last_open_deck);
 }
 
+// A deck whose review database name would not fit beside it is refused, an existing one as a new one;
+// nothing is made for the new one.
+TEST_F(DeckFilesTest, ADeckNameTooLongForItsReviewDatabaseIsRefused) {
+  open_cell(1);
+  const auto existing = write_other_deck(std::string(232, 'x') + ".brelin-deck");
+  const auto fresh = decks_dir() / (std::string(240, 'n') + ".brelin-deck");
+  const std::string expected_tail =
+      " is too long: the review database beside it is named after the deck and would not fit the file "
+      "system's limit of 255 bytes per file name. Choose a deck name of at most 231 bytes before the "
+      "extension.";
+  ui_.answer_file(existing);
+  run({MenuCommandKind::OpenDeck});
+  ui_.answer_file(fresh);
+  ui_.answer_yes_no(true);
+  run({MenuCommandKind::OpenDeck});
+
+  ASSERT_EQ(ui_.calls().size(), 5u);
+  EXPECT_EQ(ui_.calls()[1].title, "Could not open deck");
+  EXPECT_EQ(ui_.calls()[1].text, "The name of the deck file " + existing.string() + expected_tail);
+  EXPECT_EQ(ui_.calls()[4].text, "The name of the deck file " + fresh.string() + expected_tail);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+  EXPECT_EQ(open_deck_path(), deck_path());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(decks_dir()), {}), 1);
+}
+
 TEST_F(DeckFilesTest, AFailedStartupRecordStillOpensTheDeck) {
   open_cell(1);
   const auto other = write_other_deck("other.brelin-deck");
@@ -179,7 +204,7 @@ TEST_F(DeckFilesTest, ARecentSlotPastTheListOnlyRebuildsTheMenu) {
 
 TEST_F(DeckFilesTest, AnUnreadableSettingsFileStopsARecentDeck) {
   open_cell(1);
-  write_file_in_new_folders(settings_path(), "[state]\nrecent_deck=\xff\n");
+  std::filesystem::create_directories(settings_path());  // a folder where the file should be
   run({MenuCommandKind::OpenRecentDeck, 0});
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(ui_.calls()[0].title, "Could not open deck");

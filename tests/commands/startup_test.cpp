@@ -184,5 +184,50 @@ TEST_F(StartupFlowTest, ADatabaseCheckedAheadOpensOrStopsTheStartAsItsOwnCheckWo
   EXPECT_EQ(read_file_bytes(db), damaged);
 }
 
+TEST_F(StartupFlowTest, SettingsLinesLeftOutAreToldInTheStatusLine) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  for (
+      const auto& [lines, expected] :
+      {std::pair<std::size_t, std::string>{0, ""},
+       {1, "1 line of brelin.ini was not valid UTF-8 text and was left out; the other settings were read."},
+       {2,
+        "2 lines of brelin.ini were not valid UTF-8 text and were left out; the other settings were read."}}) {
+    const StartupContext context{settings_, services_, Language::English, {}, read_config(), nullptr, lines};
+    const auto state = open_startup_state(screen_, ui_, context);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status_text, expected);
+  }
+}
+
+// A second start on one program folder ends before it reads anything there, in the language brelin.ini
+// chooses; the first start keeps its lock.
+TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
+  const FixedEnvironment environment;
+  auto first = claim_program_folder(ui_, program_, environment, system_file_system());
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->is_held());
+  EXPECT_TRUE(ui_.calls().empty());
+
+  dir_.write("brelin.ini", "[settings]\nlanguage = es\n");
+  EXPECT_FALSE(claim_program_folder(ui_, program_, environment, system_file_system()));
+  ASSERT_EQ(ui_.calls().size(), 1U);
+  EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Information);
+  EXPECT_EQ(ui_.calls()[0].title, "Brelin ya se está ejecutando");
+  EXPECT_EQ(ui_.calls()[0].text, "Brelin ya se está ejecutando con la carpeta del programa " +
+                                     dir_.path().string() +
+                                     ".\n\nCambia a su ventana: dos Brelin con la misma carpeta del "
+                                     "programa sobrescribirían los cambios el uno del otro.");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "decks"));
+}
+
+// A folder that cannot hold the lock file (read-only, say) starts without one; its saves report themselves.
+TEST_F(StartupFlowTest, AProgramFolderThatCannotBeLockedStartsUnlocked) {
+  const FixedProgramLocation nowhere(dir_ / "missing" / "brelin");
+  auto claimed = claim_program_folder(ui_, nowhere, FixedEnvironment(), system_file_system());
+  ASSERT_TRUE(claimed);
+  EXPECT_FALSE(claimed->is_held());
+  EXPECT_TRUE(ui_.calls().empty());
+}
+
 }  // namespace
 }  // namespace brelin::test

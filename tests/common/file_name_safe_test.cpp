@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "common/text.h"
+
 namespace brelin {
 namespace {
 
@@ -43,6 +47,30 @@ TEST(FileNameSafeChars, AppendsWithoutClearing) {
 
 TEST(FileNameSafeChars, InvalidByteBecomesOneReplacementCharacter) {
   EXPECT_EQ(safe("x\xFFy"), "x\xEF\xBF\xBDy");
+}
+
+TEST(FitFileNamePart, KeepsWhatFitsAndShortensTheRestApartAndWhole) {
+  EXPECT_EQ(fit_file_name_part("deck", 16), "deck");
+  const std::string fits(239, 'a');
+  EXPECT_EQ(fit_file_name_part(fits, 16), fits);
+
+  const std::string over = fits + "b";
+  const std::string other = fits + "c";
+  const std::string fitted = fit_file_name_part(over, 16);
+  EXPECT_EQ(fitted.size(), 239U);
+  EXPECT_TRUE(fitted.starts_with(std::string(222, 'a') + "~")) << fitted;
+  EXPECT_EQ(fitted.find_first_not_of("0123456789abcdef", 223), std::string::npos) << fitted;
+  EXPECT_NE(fit_file_name_part(other, 16), fitted);
+  EXPECT_EQ(fit_file_name_part(over, 16), fitted) << "the same part gives the same name";
+
+  // A cut never splits a character: "ñ" is two bytes, so 221 bytes of room keep 220.
+  std::string spanish;
+  for (int i = 0; i < 200; ++i) spanish += "ñ";
+  const std::string cut = fit_file_name_part(spanish, 16);
+  EXPECT_LE(cut.size(), 239U);
+  EXPECT_TRUE(is_valid_utf8(cut)) << cut;
+  EXPECT_TRUE(cut.starts_with(spanish.substr(0, 222) + "~")) << cut;
+  EXPECT_EQ(fit_file_name_part(spanish, 17).substr(0, 221), spanish.substr(0, 220) + "~");
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(ReportDeckSlug, UsesTheStemWithUnsafeCharactersReplaced) {
       {"empty path", "", "deck"},
       {"not UTF-8", "/d/bad\xFF.brelin-deck", "deck"},
   };
-  for (const Case& c : cases) EXPECT_EQ(deck_file_slug(c.deck), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(deck_file_slug(c.deck, 0), c.expected) << c.name;
 }
 
 class ReportFiles : public ::testing::Test {

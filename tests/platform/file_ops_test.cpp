@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "test_support/expect_ok.h"
@@ -92,9 +93,7 @@ TEST_P(WriteFileAtomicallyFailure, KeepsTheTargetAndRemovesTheTemporaryFile) {
   EXPECT_EQ(written.error().text,
             row.expected_action + " " + shown.string() + ": Input/output error (os error 5)");
   EXPECT_EQ(written.error().kind, IoErrorKind::Other);
-  if (row.call != FsCall::SyncFolder) {
-    EXPECT_EQ(read_file_bytes(target), "old");
-  }
+  EXPECT_EQ(read_file_bytes(target), "old");
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"deck.brelin-deck"});
 }
 
@@ -106,9 +105,39 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWriteCase{"Write", FsCall::WriteSome, 1, "could not write temporary file", false},
         FailedWriteCase{"Flush", FsCall::Sync, 1, "could not flush temporary file", false},
         FailedWriteCase{"SyncBeforeRename", FsCall::Sync, 2, "could not replace file", true},
-        FailedWriteCase{"Rename", FsCall::Rename, 1, "could not replace file", true},
-        FailedWriteCase{"FolderSync", FsCall::SyncFolder, 1, "could not replace file", true}),
+        FailedWriteCase{"Rename", FsCall::Rename, 1, "could not replace file", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rename has replaced the target by then: the caller learns that it is done, with the folder's flush
+// as a warning, never that the target kept its old content.
+TEST(WriteFileAtomically, FailedFolderSyncAfterTheRenameIsAWarningOfTheDoneReplacement) {
+  TempDir dir;
+  auto target = dir / "deck.brelin-deck";
+  write_file_bytes(target, "old");
+  FailingFileSystem fs;
+  fs.fail_at(FsCall::SyncFolder, 1, io_error_from_errno(EIO));
+
+  auto written = write_file_atomically(target, "new", fs);
+
+  ASSERT_OK(written);
+  ASSERT_TRUE(written->unflushed_folder);
+  EXPECT_EQ(written->unflushed_folder->text, "could not flush the directory after replacing " +
+                                                 target.string() + ": Input/output error (os error 5)");
+  EXPECT_EQ(written->unflushed_folder->kind, IoErrorKind::Other);
+  EXPECT_EQ(read_file_bytes(target), "new");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"deck.brelin-deck"});
+}
+
+TEST(ReplaceFileAtomically, FlushedFolderGivesNoWarning) {
+  TempDir dir;
+  write_file_bytes(dir / "source", "new");
+  FailingFileSystem fs;
+  auto replaced = replace_file_atomically(dir / "source", dir / "target", fs);
+  ASSERT_OK(replaced);
+  EXPECT_FALSE(replaced->unflushed_folder);
+  EXPECT_EQ(fs.count(FsCall::SyncFolder), 1);
+  EXPECT_EQ(read_file_bytes(dir / "target"), "new");
+}
 
 TEST(WriteFileAtomically, NameTakenByAnotherWriterIsLeftToIt) {
   TempDir dir;
@@ -220,10 +249,12 @@ TEST(TemporaryFilePath, NamesFollowTheTarget) {
   EXPECT_EQ(temporary_file_path("x", 7, 999).filename(), ".x.7.999.tmp");
 }
 
-TEST(WriteFileInPlace, CreatesANewFile) {
+TEST(WriteFileInPlace, CreatesANewFileAndFlushesItsFolder) {
   TempDir dir;
-  ASSERT_TRUE(write_file_in_place(dir / "decks" / "deck.brelin-deck", ""));
+  FailingFileSystem fs;
+  ASSERT_TRUE(write_file_in_place(dir / "decks" / "deck.brelin-deck", "", fs));
   EXPECT_EQ(read_file_bytes(dir / "decks" / "deck.brelin-deck"), "");
+  EXPECT_EQ(fs.count(FsCall::SyncFolder), 1);
 }
 
 TEST(WriteFileInPlace, ExistingFileIsRefusedAndKept) {
@@ -238,15 +269,18 @@ TEST(WriteFileInPlace, ExistingFileIsRefusedAndKept) {
 }
 
 TEST(WriteFileInPlace, FailedWriteOrFlushRemovesTheNewFile) {
-  for (auto [call, action] : {std::pair{FsCall::WriteSome, "could not write file"},
-                              std::pair{FsCall::Sync, "could not flush file"}}) {
+  for (auto [call, action, names_folder] :
+       {std::tuple{FsCall::WriteSome, "could not write file", false},
+        std::tuple{FsCall::Sync, "could not flush file", false},
+        std::tuple{FsCall::SyncFolder, "could not flush directory", true}}) {
     TempDir dir;
     FailingFileSystem fs;
     fs.fail_at(call, 1, io_error_from_errno(ENOSPC));
     auto written = write_file_in_place(dir / "deck", "x", fs);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().text, std::string(action) + " " + (dir / "deck").string() +
-                                        ": No space left on device (os error 28)");
+    const auto shown = names_folder ? dir.path() : dir / "deck";
+    EXPECT_EQ(written.error().text,
+              std::string(action) + " " + shown.string() + ": No space left on device (os error 28)");
     EXPECT_EQ(written.error().kind, IoErrorKind::StorageFull);
     EXPECT_FALSE(std::filesystem::exists(dir / "deck"));
   }

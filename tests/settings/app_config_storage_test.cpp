@@ -96,13 +96,6 @@ TEST_F(SettingsStorageTest, MissingFileLoadsAsDefaultsAndUnreadableFilesFailInEn
   EXPECT_TRUE(app_configs_equal(load(), default_app_config()));
   EXPECT_FALSE(std::filesystem::exists(settings_path()));
 
-  write_file("[settings]\nlanguage=es\n\xFF\n");
-  auto not_utf8 = load_settings(storage());
-  ASSERT_FALSE(not_utf8);
-  EXPECT_EQ(settings_error_text(not_utf8.error()),
-            "Could not read " + settings_path().string() + ": the file is not valid UTF-8 text");
-
-  std::filesystem::remove(settings_path());
   std::filesystem::create_directory(settings_path());
   auto directory = load_settings(storage());
   ASSERT_FALSE(directory);
@@ -117,7 +110,61 @@ TEST_F(SettingsStorageTest, MissingFileLoadsAsDefaultsAndUnreadableFilesFailInEn
   EXPECT_EQ(settings_error_text(changed.error()), settings_error_text(directory.error()));
 }
 
+// A line that is not UTF-8 text costs that line alone; start-up counts such lines for the status line.
+TEST_F(SettingsStorageTest, LinesThatAreNotUtf8AreLeftOutAndTheRestLoads) {
+  write_file(
+      "[settings]\nlanguage=es\ndevice_name=\xFF\xFE\n[state]\nready_card_sort = prompt-text\n"
+      "[sync]\ndevice_name=caf\xC3\n");
+  const AppConfig config = load();
+  EXPECT_EQ(config.settings.language, Language::Spanish);
+  EXPECT_EQ(config.ready_card_sort, ReadyCardSort::PromptText);
+  EXPECT_EQ(config.device_name, std::nullopt);
+
+  const StartupSettingsRead read =
+      read_settings_at_startup(storage(), dir_ / "brelin-settings.txt", dir_ / "brelin-last-open-deck.txt");
+  ASSERT_TRUE(read.migrated);
+  ASSERT_TRUE(read.config);
+  EXPECT_EQ(read.config->settings.language, Language::Spanish);
+  EXPECT_EQ(read.unreadable_lines, 2U);
+
+  // A change writes the file anew, without them.
+  expect_ok(remember_opened_deck(storage(), dir_ / "deck.brelin-deck", Language::English));
+  EXPECT_NE(file_text().find("language=es\n"), std::string::npos) << file_text();
+  EXPECT_EQ(
+      read_settings_at_startup(storage(), dir_ / "brelin-settings.txt", dir_ / "brelin-last-open-deck.txt")
+          .unreadable_lines,
+      0U);
+}
+
 // ---- Saving -------------------------------------------------------------------------------------
+
+// What the file could not read back is never written: the save is refused and the file stays.
+TEST_F(SettingsStorageTest, ADeviceNameOrServerThatIsNotUtf8IsRefused) {
+  expect_ok(save_options_settings(storage(), {.device_name = "laptop"}, Language::English));
+  const std::string before = file_text();
+  const struct {
+    OptionsDialogResult options;
+    std::string key;
+  } rows[] = {
+      {{.device_name = "lap\xFFtop"}, "device_name"},
+      {{.sync_server_url = "https://sync.example.test/\xC3"}, "sync_server_url"},
+  };
+  for (const auto& row : rows) {
+    auto saved = save_options_settings(storage(), row.options, Language::English);
+    ASSERT_FALSE(saved) << row.key;
+    EXPECT_EQ(saved.error().kind, SettingsError::Kind::CouldNotWrite);
+    const std::string text = settings_error_text(saved.error());
+    EXPECT_TRUE(text.starts_with("Could not write " + settings_path().string() + ": the value of " + row.key +
+                                 " is not valid UTF-8 text\n\n"))
+        << text;
+    EXPECT_EQ(file_text(), before);
+  }
+  auto login = save_sync_login(storage(), "https://sync.example.test/\xC3", "@ana@social.example",
+                               SecretText("tok"), Language::English);
+  ASSERT_FALSE(login);
+  EXPECT_EQ(file_text(), before);
+  EXPECT_EQ(credentials_.size(), 0U);
+}
 
 TEST_F(SettingsStorageTest, AnUnchangedRecordIsOnlyWrittenWhenTheFileLacksTheDefaultServerLine) {
   const AppConfig defaults = default_app_config();
@@ -550,8 +597,12 @@ TEST_F(SettingsStorageTest, LanguageComesFromTheOverrideThenTheFileThenTheLocale
     EXPECT_EQ(choose_language(settings_path(), environment, fs_).language, row.expected) << row.file;
   }
 
-  // An unreadable file counts as the defaults.
-  write_file("[settings]\nlanguage=gl\nminimize_to_tray=yes\n\xFF");
+  // A line that is not UTF-8 text costs that line; an unreadable file counts as the defaults.
+  write_file("[settings]\nlanguage=gl\nminimize_to_tray=true\n\xFF");
+  EXPECT_EQ(choose_language(settings_path(), FixedEnvironment(Env{{"LANG", "es"}}), fs_),
+            (SettingsSection{.language = Language::Galician, .minimize_to_tray = true}));
+  std::filesystem::remove(settings_path());
+  std::filesystem::create_directory(settings_path());
   const SettingsSection section =
       choose_language(settings_path(), FixedEnvironment(Env{{"LANG", "es"}}), fs_);
   EXPECT_EQ(section, (SettingsSection{.language = Language::Spanish}));
