@@ -15,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include "common/channel.h"
+#include "common/result.h"
 #include "settings/language.h"
 
 namespace brelin {
