@@ -2,8 +2,7 @@
 
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include <wx/dialog.h>
@@ -13,6 +12,9 @@
 namespace brelin {
 
 namespace {
+
+// Whether the job returned (rather than threw); the job hands its own result to its caller.
+using JobEnd = Result<void, std::string>;
 
 // Queues a gauge value only when it changed: a job of many small steps would otherwise flood the GUI
 // thread's queue.
@@ -25,15 +27,6 @@ ProgressSink gauge_sink(std::shared_ptr<const QueuedProgressControls> controls) 
   };
 }
 
-void run_job(const ProgressJob& job, const std::shared_ptr<const QueuedProgressControls>& controls) {
-  try {
-    job.run(gauge_sink(controls));
-  } catch (...) {
-    // The flow sees the result it never got; the program goes on.
-  }
-  controls->end();
-}
-
 }  // namespace
 
 void show_work_progress_dialog(wxWindow* parent, Language language, ProgressJob job) {
@@ -41,17 +34,17 @@ void show_work_progress_dialog(wxWindow* parent, Language language, ProgressJob 
   const ProgressDialogControls built =
       build_progress_dialog(dialog, parent, language, job.english_title, job.english_text);
   auto controls = std::make_shared<const QueuedProgressControls>(dialog, built);
-  auto shared_job = std::make_shared<const ProgressJob>(std::move(job));
-  std::thread worker;
-  try {
-    worker = std::thread([shared_job, controls] { run_job(*shared_job, controls); });
-  } catch (const std::system_error&) {
-    // No thread for the job: run it here; the updates and the end are queued all the same, and the modal
-    // loop below runs them.
-    run_job(*shared_job, controls);
-  }
-  dialog.ShowModal();
-  if (worker.joinable()) worker.join();
+  (void)run_relayed_progress<JobEnd>(dialog, std::string(),
+                                     [run = std::move(job.run), controls](ChannelSender<JobEnd> ended) {
+                                       try {
+                                         run(gauge_sink(controls));
+                                         (void)ended.send(Ok{});
+                                       } catch (...) {
+                                         // A job that throws has no result to give; its caller sees none, and
+                                         // the program goes on.
+                                       }
+                                       controls->end();
+                                     });
 }
 
 }  // namespace brelin

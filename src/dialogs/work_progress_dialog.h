@@ -13,9 +13,9 @@
 
 namespace brelin {
 
-// Shows the dialog over `parent` until `job.run` has returned on its worker thread (on this thread, with
-// the window frozen, when no thread can be started). A job that throws ends the dialog like one that
-// returned. GUI thread; posting (GuiPostingScope) must be open.
+// Shows the dialog over `parent` until `job.run` has returned on its worker thread (run_relayed_progress; on
+// this thread, with the window frozen, when no thread can be started). A job that throws ends the dialog
+// like one that returned. GUI thread; posting (GuiPostingScope) must be open.
 void show_work_progress_dialog(wxWindow* parent, Language language, ProgressJob job);
 
 }  // namespace brelin
