@@ -144,16 +144,20 @@ TEST_F(BundleCommandsTest, EachCommandsGaugeRisesToTheEnd) {
   for (int file = 0; file < 6; ++file) {
     write_file_in_new_folders(decks() / "deck" / (std::to_string(file) + ".opus"), "audio");
   }
-  const std::vector<std::pair<const char*, Command>> commands{
-      {"export", export_deck_bundle_command},
-      {"export with history", export_deck_bundle_with_study_history_command},
-      {"backup", write_deck_bundle_backup_command},
-      {"restore", restore_deck_bundle_command}};
-  for (const auto& [name, command] : commands) {
+  struct Case {
+    const char* name;
+    Command command;
+    std::optional<std::filesystem::path> chosen;  // the chooser's answer, for a command that asks
+  };
+  const std::vector<Case> cases{
+      {"export", export_deck_bundle_command, dir_ / "out" / "plain.zip"},
+      {"export with history", export_deck_bundle_with_study_history_command, dir_ / "out" / "history.zip"},
+      {"backup", write_deck_bundle_backup_command, std::nullopt},
+      {"restore", restore_deck_bundle_command, bundle}};
+  for (const auto& [name, command, chosen] : cases) {
     SCOPED_TRACE(name);
-    const bool restores = name == std::string("restore");
-    ui_.answer_file(restores ? bundle : dir_ / "out" / (std::string(name) + ".zip"));
-    if (restores) ui_.answer_yes_no(true);
+    if (chosen) ui_.answer_file(*chosen);
+    if (command == restore_deck_bundle_command) ui_.answer_yes_no(true);
     const std::size_t before = ui_.gauge_values().size();
     run(command);
     const std::vector<std::uint32_t> values(ui_.gauge_values().begin() + before, ui_.gauge_values().end());
