@@ -85,6 +85,20 @@ void fit_sections_to_their_text(const Xrc& xrc) {
   xrc.panel_learning_dashboard_root->Layout();
 }
 
+// The sections show their whole text, so the wheel over one moves the page instead of the section's own box.
+void scroll_page_from_sections(const Xrc& xrc) {
+  wxScrolledWindow* page = xrc.scroll_learning_dashboard_sections;
+  for (const SectionPanel& panel : section_panels(xrc)) {
+    panel.text->Bind(wxEVT_MOUSEWHEEL, [page](wxMouseEvent& event) {
+      if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return event.Skip();
+      int column = 0;
+      int row = 0;
+      page->GetViewStart(&column, &row);
+      page->Scroll(column, row - event.GetWheelRotation() * event.GetLinesPerAction() / event.GetWheelDelta());
+    });
+  }
+}
+
 void lay_out_dashboard(const Xrc& xrc) {
   xrc.panel_learning_dashboard_root->SetSize(xrc.dialog->GetClientSize());
   xrc.panel_learning_dashboard_root->Layout();
@@ -129,6 +143,7 @@ void show_learning_dashboard_dialog(wxWindow* parent, const DashboardDialogInput
   apply_dialog_button_roles(*xrc.dialog, learning_dashboard_button_roles);
   fit_to_display(*xrc.dialog, *xrc.panel_learning_dashboard_root);
   lay_out_dashboard(xrc);
+  scroll_page_from_sections(xrc);
   xrc.text_learning_dashboard_section_1->SetFocus();
   xrc.dialog->ShowModal();
 }
