@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "app/deck_opening.h"
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "app/status_text.h"
+#include "backups/restore_journal.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
 #include "engine/deck_paths.h"
@@ -30,7 +31,7 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
   state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
   // The window's first draw shows the screen as it is, so the saved view's top row is chosen here.
-  refresh_shown_study_items(state);
+  carry_selection_to_current_list(state);
 }
 
 bool is_missing(const std::filesystem::path& path, FileSystem& fs) {
@@ -72,6 +73,10 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
                                                                const AppServices& services) {
   const auto deck_path = configured_deck_path(config, services);
   if (is_missing(deck_path, *services.fs)) return nullptr;
+  // The check reads the review database: a restore interrupted in the middle is finished first (the open
+  // reports a failure to do so).
+  if (!finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs))
+    return nullptr;
   try {
     return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
   } catch (const std::system_error&) {

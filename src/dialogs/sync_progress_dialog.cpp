@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <wx/dialog.h>
@@ -20,30 +19,17 @@ namespace {
 // or nothing when the control has gone.
 class QueuedProgressView final : public SyncProgressView {
  public:
-  QueuedProgressView(wxDialog* dialog, wxStaticText* label, wxGauge* gauge)
-      : dialog_(dialog), label_(label), gauge_(gauge) {}
+  explicit QueuedProgressView(QueuedProgressControls controls) : controls_(std::move(controls)) {}
 
   void show_progress(std::optional<std::string> text, std::uint32_t per_mille) override {
-    if (text) {
-      post_to_gui<wxStaticText>(
-          label_, [text = wxString::FromUTF8(*text)](wxStaticText& label) { label.SetLabel(text); });
-    }
-    post_to_gui<wxGauge>(gauge_,
-                         [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
+    if (text) controls_.show_text(std::move(*text));
+    controls_.show_gauge(per_mille);
   }
-  void fill_gauge() override {
-    post_to_gui<wxGauge>(gauge_, [](wxGauge& gauge) { gauge.SetValue(kProgressGaugeRange); });
-  }
-  void end() override {
-    post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
-      if (dialog.IsModal()) dialog.EndModal(wxID_OK);
-    });
-  }
+  void fill_gauge() override { controls_.show_gauge(kProgressGaugeRange); }
+  void end() override { controls_.end(); }
 
  private:
-  WeakWindow<wxDialog> dialog_;
-  WeakWindow<wxStaticText> label_;
-  WeakWindow<wxGauge> gauge_;
+  QueuedProgressControls controls_;
 };
 
 // Builds the dialog: caption only (no close box, no system menu), Escape and close requests ignored, the
@@ -51,7 +37,7 @@ class QueuedProgressView final : public SyncProgressView {
 std::unique_ptr<QueuedProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
   const ProgressDialogControls controls =
       build_progress_dialog(dialog, parent, language, "Deck Sync in Progress", "Preparing sync operation.");
-  return std::make_unique<QueuedProgressView>(&dialog, controls.label, controls.gauge);
+  return std::make_unique<QueuedProgressView>(QueuedProgressControls(dialog, controls));
 }
 
 template <class Outcome>
@@ -59,21 +45,15 @@ SyncJobResult<Outcome> run_sync_progress(wxWindow* parent, Language language,
                                          SyncWorkerReceiver<Outcome> worker_receiver, std::thread worker) {
   wxDialog dialog;
   std::shared_ptr<SyncProgressView> view = build_dialog(dialog, parent, language);
-  auto [result_sender, result_receiver] = make_channel<SyncJobResult<Outcome>>();
-  const std::string fallback = sync_missing_result_text(language);
-  auto context = std::make_shared<SyncRelayContext<Outcome>>(
-      SyncRelayContext<Outcome>{std::move(worker_receiver), std::move(worker), std::move(result_sender),
-                                fallback, std::move(view), language});
-  try {
-    std::thread([context] { sync_progress_relay<Outcome>(std::move(*context)); }).detach();
-  } catch (const std::system_error&) {
-    // No thread for the relay: relay here. The window stays frozen until the worker ends, but the updates
-    // and the end are queued all the same, and the modal loop below runs them.
-    sync_progress_relay<Outcome>(std::move(*context));
-  }
-  dialog.ShowModal();
-  if (auto result = result_receiver.try_receive()) return std::move(*result);
-  return Err{fallback};
+  std::string fallback = sync_missing_result_text(language);
+  return run_relayed_progress<SyncJobResult<Outcome>>(
+      dialog, fallback,
+      [worker_receiver = std::move(worker_receiver), worker = std::move(worker), fallback,
+       view = std::move(view), language](ChannelSender<SyncJobResult<Outcome>> result_sender) mutable {
+        sync_progress_relay<Outcome>(SyncRelayContext<Outcome>{std::move(worker_receiver), std::move(worker),
+                                                               std::move(result_sender), std::move(fallback),
+                                                               std::move(view), language});
+      });
 }
 
 }  // namespace
