@@ -58,3 +58,19 @@ text() {
   sleep 0.2
 }
 
+
+# Adds a card through the card editor of the main window $1 (Ctrl+N; Tab from the prompt to the response;
+# Alt+S saves) and waits until the deck file holds the response.
+add_card() {
+  keys "$1" ctrl+n
+  local editor
+  editor=$(wait_for_window "Card Editor") || fail "the card editor did not open"
+  xdotool windowfocus --sync "$editor" 2>/dev/null || true
+  sleep 0.3
+  text "$2"
+  keys "$editor" Tab
+  text "$3"
+  keys "$editor" alt+s
+  for _ in $(seq 50); do grep -q "$3" "$folder/decks/deck.brelin-deck" && return 0; sleep 0.1; done
+  fail "the deck file does not hold the new card"
+}

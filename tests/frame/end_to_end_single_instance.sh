@@ -42,16 +42,8 @@ done
 [ "$(xdotool search --onlyvisible --name '^Brelin Review$' | wc -l)" = 1 ] || fail "a second main window opened"
 [ "$(cat "$folder/decks/deck.brelin-deck")" = "$deck_before" ] || fail "the second start changed the deck"
 
-# The first still works: Ctrl+N adds a card through the card editor.
-keys "$main" ctrl+n
-editor=$(wait_for_window "Card Editor") || fail "the first window no longer opens the card editor"
-xdotool windowfocus --sync "$editor" 2>/dev/null || true
-sleep 0.3
-text "Capital of Chile"
-keys "$editor" Tab
-text "Santiago"
-keys "$editor" alt+s
-for _ in $(seq 50); do grep -q "Santiago" "$folder/decks/deck.brelin-deck" && break; sleep 0.1; done
+# The first still works: a card added through its card editor reaches the deck file.
+add_card "$main" "Capital of Chile" "Santiago"
 grep -q "Capital of Chile" "$folder/decks/deck.brelin-deck" || fail "the first window's card did not reach the deck"
 
 # A killed program leaves no lock behind.

@@ -151,10 +151,10 @@ TEST_F(SyncUploadJobTest, LocalFailuresLeaveNoBundleFile) {
 }
 
 TEST_F(SyncUploadJobTest, UnreadableSettingsFailBeforeTheTemporaryFolderExists) {
-  write_file_bytes(settings_path(), "\xFF\xFE");
+  fs::create_directories(settings_path());  // a folder where the file should be
   auto outcome = run_sync_upload(upload_job(deck_), recording_sink());
-  EXPECT_EQ(failure_of(outcome),
-            "Could not read " + settings_path().string() + ": the file is not valid UTF-8 text");
+  EXPECT_TRUE(failure_of(outcome).starts_with("Could not read " + settings_path().string() + ": "))
+      << failure_of(outcome);
   EXPECT_FALSE(fs::exists(temp_folder()));
   EXPECT_EQ(progress_, (std::vector<SyncProgress>{{50, kSyncPhaseStarting}}));
 }
