@@ -61,7 +61,7 @@ Result<BundleWriteResult, FileOpError> write_export(const AppStateCell& cell, co
   FileSystem& fs = *values.services.fs;
   if (!with_history) return write_deck_bundle(values.deck_path, target, std::nullopt, fs);
   // The snapshot reads the open database: no answer may be written meanwhile.
-  auto state = cell->borrow();
+  auto state = cell->borrow_mut();
   return write_deck_bundle_with_review_snapshot(values.deck_path, values.review_db_path, state->review_store,
                                                 target, fs);
 }
