@@ -77,6 +77,31 @@ class FakeSyncServer {
   std::thread thread_;
 };
 
+// A plain-http server on loopback that accepts every connection and never answers: the connections stay
+// open, unread, until the server goes away. For the time limits of the requests.
+class NeverAnsweringServer {
+ public:
+  NeverAnsweringServer();
+  ~NeverAnsweringServer();
+  NeverAnsweringServer(const NeverAnsweringServer&) = delete;
+  NeverAnsweringServer& operator=(const NeverAnsweringServer&) = delete;
+
+  // "http://127.0.0.1:{port}".
+  std::string url() const;
+  // The connections accepted so far; any thread.
+  std::size_t connections() const;
+
+ private:
+  void hold_connections();
+
+  std::uint16_t port_ = 0;
+  int listen_fd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> accepted_{0};
+  std::vector<int> held_;  // the holding thread's, until it is joined
+  std::thread thread_;
+};
+
 // A certificate authority and a server certificate for 127.0.0.1 and localhost, made with the openssl
 // command in `folder` at test time.
 struct TestCertificateAuthority {
