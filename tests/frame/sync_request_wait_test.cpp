@@ -4,10 +4,8 @@
 // time limit's text. The flows answer their boxes from a script; their waits are the real port's.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,27 +36,6 @@ constexpr char kOwner[] = "@me@example.org";
 constexpr char kTimedOut[] = "sync HTTP connection failed: could not read response: timed out";
 constexpr char kRefusal[] =
     "Brelin cannot quit while a background task is running. Wait until it has finished.";
-
-// A gate the fake server's handler waits at until the test opens it.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
-  }
-  void open() {
-    {
-      const std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
 
 // Counts the paints of a window and of everything inside it. The counter is shared, so a paint after the
 // test has ended counts into nothing that is gone.
