@@ -1,8 +1,6 @@
 #include "dialogs/sync_request_dialog.h"
 
-#include <memory>
-#include <system_error>
-#include <thread>
+#include <string>
 #include <utility>
 
 #include <wx/button.h>
@@ -21,14 +19,19 @@ namespace {
 constexpr int kPulseMilliseconds = 100;
 constexpr int kBorder = 12;
 
-// The worker: the request, then the end of the dialog, which does nothing once the dialog has gone.
-void run_request_then_end(const std::shared_ptr<std::function<void()>>& request,
-                          WeakWindow<wxDialog> dialog) {
+// Finished, or nothing when the dialog ended first (Cancel).
+using RequestEnded = Result<SyncRequestEnd, std::string>;
+
+// The worker: the request, then word that it has returned, then the end of the dialog, which does nothing
+// once the dialog has gone.
+void run_request_then_end(std::function<void()>& request, const ChannelSender<RequestEnded>& ended,
+                          const WeakWindow<wxDialog>& dialog) {
   try {
-    (*request)();
+    request();
   } catch (...) {
     // The request keeps its own failures; one that escapes still ends the wait.
   }
+  (void)ended.send(SyncRequestEnd::Finished);
   post_to_gui<wxDialog>(dialog, [](wxDialog& shown) {
     if (shown.IsModal()) shown.EndModal(wxID_OK);
   });
@@ -56,24 +59,11 @@ SyncRequestEnd run_sync_request_dialog(wxWindow* parent, const SyncRequestWait& 
   dialog.Bind(wxEVT_TIMER, [gauge = controls.gauge](wxTimerEvent&) { gauge->Pulse(); });
   pulse.Start(kPulseMilliseconds);
 
-  // Shared, so that the request is still here to run when no thread can take it.
-  auto shared_request = std::make_shared<std::function<void()>>(std::move(request));
-  std::thread worker;
-  try {
-    worker = std::thread([shared_request, shown = WeakWindow<wxDialog>(&dialog)] {
-      run_request_then_end(shared_request, shown);
-    });
-  } catch (const std::system_error&) {
-    // No thread for the request: it runs here, and the window waits with it.
-    (*shared_request)();
-    return SyncRequestEnd::Finished;
-  }
-  if (dialog.ShowModal() == wxID_CANCEL) {
-    worker.detach();
-    return SyncRequestEnd::Cancelled;
-  }
-  worker.join();
-  return SyncRequestEnd::Finished;
+  const RequestEnded ended = run_relayed_progress<RequestEnded>(
+      dialog, std::string(),
+      [request = std::move(request), shown = WeakWindow<wxDialog>(&dialog)](
+          ChannelSender<RequestEnded> sender) mutable { run_request_then_end(request, sender, shown); });
+  return ended ? *ended : SyncRequestEnd::Cancelled;
 }
 
 }  // namespace brelin

@@ -14,10 +14,10 @@
 
 namespace brelin {
 
-// Shows the dialog over `parent` until `request` has returned on its worker (Finished, the worker joined)
-// or Cancel was pressed (Cancelled, the worker detached with the request, which owns what it uses). When no
-// thread can be started the request runs here, without the dialog. GUI thread; posting (GuiPostingScope)
-// must be open.
+// Shows the dialog over `parent` until `request` has returned on its worker (Finished: what the request
+// wrote is then visible here) or Cancel was pressed (Cancelled: the worker goes on with the request, which
+// owns what it uses, and nothing waits for it). When no thread can be started the request runs here first.
+// GUI thread; posting (GuiPostingScope) must be open.
 SyncRequestEnd run_sync_request_dialog(wxWindow* parent, const SyncRequestWait& wait,
                                        std::function<void()> request);
 
