@@ -41,6 +41,10 @@ class SilentUiPort : public UiPort {
   SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob) override {
     return fail(std::string("no sync here"));
   }
+  SyncRequestEnd run_sync_request(const SyncRequestWait&, std::function<void()> request) override {
+    request();
+    return SyncRequestEnd::Finished;
+  }
   bool open_url_in_browser(std::string_view) override { return false; }
   bool copy_text_to_clipboard(std::string_view) override { return false; }
   AudioGenerationProgressResult run_audio_generation_progress(Language, AudioGenerationRun) override {

@@ -28,6 +28,7 @@
 #include "settings/app_config.h"
 #include "settings/language.h"
 #include "settings/ready_card_filter.h"
+#include "sync/sync_http_client.h"
 
 namespace brelin {
 
@@ -37,6 +38,8 @@ struct AppServices {
   const Clock* clock = &system_wall_clock();
   FileSystem* fs = &system_file_system();
   const ProgramLocation* program = &system_program_location();
+  // The trust list and limits of the Sync menu's requests.
+  const SyncRequestExecutor* sync_executor = &default_sync_request_executor();
 };
 
 struct AppState {

@@ -25,6 +25,7 @@ struct RemoteDecksSession {
   Language language;
   std::string server_url;
   std::optional<SyncLogin> login;
+  SyncServerContact server;
   std::vector<RemoteDeckEntry> rows;
 
   void fail(std::string text) const {
@@ -35,16 +36,17 @@ struct RemoteDecksSession {
 // The row to show selected next; none shows the first row.
 using NextSelection = std::optional<std::size_t>;
 
-Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const std::string& server_url,
+// Blocks the calling thread for the requests.
+Result<std::vector<RemoteDeckEntry>, std::string> fetch_rows(const SyncRequestExecutor& executor,
+                                                             const std::string& server_url,
                                                              const std::optional<SyncLogin>& login) {
   auto client = sync_client_for(server_url);
   if (!client) return Err{client.error()};
-  auto shared = list_public_remote_decks(sync_flow_executor(), *client);
+  auto shared = list_public_remote_decks(executor, *client);
   if (!shared) return Err{sync_error_text(shared.error())};
   std::vector<RemoteDeckWithHistory> own;
   if (login) {
-    auto own_list =
-        list_own_remote_decks(sync_flow_executor(), with_sync_bearer_token(*client, login->bearer_token));
+    auto own_list = list_own_remote_decks(executor, with_sync_bearer_token(*client, login->bearer_token));
     if (!own_list) return Err{sync_error_text(own_list.error())};
     own = std::move(*own_list);
   }
@@ -82,7 +84,10 @@ NextSelection find_by_id(RemoteDecksSession& session) {
     session.fail(client.error());
     return std::nullopt;
   }
-  auto deck = fetch_remote_deck_status(sync_flow_executor(), *client, *uuid);
+  auto deck = wait_for_sync_request(
+      session.server, [client = std::move(*client), uuid = *uuid](const SyncRequestExecutor& executor) {
+        return fetch_remote_deck_status(executor, client, uuid);
+      });
   if (!deck) {
     session.fail(sync_error_text(deck.error()));
     return std::nullopt;
@@ -114,7 +119,11 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
     return row;
   }
   const std::string uuid = session.rows[row].deck.deck.deck_uuid;
-  if (auto deleted = delete_remote_deck(sync_flow_executor(), *client, uuid); !deleted) {
+  auto deleted = wait_for_sync_request(
+      session.server, [client = std::move(*client), uuid](const SyncRequestExecutor& executor) {
+        return delete_remote_deck(executor, client, uuid);
+      });
+  if (!deleted) {
     session.fail(sync_error_text(deleted.error()));
     return row;
   }
@@ -183,9 +192,19 @@ void sync_remote_decks_command(const AppStateCell& cell, UiPort& ui, ScreenPort&
   if (!config) return show_error_message(ui, missing_title, settings_error_text(config.error()));
   if (!config->sync_server_url)
     return show_error_message(ui, missing_title, translated_text(language, kSetSyncServerHint));
-  RemoteDecksSession session{
-      cell, ui, screen, settings, language, *config->sync_server_url, stored_sync_login(*config), {}};
-  auto rows = fetch_rows(session.server_url, session.login);
+  RemoteDecksSession session{cell,
+                             ui,
+                             screen,
+                             settings,
+                             language,
+                             *config->sync_server_url,
+                             stored_sync_login(*config),
+                             contact_sync_server(cell, ui, *config->sync_server_url),
+                             {}};
+  auto rows = wait_for_sync_request(session.server, [server_url = session.server_url, login = session.login](
+                                                        const SyncRequestExecutor& executor) {
+    return fetch_rows(executor, server_url, login);
+  });
   if (!rows) return session.fail(std::move(rows).error());
   session.rows = std::move(*rows);
   run_dialog_loop(session);

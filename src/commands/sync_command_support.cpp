@@ -16,7 +16,10 @@ bool has_stored_sync_login(const SettingsStorage& settings) {
   return config && config->sync_server_url && stored_sync_login(*config).has_value();
 }
 
-const SyncRequestExecutor& sync_flow_executor() { return default_sync_request_executor(); }
+SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string server_url) {
+  auto state = cell->borrow();
+  return {ui, {state->language, std::move(server_url), false}, *state->services.sync_executor};
+}
 
 Result<SyncClientConfig, std::string> sync_client_for(std::string_view server_url,
                                                       std::optional<SecretText> token) {

@@ -24,10 +24,11 @@ void show_settings_missing(UiPort& ui, Language language, std::string text) {
   show_error_message(ui, translated_text(language, "Deck Sync Settings Missing"), std::move(text));
 }
 
-RemoteSyncState public_remote_state(const std::string& server_url, const std::string& deck_uuid) {
+RemoteSyncState public_remote_state(const SyncRequestExecutor& executor, const std::string& server_url,
+                                    const std::string& deck_uuid) {
   auto client = sync_client_for(server_url);
   if (!client) return RemoteSyncState::failed(client.error());
-  auto status = fetch_remote_deck_status(sync_flow_executor(), *client, deck_uuid);
+  auto status = fetch_remote_deck_status(executor, *client, deck_uuid);
   if (!status) {
     const SyncError& error = status.error();
     if (error.kind == SyncError::Kind::Download && !error.forbidden) return RemoteSyncState::not_found();
@@ -38,13 +39,35 @@ RemoteSyncState public_remote_state(const std::string& server_url, const std::st
   return RemoteSyncState::found(std::move(*deck));
 }
 
-RemoteQuotaState fetch_quota(const AppConfig& config) {
+RemoteQuotaState fetch_quota(const SyncRequestExecutor& executor, const AppConfig& config) {
   if (!config.sync_server_url) return RemoteQuotaState::not_asked();
   auto client = sync_client_for(*config.sync_server_url, config.sync_bearer_token);
   if (!client) return RemoteQuotaState::failed(client.error());
-  auto quota = fetch_sync_quota(sync_flow_executor(), *client);
+  auto quota = fetch_sync_quota(executor, *client);
   if (!quota) return RemoteQuotaState::failed(sync_error_text(quota.error()));
   return RemoteQuotaState::known(*quota);
+}
+
+// What the server holds of the deck, read behind the wait of the configured server.
+RemoteSyncState read_remote_sync_state(const AppStateCell& cell, UiPort& ui, const DeckHeader& metadata,
+                                       const AppConfig& config) {
+  if (!config.sync_server_url) return RemoteSyncState::not_asked();
+  return wait_for_sync_request(contact_sync_server(cell, ui, *config.sync_server_url),
+                               [metadata, config](const SyncRequestExecutor& executor) {
+                                 return fetch_remote_sync_state(executor, metadata, config);
+                               });
+}
+
+// The server's copy of the deck and the account's quota, none asked without a server.
+std::pair<RemoteSyncState, RemoteQuotaState> read_remote_status(const AppStateCell& cell, UiPort& ui,
+                                                                const DeckHeader& metadata,
+                                                                const AppConfig& config) {
+  if (!config.sync_server_url) return {RemoteSyncState::not_asked(), RemoteQuotaState::not_asked()};
+  return wait_for_sync_request(
+      contact_sync_server(cell, ui, *config.sync_server_url),
+      [metadata, config](const SyncRequestExecutor& executor) {
+        return std::pair{fetch_remote_sync_state(executor, metadata, config), fetch_quota(executor, config)};
+      });
 }
 
 // The revision this installation last saw on the server for the deck, login and server.
@@ -128,20 +151,21 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
 
 }  // namespace
 
-RemoteSyncState fetch_remote_sync_state(const DeckHeader& metadata, const AppConfig& config) {
+RemoteSyncState fetch_remote_sync_state(const SyncRequestExecutor& executor, const DeckHeader& metadata,
+                                        const AppConfig& config) {
   const auto deck_uuid = get_deck_uuid(metadata);
   if (!deck_uuid || !config.sync_server_url) return RemoteSyncState::not_asked();
   const std::string& server_url = *config.sync_server_url;
   if (auto login = stored_sync_login(config)) {
     auto client = sync_client_for(server_url, std::move(login->bearer_token));
     if (!client) return RemoteSyncState::failed(client.error());
-    auto own = list_own_remote_decks(sync_flow_executor(), *client);
+    auto own = list_own_remote_decks(executor, *client);
     if (!own) return RemoteSyncState::failed(sync_error_text(own.error()));
     for (RemoteDeckWithHistory& deck : *own) {
       if (deck.deck.deck_uuid == *deck_uuid) return RemoteSyncState::found(std::move(deck));
     }
   }
-  return public_remote_state(server_url, *deck_uuid);
+  return public_remote_state(executor, server_url, *deck_uuid);
 }
 
 void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, const SettingsStorage& settings) {
@@ -154,8 +178,7 @@ void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   }
   auto loaded = load_settings(settings);
   const AppConfig config = loaded ? std::move(*loaded) : default_app_config();
-  const RemoteSyncState remote = fetch_remote_sync_state(deck, config);
-  const RemoteQuotaState quota = fetch_quota(config);
+  const auto [remote, quota] = read_remote_status(cell, ui, deck, config);
   ui.show_text_report({translated_text(language, "Deck Sync Status"),
                        translated_text(language, "Deck sync status."), translated_text(language, "Close"),
                        sync_status_table(language, deck, config, remote, quota)});
@@ -175,7 +198,7 @@ void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   auto& [job, metadata] = *prepared;
   const auto reloaded = load_settings(settings);
   if (!reloaded) return show_sync_failure(ui, language, settings_error_text(reloaded.error()));
-  const RemoteSyncState remote = fetch_remote_sync_state(metadata, *reloaded);
+  const RemoteSyncState remote = read_remote_sync_state(cell, ui, metadata, *reloaded);
   if (settle_remote_revision(cell, ui, screen, settings, job, remote, language) == ConflictStep::Stop) return;
   const std::string server_url = job.sync_server_url;
   auto uploaded = ui.run_sync_upload(std::move(job));
@@ -206,7 +229,7 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   if (!config->sync_server_url)
     return show_settings_missing(ui, language, translated_text(language, kSetSyncServerHint));
   const auto login = stored_sync_login(*config);
-  const RemoteSyncState remote = fetch_remote_sync_state(metadata, *config);
+  const RemoteSyncState remote = read_remote_sync_state(cell, ui, metadata, *config);
   switch (remote.kind) {
     case RemoteSyncState::Kind::NotAsked:
       return show_sync_failure(ui, language, translated_text(language, kSetSyncServerHint));

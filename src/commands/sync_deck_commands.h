@@ -2,7 +2,7 @@
 // check that may ask), and the download of its remote copy; and what the server knows of the open deck.
 //
 // Threads: the GUI thread, with no borrow of the application state held by the caller. The short requests
-// block it; the transfers run on a worker behind the UiPort's progress dialog.
+// run on a worker behind the UiPort's wait, the transfers behind its progress dialog.
 #pragma once
 
 #include "app/app_state.h"
@@ -16,8 +16,9 @@ namespace brelin {
 
 // What the server holds of the deck: NotAsked without a deck UUID or a server URL; with a login, the
 // account's own deck of that UUID when listed; else the public status (NotFound for 404). A failed request
-// is Failed with its text.
-RemoteSyncState fetch_remote_sync_state(const DeckHeader& metadata, const AppConfig& config);
+// is Failed with its text. Blocks the calling thread for the requests.
+RemoteSyncState fetch_remote_sync_state(const SyncRequestExecutor& executor, const DeckHeader& metadata,
+                                        const AppConfig& config);
 
 // "Deck Sync Status": the status table of the open deck, the server's copy and the account's quota.
 void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

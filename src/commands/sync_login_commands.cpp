@@ -59,14 +59,49 @@ void report_cleared(UiPort& ui, ScreenPort& screen, const SettingsStorage& setti
 }
 
 // Revokes the stored token on the server; the failure's text, none on success.
-std::optional<std::string> revoke_stored_token(const AppConfig& config, Language language) {
+std::optional<std::string> revoke_stored_token(const AppStateCell& cell, UiPort& ui, const AppConfig& config,
+                                               Language language) {
   if (!config.sync_server_url) return translated_text(language, kSetSyncServerHint);
   if (!config.sync_bearer_token) return translated_text(language, kLogInToSyncHint);
   auto client = sync_client_for(*config.sync_server_url, config.sync_bearer_token);
   if (!client) return client.error();
-  auto revoked = logout_sync_token(sync_flow_executor(), *client);
+  auto revoked = wait_for_sync_request(contact_sync_server(cell, ui, *config.sync_server_url),
+                                       [client = std::move(*client)](const SyncRequestExecutor& executor) {
+                                         return logout_sync_token(executor, client);
+                                       });
   if (!revoked) return sync_error_text(revoked.error());
   return std::nullopt;
+}
+
+// The instance's authorisation page and the login token; none after Cancel or a failure (reported).
+std::optional<FediLoginStart> start_login(const SyncServerContact& server, UiPort& ui, Language language,
+                                          const SyncClientConfig& client, const std::string& instance) {
+  auto started =
+      wait_for_cancellable_sync_request(server, [client, instance](const SyncRequestExecutor& executor) {
+        return start_fedi_login(executor, client, instance);
+      });
+  if (!started) return std::nullopt;
+  if (!*started) {
+    fail_login(ui, language, sync_error_text(started->error()));
+    return std::nullopt;
+  }
+  return std::move(**started);
+}
+
+// The account's login for the pasted code; none after Cancel or a failure (reported).
+std::optional<FediLoginResult> complete_login(const SyncServerContact& server, UiPort& ui, Language language,
+                                              const SyncClientConfig& client, const std::string& login_token,
+                                              const std::string& code) {
+  auto login = wait_for_cancellable_sync_request(
+      server, [client, login_token, code](const SyncRequestExecutor& executor) {
+        return complete_fedi_login(executor, client, login_token, code);
+      });
+  if (!login) return std::nullopt;
+  if (!*login) {
+    fail_login(ui, language, sync_error_text(login->error()));
+    return std::nullopt;
+  }
+  return std::move(**login);
 }
 
 }  // namespace
@@ -84,14 +119,15 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   if (!instance) return;
   auto client = sync_client_for(server_url);
   if (!client) return fail_login(ui, language, client.error());
-  auto started = start_fedi_login(sync_flow_executor(), *client, *instance);
-  if (!started) return fail_login(ui, language, sync_error_text(started.error()));
+  const SyncServerContact server = contact_sync_server(cell, ui, server_url);
+  const auto started = start_login(server, ui, language, *client, *instance);
+  if (!started) return;
   show_authorization_page(ui, language, started->authorization_url);
   const auto code = ask_login_value(ui, language, translated_text(language, "Sync Authorization Code"),
                                     message_sync_login_browser_opened(language, started->authorization_url));
   if (!code) return;
-  auto login = complete_fedi_login(sync_flow_executor(), *client, started->login_token, *code);
-  if (!login) return fail_login(ui, language, sync_error_text(login.error()));
+  auto login = complete_login(server, ui, language, *client, started->login_token, *code);
+  if (!login) return;
   const std::string label = account_display_label(login->owner_identity);
   auto saved = save_sync_login(settings, server_url, std::move(login->owner_identity),
                                std::move(login->bearer_token), language);
@@ -123,7 +159,7 @@ void sync_invalidate_token_command(const AppStateCell& cell, UiPort& ui, ScreenP
                               settings_error_text(config.error()));
   }
   const auto label = optional_account_label(config->sync_owner_identity);
-  const auto revoke_failure = revoke_stored_token(*config, language);
+  const auto revoke_failure = revoke_stored_token(cell, ui, *config, language);
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, translated_text(language, "Could Not Log Out of Sync Server"),
                               settings_error_text(cleared.error()));
@@ -156,9 +192,11 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
     return show_error_message(ui, failure_title, translated_text(language, kLogInToSyncHint));
   auto client = sync_client_for(*config->sync_server_url, config->sync_bearer_token);
   if (!client) return show_error_message(ui, failure_title, client.error());
-  if (auto revoked = logout_all_sync_tokens(sync_flow_executor(), *client); !revoked) {
-    return show_error_message(ui, failure_title, sync_error_text(revoked.error()));
-  }
+  auto revoked = wait_for_sync_request(contact_sync_server(cell, ui, *config->sync_server_url),
+                                       [client = std::move(*client)](const SyncRequestExecutor& executor) {
+                                         return logout_all_sync_tokens(executor, client);
+                                       });
+  if (!revoked) return show_error_message(ui, failure_title, sync_error_text(revoked.error()));
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }

@@ -5,8 +5,9 @@
 // reports through the UiPort and relabels the login menu items through the ScreenPort after a log-out. The
 // bearer token never reaches a box or a status text.
 //
-// Threads: the GUI thread, with no borrow of the application state held by the caller. The requests block
-// it, each bounded by the transport's time limit.
+// Threads: the GUI thread, with no borrow of the application state held by the caller. The requests run
+// behind the UiPort's wait, each bounded by the transport's time limit; the login's two have Cancel, after
+// which nothing is stored.
 #pragma once
 
 #include "app/app_state.h"

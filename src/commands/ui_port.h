@@ -21,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,7 @@
 #include "dialogs/options.h"
 #include "dialogs/remote_decks.h"
 #include "dialogs/report_texts.h"
+#include "dialogs/sync_request_wait.h"
 #include "settings/language.h"
 #include "sync/sync_download_job.h"
 #include "sync/sync_upload_job.h"
@@ -126,6 +128,14 @@ class UiPort {
   // when it sent none.
   virtual SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) = 0;
   virtual SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) = 0;
+
+  // Runs `request` on a worker thread behind the modal "Contacting Sync Server" dialog, which has no close
+  // box and shows `wait`'s server. Finished once the request has returned (its effects are then visible to
+  // the caller); Cancelled at once when the wait is cancellable and the user pressed Cancel: the request is
+  // left to end on its own, so it must own everything it uses and its answer is not looked at. Quit and the
+  // window's close box are refused meanwhile. Callers go through wait_for_sync_request
+  // (commands/sync_command_support.h), which keeps the answer.
+  virtual SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) = 0;
 
   // The default browser on `url`, not waited for; true when it was started (platform/web_browser.h).
   virtual bool open_url_in_browser(std::string_view url) = 0;

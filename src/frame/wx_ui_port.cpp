@@ -25,6 +25,7 @@
 #include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
 #include "dialogs/sync_progress_dialog.h"
+#include "dialogs/sync_request_dialog.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/work_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
@@ -212,6 +213,11 @@ SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob j
   const WorkerActivity::Scope running(workers_);
   auto [receiver, worker] = spawn_sync_download_worker(std::move(job));
   return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
+}
+
+SyncRequestEnd WxUiPort::run_sync_request(const SyncRequestWait& wait, std::function<void()> request) {
+  const WorkerActivity::Scope running(workers_);
+  return run_sync_request_dialog(parent(), wait, std::move(request));
 }
 
 bool WxUiPort::open_url_in_browser(std::string_view url) { return wx_web_browser().launch(std::string(url)); }

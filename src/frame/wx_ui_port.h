@@ -69,6 +69,7 @@ class WxUiPort final : public UiPort {
   RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
   SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
   SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
+  SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
   AudioGenerationProgressResult run_audio_generation_progress(Language language,

@@ -286,6 +286,7 @@ std::string message_could_not_generate_audio(Language language, std::string_view
 std::string message_could_not_generate_audio_report(Language language, std::string_view error,
                                                     std::string_view report_path);
 std::string message_could_not_play_audio_file(Language language, std::string_view path);
+std::string message_contacting_sync_server(Language language, std::string_view server);
 std::string message_could_not_read_remote_sync_state(Language language, std::string_view error);
 std::string message_could_not_revoke_sync_token(Language language, std::string_view error);
 std::string message_count_with_estimated_time(Language language, std::uint64_t count,

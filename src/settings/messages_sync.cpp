@@ -83,6 +83,10 @@ std::string message_could_not_play_audio_file(Language language, std::string_vie
   return fill_text(language, "Could not play audio file: {path}", "path", path);
 }
 
+std::string message_contacting_sync_server(Language language, std::string_view server) {
+  return fill_text(language, "Contacting {server}...", "server", server);
+}
+
 std::string message_could_not_read_remote_sync_state(Language language, std::string_view error) {
   return fill_text(language, "Could not read remote sync state: {error}", "error", error);
 }

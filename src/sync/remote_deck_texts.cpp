@@ -40,8 +40,8 @@ void remote_study_history_rows(std::string& report, const RemoteDeckEntry& entry
   }
   sync_report::fixed_row(report, language, "Remote study history",
                          entry.deck.study_history_bundle_hash ? "Available" : "None");
-  row(report, language, "Remote last upload device",
-      entry.deck.last_upload_device_name.value_or(std::string(none)));
+  sync_report::server_row(report, language, "Remote last upload device",
+                          entry.deck.last_upload_device_name.value_or(std::string(none)));
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ std::string remote_deck_list_label(const RemoteDeckEntry& entry, Language langua
   std::vector<std::string> parts;
   parts.emplace_back(owned ? translated(language, "Owned")
                            : sync_report::visibility_word(language, deck.visibility));
-  parts.push_back(remote_deck_display_name(deck.details).value_or(deck.deck_uuid));
+  parts.push_back(server_text_for_display(remote_deck_display_name(deck.details).value_or(deck.deck_uuid)));
   if (deck.details.card_count) {
     parts.push_back(std::string(translated(language, "Cards")) + ": " +
                     std::to_string(*deck.details.card_count));
@@ -83,8 +83,8 @@ std::string remote_deck_list_label(const RemoteDeckEntry& entry, Language langua
 
 bool remote_deck_details_text(Language language, std::string& report, const RemoteDeckDetails& details) {
   const std::size_t before = report.size();
-  if (details.title) row(report, language, "Title", *details.title);
-  if (details.deck_name) row(report, language, "Deck name", *details.deck_name);
+  if (details.title) sync_report::server_row(report, language, "Title", *details.title);
+  if (details.deck_name) sync_report::server_row(report, language, "Deck name", *details.deck_name);
   if (details.card_count) row(report, language, "Cards", std::to_string(*details.card_count));
   if (details.audio_file_count)
     row(report, language, "Audio files", std::to_string(*details.audio_file_count));
@@ -116,10 +116,11 @@ std::string remote_deck_status_text(const RemoteDeckEntry& entry, Language langu
   sync_report::line(report, language, "Technical details");
   row(report, language, "Sync server URL", sync_server_url);
   row(report, language, "Deck UUID", deck.deck_uuid);
-  row(report, language, "Remote revision", deck.revision);
-  row(report, language, "Content bundle hash", deck.content_bundle_hash);
+  sync_report::server_row(report, language, "Remote revision", deck.revision);
+  sync_report::server_row(report, language, "Content bundle hash", deck.content_bundle_hash);
   if (entry.kind == RemoteDeckEntry::Kind::Owned && entry.deck.study_history_bundle_hash) {
-    row(report, language, "Study-history bundle hash", *entry.deck.study_history_bundle_hash);
+    sync_report::server_row(report, language, "Study-history bundle hash",
+                            *entry.deck.study_history_bundle_hash);
   }
   return report;
 }

@@ -19,6 +19,8 @@ std::string sync_bundle_error_text(const SyncBundleError& error) {
       return error.field + " must not be empty";
     case Kind::MultiLineField:
       return error.field + " must fit on one line";
+    case Kind::ControlCharacterField:
+      return error.field + " must not contain control characters";
     case Kind::HashMismatch:
       return "sync bundle hash mismatch: declared " + error.declared + ", actual " + error.actual;
     case Kind::NoBundle:

@@ -16,13 +16,14 @@ struct SyncBundleError {
   enum class Kind {
     EmptyField,
     MultiLineField,
+    ControlCharacterField,
     HashMismatch,
     NoBundle,
     ContentBundleHasReviewDatabase,
     StudyHistoryBundleLacksReviewDatabase,
   };
   Kind kind;
-  std::string field;     // EmptyField, MultiLineField
+  std::string field;     // EmptyField, MultiLineField, ControlCharacterField
   std::string declared;  // HashMismatch
   std::string actual;    // HashMismatch
 
@@ -31,6 +32,9 @@ struct SyncBundleError {
   }
   static SyncBundleError multi_line_field(std::string field) {
     return {Kind::MultiLineField, std::move(field), {}, {}};
+  }
+  static SyncBundleError control_character_field(std::string field) {
+    return {Kind::ControlCharacterField, std::move(field), {}, {}};
   }
   static SyncBundleError hash_mismatch(std::string declared, std::string actual) {
     return {Kind::HashMismatch, {}, std::move(declared), std::move(actual)};

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -25,6 +26,30 @@ void reserve_body(std::string& body, std::uint64_t length) {
   const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
   const std::uintptr_t last = (start + length) & ~(kHugePage - 1);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+namespace {
+
+// Grows the room to at least `needed`. A fresh buffer is reserved and filled, because reserving on the body
+// itself may round up to twice its room, past the limit.
+void grow_body(std::string& body, std::size_t needed, std::uint64_t limit) {
+  std::uint64_t room = std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
+  if (room > limit / 4) room = std::max<std::uint64_t>(limit, needed);
+  std::string grown;
+  grown.reserve(static_cast<std::size_t>(room));
+  grown.append(body);
+  body.swap(grown);
+}
+
+}  // namespace
+
+Result<void, SyncError> append_body_within(std::string& body, std::string_view piece, std::uint64_t limit) {
+  if (body.size() > limit || piece.size() > limit - body.size())
+    return Err{SyncError::protocol("server response body is too large")};
+  const std::size_t needed = body.size() + piece.size();
+  if (needed > body.capacity()) grow_body(body, needed, limit);
+  body.append(piece);
+  return Ok{};
 }
 
 std::string_view trim_http_white_space(std::string_view text) {

@@ -32,6 +32,13 @@ struct PreparedRequest {
 // large body costs a few page faults instead of one per 4 KiB.
 void reserve_body(std::string& body, std::uint64_t length);
 
+// Appends a piece of the answer body, or refuses with Protocol "server response body is too large" when the
+// body would pass `limit` (the body then stays as it was). The buffer doubles while it is small and takes the
+// whole limit in one step once a doubling would pass a quarter of it, so it never holds more than `limit`
+// bytes of room and a body without a length costs little more than the limit at its peak.
+[[nodiscard]] Result<void, SyncError> append_body_within(std::string& body, std::string_view piece,
+                                                         std::uint64_t limit);
+
 // Trims ASCII spaces and tabs (HTTP optional white space) from both ends.
 std::string_view trim_http_white_space(std::string_view text);
 

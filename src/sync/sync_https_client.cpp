@@ -146,9 +146,8 @@ class AnswerCollector {
   }
 
   bool on_body(std::string_view data) {
-    body_.append(data);
-    if (body_.size() > limits_.max_body_bytes)
-      return fail(SyncError::protocol("server response body is too large"));
+    auto appended = append_body_within(body_, data, limits_.max_body_bytes);
+    if (!appended) return fail(std::move(appended.error()));
     if (progress_) progress_(body_.size(), expected_);
     return true;
   }

@@ -46,7 +46,7 @@ class Socket {
 
 SyncError connection_error(const char* action, int error_number) {
   if (error_number == EAGAIN || error_number == EWOULDBLOCK) {
-    return SyncError::connection(std::string(action) + " timed out");
+    return SyncError::connection(std::string(action) + ": timed out");
   }
   return SyncError::connection(std::string(action) + ": " + errno_description(error_number));
 }
@@ -227,15 +227,14 @@ class AnswerReader {
  private:
   Result<void, SyncError> after_read(std::string_view received) {
     if (head_) {
-      body_.append(received);
+      auto appended = append_body_within(body_, received, limits_.max_body_bytes);
+      if (!appended) return appended;
     } else {
       head_buffer_.append(received);
       auto found = look_for_head();
       if (!found) return found;
       if (!head_) return Ok{};
     }
-    if (body_.size() > limits_.max_body_bytes)
-      return Err{SyncError::protocol("server response body is too large")};
     if (download_progress_) download_progress_(body_.size(), head_->expected_length);
     return Ok{};
   }
@@ -254,9 +253,10 @@ class AnswerReader {
       return Err{SyncError::protocol("server response body is too large")};
     head_ = std::move(*parsed);
     if (head_->expected_length) reserve_body(body_, *head_->expected_length);
-    body_.append(std::string_view(head_buffer_).substr(head_->body_offset));
+    auto appended = append_body_within(body_, std::string_view(head_buffer_).substr(head_->body_offset),
+                                       limits_.max_body_bytes);
     head_buffer_.resize(head_->body_offset);
-    return Ok{};
+    return appended;
   }
 
   Result<SyncResponse, SyncError> finish() {

@@ -5,23 +5,51 @@
 
 #include "common/ascii_text.h"
 #include "common/single_line_text.h"
+#include "common/text.h"
 #include "sync/sync_records.h"
 
 namespace brelin {
 
 namespace {
 
+// C0 controls, DEL and C1 controls: a NUL would cut the text short wherever it is shown or stored, and the
+// others have no business in a one-line name.
+bool has_control_character(std::string_view text) {
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar c = decode_utf8_at(text, offset);
+    if (c.valid && (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point <= 0x9F))) return true;
+    offset += c.length;
+  }
+  return false;
+}
+
+Result<void, SyncBundleError> check_no_control_character(std::string_view field, std::string_view text) {
+  if (has_control_character(text)) return Err{SyncBundleError::control_character_field(std::string(field))};
+  return Ok{};
+}
+
 Result<OptionalText, SyncBundleError> optional_field(std::string_view field, OptionalText text) {
   auto checked = optional_single_line_field(field, std::move(text));
   if (!checked) return Err{SyncBundleError::multi_line_field(checked.error().field)};
+  if (*checked) {
+    if (auto plain = check_no_control_character(field, **checked); !plain) return Err{plain.error()};
+  }
   return std::move(*checked);
 }
 
-Result<std::string, SyncBundleError> required_field(std::string_view field, OptionalText text) {
-  auto checked = optional_field(field, std::move(text));
-  if (!checked) return Err{std::move(checked.error())};
+// The single-line rule and presence, but no look at control characters yet (the caller checks them).
+Result<std::string, SyncBundleError> required_line(std::string_view field, OptionalText text) {
+  auto checked = optional_single_line_field(field, std::move(text));
+  if (!checked) return Err{SyncBundleError::multi_line_field(checked.error().field)};
   if (!*checked) return Err{SyncBundleError::empty_field(std::string(field))};
   return std::move(**checked);
+}
+
+Result<std::string, SyncBundleError> required_field(std::string_view field, OptionalText text) {
+  auto line = required_line(field, std::move(text));
+  if (!line) return line;
+  if (auto plain = check_no_control_character(field, *line); !plain) return Err{plain.error()};
+  return line;
 }
 
 bool is_ascii_token_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
@@ -112,11 +140,14 @@ Result<FediLoginStart, SyncBundleError> new_fedi_login_start(OptionalText login_
 
 Result<FediLoginResult, SyncAuthError> new_fedi_login_result(OptionalText bearer_token,
                                                              OptionalText owner_identity) {
-  auto token = required_field("bearer_token", std::move(bearer_token));
+  // Inner white space is the token rule's own refusal, so it is looked for before other control characters.
+  auto token = required_line("bearer_token", std::move(bearer_token));
   if (!token) return Err{SyncAuthError{SyncAuthError::Kind::Field, std::move(token.error())}};
   SecretText secret(std::move(*token));
   if (std::any_of(secret.reveal().begin(), secret.reveal().end(), is_ascii_token_space))
     return Err{SyncAuthError{SyncAuthError::Kind::WhitespaceInToken, std::nullopt}};
+  if (auto plain = check_no_control_character("bearer_token", secret.reveal()); !plain)
+    return Err{SyncAuthError{SyncAuthError::Kind::Field, plain.error()}};
   auto owner = required_field("owner_identity", std::move(owner_identity));
   if (!owner) return Err{SyncAuthError{SyncAuthError::Kind::Field, std::move(owner.error())}};
   return FediLoginResult{std::move(secret), std::move(*owner)};
@@ -165,13 +196,17 @@ Result<RemoteDeckWithHistory, SyncBundleError> remote_deck_with_study_history(
   return RemoteDeckWithHistory{std::move(deck), std::move(*history_hash), std::move(*device)};
 }
 
+std::string server_text_for_display(std::string_view text) {
+  return shorten_text(text, kServerTextDisplayLimit);
+}
+
 std::string account_display_label(std::string_view identity) {
   constexpr std::string_view kPrefix = "acct:";
-  if (!identity.starts_with(kPrefix)) return std::string(identity);
+  if (!identity.starts_with(kPrefix)) return server_text_for_display(identity);
   const std::string_view rest = identity.substr(kPrefix.size());
   if (rest.empty() || rest.front() == '@' || rest.find('@') == std::string_view::npos)
-    return std::string(identity);
-  return "@" + std::string(rest);
+    return server_text_for_display(identity);
+  return server_text_for_display("@" + std::string(rest));
 }
 
 }  // namespace brelin

@@ -2,7 +2,8 @@
 // bundles, login answers and remote decks, each built only through its checking constructor.
 //
 // Every text argument is an optional text as it came from the server or the caller; constructors take
-// them by value, apply the single-line rule (trim, absent when blank, no CR or LF) and keep the result.
+// them by value, apply the single-line rule (trim, absent when blank, no CR or LF), refuse any other control
+// character (ControlCharacterField) and keep the result.
 // On failure nothing is built. Plain values, moved between threads whole.
 #pragma once
 
@@ -107,8 +108,16 @@ struct RemoteDeckDetails {
 // The title, else the deck name, else none.
 OptionalText remote_deck_display_name(const RemoteDeckDetails& details);
 
-// The handle shown for an owner identity: "acct:name@instance" becomes "@name@instance"; anything else (an
-// empty rest, a rest starting with "@" or holding no "@") is shown unchanged.
+// The longest server text shown in a list, a report row or a box, in characters: a server may send
+// megabytes where a name is expected, and the list controls take seconds per megabyte to draw.
+inline constexpr std::size_t kServerTextDisplayLimit = 200;
+
+// A server text as shown: its first kServerTextDisplayLimit characters and "…" when it is longer.
+std::string server_text_for_display(std::string_view text);
+
+// The handle shown for an owner identity, shortened for display: "acct:name@instance" becomes
+// "@name@instance"; anything else (an empty rest, a rest starting with "@" or holding no "@") is shown
+// unchanged.
 std::string account_display_label(std::string_view identity);
 
 struct RemoteDeck {

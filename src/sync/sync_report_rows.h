@@ -7,6 +7,7 @@
 #include "engine/deck_format.h"
 #include "settings/language.h"
 #include "settings/translations.h"
+#include "sync/sync_remote_records.h"
 
 namespace brelin::sync_report {
 
@@ -22,6 +23,11 @@ inline void line(std::string& out, Language language, std::string_view english) 
 // The translated label, ": ", the value as given and a line feed.
 inline void row(std::string& out, Language language, std::string_view label, std::string_view value) {
   out.append(translated(language, label)).append(": ").append(value).push_back('\n');
+}
+
+// A row whose value came from the server, shortened for display.
+inline void server_row(std::string& out, Language language, std::string_view label, std::string_view value) {
+  row(out, language, label, server_text_for_display(value));
 }
 
 // A row whose value is a fixed text, translated too.

@@ -95,8 +95,8 @@ void found_remote_rows(std::string& out, const StatusFacts& facts, const RemoteD
     return;
   }
   fixed_row(out, language, "Remote study history", found.study_history_bundle_hash ? "Available" : "None");
-  row(out, language, "Remote last upload device",
-      found.last_upload_device_name.value_or(std::string(facts.none())));
+  sync_report::server_row(out, language, "Remote last upload device",
+                          found.last_upload_device_name.value_or(std::string(facts.none())));
 }
 
 void remote_deck_rows(std::string& out, const StatusFacts& facts) {
@@ -193,11 +193,13 @@ void technical_details(std::string& out, const StatusFacts& facts) {
   sync_report::line(out, language, "Technical details");
   row(out, language, "Deck UUID", facts.deck_uuid.value_or(none));
   if (const RemoteDeckWithHistory* found = facts.found())
-    row(out, language, "Remote revision", found->deck.revision);
-  row(out, language, "Last seen remote revision", recorded(&DeckSyncState::last_seen_remote_revision));
-  row(out, language, "Last uploaded bundle hash", recorded(&DeckSyncState::last_uploaded_local_bundle_hash));
-  row(out, language, "Last downloaded bundle hash",
-      recorded(&DeckSyncState::last_downloaded_remote_bundle_hash));
+    sync_report::server_row(out, language, "Remote revision", found->deck.revision);
+  sync_report::server_row(out, language, "Last seen remote revision",
+                          recorded(&DeckSyncState::last_seen_remote_revision));
+  sync_report::server_row(out, language, "Last uploaded bundle hash",
+                          recorded(&DeckSyncState::last_uploaded_local_bundle_hash));
+  sync_report::server_row(out, language, "Last downloaded bundle hash",
+                          recorded(&DeckSyncState::last_downloaded_remote_bundle_hash));
 }
 
 }  // namespace

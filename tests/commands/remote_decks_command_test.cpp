@@ -118,7 +118,7 @@ TEST_F(RemoteDecksTest, BrokenListAnswersAreReportedAndNoDialogOpens) {
     run(MenuCommandKind::SyncRemoteDecks);
     EXPECT_EQ(last_call().title, "Could Not Sync Deck") << answer.pieces.front();
   }
-  EXPECT_EQ(ui_.calls().size(), answers.size());
+  EXPECT_EQ(ui_.calls().size(), 2 * answers.size());  // each a wait and a box, no dialog
 }
 
 }  // namespace

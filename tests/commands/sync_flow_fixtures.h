@@ -68,6 +68,8 @@ class SyncFlowTest : public FlowTest {
   FakeSyncApi api_;
   std::function<void(const ReceivedRequest&)> on_request_;
   FakeSyncServer server_{[this](const ReceivedRequest& request) {
+    // Every request of the Sync menu runs behind a wait or a progress dialog, never on the window's thread.
+    EXPECT_TRUE(ui_.behind_a_dialog()) << request.method << " " << request.target;
     if (on_request_) on_request_(request);
     return api_.answer(request);
   }};

@@ -13,11 +13,16 @@ TEST_F(SyncLoginTest, LogInOpensTheCheckedPageAndStoresTheTrimmedCodesLogin) {
   ui_.answer_text(" code-1\n");
   run(MenuCommandKind::SyncLogIn);
 
-  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::Browser, UiCallKind::TextEntry,
-                                     UiCallKind::Message}));
+  ASSERT_EQ(ui_kinds(),
+            (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser,
+                         UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Message}));
   EXPECT_EQ(ui_.calls()[0].title, "Sync Server Log In");
-  EXPECT_TRUE(ui_.calls()[1].text.starts_with("https://mastodon.example/oauth/authorize?"));
-  EXPECT_NE(ui_.calls()[2].text.find(ui_.calls()[1].text), std::string::npos);
+  for (const std::size_t wait : {1, 4}) {
+    EXPECT_EQ(ui_.calls()[wait].title, "Contacting Sync Server");
+    EXPECT_EQ(ui_.calls()[wait].text, "Contacting " + server_url() + "...");
+  }
+  EXPECT_TRUE(ui_.calls()[2].text.starts_with("https://mastodon.example/oauth/authorize?"));
+  EXPECT_NE(ui_.calls()[3].text.find(ui_.calls()[2].text), std::string::npos);
   EXPECT_EQ(last_call().title, "Sync Login Finished");
   EXPECT_NE(last_call().text.find("@me@example.org"), std::string::npos);
   const ReceivedRequest start = server_.requests().front();
@@ -35,10 +40,10 @@ TEST_F(SyncLoginTest, WithoutABrowserTheBoxShowsTheUrlAndTheCodeIsStillAskedFor)
   ui_.answer_text(std::nullopt);
   run(MenuCommandKind::SyncLogIn);
 
-  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::Browser, UiCallKind::Message,
-                                     UiCallKind::TextEntry}));
-  EXPECT_EQ(ui_.calls()[2].title, "Sync Authorization Code");
-  EXPECT_NE(ui_.calls()[2].text.find(ui_.calls()[1].text), std::string::npos);
+  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser,
+                                     UiCallKind::Message, UiCallKind::TextEntry}));
+  EXPECT_EQ(ui_.calls()[3].title, "Sync Authorization Code");
+  EXPECT_NE(ui_.calls()[3].text.find(ui_.calls()[2].text), std::string::npos);
   EXPECT_FALSE(stored().sync_owner_identity);
 }
 
@@ -68,9 +73,46 @@ TEST_F(SyncLoginTest, AnUnsafeAuthorizationUrlIsNeverOpened) {
   ui_.answer_text("mastodon.example");
   run(MenuCommandKind::SyncLogIn);
 
-  EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::Message}));
+  EXPECT_EQ(ui_kinds(),
+            (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Message}));
   EXPECT_EQ(last_call().title, "Could Not Log In to Sync Server");
   EXPECT_NE(last_call().text.find("unsafe OAuth authorization URL"), std::string::npos);
+}
+
+// Cancel in either wait of the login ends it there, silently, with nothing stored.
+TEST_F(SyncLoginTest, CancelInEitherWaitEndsTheLoginWithNothingStored) {
+  configure_server();
+  const std::string settings_before = read_file_bytes(settings_path());
+  const struct {
+    const char* name;
+    std::vector<bool> cancels;
+    std::vector<UiCallKind> kinds;
+    std::size_t requests;
+  } cases[] = {
+      {"while registering", {true}, {UiCallKind::TextEntry, UiCallKind::SyncRequestWait}, 0},
+      {"while exchanging the code",
+       {false, true},
+       {UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser, UiCallKind::TextEntry,
+        UiCallKind::SyncRequestWait},
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui_.answer_text("mastodon.example");
+    if (c.cancels.size() > 1) ui_.answer_text("code-1");
+    for (const bool cancel : c.cancels) ui_.answer_cancellable_wait(cancel);
+    server_.forget_requests();
+    const std::size_t calls_before = ui_.calls().size();
+    run(MenuCommandKind::SyncLogIn);
+
+    std::vector<UiCallKind> kinds;
+    for (std::size_t index = calls_before; index < ui_.calls().size(); ++index)
+      kinds.push_back(ui_.calls()[index].kind);
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(server_.requests().size(), c.requests);
+    EXPECT_EQ(read_file_bytes(settings_path()), settings_before);
+    EXPECT_EQ(credentials_.size(), 0u);
+  }
 }
 
 TEST_F(SyncLoginTest, BadCodesStoreNothing) {

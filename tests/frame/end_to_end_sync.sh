@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input through a sync round trip against the fake sync server
-# on loopback (BRELIN_FAKE_SYNC_SERVER names its program): log in through the login dialogs with the code the
-# fake server accepts, upload the deck, add a card, download the deck back, and find the uploaded deck file
+# on loopback (BRELIN_FAKE_SYNC_SERVER names its program): cancel a login that waits on a server that never
+# answers, log in through the login dialogs with the code the fake server accepts, upload the deck, add a card, download the deck back, and find the uploaded deck file
 # (without the new card) in place. The token goes to a throw-away keyring in a private D-Bus session.
 # Usage: end_to_end_sync.sh <brelin> <voice> (under an X server: DISPLAY set).
 set -euo pipefail
@@ -25,21 +25,48 @@ for shared in icons mime glib-2.0 themes; do
 done
 export PATH="$folder/bin:$PATH" XDG_DATA_DIRS="$folder/no-desktop" XDG_DATA_HOME="$folder/no-desktop"
 
-# The server runs until its standard input closes: a FIFO held open by this script.
-mkfifo "$folder/server.in"
-"$BRELIN_FAKE_SYNC_SERVER" <"$folder/server.in" >"$folder/server.url" &
-exec 9>"$folder/server.in"
-for _ in $(seq 100); do [ -s "$folder/server.url" ] && break; sleep 0.05; done
+# Each server runs until its standard input closes: a FIFO held open by this script. $1 names the server,
+# the rest are its arguments; its URL goes to $folder/$1.url.
+start_server() {
+  local name=$1 fd
+  shift
+  mkfifo "$folder/$name.in"
+  "$BRELIN_FAKE_SYNC_SERVER" "$@" <"$folder/$name.in" >"$folder/$name.url" &
+  exec {fd}>"$folder/$name.in"
+  for _ in $(seq 100); do [ -s "$folder/$name.url" ] && break; sleep 0.05; done
+}
+start_server server
 server_url=$(head -n 1 "$folder/server.url")
 [ -n "$server_url" ] || fail "the fake sync server did not start"
+start_server silent --never-answer
+silent_url=$(head -n 1 "$folder/silent.url")
+[ -n "$silent_url" ] || fail "the never-answering server did not start"
 
 mkdir -p "$folder/decks"
 printf 'Alpha\n---\nA\n===\nBravo\n---\nB\n' >"$folder/decks/deck.brelin-deck"
-printf '[sync]\nsync_server_url=%s\n' "$server_url" >"$folder/brelin.ini"
+printf '[sync]\nsync_server_url=%s\n' "$silent_url" >"$folder/brelin.ini"
 
 "$folder/brelin" &
 pid=$!
 main=$(wait_for_window "Brelin Review") || fail "the main window did not appear"
+
+# A login against the server that never answers waits behind its dialog; Cancel (Escape) ends the wait at
+# once, long before the time limit, and stores nothing.
+keys "$main" alt+d s l
+entry=$(wait_for_window "Sync Server Log In") || fail "the login did not ask for the instance"
+text "example.org"
+keys "$entry" Return
+waiting=$(wait_for_window "Contacting Sync Server") || fail "the login did not show its wait"
+cp "$folder/brelin.ini" "$folder/before-cancel.ini"
+keys "$waiting" Escape
+for _ in $(seq 30); do
+  xdotool search --onlyvisible --name '^Contacting Sync Server$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+! xdotool search --onlyvisible --name '^Contacting Sync Server$' >/dev/null 2>&1 || fail "Cancel did not end the wait"
+cmp -s "$folder/brelin.ini" "$folder/before-cancel.ini" || fail "the cancelled login changed brelin.ini"
+! grep -q "sync_owner_identity" "$folder/brelin.ini" || fail "the cancelled login stored an account"
+sed -i "s|^sync_server_url=.*|sync_server_url=$server_url|" "$folder/brelin.ini"
 
 # Deck > Sync > Log In: the instance, then the code the fake server accepts.
 keys "$main" alt+d s l

@@ -30,27 +30,6 @@ constexpr char kUuid[] = "0e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a";
 constexpr char kRefusal[] =
     "Brelin cannot quit while a background task is running. Wait until it has finished.";
 
-// A gate the fake server's handler waits at, so the worker is surely running while the test tries to quit.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock lock(mutex_);
-    opened_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
-  }
-  void open() {
-    {
-      const std::lock_guard lock(mutex_);
-      open_ = true;
-    }
-    opened_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable opened_;
-  bool open_ = false;
-};
-
 // Once a modal dialog is up: Quit from the menu, then the close box, each noted; then `after` runs (which
 // lets the worker go on).
 class QuitAttempts : public wxTimer {

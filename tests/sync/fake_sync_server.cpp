@@ -20,6 +20,21 @@ namespace brelin::test {
 
 namespace {
 
+// A listening TCP socket on 127.0.0.1 with a port of the system's choice.
+int listen_on_loopback(std::uint16_t& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd, 16) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("could not listen on loopback");
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 std::string lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -142,18 +157,34 @@ FakeSyncServer::FakeSyncServer(RequestHandler handler, std::optional<TlsServerId
       throw std::runtime_error("could not load the test server identity");
     }
   }
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listen_fd_, 16) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("could not listen on loopback");
-  }
-  port_ = ntohs(address.sin_port);
+  listen_fd_ = listen_on_loopback(port_);
   thread_ = std::thread([this] { serve(); });
+}
+
+NeverAnsweringServer::NeverAnsweringServer() : listen_fd_(listen_on_loopback(port_)) {
+  thread_ = std::thread([this] { hold_connections(); });
+}
+
+NeverAnsweringServer::~NeverAnsweringServer() {
+  stopping_ = true;
+  thread_.join();
+  for (const int fd : held_) ::close(fd);
+  ::close(listen_fd_);
+}
+
+std::string NeverAnsweringServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+std::size_t NeverAnsweringServer::connections() const { return accepted_; }
+
+void NeverAnsweringServer::hold_connections() {
+  while (!stopping_) {
+    pollfd waiting{listen_fd_, POLLIN, 0};
+    if (::poll(&waiting, 1, 20) <= 0) continue;
+    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    held_.push_back(fd);
+    ++accepted_;
+  }
 }
 
 FakeSyncServer::~FakeSyncServer() {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,53 @@ class FakeSyncServer {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<ReceivedRequest> requests_;
+  std::thread thread_;
+};
+
+// A gate a request handler waits at (at most 20 seconds) until the test opens it, so a request is surely
+// still running while the test looks. Any thread.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+  }
+  void open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// A plain-http server on loopback that accepts every connection and never answers: the connections stay
+// open, unread, until the server goes away. For the time limits of the requests.
+class NeverAnsweringServer {
+ public:
+  NeverAnsweringServer();
+  ~NeverAnsweringServer();
+  NeverAnsweringServer(const NeverAnsweringServer&) = delete;
+  NeverAnsweringServer& operator=(const NeverAnsweringServer&) = delete;
+
+  // "http://127.0.0.1:{port}".
+  std::string url() const;
+  // The connections accepted so far; any thread.
+  std::size_t connections() const;
+
+ private:
+  void hold_connections();
+
+  std::uint16_t port_ = 0;
+  int listen_fd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> accepted_{0};
+  std::vector<int> held_;  // the holding thread's, until it is joined
   std::thread thread_;
 };
 

@@ -74,6 +74,29 @@ TEST(RemoteDeckStatus, ReportsDetailsOwnerInformationAndIdentifiers) {
   EXPECT_EQ(report, "Generated audio files: 3\n");
 }
 
+// A server may send a title of megabytes; the list and the reports show its start only.
+TEST(RemoteDeckTexts, ShortenLongServerTextsForDisplay) {
+  const std::string long_text(1'000'000, 'x');
+  const std::string shown = std::string(kServerTextDisplayLimit, 'x') + "\xe2\x80\xa6";
+  RemoteDeckWithHistory deck =
+      own(kA, {long_text, long_text, std::nullopt, std::nullopt, std::nullopt, {}}, "sha256:" + long_text);
+  deck.deck.owner_identity = "acct:" + long_text + "@example.org";
+  deck.deck.revision = long_text;
+  deck.last_upload_device_name = long_text;
+  const RemoteDeckEntry entry = RemoteDeckEntry::owned(deck);
+
+  const std::string owner = "@" + std::string(kServerTextDisplayLimit - 1, 'x') + "\xe2\x80\xa6";
+  EXPECT_EQ(remote_deck_list_label(entry, Language::English), "Owned; " + shown + "; Unlisted; " + owner);
+  const std::string report = remote_deck_status_text(entry, Language::English, "u");
+  EXPECT_LT(report.size(), 10 * (kServerTextDisplayLimit + 100));
+  for (const char* label : {"Title: ", "Deck name: ", "Remote last upload device: ", "Remote revision: "})
+    EXPECT_NE(report.find(label + shown + "\n"), std::string::npos) << label;
+  EXPECT_NE(report.find("Remote owner: " + owner + "\n"), std::string::npos);
+  EXPECT_EQ(account_display_label("acct:me@example.org"), "@me@example.org");
+  EXPECT_EQ(server_text_for_display(std::string(kServerTextDisplayLimit, 'y')),
+            std::string(kServerTextDisplayLimit, 'y'));
+}
+
 TEST(SharedDeckReference, FindsTheLastUuidOfATypedText) {
   const std::string upper = "0E3C2A55-9F7D-4C1E-8F8A-2B6D5E4C3B2A";
   const struct {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "sync/fake_sync_server.h"
+#include "sync/sync_http_transport.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin {
@@ -305,6 +307,42 @@ TEST(LoopbackHttp, StopsAtTheBodyLimitAndReportsDownloadProgress) {
   }
 }
 
+// A body without a length grows up to the limit and never past it, whatever the pieces it arrives in.
+TEST(AppendBodyWithin, GrowsToTheLimitAtMostAndRefusesBeyond) {
+  constexpr std::uint64_t kLimit = 100'000;
+  const struct {
+    const char* name;
+    std::size_t piece;
+    std::size_t reserved;  // as for an announced length; 0 when none was announced
+  } cases[] = {
+      {"small pieces", 1000, 0},
+      {"transfer steps", kSyncTransferStepBytes, 0},
+      {"one byte after an odd start", 1, 0},
+      {"past an announced length", 4096, 90'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string body;
+    if (c.reserved > 0) sync_transport::reserve_body(body, c.reserved);
+    const std::string piece(c.piece, 'a');
+    std::size_t most = 0;
+    while (body.size() + piece.size() <= kLimit) {
+      ASSERT_TRUE(sync_transport::append_body_within(body, piece, kLimit));
+      most = std::max(most, body.capacity());
+    }
+    const std::size_t kept = body.size();
+    auto refused = sync_transport::append_body_within(body, piece, kLimit);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(sync_error_text(refused.error()),
+              "sync HTTP protocol error: server response body is too large");
+    EXPECT_EQ(body.size(), kept);
+    EXPECT_LE(std::max(most, body.capacity()), kLimit);
+  }
+  std::string full(kLimit - 1, 'a');
+  EXPECT_TRUE(sync_transport::append_body_within(full, "b", kLimit));
+  EXPECT_FALSE(sync_transport::append_body_within(full, "c", kLimit));
+}
+
 TEST(LoopbackHttp, ConnectionFailuresAreConnectionErrors) {
   const SyncRequestExecutor quick(SyncTrustAnchors{}, SyncTransportLimits{std::chrono::milliseconds(200)});
   FakeSyncServer slow([](const ReceivedRequest&) {
@@ -313,7 +351,7 @@ TEST(LoopbackHttp, ConnectionFailuresAreConnectionErrors) {
   auto timed_out = get_from(slow, quick);
   ASSERT_FALSE(timed_out);
   EXPECT_EQ(timed_out.error().kind, SyncError::Kind::Connection);
-  EXPECT_EQ(error_of(timed_out), "sync HTTP connection failed: could not read response timed out");
+  EXPECT_EQ(error_of(timed_out), "sync HTTP connection failed: could not read response: timed out");
 
   std::uint16_t closed_port = 0;
   {

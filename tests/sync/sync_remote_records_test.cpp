@@ -4,6 +4,8 @@
 
 #include <array>
 #include <set>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/deck_uuid.h"
@@ -148,6 +150,48 @@ TEST(SimpleRecords, RequireTheirFieldsInOrder) {
   ASSERT_TRUE(receipt);
   EXPECT_EQ(receipt->revision, "7");
   EXPECT_EQ(receipt->bundle_hash, "h");
+}
+
+// A server text is kept or shown as it came, so a NUL could cut it short and an escape byte could act on a
+// terminal: no record takes a control character anywhere inside.
+TEST(ServerTexts, RefuseControlCharacters) {
+  auto error_of = [](auto result) -> std::string {
+    if (result) return "(built)";
+    if constexpr (std::is_same_v<std::decay_t<decltype(result.error())>, SyncAuthError>)
+      return sync_auth_error_text(result.error());
+    else
+      return bundle_error(result.error());
+  };
+  using namespace std::string_literals;
+  const struct {
+    std::string error;
+    const char* text;
+  } cases[] = {
+      {error_of(new_fedi_login_result("token", "@me\0@evil"s)),
+       "owner_identity must not contain control characters"},
+      {error_of(new_fedi_login_result("token", "@me\x1b[2J@example.org")),
+       "owner_identity must not contain control characters"},
+      {error_of(new_fedi_login_result("token", "@me\t@example.org")),
+       "owner_identity must not contain control characters"},
+      {error_of(new_fedi_login_result("to\x7fken", "@me@example.org")),
+       "bearer_token must not contain control characters"},
+      {error_of(new_sync_upload_receipt("r\x01", "h")), "revision must not contain control characters"},
+      {error_of(new_remote_deck("u", "r", DeckVisibility::Public, "o\xc2\x9b", "h", {})),
+       "owner_identity must not contain control characters"},
+      {error_of(new_remote_deck_details("Verbs\x07", std::nullopt, {}, {}, {}, {})),
+       "title must not contain control characters"},
+      {error_of(remote_deck_with_study_history({}, std::nullopt, "lap\x08top")),
+       "last_upload_device_name must not contain control characters"},
+      {error_of(new_fedi_login_start("t", "https://x/\x1b")),
+       "authorization_url must not contain control characters"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.error, c.text);
+
+  // Outer white space is trimmed first, and text beyond ASCII stays.
+  auto kept = new_remote_deck_details("\tVerbos \xc3\xa9\xe2\x80\x94 \xf0\x9f\x93\x9a\n", std::nullopt, {},
+                                      {}, {}, {});
+  ASSERT_TRUE(kept) << bundle_error(kept.error());
+  EXPECT_EQ(kept->title, "Verbos \xc3\xa9\xe2\x80\x94 \xf0\x9f\x93\x9a");
 }
 
 TEST(RemoteDeckDetailsRecord, NormalisesFormatsCountsAndDisplayName) {

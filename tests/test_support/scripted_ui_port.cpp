@@ -56,6 +56,8 @@ const char* kind_name(UiCallKind kind) {
       return "remote decks dialog";
     case UiCallKind::SyncProgress:
       return "sync progress dialog";
+    case UiCallKind::SyncRequestWait:
+      return "sync request wait";
     case UiCallKind::Browser:
       return "browser";
     case UiCallKind::Clipboard:
@@ -111,6 +113,7 @@ void ScriptedUiPort::record(UiCall call) {
 
 ScriptedUiPort::~ScriptedUiPort() {
   expect_used(yes_no_, UiCallKind::YesNo);
+  expect_used(cancellable_waits_, UiCallKind::SyncRequestWait);
   expect_used(yes_no_cancel_, UiCallKind::YesNoCancel);
   expect_used(texts_, UiCallKind::TextEntry);
   expect_used(files_, UiCallKind::FileChooser);
@@ -352,16 +355,43 @@ SyncProgressSink ScriptedUiPort::recording_progress_sink(Language language) {
   };
 }
 
+// Marks the lifetime of a worker's dialog for behind_a_dialog().
+class ScriptedUiPort::DialogScope {
+ public:
+  explicit DialogScope(std::atomic<bool>& flag) : flag_(flag) { flag_ = true; }
+  ~DialogScope() { flag_ = false; }
+  DialogScope(const DialogScope&) = delete;
+  DialogScope& operator=(const DialogScope&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
 SyncJobResult<SyncUploadOutcome> ScriptedUiPort::run_sync_upload(SyncUploadJob job) {
   record({UiCallKind::SyncProgress, "Deck Sync in Progress", "upload"});
   const Language language = job.language;
+  const DialogScope shown(behind_a_dialog_);
   return brelin::run_sync_upload(std::move(job), recording_progress_sink(language));
 }
 
 SyncJobResult<SyncDownloadOutcome> ScriptedUiPort::run_sync_download(SyncDownloadJob job) {
   record({UiCallKind::SyncProgress, "Deck Sync in Progress", "download"});
   const Language language = job.language;
+  const DialogScope shown(behind_a_dialog_);
   return download_and_restore_sync_bundle(std::move(job), recording_progress_sink(language));
+}
+
+SyncRequestEnd ScriptedUiPort::run_sync_request(const SyncRequestWait& wait, std::function<void()> request) {
+  record({UiCallKind::SyncRequestWait, sync_request_wait_title(wait), sync_request_wait_text(wait)});
+  if (wait.cancellable && !cancellable_waits_.empty()) {
+    const bool cancel = cancellable_waits_.front();
+    cancellable_waits_.pop_front();
+    if (cancel) return SyncRequestEnd::Cancelled;
+  }
+  const DialogScope shown(behind_a_dialog_);
+  if (sync_request_runner) return sync_request_runner(wait, std::move(request));
+  request();
+  return SyncRequestEnd::Finished;
 }
 
 bool ScriptedUiPort::open_url_in_browser(std::string_view url) {

@@ -11,6 +11,7 @@
 // through the dialogs' own rules, so a refused value shows its status as the real dialog would.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -51,6 +52,7 @@ enum class UiCallKind {
   ExamSummary,
   RemoteDecks,
   SyncProgress,
+  SyncRequestWait,
   Browser,
   Clipboard,
   AudioGenerationProgress,
@@ -176,6 +178,16 @@ class ScriptedUiPort final : public UiPort {
   void answer_exam_summary(int save_report_presses = 0) { exam_summaries_.push_back(save_report_presses); }
   void answer_remote_decks(RemoteDecksScript script) { remote_decks_.push_back(script); }
 
+  // How the next cancellable sync request wait ends: Cancel pressed (true; the request is then not run) or
+  // waited out (false). A wait without a queued answer is waited out: it runs its request at once on the
+  // calling thread.
+  void answer_cancellable_wait(bool cancel) { cancellable_waits_.push_back(cancel); }
+  // When set, the waits that are not cancelled hand their requests to it instead (a GUI test passes them to
+  // the real port).
+  std::function<SyncRequestEnd(const SyncRequestWait&, std::function<void()>)> sync_request_runner{};
+  // True while a sync request wait or a sync progress dialog is up; any thread may ask.
+  bool behind_a_dialog() const { return behind_a_dialog_; }
+
   // What the browser and the clipboard answer; both work unless a test says otherwise.
   bool browser_starts = true;
   bool clipboard_works = true;
@@ -224,6 +236,8 @@ class ScriptedUiPort final : public UiPort {
   // Run the job at once on the calling thread; the stage texts go to shown_statuses().
   SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
   SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
+  // The wait's title and text as the call; then as answer_cancellable_wait and sync_request_runner say.
+  SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
   // Runs the dialog's relay on the calling thread until the run has ended, recording the gauge values;
@@ -244,12 +258,15 @@ class ScriptedUiPort final : public UiPort {
     ScriptedUiPort& port_;
   };
 
+  class DialogScope;
+
   SyncProgressSink recording_progress_sink(Language language);
 
   // Records `call`, after checking that the watched cell is not borrowed.
   void record(UiCall call);
 
   AppStateCell watched_{};
+  std::atomic<bool> behind_a_dialog_{false};
   std::vector<UiCall> calls_{};
   PortClipboard clipboard_{*this};
   std::vector<std::string> statuses_{};
@@ -273,6 +290,7 @@ class ScriptedUiPort final : public UiPort {
   std::vector<PageAudioPlan> page_audio_plans_{};
   std::deque<int> exam_summaries_{};
   std::deque<RemoteDecksScript> remote_decks_{};
+  std::deque<bool> cancellable_waits_{};
   std::vector<std::optional<std::size_t>> remote_selections_{};
 };
 
