@@ -75,7 +75,8 @@ keys "$editor" alt+s
 sleep 0.5
 editor=$(wait_for_window "Card Editor") || fail "a prompt in use closed the editor"
 grep -q "Typed answer" "$folder/decks/deck.brelin-deck" && fail "a card with a prompt in use was saved"
-keys "$editor" shift+Tab ctrl+a
+# The refusal put the focus back on the prompt.
+keys "$editor" ctrl+a
 text "Capital of Chile"
 keys "$editor" alt+s
 for _ in $(seq 50); do grep -q "Typed answer" "$folder/decks/deck.brelin-deck" && break; sleep 0.1; done
