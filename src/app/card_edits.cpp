@@ -1,6 +1,7 @@
 #include "app/card_edits.h"
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "app/card_keys.h"
@@ -11,6 +12,7 @@
 #include "app/selection.h"
 #include "app/session_items.h"
 #include "app/study_session.h"
+#include "engine/repeated_texts.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 #include "settings/messages.h"
@@ -96,14 +98,21 @@ Result<void, std::string> remove_forward_card(AppState& state, const StudyItem& 
 
 }  // namespace
 
+bool prompt_in_use(std::span<const Datum> cards, std::string_view prompt, std::optional<std::size_t> except) {
+  // Runs on every Save in a card dialog: only prompts holding a CR are copied.
+  std::deque<std::string> copies;
+  const std::string_view wanted = normalized_line_breaks_view(prompt, copies);
+  for (std::size_t other = 0; other < cards.size(); ++other) {
+    if (other != except && normalized_line_breaks_view(cards[other].prompt, copies) == wanted) return true;
+  }
+  return false;
+}
+
 Result<void, std::string> check_prompt_is_unique(const AppState& state, std::span<const Datum> cards,
                                                  std::size_t index) {
   if (index >= cards.size()) return fail(translated_text(state.language, "No datum is available to record."));
-  const std::string prompt = normalize_line_breaks(cards[index].prompt);
-  for (std::size_t other = 0; other < cards.size(); ++other) {
-    if (other != index && normalize_line_breaks(cards[other].prompt) == prompt) {
-      return fail(translated_text(state.language, "A card with this prompt already exists."));
-    }
+  if (prompt_in_use(cards, cards[index].prompt, index)) {
+    return fail(translated_text(state.language, "A card with this prompt already exists."));
   }
   return Ok{};
 }

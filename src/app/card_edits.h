@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -36,6 +37,10 @@ namespace brelin {
 // session, "There is no selected card to remove.", the texts of the shown list, the database and the save.
 // The next selection is chosen before anything changes, so a failure leaves the database as it was.
 [[nodiscard]] Result<void, std::string> remove_selected_card(AppState& state);
+
+// True when a card of `cards` other than the one at `except` has `prompt`, line breaks compared as LF.
+bool prompt_in_use(std::span<const Datum> cards, std::string_view prompt,
+                   std::optional<std::size_t> except = std::nullopt);
 
 // Success when the normalised prompt of `cards[index]` is no other card's. Errors: "No datum is available to
 // record." for an index past the list; "A card with this prompt already exists.".

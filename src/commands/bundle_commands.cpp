@@ -62,8 +62,8 @@ bool may_replace_added_extension_target(UiPort& ui, Language language, const std
   if (target == chosen) return true;
   auto kind = fs.file_kind(target, FollowLinks::No);
   if (kind && *kind == FileKind::Missing) return true;
-  return ask_yes_no_default_no(
-      ui, title,
+  return ask_yes_no(
+      ui, Question::ReplaceExistingFile, title,
       translate_message(language, "The file {path} already exists. Do you want to replace it?",
                         {{"path", path_display_text(target)}}));
 }
@@ -143,7 +143,7 @@ bool confirm_restore(const RestoreRun& run, const BundleRestorePlan& plan) {
                     ? "No existing deck files will be overwritten."
                     : "Existing files in the decks directory will be overwritten. Brelin will write a full "
                       "compressed backup of the current deck before restoring.");
-  return ask_yes_no(run.ui, translated_text(language, "Restore Full Deck?"),
+  return ask_yes_no(run.ui, Question::RestoreFullDeck, translated_text(language, "Restore Full Deck?"),
                     message_restore_deck_bundle_question(
                         language, path_display_text(run.bundle), plan.deck_file_name, plan.card_count,
                         plan.audio_file_count, plan.file_count,

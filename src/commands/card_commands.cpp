@@ -49,6 +49,13 @@ void run_selected_card_toggle(const AppStateCell& cell, UiPort& ui, ScreenPort& 
   report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
+// The card dialogs' check against the deck as it is when Save or Add is pressed; `edited` is not counted.
+PromptInUse prompt_in_use_check(const AppStateCell& cell, std::optional<std::size_t> edited = std::nullopt) {
+  return [cell, edited](std::string_view prompt) {
+    return prompt_in_use(cell->borrow()->deck.cards(), prompt, edited);
+  };
+}
+
 Datum datum_from_editor(const CardEditorResult& result) {
   return Datum{std::nullopt, result.prompt, result.response, result.non_reversible};
 }
@@ -58,6 +65,7 @@ struct SelectionLookup {
   Language language = Language::English;
   bool has_item = false;
   std::optional<Datum> card{};  // the deck's card behind the item, as stored
+  std::size_t card_index = 0;   // of `card`
 };
 
 SelectionLookup look_up_selection(const AppStateCell& cell) {
@@ -66,6 +74,7 @@ SelectionLookup look_up_selection(const AppStateCell& cell) {
   SelectionLookup lookup{state->language, item != nullptr};
   if (item != nullptr && item->card_index < state->deck.cards().size()) {
     lookup.card = state->deck.cards()[item->card_index];
+    lookup.card_index = item->card_index;
   }
   return lookup;
 }
@@ -94,7 +103,7 @@ const CountedTemplate& bulk_question(BulkShownCardAction action) {
 }  // namespace
 
 void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
-  const auto result = ui.show_card_editor({language_of(cell), std::nullopt});
+  const auto result = ui.show_card_editor({language_of(cell), std::nullopt, prompt_in_use_check(cell)});
   if (!result) return;
   Language language;
   auto outcome = change_state(
@@ -115,7 +124,8 @@ void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
                  translate_message(language, "No datum is available to record."));
     return refresh_ready_screen(cell, screen);
   }
-  const auto result = ui.show_card_editor({language, std::move(lookup.card)});
+  const auto result =
+      ui.show_card_editor({language, std::move(lookup.card), prompt_in_use_check(cell, lookup.card_index)});
   if (!result) return;
   Language ignored;
   auto outcome = change_state(
@@ -132,8 +142,10 @@ void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& 
     input.language = state->language;
     if (is_response_shown(current_review_phase(*state))) {
       const StudyItem* item = current_session_study_item(*state);
-      if (item != nullptr && item->card_index < state->deck.cards().size())
+      if (item != nullptr && item->card_index < state->deck.cards().size()) {
         input.card = state->deck.cards()[item->card_index];
+        input.prompt_in_use = prompt_in_use_check(cell, item->card_index);
+      }
     }
   }
   if (!input.card) return refresh_ready_screen(cell, screen);
@@ -160,7 +172,8 @@ void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
                          auto added = add_card_to_deck(*state, card);
                          if (!added) return fail(std::move(added).error());
                          return static_cast<std::uint64_t>(state->deck.cards().size());
-                       }};
+                       },
+                       prompt_in_use_check(cell)};
   if (ui.show_card_batch(input).card_added) refresh_ready_screen_after_change(cell, screen);
 }
 
@@ -201,7 +214,7 @@ bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_
       question = message_remove_reverse_card_question(language, prompt_preview);
       break;
   }
-  return ask_yes_no_default_no(ui, translate_message(language, "Remove Card"), std::move(question));
+  return ask_yes_no(ui, Question::RemoveCard, translate_message(language, "Remove Card"), std::move(question));
 }
 
 std::string remove_card_prompt_preview(std::string_view prompt) {
@@ -284,7 +297,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   if (counts->changed == 0) return;
   const std::string question =
       message_bulk_shown_cards_question(language, bulk_question(action), counts->changed, counts->shown);
-  if (!ask_yes_no(ui, translate_message(language, "Apply Bulk Card Action"), question)) return;
+  if (!ask_yes_no(ui, Question::ApplyBulkCardAction, translate_message(language, "Apply Bulk Card Action"), question)) return;
   auto applied = apply_bulk_action_to_shown_cards(*cell->borrow_mut(), action);
   Result<void, std::string> outcome = Result<void, std::string>{};
   if (!applied) outcome = fail(std::move(applied).error());

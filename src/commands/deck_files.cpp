@@ -93,9 +93,10 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   if (!end_pass_before_deck_change(cell, ui, screen)) return;
   AppState& opened = *outcome;
   const std::filesystem::path deck_path = opened.deck_path;
+  const std::filesystem::path left_deck = cell->borrow()->deck_path;
   take_over_list_view(cell, opened);
   cell->replace(std::move(opened));
-  auto remembered = remember_opened_deck(settings, deck_path, language);
+  auto remembered = remember_deck_switch(settings, deck_path, left_deck, language);
   if (!remembered) {
     show_error_message(ui, translate_message(language, "Could Not Save Startup Deck"),
                        settings_error_text(remembered.error()));

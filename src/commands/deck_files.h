@@ -49,9 +49,9 @@ std::filesystem::path chooser_start_folder(const std::filesystem::path& folder,
 // staying. Otherwise a running pass ends first (end_pass_before_deck_change; the open deck stays when its
 // summary was left otherwise), then the new state takes over the card list's text filter, filter, sort and
 // direction, has no selection, recomputes its shown list and replaces the old state (whose database closes);
-// then the deck becomes the last open and first recent deck in `settings` ("Could Not Save Startup Deck" when
-// that fails, the deck staying open), the recent-deck menu is rebuilt and the screen refreshed after the
-// change.
+// then the deck becomes the last open and first recent deck in `settings`, the deck it replaced the second
+// ("Could Not Save Startup Deck" when that fails, the deck staying open), the recent-deck menu is rebuilt and
+// the screen refreshed after the change.
 void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                    const SettingsStorage& settings, Language language,
                                    Result<AppState, std::string> outcome);

@@ -70,9 +70,15 @@ EditorStart editor_start(const AppStateCell& cell, ScreenPort& screen) {
   return start;
 }
 
-// Saves the draft; the error text when it could not be saved.
+// Saves the draft; the error text when it could not be saved. A draft equal to what the deck holds now
+// writes nothing (the file stays byte for byte) yet confirms as a save does.
 std::optional<std::string> save_draft(const AppStateCell& cell, const DeckPropertiesDraft& draft) {
   auto state = cell->borrow_mut();
+  if (draft.metadata == state->deck_metadata) {
+    // A pass keeps its own status line; there was nothing to refuse.
+    if (!state->session) state->status_text = translated_text(state->language, "Deck properties saved.");
+    return std::nullopt;
+  }
   auto saved = save_deck_properties(*state, draft.metadata);
   if (saved) return std::nullopt;
   return std::move(saved).error();
@@ -139,8 +145,7 @@ void edit_deck_properties_command(const AppStateCell& cell, UiPort& ui, ScreenPo
   std::optional<std::string> replaced_uuid;
   while (true) {
     std::optional<DeckPropertiesDraft> draft = ui.show_deck_properties_editor(start.input);
-    // Save without a change writes nothing: the deck file stays as it is, byte for byte.
-    if (!draft || (draft->metadata == start.input.metadata && !replaced_uuid)) return;
+    if (!draft) return;
     if (!replaced_uuid) replaced_uuid = draft->replaced_deck_uuid;
     const std::optional<std::string> failure = save_draft(cell, *draft);
     if (!failure) break;

@@ -48,7 +48,7 @@ std::optional<AppState> ask_until_a_deck_opens(UiPort& ui, ScreenPort& screen, c
   const Language language = loop.language;
   for (;;) {
     screen.show_no_deck_screen(message_unable_to_start_review(language, reason));
-    if (!ask_yes_no(ui, translate_message(language, "No Deck Is Open"),
+    if (!ask_yes_no(ui, Question::OpenAnotherDeck, translate_message(language, "No Deck Is Open"),
                     message_startup_failed_question(language, reason))) {
       return std::nullopt;
     }

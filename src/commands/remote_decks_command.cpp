@@ -109,7 +109,7 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
     return row;
   }
   const std::string label = remote_deck_list_label(session.rows[row], language);
-  if (!ask_yes_no(session.ui, translated_text(language, "Delete Synced Deck?"),
+  if (!ask_yes_no(session.ui, Question::DeleteSyncedDeck, translated_text(language, "Delete Synced Deck?"),
                   message_delete_synced_deck_question(language, label))) {
     return row;
   }

@@ -135,8 +135,9 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
   const std::optional<std::string_view> local_view =
       local ? std::optional<std::string_view>(*local) : std::nullopt;
   switch (
-      ui.ask_yes_no_cancel({translated_text(language, "Sync Upload Conflict"),
-                            message_sync_revision_conflict_question(language, local_view, deck.revision)})) {
+      ui.ask_yes_no_cancel(question_box(
+          Question::SyncUploadConflict, translated_text(language, "Sync Upload Conflict"),
+          message_sync_revision_conflict_question(language, local_view, deck.revision)))) {
     case YesNoCancel::Yes:
       job.expected_revision = UploadExpectedRevision::given(deck.revision);
       return ConflictStep::Upload;

@@ -145,7 +145,7 @@ void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
       find_local_deck_by_uuid(request.deck_uuid, facts.deck_path, facts.deck_uuid, recent,
                               default_decks_directory(*facts.services.program), *facts.services.fs);
   if (!target) return show_sync_failure(ui, language, target.error().text);
-  if (!ask_yes_no(ui, translate_message(language, "Download Synced Deck?"),
+  if (!ask_yes_no(ui, Question::DownloadSyncedDeck, translate_message(language, "Download Synced Deck?"),
                   download_question(request, language, *target))) {
     return;
   }

@@ -182,7 +182,7 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
   if (!config->sync_owner_identity)
     return show_error_message(ui, failure_title, translated_text(language, kLogInToSyncHint));
   const std::string label = account_display_label(*config->sync_owner_identity);
-  if (!ask_yes_no(ui, translated_text(language, "Invalidate All Sync Tokens?"),
+  if (!ask_yes_no(ui, Question::InvalidateAllSyncTokens, translated_text(language, "Invalidate All Sync Tokens?"),
                   message_invalidate_all_sync_tokens_question(language, label))) {
     return;
   }

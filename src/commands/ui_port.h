@@ -176,13 +176,9 @@ inline void show_error_message(UiPort& ui, std::string title, std::string text) 
   ui.show_message({MessageStyle::Error, std::move(title), std::move(text)});
 }
 
-inline bool ask_yes_no(UiPort& ui, std::string title, std::string text) {
-  return ui.ask_yes_no({std::move(title), std::move(text)});
-}
-
-// A question whose Yes deletes data that cannot be restored: No is the default button.
-inline bool ask_yes_no_default_no(UiPort& ui, std::string title, std::string text) {
-  return ui.ask_yes_no({std::move(title), std::move(text), true});
+// The question with its own default button (dialogs/message_boxes.h): true only for Yes.
+inline bool ask_yes_no(UiPort& ui, Question question, std::string title, std::string text) {
+  return ui.ask_yes_no(question_box(question, std::move(title), std::move(text)));
 }
 
 inline void show_about_box(UiPort& ui, Language language) { ui.show_message(about_box(language)); }

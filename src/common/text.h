@@ -49,13 +49,20 @@ bool is_valid_utf8(std::string_view text);
 // The text with every invalid byte sequence replaced by U+FFFD, for display.
 std::string to_valid_utf8_lossy(std::string_view text);
 
-// The longest text a message box shows, in characters; longer texts keep their whole form elsewhere
-// (reports, the clipboard).
-inline constexpr std::size_t kMessageBoxTextLimit = 2000;
+// The longest value from outside the program (a path, a deck title, a server's text) that a message shows,
+// in characters: a message holds a few such values beside its own words, which are never cut.
+inline constexpr std::size_t kOutsideValueLimit = 300;
+
+// The longest text a message box shows, in characters: a last guard against a text that carries an outside
+// value nobody shortened; every message the program builds stays far below it.
+inline constexpr std::size_t kMessageBoxTextLimit = 20000;
 
 // The text cut after `limit` characters (code points; an invalid byte counts as one) with "…" appended, or
 // the whole text when it is not longer. Never cuts inside a character.
 std::string shorten_text(std::string_view text, std::size_t limit = kMessageBoxTextLimit);
+
+// shorten_text of `text` at kOutsideValueLimit.
+inline std::string shorten_outside_value(std::string_view text) { return shorten_text(text, kOutsideValueLimit); }
 
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);

@@ -20,7 +20,7 @@ CardBatchTexts card_batch_texts(Language language) {
 
 CardBatchStep CardBatch::add(std::string_view prompt, std::string_view response) {
   const Language language = input_.language;
-  if (auto problem = check_card_texts(language, prompt, response)) {
+  if (auto problem = check_card_texts_for_deck(language, prompt, response, input_.prompt_in_use)) {
     return {std::move(problem->status), std::nullopt, "", false, problem->field};
   }
   auto card = new_datum(prompt, response);

@@ -27,6 +27,8 @@ using AddCardToDeck = std::function<Result<std::uint64_t, std::string>(Datum car
 struct CardBatchInput {
   Language language = Language::English;
   AddCardToDeck add_card{};
+  // Add refuses a prompt that this says a card of the deck has.
+  PromptInUse prompt_in_use{};
 };
 
 struct CardBatchOutcome {
@@ -63,7 +65,8 @@ class CardBatch {
  public:
   explicit CardBatch(CardBatchInput input) : input_(std::move(input)) {}
 
-  // Checks the two texts ("Prompt required." / "Response required.", the fields kept); otherwise adds the
+  // Checks the two texts ("Prompt required." / "Response required.", a reserved line, "A card with this
+  // prompt already exists.": the status, the fields kept); otherwise adds the
   // card through the caller: success gives "Card added. {total_cards} cards in deck.", clears both fields
   // and marks the batch changed; failure gives the error box and keeps the fields and status. The focus goes
   // to the blank field, else to the prompt.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "dialogs/dialog_input.h"
 #include "engine/deck_format.h"
 #include "settings/language.h"
 
@@ -17,6 +18,8 @@ struct CardEditorInput {
   Language language = Language::English;
   // The card to edit (only its prompt and response are shown); none for a new card.
   std::optional<Datum> card{};
+  // Save refuses a prompt that this says another card has (the edited card not counted).
+  PromptInUse prompt_in_use{};
 };
 
 // The texts exactly as typed (not trimmed, never blank) and, for a new card, the non-reversible check box.

@@ -32,10 +32,12 @@ void fill_card_editor(const DialogCardEditorXrc& xrc, const CardEditorInput& inp
   xrc.text_card_response->SetInsertionPoint(0);
 }
 
-void bind_card_editor_buttons(const DialogCardEditorXrc& xrc, Language language) {
-  xrc.button_card_save->Bind(wxEVT_BUTTON, [xrc, language](wxCommandEvent&) {
-    const auto problem = check_card_texts(language, utf8_text(xrc.text_card_prompt->GetValue()),
-                                          utf8_text(xrc.text_card_response->GetValue()));
+void bind_card_editor_buttons(const DialogCardEditorXrc& xrc, const CardEditorInput& input) {
+  xrc.button_card_save->Bind(wxEVT_BUTTON, [xrc, language = input.language,
+                                            in_use = input.prompt_in_use](wxCommandEvent&) {
+    const auto problem =
+        check_card_texts_for_deck(language, utf8_text(xrc.text_card_prompt->GetValue()),
+                                  utf8_text(xrc.text_card_response->GetValue()), in_use);
     if (!problem) {
       xrc.dialog->EndModal(wxID_OK);
       return;
@@ -55,7 +57,7 @@ std::optional<CardEditorResult> show_card_editor_dialog(wxWindow* parent, const 
   label_card_editor(xrc, input);
   fill_card_editor(xrc, input);
   wrap_label_to_width(*xrc.label_card_status);
-  bind_card_editor_buttons(xrc, input.language);
+  bind_card_editor_buttons(xrc, input);
   apply_dialog_button_roles(*xrc.dialog, card_editor_button_roles);
   xrc.text_card_prompt->SetFocus();
 

@@ -223,11 +223,12 @@ std::string independent_copy_failed_text(Language language, std::string_view err
 }
 
 QuestionRequest make_independent_copy_question(Language language) {
-  return {translate_message(language, "Make Independent Copy"),
-          translate_message(language,
-                            "This will give the deck a new sync identity and reset visibility to Private "
-                            "before you save. Cards, audio, and local study history are kept, but local sync "
-                            "revision information for the old identity is cleared. Continue?")};
+  return question_box(
+      Question::MakeIndependentCopy, translate_message(language, "Make Independent Copy"),
+      translate_message(language,
+                        "This will give the deck a new sync identity and reset visibility to Private "
+                        "before you save. Cards, audio, and local study history are kept, but local sync "
+                        "revision information for the old identity is cleared. Continue?"));
 }
 
 DeckPropertiesTexts deck_properties_texts(Language language) {

@@ -36,6 +36,16 @@ std::optional<CardTextProblem> check_card_texts(Language language, std::string_v
   return std::nullopt;
 }
 
+std::optional<CardTextProblem> check_card_texts_for_deck(Language language, std::string_view prompt,
+                                                         std::string_view response, const PromptInUse& in_use) {
+  if (auto problem = check_card_texts(language, prompt, response)) return problem;
+  if (in_use && in_use(prompt)) {
+    return CardTextProblem{CardField::Prompt,
+                           translate_message(language, "A card with this prompt already exists.")};
+  }
+  return std::nullopt;
+}
+
 bool is_enter_key(const KeyPress& key) {
   const bool enter_character = key.unicode == 10 || key.unicode == 13;
   const bool enter_code = key.key_code == 10 || key.key_code == kKeyReturn || key.key_code == kKeyNumpadEnter;

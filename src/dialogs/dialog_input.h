@@ -2,6 +2,7 @@
 // wx-free and pure; any thread may call these.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,15 @@ struct CardTextProblem {
 // first, a text naming a line the deck file reserves ("---", "===", ...), translated, with that field.
 std::optional<CardTextProblem> check_card_texts(Language language, std::string_view prompt,
                                                 std::string_view response);
+
+// Whether another card of the open deck already has `prompt`; the dialog's caller answers from the deck
+// (taking the application state for the one call). Empty: no prompt is taken.
+using PromptInUse = std::function<bool(std::string_view prompt)>;
+
+// check_card_texts, then "A card with this prompt already exists." for the prompt when `in_use` says so,
+// so the dialog refuses it while the typed text is still there.
+std::optional<CardTextProblem> check_card_texts_for_deck(Language language, std::string_view prompt,
+                                                         std::string_view response, const PromptInUse& in_use);
 
 // A key-down event as the dialogs see it: the Unicode character (0 when none), the key code and the
 // modifiers.

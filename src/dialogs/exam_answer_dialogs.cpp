@@ -196,6 +196,9 @@ void show_exam_summary_dialog(wxWindow* parent, const ExamSummaryDialogInput& in
   show_exam_text(*xrc.text_exam_summary, input.text);
   xrc.button_exam_summary_save_report->Bind(wxEVT_BUTTON, [xrc, save = input.save](wxCommandEvent&) {
     if (save) xrc.label_exam_summary_status->SetLabel(wx_text(save()));
+    // Enter goes to the focused button: after a save it must close the summary, not save again.
+    xrc.button_exam_summary_ok->SetDefault();
+    xrc.button_exam_summary_ok->SetFocus();
   });
   xrc.button_exam_summary_ok->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   apply_dialog_button_roles(*xrc.dialog, exam_summary_button_roles);

@@ -5,6 +5,7 @@
 // of the boxes that several flows share. Everything here is wx-free and pure; any thread may call it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -27,11 +28,40 @@ struct MessageBoxRequest {
 struct QuestionRequest {
   std::string title{};
   std::string text{};
-  // Set for questions whose Yes deletes data for good, so that Enter alone never confirms them.
+  // No is the default button (question_box sets it from the question).
   bool default_no = false;
 
   friend bool operator==(const QuestionRequest&, const QuestionRequest&) = default;
 };
+
+// Every question the program asks, named by what its Yes does.
+enum class Question : std::uint8_t {
+  OpenAnotherDeck,          // "No Deck Is Open"
+  CreateMissingDeck,        // "Create Deck"
+  ApplyBulkCardAction,      // flags or suspends the shown cards
+  MakeCardsReversible,
+  ReclaimDatabaseSpace,
+  ResolveDuplicatePrompts,  // opens the per-prompt choice, which asks again for each group
+  RemoveCard,
+  RemoveInoperativeAudio,
+  UndoLastBulkReversal,
+  ScrubReviewDatabase,
+  WipeBackupDirectory,
+  DeleteOldBackups,
+  ReplaceExistingFile,
+  RestoreFullDeck,
+  MakeIndependentCopy,      // replaces the deck's sync identity
+  DownloadSyncedDeck,       // replaces the local deck, its audio and study history
+  SyncUploadConflict,       // Yes replaces the server's newer deck
+  DeleteSyncedDeck,
+  InvalidateAllSyncTokens,  // logs every installation out
+};
+
+// True when Yes deletes, replaces or logs out: No is then the default button, so Enter alone never does it.
+bool question_defaults_to_no(Question question);
+
+// The box of `question` with its title and text (translated by the caller) and its default button.
+QuestionRequest question_box(Question question, std::string title, std::string text);
 
 // The answer of a Yes/No/Cancel question; closing the box counts as Cancel.
 enum class YesNoCancel { Yes, No, Cancel };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/numbers.h"
 #include "common/single_line_text.h"
 #include "common/text.h"
 #include "settings/translations.h"
@@ -105,8 +106,8 @@ OptionsFields options_fields(const OptionsDialogInput& input) {
   for (std::size_t index = 0; index < kOptionsChoiceCount; ++index) {
     fields.choices[index] = options_choice_index(static_cast<OptionsChoice>(index), values[index]);
   }
-  fields.minimum_cards =
-      static_cast<int>(std::min<std::uint64_t>(input.values.minimum_cards_per_session, kMinimumCardsSpinMax));
+  fields.minimum_cards = std::to_string(
+      std::min<std::uint64_t>(input.values.minimum_cards_per_session, kMinimumCardsSpinMax));
   fields.review_audio_cues = input.values.review_audio_cues;
   fields.minimize_to_tray = input.values.minimize_to_tray;
   fields.sync_server_url = input.sync_server_url.value_or("");
@@ -114,7 +115,20 @@ OptionsFields options_fields(const OptionsDialogInput& input) {
   return fields;
 }
 
+std::optional<int> minimum_cards_value(std::string_view text) {
+  const auto value = parse_decimal_u64(trim_white_space(text), PlusSign::Accepted);
+  if (!value || *value > static_cast<std::uint64_t>(kMinimumCardsSpinMax)) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
 std::optional<OptionsProblem> check_options_fields(Language language, const OptionsFields& fields) {
+  if (!minimum_cards_value(fields.minimum_cards)) {
+    return OptionsProblem{
+        OptionsTextField::MinimumCards,
+        translate_message(language,
+                          "Enter a whole number from 0 to {maximum} for the minimum cards per session.",
+                          {{"maximum", std::to_string(kMinimumCardsSpinMax)}})};
+  }
   if (has_line_break(fields.sync_server_url)) {
     return OptionsProblem{OptionsTextField::SyncServerUrl,
                           translate_message(language, "Sync server URL must be a single line.")};
@@ -147,10 +161,9 @@ OptionsDialogResult options_result(const OptionsDialogInput& input, const Option
   values.quiz_audio_policy = static_cast<QuizAudioPolicy>(value(OptionsChoice::QuizAudio));
   values.calibration_recall_rule =
       static_cast<CalibrationRecallRule>(value(OptionsChoice::CalibrationRecallRule));
-  const int opened_spin = options_fields(input).minimum_cards;
-  if (fields.minimum_cards != opened_spin) {
-    values.minimum_cards_per_session = static_cast<std::uint64_t>(std::max(fields.minimum_cards, 0));
-  }
+  const std::optional<int> opened_spin = minimum_cards_value(options_fields(input).minimum_cards);
+  const std::optional<int> typed = minimum_cards_value(fields.minimum_cards);
+  if (typed && typed != opened_spin) values.minimum_cards_per_session = static_cast<std::uint64_t>(*typed);
   values.review_audio_cues = fields.review_audio_cues;
   values.minimize_to_tray = fields.minimize_to_tray;
   return {std::move(values), fields.sync_server_url, is_sync_server_disabled_value(fields.sync_server_url),
@@ -205,12 +218,12 @@ std::vector<std::string> options_choice_labels(Language language, OptionsChoice 
 }
 
 QuestionRequest delete_old_backups_question(Language language) {
-  return {translate_message(language, "Delete Old Backups"),
-          translate_message(language,
-                            "Delete obsolete deck backups?\n\nBrelin will keep only the newest ordinary deck "
-                            "backup and the newest automatic full deck backup for each original deck path. "
-                            "Ordinary deck backups may be renumbered. This cannot be undone."),
-          true};
+  return question_box(
+      Question::DeleteOldBackups, translate_message(language, "Delete Old Backups"),
+      translate_message(language,
+                        "Delete obsolete deck backups?\n\nBrelin will keep only the newest ordinary deck "
+                        "backup and the newest automatic full deck backup for each original deck path. "
+                        "Ordinary deck backups may be renumbered. This cannot be undone."));
 }
 
 }  // namespace brelin

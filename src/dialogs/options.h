@@ -67,7 +67,7 @@ inline constexpr int kMinimumCardsSpinMax = 100'000;
 // What the controls hold. A choice's selection is none when nothing is selected.
 struct OptionsFields {
   std::array<std::optional<std::size_t>, kOptionsChoiceCount> choices{};
-  int minimum_cards = 0;
+  std::string minimum_cards{};  // the spin control's text as typed
   bool review_audio_cues = false;
   bool minimize_to_tray = false;
   std::string sync_server_url{};
@@ -82,18 +82,24 @@ struct OptionsFields {
 // The controls as the dialog opens.
 OptionsFields options_fields(const OptionsDialogInput& input);
 
-// The text fields OK may refuse.
-enum class OptionsTextField : std::uint8_t { SyncServerUrl, DeviceName };
+// The fields OK may refuse.
+enum class OptionsTextField : std::uint8_t { MinimumCards, SyncServerUrl, DeviceName };
 
 struct OptionsProblem {
   OptionsTextField field = OptionsTextField::SyncServerUrl;
   std::string status{};  // translated
 };
 
-// What OK refuses: a sync server URL, then a device name, holding CR or LF. None: the dialog may close.
+// The minimum cards as a number, none when the text is not a whole number from 0 to kMinimumCardsSpinMax
+// (white space around it and one leading "+" allowed).
+std::optional<int> minimum_cards_value(std::string_view text);
+
+// What OK refuses, in the dialog's order: a minimum cards text that minimum_cards_value refuses (the status
+// names the range), then a sync server URL, then a device name, holding CR or LF. None: the dialog may close.
 std::optional<OptionsProblem> check_options_fields(Language language, const OptionsFields& fields);
 
-// The values after OK. A choice without a selection keeps the value it opened with; a spin value equal to
+// The values after OK, for fields that check_options_fields accepted. A choice without a selection keeps
+// the value it opened with; a spin value equal to
 // the opened value clamped to the spin's range keeps the opened value (so a stored value above the range
 // survives an untouched dialog). The URL and the device name are the fields as typed.
 OptionsDialogResult options_result(const OptionsDialogInput& input, const OptionsFields& fields);

@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "dialogs/toolkit_boxes.h"
+#include "dialogs/typed_spin_text.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/window_fit.h"
 #include "ui/xrc_dialogs.h"
@@ -24,6 +25,18 @@ std::array<wxChoice*, kOptionsChoiceCount> choice_controls(const DialogOptionsXr
           xrc.choice_options_exam_post_answer_audio,
           xrc.choice_options_quiz_audio,
           xrc.choice_options_calibration_recall_rule};
+}
+
+wxWindow* refused_field(const DialogOptionsXrc& xrc, OptionsTextField field) {
+  switch (field) {
+    case OptionsTextField::MinimumCards:
+      return xrc.spin_options_minimum_cards;
+    case OptionsTextField::SyncServerUrl:
+      return xrc.text_options_sync_server_url;
+    case OptionsTextField::DeviceName:
+      return xrc.text_options_local_device_name;
+  }
+  return xrc.text_options_sync_server_url;
 }
 
 void label_checkbox(wxCheckBox* box, const std::string& text) {
@@ -69,7 +82,8 @@ void fill_options(const DialogOptionsXrc& xrc, Language language, const OptionsF
     if (fields.choices[index]) choice->SetSelection(static_cast<int>(*fields.choices[index]));
   }
   xrc.spin_options_minimum_cards->SetRange(0, kMinimumCardsSpinMax);
-  xrc.spin_options_minimum_cards->SetValue(fields.minimum_cards);
+  xrc.spin_options_minimum_cards->SetValue(minimum_cards_value(fields.minimum_cards).value_or(0));
+  keep_refused_spin_text(*xrc.spin_options_minimum_cards, &minimum_cards_value);
   xrc.checkbox_options_review_audio_cues->SetValue(fields.review_audio_cues);
   xrc.checkbox_options_minimize_to_tray->SetValue(fields.minimize_to_tray);
   xrc.text_options_sync_server_url->ChangeValue(wx_text(fields.sync_server_url));
@@ -83,7 +97,7 @@ OptionsFields read_options(const DialogOptionsXrc& xrc) {
     const int selection = choices[index]->GetSelection();
     if (selection != wxNOT_FOUND) fields.choices[index] = static_cast<std::size_t>(selection);
   }
-  fields.minimum_cards = xrc.spin_options_minimum_cards->GetValue();
+  fields.minimum_cards = utf8_text(xrc.spin_options_minimum_cards->GetTextValue());
   fields.review_audio_cues = xrc.checkbox_options_review_audio_cues->GetValue();
   fields.minimize_to_tray = xrc.checkbox_options_minimize_to_tray->GetValue();
   fields.sync_server_url = utf8_text(xrc.text_options_sync_server_url->GetValue());
@@ -100,9 +114,7 @@ void bind_options_buttons(const DialogOptionsXrc& xrc, const OptionsDialogInput&
       return;
     }
     xrc.label_options_status->SetLabel(wx_text(problem->status));
-    (problem->field == OptionsTextField::SyncServerUrl ? xrc.text_options_sync_server_url
-                                                       : xrc.text_options_local_device_name)
-        ->SetFocus();
+    refused_field(xrc, problem->field)->SetFocus();
   });
   xrc.button_options_cancel->Bind(wxEVT_BUTTON,
                                   [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });

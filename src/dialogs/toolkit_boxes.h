@@ -16,10 +16,14 @@
 
 namespace brelin {
 
-// Sets the box's Yes, No, OK and Cancel labels to the translated texts.
+// The lower-cased letter after the first '&' of `label`, 0 when there is none.
+char32_t mnemonic_letter(std::string_view label);
+
+// Sets the box's Yes, No, OK and Cancel labels to the translated texts; Yes, No and Cancel carry mnemonics.
 void label_message_box_buttons(wxMessageDialog& box, Language language);
 
-// Shows a modal box of `style` on `parent` with translated buttons; the id it ended with.
+// Shows a modal box of `style` on `parent` with translated buttons; the id it ended with. In a question
+// each button answers its mnemonic letter, alone or with Alt.
 int show_translated_message_box(wxWindow* parent, Language language, std::string_view title,
                                 std::string_view text, long style);
 

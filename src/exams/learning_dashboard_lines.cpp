@@ -142,7 +142,11 @@ std::string available_now_line(Language language, std::uint64_t due_now, std::ui
 
 std::string direction_recall_line(Language language, std::string_view english_label,
                                   const DashboardGroupStats& group) {
-  return translate_message(language, "{label}: {recall} ({estimated_cards} cards with estimates).",
+  return translate_message(language,
+                           lookup_plural_translation(language_code(language),
+                                                     "{label}: {recall} ({estimated_cards} card with an estimate).",
+                                                     "{label}: {recall} ({estimated_cards} cards with estimates).",
+                                                     group.estimated_cards),
                            {{"label", translated_text(language, english_label)},
                             {"recall", optional_percent_text(language, group.average_recall)},
                             count_argument("estimated_cards", group.estimated_cards)});

@@ -172,7 +172,11 @@ std::string distribution_section_body(Language language, const DashboardGroupSta
   };
   const std::vector<std::string> lines{
       translate_message(language,
-                        "Average estimated recall: {recall} ({estimated_cards} cards with estimates).",
+                        lookup_plural_translation(
+                            language_code(language),
+                            "Average estimated recall: {recall} ({estimated_cards} card with an estimate).",
+                            "Average estimated recall: {recall} ({estimated_cards} cards with estimates).",
+                            estimated),
                         {{"recall", optional_percent_text(language, all.average_recall)},
                          count_argument("estimated_cards", estimated)}),
       recall_line("Median estimated recall: {recall}.", all.median_recall),

@@ -94,10 +94,19 @@ std::optional<std::string> deck_flow_line(Language language, const LearningDashb
       model.first_seen_previous_7_days == 0 && model.first_seen_earlier == 0) {
     return translated_text(language, "Card first-seen tracking has just started for this review database.");
   }
+  static constexpr TwoCountTemplates kForms{
+      "Deck flow, last 7 days: {first_seen} deck card first seen; {graduated} standard card reached review "
+      "state.",
+      "Deck flow, last 7 days: {first_seen} deck card first seen; {graduated} standard cards reached review "
+      "state.",
+      "Deck flow, last 7 days: {first_seen} deck cards first seen; {graduated} standard card reached review "
+      "state.",
+      "Deck flow, last 7 days: {first_seen} deck cards first seen; {graduated} standard cards reached review "
+      "state."};
   return translate_message(
       language,
-      "Deck flow, last 7 days: {first_seen} deck cards first seen; {graduated} standard cards reached review "
-      "state.",
+      lookup_two_count_translation(language_code(language), kForms, model.first_seen_last_7_days,
+                                   model.standard.learned_last_7_days),
       {count_argument("first_seen", model.first_seen_last_7_days),
        count_argument("graduated", model.standard.learned_last_7_days)});
 }

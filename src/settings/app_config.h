@@ -222,6 +222,14 @@ std::vector<std::filesystem::path> filter_recent_deck_paths(
                                                                const std::filesystem::path& deck_path,
                                                                Language language);
 
+// remember_opened_deck when `opened` replaced the open deck `left`: `left` becomes the second recent deck,
+// so the deck the user just left (the one opened at start-up included) stays one menu item away. A `left`
+// holding CR or LF is not remembered; `opened` as remember_opened_deck says.
+[[nodiscard]] Result<void, SettingsError> remember_deck_switch(const SettingsStorage& storage,
+                                                               const std::filesystem::path& opened,
+                                                               const std::filesystem::path& left,
+                                                               Language language);
+
 // Drops the owner identity and the token of the stored sync login.
 [[nodiscard]] Result<void, SettingsError> clear_stored_sync_login(const SettingsStorage& storage,
                                                                   Language language);

@@ -350,6 +350,20 @@ Result<void, SettingsError> remember_opened_deck(const SettingsStorage& storage,
   });
 }
 
+Result<void, SettingsError> remember_deck_switch(const SettingsStorage& storage,
+                                                 const std::filesystem::path& opened,
+                                                 const std::filesystem::path& left, Language language) {
+  const bool keep_opened = !path_holds_line_break(opened);
+  const bool keep_left = !left.empty() && !path_holds_line_break(left);
+  if (!keep_opened && !keep_left) return Ok{};
+  return change_settings(storage, language, [&](AppConfig& config) {
+    if (keep_left) add_recent_deck(config.recent_decks, left);
+    if (!keep_opened) return;
+    config.last_open_deck = opened;
+    add_recent_deck(config.recent_decks, opened);
+  });
+}
+
 Result<void, SettingsError> clear_stored_sync_login(const SettingsStorage& storage, Language language) {
   return change_settings(storage, language, [](AppConfig& config) {
     config.sync_owner_identity.reset();

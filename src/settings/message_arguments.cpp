@@ -4,8 +4,12 @@
 
 namespace brelin::message_detail {
 
+MessageArgument outside_arg(std::string_view name, std::string_view value) {
+  return {name, shorten_outside_value(value)};
+}
+
 MessageArgument path_arg(std::string_view name, const std::filesystem::path& value) {
-  return {name, to_valid_utf8_lossy(value.native())};
+  return {name, shorten_outside_value(to_valid_utf8_lossy(value.native()))};
 }
 
 }  // namespace brelin::message_detail

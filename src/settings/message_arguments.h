@@ -24,7 +24,12 @@ inline MessageArgument signed_arg(std::string_view name, std::int64_t value) {
   return {name, std::to_string(value)};
 }
 
-// The path's display form: its bytes as UTF-8, each invalid sequence shown as U+FFFD.
+// A value from outside the program (a path, a title, a server's text), shortened
+// (shorten_outside_value) so that it never pushes the message's own words out of its box.
+MessageArgument outside_arg(std::string_view name, std::string_view value);
+
+// The path's display form: its bytes as UTF-8, each invalid sequence shown as U+FFFD; shortened as
+// outside_arg shortens.
 MessageArgument path_arg(std::string_view name, const std::filesystem::path& value);
 
 inline std::string_view translated(Language language, std::string_view key) {
@@ -41,6 +46,12 @@ inline std::string_view counted(Language language, std::string_view singular, st
 inline std::string fill_text(Language language, std::string_view message_template, std::string_view name,
                              std::string_view value) {
   return translate_message(language, message_template, {text_arg(name, value)});
+}
+
+// A template with a single value from outside the program.
+inline std::string fill_outside(Language language, std::string_view message_template, std::string_view name,
+                                std::string_view value) {
+  return translate_message(language, message_template, {outside_arg(name, value)});
 }
 
 // A counted template pair whose count both chooses the form and fills the placeholder `name`.

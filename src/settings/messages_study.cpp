@@ -61,13 +61,13 @@ std::string message_bulk_shown_cards_question(Language language, const CountedTe
 }
 
 std::string message_card_added(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Card added. {total_cards} cards.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Card added. {total_cards} card.", "Card added. {total_cards} cards.",
+                      "total_cards", total_cards);
 }
 
 std::string message_card_added_cards_in_deck(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Card added. {total_cards} cards in deck.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Card added. {total_cards} card in deck.",
+                      "Card added. {total_cards} cards in deck.", "total_cards", total_cards);
 }
 
 std::string message_card_number_response_preview(Language language, std::uint64_t card_number,
@@ -78,8 +78,8 @@ std::string message_card_number_response_preview(Language language, std::uint64_
 }
 
 std::string message_card_saved(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Card saved. {total_cards} cards.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Card saved. {total_cards} card.", "Card saved. {total_cards} cards.",
+                      "total_cards", total_cards);
 }
 
 std::string message_cards_due_now_status(Language language, std::uint64_t total_cards,
@@ -120,7 +120,7 @@ std::string message_could_not_record_answer(Language language, std::string_view 
       language,
       "Could not record the answer in review database {review_db_path}: {error}\n\nThe answer "
       "was not recorded and the current card remains in the study session.",
-      {text_arg("review_db_path", review_db_path), text_arg("error", error)});
+      {outside_arg("review_db_path", review_db_path), text_arg("error", error)});
 }
 
 std::string message_could_not_record_session_summary_warning(Language language,
@@ -130,7 +130,7 @@ std::string message_could_not_record_session_summary_warning(Language language,
                            "Warning: could not record the study session summary in {review_db_path}: "
                            "{error}\n\nIndividual card answers "
                            "were recorded, but the session-level summary may be missing from later analysis.",
-                           {text_arg("review_db_path", review_db_path), text_arg("error", error)});
+                           {outside_arg("review_db_path", review_db_path), text_arg("error", error)});
 }
 
 std::string message_could_not_start_scheduled_session(Language language, std::string_view error) {
@@ -161,7 +161,9 @@ std::string message_duplicate_prompt_warning(Language language, std::uint64_t ca
 std::string message_ended_session_early(Language language, std::uint64_t reviewed_cards,
                                         std::uint64_t total_cards) {
   return translate_message(
-      language, "Ended the session early after studying {reviewed_cards} of {total_cards} cards.",
+      language,
+      counted(language, "Ended the session early after studying {reviewed_cards} of {total_cards} card.",
+              "Ended the session early after studying {reviewed_cards} of {total_cards} cards.", total_cards),
       {count_arg("reviewed_cards", reviewed_cards), count_arg("total_cards", total_cards)});
 }
 
@@ -171,8 +173,9 @@ std::string message_flagged_shown_cards(Language language, std::uint64_t card_co
 }
 
 std::string message_force_started_study_session(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Force started a study session through all {total_cards} cards.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Force started a study session through {total_cards} card.",
+                      "Force started a study session through all {total_cards} cards.", "total_cards",
+                      total_cards);
 }
 
 std::string message_lapses_relearned(Language language, std::uint32_t lapses) {
@@ -193,7 +196,9 @@ std::string message_learning_step_scheduled_at(Language language, std::string_vi
 std::string message_loaded_cards(Language language, std::uint64_t total_cards,
                                  std::string_view phase_instruction) {
   return translate_message(
-      language, "Loaded {total_cards} cards. {phase_instruction}",
+      language,
+      counted(language, "Loaded {total_cards} card. {phase_instruction}",
+              "Loaded {total_cards} cards. {phase_instruction}", total_cards),
       {count_arg("total_cards", total_cards), text_arg("phase_instruction", phase_instruction)});
 }
 
@@ -228,32 +233,43 @@ std::string message_ready_screen_deck_summary(Language language, std::uint64_t t
                                               const std::optional<ScheduledNowSummary>& scheduled_now,
                                               std::string_view review_db_path) {
   return translate_message(language,
-                           "Deck: {total_cards} cards.\nMinimum per session: "
-                           "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
-                           "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
-                           "Start: all cards not suspended or "
-                           "deferred, random order.",
+                           counted(language,
+                                   "Deck: {total_cards} card.\nMinimum per session: "
+                                   "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
+                                   "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
+                                   "Start: all cards not suspended or deferred, random order.",
+                                   "Deck: {total_cards} cards.\nMinimum per session: "
+                                   "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
+                                   "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
+                                   "Start: all cards not suspended or deferred, random order.",
+                                   total_cards),
                            {count_arg("total_cards", total_cards),
                             count_arg("minimum_cards_per_session", minimum_cards_per_session),
                             text_arg("scheduled_text", scheduled_now_line(language, scheduled_now)),
-                            text_arg("review_db_path", review_db_path)});
+                            outside_arg("review_db_path", review_db_path)});
 }
 
 std::string message_ready_to_start_study_session(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Ready to start a new study session through {total_cards} cards.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Ready to start a new study session through {total_cards} card.",
+                      "Ready to start a new study session through {total_cards} cards.", "total_cards",
+                      total_cards);
 }
 
 std::string message_recent_recall_rate(Language language, std::uint64_t recalled, std::uint64_t considered,
                                        std::string_view percent) {
   return translate_message(
-      language, "{recalled} of last {considered} recalled ({percent})",
+      language,
+      counted(language, "{recalled} of {considered} recent answer recalled ({percent})",
+              "{recalled} of last {considered} recalled ({percent})", considered),
       {count_arg("recalled", recalled), count_arg("considered", considered), text_arg("percent", percent)});
 }
 
 std::string message_recorded_attempt_completed_all(Language language, std::int64_t review_id,
                                                    std::uint64_t total_cards) {
-  return translate_message(language, "Recorded attempt {review_id} and completed all {total_cards} cards.",
+  return translate_message(language,
+                           counted(language, "Recorded attempt {review_id} and completed {total_cards} card.",
+                                   "Recorded attempt {review_id} and completed all {total_cards} cards.",
+                                   total_cards),
                            {signed_arg("review_id", review_id), count_arg("total_cards", total_cards)});
 }
 
@@ -298,7 +314,9 @@ std::string message_removed_bulk_reversal_cards(Language language, std::uint64_t
 std::string message_removed_card(Language language, std::uint64_t removed_card_number,
                                  std::uint64_t total_cards) {
   return translate_message(
-      language, "Removed card {removed_card_number}. {total_cards} cards.",
+      language,
+      counted(language, "Removed card {removed_card_number}. {total_cards} card.",
+              "Removed card {removed_card_number}. {total_cards} cards.", total_cards),
       {count_arg("removed_card_number", removed_card_number), count_arg("total_cards", total_cards)});
 }
 
@@ -356,8 +374,8 @@ std::string message_started_flagged_study_session(Language language, std::uint64
 }
 
 std::string message_started_study_session(Language language, std::uint64_t total_cards) {
-  return translate_message(language, "Started a study session through {total_cards} cards.",
-                           {count_arg("total_cards", total_cards)});
+  return fill_counted(language, "Started a study session through {total_cards} card.",
+                      "Started a study session through {total_cards} cards.", "total_cards", total_cards);
 }
 
 std::string message_suspended_shown_cards(Language language, std::uint64_t card_count) {

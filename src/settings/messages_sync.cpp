@@ -23,7 +23,7 @@ std::string progress_message(Language language, std::string_view message_templat
 std::string owner_message(Language language, std::string_view message_template,
                           std::optional<std::string_view> owner_identity) {
   if (!owner_identity) return std::string(translated(language, kNoSyncLoginStored));
-  return fill_text(language, message_template, "owner_identity", *owner_identity);
+  return fill_outside(language, message_template, "owner_identity", *owner_identity);
 }
 
 std::string study_history_word(Language language, bool included) {
@@ -76,11 +76,11 @@ std::string message_could_not_generate_audio_report(Language language, std::stri
                                                     std::string_view report_path) {
   return translate_message(language,
                            "Brelin could not generate audio: {error}\n\nOutput report: {report_path}",
-                           {text_arg("error", error), text_arg("report_path", report_path)});
+                           {text_arg("error", error), outside_arg("report_path", report_path)});
 }
 
 std::string message_could_not_play_audio_file(Language language, std::string_view path) {
-  return fill_text(language, "Could not play audio file: {path}", "path", path);
+  return fill_outside(language, "Could not play audio file: {path}", "path", path);
 }
 
 std::string message_contacting_sync_server(Language language, std::string_view server) {
@@ -112,11 +112,11 @@ std::string message_deck_owned_by_other_account(Language language, std::string_v
       "it will not upload this deck. Use Edit Deck Metadata -> Make Independent Copy if this should become "
       "your own "
       "synced copy.",
-      {text_arg("remote_owner", remote_owner), text_arg("current_owner", current_owner)});
+      {outside_arg("remote_owner", remote_owner), outside_arg("current_owner", current_owner)});
 }
 
 std::string message_delete_synced_deck_question(Language language, std::string_view deck_label) {
-  return fill_text(
+  return fill_outside(
       language,
       "Delete this deck from the sync server?\n\n{deck_label}\n\nThis deletes the remote deck metadata "
       "and all stored sync bundles for this deck. It does not delete your local deck.",
@@ -124,11 +124,11 @@ std::string message_delete_synced_deck_question(Language language, std::string_v
 }
 
 std::string message_deleted_synced_deck(Language language, std::string_view deck_label) {
-  return fill_text(language, "Deleted the synced deck.\n\n{deck_label}", "deck_label", deck_label);
+  return fill_outside(language, "Deleted the synced deck.\n\n{deck_label}", "deck_label", deck_label);
 }
 
 std::string message_download_new_synced_deck_question(Language language, std::string_view sync_directory) {
-  return fill_text(
+  return fill_outside(
       language,
       "Download and restore this deck from the sync target?\n\nSync target: {sync_directory}\n\nNo "
       "local deck with this sync ID was found. Brelin will restore it as a separate deck and will avoid "
@@ -146,7 +146,7 @@ std::string message_downloaded_and_restored_deck(Language language, std::string_
       language,
       "Downloaded and restored the deck from the sync target.\n\nDeck file: {deck_path}\n"
       "Revision: {revision}\nStudy history: {study_history}\n\n{backup_notice}",
-      {text_arg("deck_path", deck_path), text_arg("revision", revision),
+      {outside_arg("deck_path", deck_path), outside_arg("revision", revision),
        text_arg("study_history", study_history_word(language, with_study_history)),
        text_arg("backup_notice", backup_notice)});
 }
@@ -225,11 +225,11 @@ std::string message_generated_audio_report(Language language, const GeneratedAud
        count_arg("preserved_existing_files", counts.preserved_existing_files),
        count_arg("skipped_unchanged", counts.skipped_unchanged),
        count_arg("skipped_missing_id", counts.skipped_missing_id),
-       count_arg("skipped_empty_text", counts.skipped_empty_text), text_arg("report_path", report_path)});
+       count_arg("skipped_empty_text", counts.skipped_empty_text), outside_arg("report_path", report_path)});
 }
 
 std::string message_invalidate_all_sync_tokens_question(Language language, std::string_view owner_identity) {
-  return fill_text(
+  return fill_outside(
       language,
       "Invalidate every Brelin sync token for {owner_identity} on this server?\n\nThis logs out every "
       "copied Brelin folder and device currently using this sync account. Use it if a copied Brelin "
@@ -308,7 +308,7 @@ std::string message_remove_inoperative_audio_question(Language language, std::st
       "Remove inoperative audio files from {sidecar_dir}?\n\nFiles for cards no longer in the "
       "deck: {removed_card_count}\nFiles hidden by a preferred format: {shadowed_format_count}\n\n"
       "This deletes files from the deck sidecar directory. This cannot be undone.",
-      {text_arg("sidecar_dir", sidecar_dir), count_arg("removed_card_count", removed_card_count),
+      {outside_arg("sidecar_dir", sidecar_dir), count_arg("removed_card_count", removed_card_count),
        count_arg("shadowed_format_count", shadowed_format_count)});
 }
 
@@ -343,7 +343,7 @@ std::string message_replace_local_deck_from_sync_question(Language language, std
       "Download and restore this deck from the sync target?\n\nSync target: {sync_directory}\n\n"
       "Local deck to replace: {deck_path}\n\n{replacement_scope} Brelin will write a full "
       "compressed backup before replacing existing deck files.",
-      {text_arg("sync_directory", sync_directory), text_arg("deck_path", deck_path),
+      {outside_arg("sync_directory", sync_directory), outside_arg("deck_path", deck_path),
        text_arg("replacement_scope", scope)});
 }
 
@@ -358,7 +358,7 @@ std::string message_started_quiz_session(Language language, std::uint64_t total_
 }
 
 std::string message_sync_logged_in_as(Language language, std::string_view owner_identity) {
-  return fill_text(language, "Brelin is logged in to the sync server as {owner_identity}.", "owner_identity",
+  return fill_outside(language, "Brelin is logged in to the sync server as {owner_identity}.", "owner_identity",
                    owner_identity);
 }
 
@@ -384,8 +384,8 @@ std::string message_sync_revision_conflict_question(Language language,
                            "to download the remote copy instead. Brelin will write a full compressed backup "
                            "before replacing local "
                            "files.\n\nChoose Cancel to do nothing.",
-                           {text_arg("local_revision", local_revision.value_or(none)),
-                            text_arg("remote_revision", remote_revision.value_or(none))});
+                           {outside_arg("local_revision", local_revision.value_or(none)),
+                            outside_arg("remote_revision", remote_revision.value_or(none))});
 }
 
 std::string message_under_confident_by(Language language, std::string_view difference) {
@@ -397,8 +397,8 @@ std::string message_uploaded_deck(Language language, std::string_view deck_uuid,
   return translate_message(language,
                            "Uploaded the deck to the sync target.\n\nRevision: {revision}\nSync target: "
                            "{sync_directory}\n\nTechnical details:\nDeck UUID: {deck_uuid}",
-                           {text_arg("deck_uuid", deck_uuid), text_arg("revision", revision),
-                            text_arg("sync_directory", sync_directory)});
+                           {text_arg("deck_uuid", deck_uuid), outside_arg("revision", revision),
+                            outside_arg("sync_directory", sync_directory)});
 }
 
 std::string message_value_range(Language language, std::string_view lower, std::string_view upper) {

@@ -44,6 +44,12 @@ std::string_view lookup_translation_in_context(std::string_view code, std::strin
   return found.data() == contextual_key.data() ? english : found;
 }
 
+std::string_view lookup_two_count_translation(std::string_view code, const TwoCountTemplates& forms,
+                                              std::uint64_t first, std::uint64_t second) noexcept {
+  if (first == 1) return lookup_translation(code, second == 1 ? forms.one_one : forms.one_many);
+  return lookup_translation(code, second == 1 ? forms.many_one : forms.many_many);
+}
+
 std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
                                            std::string_view plural, std::uint64_t count) noexcept {
   const bool one = count == 1;

@@ -33,6 +33,20 @@ std::string_view lookup_translation_in_context(std::string_view code, std::strin
 std::string_view lookup_plural_translation(std::string_view code, std::string_view singular,
                                            std::string_view plural, std::uint64_t count) noexcept;
 
+// The four English forms of a text that carries two counts, each a key of its own: the first count 1 or
+// not, then the second.
+struct TwoCountTemplates {
+  std::string_view one_one;
+  std::string_view one_many;
+  std::string_view many_one;
+  std::string_view many_many;
+};
+
+// The form `first` and `second` choose (1 the singular, every other count the plural), translated. Returns
+// a view of static text. Allocates nothing and never fails.
+std::string_view lookup_two_count_translation(std::string_view code, const TwoCountTemplates& forms,
+                                              std::uint64_t first, std::uint64_t second) noexcept;
+
 // `text` translated into `language` (lookup_translation by the language's code), as an owned text.
 std::string translated_text(Language language, std::string_view text);
 

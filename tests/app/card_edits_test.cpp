@@ -33,7 +33,7 @@ TEST_F(CardEditsTest, TheFirstCardOfAnEmptyDeckGetsIdOneAndIsSelected) {
   ASSERT_EQ(state.deck.cards().size(), 1u);
   EXPECT_EQ(state.deck.cards()[0].id, 1u);
   EXPECT_EQ(state.selected_item_key, "card:1");
-  EXPECT_EQ(state.status_text, "Card added. 1 cards.");
+  EXPECT_EQ(state.status_text, "Card added. 1 card.");
   EXPECT_NE(deck_text().find("next_card_id=2\n"), std::string::npos);
   EXPECT_NE(deck_text().find("Q\n---\nA\n=1=\n"), std::string::npos);
 }

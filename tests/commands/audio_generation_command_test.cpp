@@ -75,7 +75,14 @@ TEST_F(AudioGenerationCommandTest, DecksThatCannotBeVoicedAreRefusedBeforeAnythi
 
 TEST_F(AudioGenerationCommandTest, ARunFillsTheGaugeAndReportsItsSummary) {
   open_deck_with_header(kVoicedHeader);
+  {
+    auto state = cell_->borrow_mut();
+    state->selected_item_key = "card:1";
+    state->options.review_audio_policy = ReviewAudioPolicy::Manual;  // the button shows only with audio on
+  }
+  std::filesystem::create_directories(dir_ / "decks" / "deck");
   scenario(
+      "touch " + (dir_ / "decks" / "deck" / "1.prompt.opus").string() + "\n"
       "out brelin-progress-total\\t3\\n\n"
       "out brelin-progress-step\\t1\\t3\\n\n"
       "out brelin-progress-step\\t3\\t3\\n\n"
@@ -91,7 +98,11 @@ TEST_F(AudioGenerationCommandTest, ARunFillsTheGaugeAndReportsItsSummary) {
                          "generated audio: 1\nNew audio files generated: 2\nManaged audio files "
                          "regenerated or converted: 3\nExisting untracked audio files preserved: 4\n"));
   EXPECT_THAT(done.text, HasSubstr("\n\nOutput report: " + reports() + "/deck-audio-generation-"));
-  EXPECT_TRUE(screen_.calls().empty());
+  // The screen is drawn again: the selected card's new audio gets its button.
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{{ScreenCallKind::Refresh}});
+  ASSERT_NE(screen_.drawn(), nullptr);
+  ASSERT_TRUE(screen_.drawn()->ready);
+  EXPECT_TRUE(screen_.drawn()->ready->selected_card_has_audio);
 }
 
 TEST_F(AudioGenerationCommandTest, VoiceProgramFailuresNameTheReport) {
@@ -118,7 +129,10 @@ TEST_F(AudioGenerationCommandTest, VoiceProgramFailuresNameTheReport) {
     ScriptedUiPort ui;
     write_deck(std::string(kVoicedHeader) + "\nQ1\n---\nA1\n=1=\n");
     const AppStateCell cell = make_app_state_cell(opened(quiet_options()));
-    generate_audio_command(cell, ui, screen_, settings_);
+    RecordingScreenPort screen;
+    generate_audio_command(cell, ui, screen, settings_);
+    // A run that failed may have written some files all the same; one that never started changed nothing.
+    EXPECT_EQ(screen.calls().size(), c.install_program ? 1u : 0u);
     ASSERT_FALSE(ui.calls().empty());
     EXPECT_EQ(ui.calls().back().title, "Could not generate audio");
     EXPECT_THAT(ui.calls().back().text, StartsWith(c.text_start));

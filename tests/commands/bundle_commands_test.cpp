@@ -281,7 +281,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
   EXPECT_EQ(ui_.calls()[0].chooser->start_folder, backups());
   EXPECT_EQ(
       ui_.calls()[1],
-      question("Restore Full Deck?",
+      default_no_question("Restore Full Deck?",
                "Restore this full deck bundle?\n\nBundle:\n" + bundle.string() +
                    "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
                    "included\n\nExisting files in the decks directory will be overwritten. Brelin will "

@@ -52,6 +52,26 @@ TEST_F(CardCommandsTest, AddingACardAppendsItAndRefreshesAfterTheChange) {
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 }
 
+// Refused inside the dialog, as a reserved line is: the typed card stays there to be mended.
+TEST_F(CardCommandsTest, APromptInUseIsRefusedInsideTheEditor) {
+  open_cell(2);
+  ui_.answer_card_editor(CardEditorResult{"Q1", "typed", false});
+  ui_.answer_card_editor(CardEditorResult{"Q1 again", "typed", false});
+  handle_add_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", ""}}));
+  EXPECT_EQ(ui_.shown_statuses(), std::vector<std::string>{"A card with this prompt already exists."});
+  EXPECT_THAT(deck_file(), HasSubstr("\nQ1 again\n---\ntyped\n"));
+
+  // An edited card's own prompt is not in use; another card's is.
+  select("card:2");
+  ui_.answer_card_editor(CardEditorResult{"Q1", "A2", false});
+  ui_.answer_card_editor(CardEditorResult{"Q2", "A2 better", false});
+  handle_edit_selected_card(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.shown_statuses().size(), 2u);
+  EXPECT_THAT(deck_file(), HasSubstr("\nQ2\n---\nA2 better\n"));
+  EXPECT_EQ(card_count(), 3u);
+}
+
 TEST_F(CardCommandsTest, ACancelledEditorChangesAndRefreshesNothing) {
   open_cell(1);
   ui_.answer_card_editor(std::nullopt);
@@ -373,12 +393,23 @@ TEST_F(CardCommandsTest, TheBatchRefreshesOnlyWhenItAddedACard) {
 
 TEST_F(CardCommandsTest, ABatchCardTheDeckRefusesShowsItsErrorAndNoRefresh) {
   open_cell(1);
-  ui_.answer_card_batch({{"Q1", "again"}});
+  start_pass();
+  ui_.answer_card_batch({{"P2", "R2"}});
   add_card_batch_command(cell_, ui_, screen_);
-  EXPECT_EQ(ui_.calls().back(),
-            box(MessageStyle::Error, "Could not add card", "A card with this prompt already exists."));
+  EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "Could not add card",
+                                    "Card modifications are only allowed before a cycle starts."));
   EXPECT_EQ(card_count(), 1u);
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
+TEST_F(CardCommandsTest, ABatchRefusesAPromptInUseInItsStatusLine) {
+  open_cell(1);
+  ui_.answer_card_batch({{"Q1", "again"}, {"Q1 again", "again"}});
+  add_card_batch_command(cell_, ui_, screen_);
+  EXPECT_EQ(ui_kinds(), std::vector{UiCallKind::CardBatch});
+  EXPECT_EQ(ui_.shown_statuses(), (std::vector<std::string>{"A card with this prompt already exists.",
+                                                            "Card added. 2 cards in deck."}));
+  EXPECT_EQ(card_count(), 2u);
 }
 
 TEST_F(CardCommandsTest, DetailsThatCannotBeReadShowTheError) {

@@ -67,7 +67,8 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
   const auto config = stored_settings();
   ASSERT_TRUE(config);
   EXPECT_EQ(config->last_open_deck, other);
-  EXPECT_EQ(config->recent_decks, std::vector{other});
+  // The deck left for the other one (here the one opened at start-up, never remembered) stays reachable.
+  EXPECT_EQ(config->recent_decks, (std::vector{other, deck_path()}));
   EXPECT_EQ(screen_.calls(),
             (std::vector<ScreenCall>{{.kind = ScreenCallKind::BuildRecentDecks, .path = other},
                                      {ScreenCallKind::RefreshAfterChange}}));

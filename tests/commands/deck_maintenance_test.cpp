@@ -130,7 +130,7 @@ TEST_P(DeclinedMaintenanceTest, ANoAnswerChangesAndRefreshesNothingAndTheQuestio
   const std::string status_before = status();
   ui_.answer_yes_no(false);
   c.command(cell_, ui_, screen_);
-  const bool deletes_for_good = c.title == "Scrub Review Database";
+  const bool deletes_for_good = c.title == "Scrub Review Database" || c.title == "Undo Last Bulk Reversal";
   EXPECT_EQ(ui_.calls(), std::vector{deletes_for_good ? default_no_question(c.title, c.question)
                                                       : question(c.title, c.question)});
   EXPECT_EQ(screen_kinds(), c.screen);
@@ -196,7 +196,8 @@ TEST_F(DeckMaintenanceTest, ABulkReversalAndItsUndoRefreshAfterTheChange) {
   ui_.answer_yes_no(true);
   undo_last_bulk_reversal_command(cell_, ui_, screen_);
   EXPECT_EQ(reversed_cards(), 0u);
-  EXPECT_EQ(ui_.calls()[1], question("Undo Last Bulk Reversal", with_note(kUndoQuestion, kRetainedNote)));
+  EXPECT_EQ(ui_.calls()[1],
+            default_no_question("Undo Last Bulk Reversal", with_note(kUndoQuestion, kRetainedNote)));
   EXPECT_EQ(screen_kinds(),
             (std::vector{ScreenCallKind::RefreshAfterChange, ScreenCallKind::RefreshAfterChange}));
 }

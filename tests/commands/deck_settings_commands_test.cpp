@@ -61,7 +61,7 @@ TEST_F(SettingsDialogFlowTest, OptionsShowsTheStateAndTheStoredSyncValues) {
   ui_.answer_options({.edit = [&](OptionsFields& fields) { shown = fields; }, .ok = false});
   run(MenuCommandKind::Options);
   ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->minimum_cards, 9);
+  EXPECT_EQ(shown->minimum_cards, "9");
   EXPECT_EQ(shown->choice(OptionsChoice::Language), 0u);  // the window speaks English
   EXPECT_EQ(shown->sync_server_url, "https://sync.example.org/");
   EXPECT_EQ(shown->device_name, "laptop");
@@ -72,7 +72,7 @@ TEST_F(SettingsDialogFlowTest, ChangedMinimumCardsReachesTheFileAndTheState) {
   write_settings(kSettings);
   open_cell(1);
   cell_->borrow_mut()->status_text = "old status";
-  ui_.answer_options({.edit = [](OptionsFields& fields) { fields.minimum_cards = 33; }});
+  ui_.answer_options({.edit = [](OptionsFields& fields) { fields.minimum_cards = "33"; }});
   run(MenuCommandKind::Options);
   const AppConfig config = stored();
   EXPECT_EQ(config.settings.minimum_cards_per_session, 33u);
@@ -126,10 +126,27 @@ TEST_F(SettingsDialogFlowTest, TwoLineFieldsAreRefusedAndNothingIsWritten) {
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
 }
 
+TEST_F(SettingsDialogFlowTest, BadMinimumCardsAreRefusedAndNothingIsStored) {
+  write_settings(kSettings);
+  open_cell(1);
+  for (const char* typed : {"abc", "99999999"}) {
+    ui_.answer_options({.edit = [typed](OptionsFields& fields) {
+      fields.minimum_cards = typed;
+      fields.device_name = "desk";
+    }});
+    run(MenuCommandKind::Options);
+  }
+  EXPECT_EQ(ui_.shown_statuses(),
+            std::vector<std::string>(2, "Enter a whole number from 0 to 100000 for the minimum cards per session."));
+  EXPECT_EQ(settings_text(), kSettings);
+  EXPECT_EQ(cell_->borrow()->options.minimum_cards_per_session, 0u);
+  EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
+}
+
 TEST_F(SettingsDialogFlowTest, ASettingsFileThatCannotBeWrittenKeepsTheStateAsItWas) {
   open_cell(1);
   std::filesystem::create_directories(settings_path());  // a folder where the file should be
-  ui_.answer_options({.edit = [](OptionsFields& fields) { fields.minimum_cards = 3; }});
+  ui_.answer_options({.edit = [](OptionsFields& fields) { fields.minimum_cards = "3"; }});
   run(MenuCommandKind::Options);
   ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::Options, UiCallKind::Message}));
   EXPECT_EQ(ui_.calls()[1].title, "Could not save options");
@@ -178,13 +195,18 @@ TEST_F(DeckPropertiesFlowTest, DeckPropertiesShowsTheMetadataTable) {
   EXPECT_THAT(ui_.calls()[0].text, HasSubstr(kOldUuid));
 }
 
-TEST_F(DeckPropertiesFlowTest, SavedUntouchedWritesNothing) {
+// The file stays byte for byte, yet the user sees what any save shows.
+TEST_F(DeckPropertiesFlowTest, SavedUntouchedWritesNothingYetConfirmsAsASaveDoes) {
   open_titled_deck();
   const std::string before = deck_file();
+  screen_.focused = ReadyFocus::CardList;
   ui_.answer_deck_properties({});
   run(MenuCommandKind::EditDeckProperties);
   EXPECT_EQ(deck_file(), before);
-  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::FocusedControl});
+  EXPECT_EQ(cell_->borrow()->status_text, "Deck properties saved.");
+  EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{{ScreenCallKind::FocusedControl},
+                                                     {ScreenCallKind::RefreshAndFocus, ReadyFocus::CardList},
+                                                     {ScreenCallKind::UpdateCardMenuState}}));
 }
 
 TEST_F(DeckPropertiesFlowTest, AnEditedTitleReachesTheDeckAndTheFocusReturns) {
@@ -267,6 +289,23 @@ TEST_F(DeckPropertiesFlowTest, AFailedSaveShowsTheErrorAndReopensTheEditorWithTh
   std::filesystem::remove(deck_path());
   std::filesystem::rename(dir_ / "kept", deck_path());
   EXPECT_EQ(deck_file(), before);
+}
+
+// The reopened editor holds the failed draft; Save without another edit still differs from the deck.
+TEST_F(DeckPropertiesFlowTest, ARetryWithoutFurtherEditsSavesTheTypedValues) {
+  open_titled_deck();
+  std::filesystem::rename(deck_path(), dir_ / "kept");
+  std::filesystem::create_directories(deck_path());
+  ui_.answer_deck_properties({.edit = [](DeckPropertiesFields& fields) { fields.title = "Nouns"; }});
+  // The user frees the deck's place while the editor is open again, then presses Save.
+  ui_.answer_deck_properties({.edit = [this](DeckPropertiesFields&) {
+    std::filesystem::remove(deck_path());
+    std::filesystem::rename(dir_ / "kept", deck_path());
+  }});
+  run(MenuCommandKind::EditDeckProperties);
+  EXPECT_THAT(deck_file(), HasSubstr("\ntitle=Nouns\n"));
+  EXPECT_EQ(get_deck_metadata_value(cell_->borrow()->deck_metadata, "title"), "Nouns");
+  EXPECT_EQ(cell_->borrow()->status_text, "Deck properties saved.");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class FlowTest : public SessionTest {
   static UiCall question(std::string title, std::string text) {
     return UiCall{UiCallKind::YesNo, std::move(title), std::move(text)};
   }
-  // A question whose Yes deletes data for good, asked with No as its default button.
+  // A question whose Yes deletes, replaces or logs out, asked with No as its default button.
   static UiCall default_no_question(std::string title, std::string text) {
     return UiCall{UiCallKind::YesNo, std::move(title), std::move(text), std::nullopt, std::nullopt, true};
   }

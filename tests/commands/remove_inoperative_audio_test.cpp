@@ -51,7 +51,8 @@ TEST_F(RemoveInoperativeAudioTest, AskedAndRemovedWithTheCounts) {
                     "Remove inoperative audio files from " + folder().string() +
                         "?\n\nFiles for cards no longer in the deck: 2\nFiles hidden by a preferred "
                         "format: 1\n\nThis deletes files from the deck sidecar directory. This "
-                        "cannot be undone."}));
+                        "cannot be undone.",
+                    std::nullopt, std::nullopt, true}));
   EXPECT_EQ(ui_.calls()[1],
             box(MessageStyle::Information, "Remove Inoperative Audio",
                 "Inoperative audio files removed: 3.\nFiles for cards no longer in the deck: 2.\n"

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogs/deck_properties_editor.h"
 #include "dialogs/file_choosers.h"
 #include "dialogs/message_boxes.h"
+#include "dialogs/options.h"
 #include "dialogs/report_texts.h"
 #include "settings/messages.h"
 
@@ -72,6 +74,33 @@ TEST(MessageBoxes, AboutBoxAndCreateDeckQuestion) {
             (QuestionRequest{"Create Deck",
                              "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n"
                              "/d/n\xEF\xBF\xBDw.brelin-deck"}));
+}
+
+// Enter alone must never delete, replace or log out.
+TEST(MessageBoxes, QuestionsThatDeleteReplaceOrLogOutDefaultToNo) {
+  struct Row {
+    Question question;
+    bool default_no;
+  };
+  const Row rows[] = {
+      {Question::OpenAnotherDeck, false},         {Question::CreateMissingDeck, false},
+      {Question::ApplyBulkCardAction, false},     {Question::MakeCardsReversible, false},
+      {Question::ReclaimDatabaseSpace, false},    {Question::ResolveDuplicatePrompts, false},
+      {Question::RemoveCard, true},               {Question::RemoveInoperativeAudio, true},
+      {Question::UndoLastBulkReversal, true},     {Question::ScrubReviewDatabase, true},
+      {Question::WipeBackupDirectory, true},      {Question::DeleteOldBackups, true},
+      {Question::ReplaceExistingFile, true},      {Question::RestoreFullDeck, true},
+      {Question::MakeIndependentCopy, true},      {Question::DownloadSyncedDeck, true},
+      {Question::SyncUploadConflict, true},       {Question::DeleteSyncedDeck, true},
+      {Question::InvalidateAllSyncTokens, true},
+  };
+  for (const Row& row : rows) {
+    const QuestionRequest box = question_box(row.question, "T", "Q?");
+    EXPECT_EQ(box, (QuestionRequest{"T", "Q?", row.default_no})) << static_cast<int>(row.question);
+  }
+  EXPECT_TRUE(delete_old_backups_question(Language::English).default_no);
+  EXPECT_TRUE(make_independent_copy_question(Language::English).default_no);
+  EXPECT_FALSE(create_missing_deck_question(Language::English, "/d/x.brelin-deck").default_no);
 }
 
 TEST(ReportTexts, CardDetailsReport) {

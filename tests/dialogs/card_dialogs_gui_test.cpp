@@ -63,6 +63,29 @@ TEST_F(CardDialogTest, EditorStaysOpenWhileASideIsBlankAndEscapeReturnsNothing) 
   EXPECT_EQ(show_card_editor_dialog(parent_, {Language::English, std::nullopt}), std::nullopt);
 }
 
+TEST_F(CardDialogTest, EditorRefusesAPromptInUseKeepingTheTypedCard) {
+  std::vector<std::string> asked;
+  CardEditorInput input{Language::Galician, std::nullopt};
+  input.prompt_in_use = [&asked](std::string_view prompt) {
+    asked.emplace_back(prompt);
+    return prompt == "perro";
+  };
+  user_.drive([](wxDialog& dialog) {
+    type(dialog, "text_card_prompt", "perro");
+    type(dialog, "text_card_response", "dog");
+    click(dialog, "button_card_save");
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(utf8(child<wxStaticText>(dialog, "label_card_status").GetLabel()),
+              "Xa existe unha carta con este enunciado.");
+    EXPECT_EQ(shown_text(dialog, "text_card_prompt"), "perro");
+    EXPECT_EQ(shown_text(dialog, "text_card_response"), "dog");
+    type(dialog, "text_card_prompt", "can");
+    click(dialog, "button_card_save");
+  });
+  EXPECT_EQ(show_card_editor_dialog(parent_, input), (CardEditorResult{"can", "dog", false}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"perro", "can"}));
+}
+
 TEST_F(CardDialogTest, EditorShowsTheEditedCardWithoutTheMark) {
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(utf8(dialog.GetTitle()), "Editor de cartas");

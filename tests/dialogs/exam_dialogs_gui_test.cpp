@@ -280,8 +280,13 @@ TEST_F(ExamDialogTest, NoticesAndTheSummaryShowTheirTexts) {
     EXPECT_EQ(dialog.GetTitle(), "Quiz Summary");
     EXPECT_EQ(shown_text(dialog, "text_exam_summary"), "Quiz summary\n\ntext");
     EXPECT_EQ(shown_text(dialog, "button_exam_summary_save_report"), "Save &Report");
+    child<wxButton>(dialog, "button_exam_summary_save_report").SetFocus();
     click(dialog, "button_exam_summary_save_report");
     EXPECT_EQ(shown_text(dialog, "label_exam_summary_status"), "saved 1");
+    // Enter presses the focused button: after a save it closes the summary rather than saving again.
+    auto& ok = child<wxButton>(dialog, "button_exam_summary_ok");
+    EXPECT_EQ(wxWindow::FindFocus(), &ok);
+    EXPECT_EQ(dialog.GetDefaultItem(), &ok);
     click(dialog, "button_exam_summary_ok");
   });
   show_exam_summary_dialog(parent_, quiz_summary_dialog(Language::English, "Quiz summary\n\ntext",

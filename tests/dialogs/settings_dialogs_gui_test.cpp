@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -27,6 +28,13 @@ using SettingsDialogTest = DialogTest;
 
 void type(wxWindow& dialog, const char* name, const char* text) {
   child<wxTextCtrl>(dialog, name).ChangeValue(wxString::FromUTF8(text));
+}
+
+// Types into the spin control's text, which GTK then reads as it does when the focus leaves the control.
+void type_in_spin(wxWindow& dialog, const char* name, const char* text) {
+  GtkWidget* spin = child<wxSpinCtrl>(dialog, name).GetHandle();
+  gtk_entry_set_text(GTK_ENTRY(spin), text);
+  gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
 }
 
 // How the user ends a dialog without its affirmative button.
@@ -110,6 +118,33 @@ TEST_F(SettingsDialogTest, OptionsRefusesATwoLineUrlThenReturnsTheEditedValues) 
   EXPECT_EQ(result->settings.minimum_cards_per_session, 40u);
   EXPECT_EQ(result->settings.language, Language::Spanish);
   EXPECT_TRUE(result->sync_disabled);
+}
+
+// GTK would turn text it cannot read into 0 and 99999999 into the range's top before OK saw them. The
+// control takes digits only, so letters leave it empty.
+TEST_F(SettingsDialogTest, OptionsRefusesBadMinimumCardsKeepingWhatWasTyped) {
+  user_.drive([](wxDialog& dialog) {
+    auto& spin = child<wxSpinCtrl>(dialog, "spin_options_minimum_cards");
+    const std::vector<std::pair<const char*, const char*>> typed_and_shown{{"abc", ""},
+                                                                           {"99999999", "99999999"}};
+    for (const auto& [typed, shown] : typed_and_shown) {
+      type_in_spin(dialog, "spin_options_minimum_cards", typed);
+      click(dialog, "button_options_ok");
+      EXPECT_TRUE(dialog.IsModal());
+      EXPECT_EQ(shown_text(dialog, "label_options_status"),
+                "Enter a whole number from 0 to 100000 for the minimum cards per session.");
+      EXPECT_EQ(utf8(spin.GetTextValue()), shown);
+      EXPECT_EQ(spin.GetValue(), 12);
+    }
+    type_in_spin(dialog, "spin_options_minimum_cards", "25");
+    EXPECT_EQ(spin.GetValue(), 25);
+    spin.SetValue(26);  // the arrows still write their number
+    EXPECT_EQ(utf8(spin.GetTextValue()), "26");
+    click(dialog, "button_options_ok");
+  });
+  const auto result = show_options_dialog(parent_, options_input(Language::English));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->settings.minimum_cards_per_session, 26u);
 }
 
 // ---- Deck properties editor ----

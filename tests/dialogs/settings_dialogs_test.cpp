@@ -68,7 +68,7 @@ TEST(OptionsResult, EditedControlsReachTheResult) {
   fields.choice(OptionsChoice::Language) = 2;
   fields.choice(OptionsChoice::SoundNotifications) = 3;
   fields.choice(OptionsChoice::QuizAudio) = std::nullopt;  // no selection keeps the opened value
-  fields.minimum_cards = 7;
+  fields.minimum_cards = " 7 ";
   fields.sync_server_url = "local-directory:/srv/decks";
   fields.device_name = "  desk  ";
   const OptionsDialogResult result = options_result(input, fields);
@@ -78,6 +78,31 @@ TEST(OptionsResult, EditedControlsReachTheResult) {
   EXPECT_EQ(result.settings.minimum_cards_per_session, 7u);
   EXPECT_TRUE(result.sync_disabled);
   EXPECT_FALSE(options_result_unchanged(input, false, result));
+}
+
+TEST(OptionsCheck, MinimumCardsMustBeAWholeNumberInTheSpinsRange) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases{
+      {"0", 0},         {" 12 ", 12},         {"+5", 5},           {"100000", 100'000},
+      {"007", 7},       {"100001", std::nullopt}, {"99999999", std::nullopt},
+      {"abc", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt}, {"1.5", std::nullopt},
+      {"18446744073709551616", std::nullopt}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(minimum_cards_value(text), value) << text;
+
+  OptionsFields fields = options_fields(options_input());
+  fields.minimum_cards = "abc";
+  fields.sync_server_url = "https://a/\nb";  // the fields are checked in the dialog's order
+  for (const auto& [language, status] :
+       std::vector<std::pair<Language, std::string>>{
+           {Language::English, "Enter a whole number from 0 to 100000 for the minimum cards per session."},
+           {Language::Spanish,
+            "Introduce un número entero de 0 a 100000 para el mínimo de cartas por sesión."},
+           {Language::Galician,
+            "Introduce un número enteiro de 0 a 100000 para o mínimo de cartas por sesión."}}) {
+    const auto problem = check_options_fields(language, fields);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->field, OptionsTextField::MinimumCards);
+    EXPECT_EQ(problem->status, status);
+  }
 }
 
 TEST(OptionsCheck, RefusesLineBreaksUrlFirst) {

@@ -154,6 +154,27 @@ TEST(DashboardPhrasings, StudyTimeToleranceIsAFifthButAtLeastFiveMinutes) {
   EXPECT_EQ(study_time_tolerance(kMaxCount), 3689348814741910528U);  // 0.2 x 2^64 in double precision
 }
 
+TEST(DashboardLines, EstimatedCardCountsTakeTheSingularOnlyForOne) {
+  DashboardGroupStats group;
+  group.average_recall = 0.5;
+  const std::vector<std::pair<std::uint64_t, std::string>> english{
+      {0, "Standard: 50.0% (0 cards with estimates)."},
+      {1, "Standard: 50.0% (1 card with an estimate)."},
+      {2, "Standard: 50.0% (2 cards with estimates)."}};
+  for (const auto& [count, text] : english) {
+    group.estimated_cards = count;
+    EXPECT_EQ(direction_recall_line(Language::English, "Standard", group), text);
+  }
+  group.estimated_cards = 1;
+  EXPECT_NE(direction_recall_line(Language::Spanish, "Standard", group).find("(1 carta con recuerdo estimado)"),
+            std::string::npos);
+  EXPECT_NE(direction_recall_line(Language::Galician, "Standard", group).find("(1 carta con recordo estimado)"),
+            std::string::npos);
+  EXPECT_NE(distribution_section_body(Language::English, group)
+                .find("Average estimated recall: 50.0% (1 card with an estimate)."),
+            std::string::npos);
+}
+
 TEST(DashboardLines, CardsSummaryByItsFirstRuleThatHolds) {
   struct Case {
     std::uint64_t total, active, suspended, deferred;

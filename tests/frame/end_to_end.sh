@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input in a temporary program folder: the window appears, a
-# card is added through the card editor, a study pass runs from the keyboard, Options changes a setting, the
+# card is added through the card editor, a study pass runs from the keyboard, a second card whose prompt is in
+# use is refused inside the editor and saved once its prompt changed, Options changes a setting, the
 # learning dashboard saves its report, the window is closed; then the
 # deck file holds the card and the review database the answers. Then a start with a broken deck must ask
 # "No Deck Is Open". Usage: end_to_end.sh <brelin> <voice> (under an X server: DISPLAY set).
@@ -60,6 +61,27 @@ summary=$(wait_for_window "Study Session Summary") || fail "0 did not end the pa
 keys "$summary" Return
 keys "$main" ctrl+d
 grep -q "Capital of Peru" "$folder/decks/deck.brelin-deck" || fail "the card was removed"
+
+# A second card with the first one's prompt: Save is refused inside the editor, the typed card stays, and a
+# changed prompt then saves it.
+keys "$main" ctrl+n
+editor=$(wait_for_window "Card Editor") || fail "the card editor did not open again"
+xdotool windowfocus --sync "$editor" 2>/dev/null || true
+sleep 0.3
+text "Capital of Peru"
+keys "$editor" Tab
+text "Typed answer"
+keys "$editor" alt+s
+sleep 0.5
+editor=$(wait_for_window "Card Editor") || fail "a prompt in use closed the editor"
+grep -q "Typed answer" "$folder/decks/deck.brelin-deck" && fail "a card with a prompt in use was saved"
+# The refusal put the focus back on the prompt.
+keys "$editor" ctrl+a
+text "Capital of Chile"
+keys "$editor" alt+s
+for _ in $(seq 50); do grep -q "Typed answer" "$folder/decks/deck.brelin-deck" && break; sleep 0.1; done
+grep -q "^Capital of Chile$" "$folder/decks/deck.brelin-deck" || fail "the typed card did not survive the refusal"
+grep -q "^Typed answer$" "$folder/decks/deck.brelin-deck" || fail "the typed response was lost"
 
 # Options from the Tools menu: the minimum cards per session (the control after the language) becomes 7, and
 # OK (the default button, Enter) stores it in brelin.ini.

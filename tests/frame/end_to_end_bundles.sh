@@ -133,7 +133,8 @@ keys "$chooser" ctrl+l
 text "$bundle"
 keys "$chooser" Return
 question=$(wait_for_title "^Restore Full Deck\?$") || fail "the restore did not ask first"
-keys "$question" Return
+# The question's default is No: Yes is pressed through its mnemonic.
+keys "$question" alt+y
 restored=$(wait_for_window "Full Deck Restored") || fail "the restore did not finish"
 keys "$restored" Return
 grep -q "Good morning" "$fresh/decks/deck.brelin-deck" || fail "the restored deck is not in the fresh decks folder"

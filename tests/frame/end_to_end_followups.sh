@@ -3,7 +3,8 @@
 # the recent decks as the Recent Decks command counts them (item 2 opens item 2's deck); Ctrl+N right after a
 # card was added (the card list has the focus) opens the editor again; a right click on a row that is not
 # selected acts on that row; keys typed right after Alt+T reach the pass; a Quit in the middle of a pass
-# stores the pass, and a restart finds it in the review database.
+# stores the pass, and a restart finds it in the review database; the default deck left in the first run is
+# then the first of the Recent Decks.
 # Usage: end_to_end_followups.sh <brelin> <voice>.
 set -euo pipefail
 brelin=$1
@@ -33,6 +34,9 @@ main=$(wait_for_window "Brelin Review") || fail "the main window did not appear"
 keys "$main" alt+f r Down Return
 for _ in $(seq 50); do grep -q "^last_open_deck=.*second.brelin-deck$" "$folder/brelin.ini" && break; sleep 0.1; done
 grep -q "^last_open_deck=.*second.brelin-deck$" "$folder/brelin.ini" || fail "Recent item 2 did not open the deck it names"
+# The default deck that was left is a recent deck now, right after the one opened.
+sed -n '/^recent_deck=/p' "$folder/brelin.ini" | sed -n 2p | grep -q "/decks/deck.brelin-deck$" ||
+  fail "the deck left for another is not in Recent Decks"
 
 # Add a card (Alt+S saves it); the card list then has the focus, and Ctrl+N must open the editor again.
 keys "$main" ctrl+n
@@ -109,6 +113,10 @@ items = db.execute("SELECT COUNT(*) FROM review_pass_items").fetchone()[0]
 print("passes ended early:", passes, "pass items:", items, file=sys.stderr)
 sys.exit(0 if passes == 1 and items == 1 else 1)
 PY
+# Recent Decks item 1 is the default deck left in the first run; it opens through the menu.
+keys "$main" alt+f r Return
+for _ in $(seq 50); do grep -q "^last_open_deck=.*/decks/deck.brelin-deck$" "$folder/brelin.ini" && break; sleep 0.1; done
+grep -q "^last_open_deck=.*/decks/deck.brelin-deck$" "$folder/brelin.ini" || fail "Recent item 1 is not the deck left"
 keys "$main" alt+q
 wait_for_exit || fail "the program did not end after Quit"
 echo "end_to_end_followups: passed"

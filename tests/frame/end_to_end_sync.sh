@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Drives the real brelin executable with real X input through a sync round trip against the fake sync server
 # on loopback (BRELIN_FAKE_SYNC_SERVER names its program): cancel a login that waits on a server that never
-# answers, log in through the login dialogs with the code the fake server accepts, upload the deck, add a card, download the deck back, and find the uploaded deck file
-# (without the new card) in place. The token goes to a throw-away keyring in a private D-Bus session.
+# answers, log in through the login dialogs with the code the fake server accepts, upload the deck, add a card,
+# refuse the download with Enter (its default is No), then download the deck back with Yes, and find the
+# uploaded deck file (without the new card) in place. The token goes to a throw-away keyring in a private D-Bus
+# session.
 # Usage: end_to_end_sync.sh <brelin> <voice> (under an X server: DISPLAY set).
 set -euo pipefail
 if [ -z "${BRELIN_IN_KEYRING:-}" ]; then
@@ -99,16 +101,23 @@ keys "$editor" alt+s
 for _ in $(seq 50); do grep -q "Charlie" "$folder/decks/deck.brelin-deck" && break; sleep 0.1; done
 grep -q "Charlie" "$folder/decks/deck.brelin-deck" || fail "the new card was not saved"
 
-# Deck > Sync > Download Synced Deck brings the uploaded deck back over the open one.
-keys "$main" alt+d s d
-question=
-for _ in $(seq 200); do
-  question=$(xdotool search --onlyvisible --name '^Download Synced Deck\?$' 2>/dev/null | head -n 1 || true)
-  [ -n "$question" ] && break
-  sleep 0.1
-done
-[ -n "$question" ] || fail "the download did not ask first"
+# Deck > Sync > Download Synced Deck asks first; the question's default is No, so Enter changes nothing.
+download_question() {
+  keys "$main" alt+d s d
+  question=$(wait_for_title '^Download Synced Deck\?$') || fail "the download did not ask first"
+}
+download_question
 keys "$question" Return
+for _ in $(seq 20); do xdotool search --onlyvisible --name '^Download Synced Deck\?$' >/dev/null 2>&1 || break; sleep 0.1; done
+sleep 1
+if xdotool search --onlyvisible --name '^Deck Downloaded$' >/dev/null 2>&1; then
+  fail "Enter on the download question downloaded the deck"
+fi
+grep -q "Charlie" "$folder/decks/deck.brelin-deck" || fail "Enter on the download question replaced the deck"
+
+# Yes, pressed through its mnemonic, brings the uploaded deck back over the open one.
+download_question
+keys "$question" alt+y
 downloaded=$(wait_for_window "Deck Downloaded") || fail "the download did not finish"
 keys "$downloaded" Return
 cmp -s "$folder/decks/deck.brelin-deck" "$folder/uploaded.brelin-deck" ||

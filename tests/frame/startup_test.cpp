@@ -98,10 +98,11 @@ TEST(StartupTest, AfterAMissingLastDeckTheRecentItemOpensTheDeckItNamesAndTheSta
   context->frame.frame.get()->GetEventHandler()->ProcessEvent(choose);
   wxTheApp->ProcessPendingEvents();
   EXPECT_EQ(context->cell->borrow()->deck_path, second);
-  // Rebuilt for the deck now open, which is left out.
-  EXPECT_EQ(recent_item_label(context, 0), "1. " + gone.string());
-  EXPECT_EQ(recent_item_label(context, 1), "2. " + third.string());
-  EXPECT_EQ(recent_item_label(context, 2), "");
+  // Rebuilt for the deck now open, which is left out; the default deck just left comes first.
+  EXPECT_EQ(recent_item_label(context, 0), "1. " + (folder / "decks/deck.brelin-deck").string());
+  EXPECT_EQ(recent_item_label(context, 1), "2. " + gone.string());
+  EXPECT_EQ(recent_item_label(context, 2), "3. " + third.string());
+  EXPECT_EQ(recent_item_label(context, 3), "");
   destroy_frame(context);
 }
 

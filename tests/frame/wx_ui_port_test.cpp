@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -14,6 +15,7 @@
 #include "common/text.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/toolkit_boxes.h"
+#include "settings/translations.h"
 #include "test_support/temp_dir.h"
 
 namespace brelin::test {
@@ -26,6 +28,28 @@ struct SeenBox {
   std::string message;
   long style = 0;
 };
+
+// A key press as X would deliver it to the box's GTK window (the hardware code lets GTK match mnemonics).
+void press_key(wxDialog& dialog, guint keyval, guint modifiers) {
+  GtkWidget* widget = dialog.GetHandle();
+  ASSERT_NE(widget, nullptr);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.state = modifiers;
+  event->key.keyval = keyval;
+  GdkKeymapKey* entries = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &entries, &count)) {
+    event->key.hardware_keycode = static_cast<guint16>(entries[0].keycode);
+    event->key.group = static_cast<guint8>(entries[0].group);
+    g_free(entries);
+  }
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
 
 // The borrow state a probe reads; stands in for the shared cells.
 struct FakeCell {
@@ -113,16 +137,16 @@ TEST_F(WxUiPortTest, BoxButtonsSpeakTheInterfaceLanguageAndQuestionsThatDeleteDe
       return static_cast<int>(wxID_NO);
     });
   }
-  EXPECT_FALSE(ask_yes_no_default_no(spanish, "Eliminar carta", "¿Eliminar?"));
-  EXPECT_FALSE(ask_yes_no(spanish, "Crear mazo", "¿Crear?"));
+  EXPECT_FALSE(ask_yes_no(spanish, Question::RemoveCard, "Eliminar carta", "¿Eliminar?"));
+  EXPECT_FALSE(ask_yes_no(spanish, Question::CreateMissingDeck, "Crear mazo", "¿Crear?"));
   show_info_message(spanish, "Mazo subido", "Subido.");
   ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].yes, "Sí");
-  EXPECT_EQ(seen[0].no, "No");
+  EXPECT_EQ(seen[0].yes, "_Sí");
+  EXPECT_EQ(seen[0].no, "_No");
   EXPECT_TRUE(seen[0].style & wxNO_DEFAULT);
   EXPECT_FALSE(seen[1].style & wxNO_DEFAULT);
   EXPECT_EQ(seen[2].ok, "Aceptar");
-  EXPECT_EQ(seen[2].cancel, "Cancelar");
+  EXPECT_EQ(seen[2].cancel, "_Cancelar");
 
   user_.drive([](wxDialog& dialog) {
     EXPECT_EQ(dialog.FindWindow(wxID_OK)->GetLabel(), "Aceptar");
@@ -130,6 +154,54 @@ TEST_F(WxUiPortTest, BoxButtonsSpeakTheInterfaceLanguageAndQuestionsThatDeleteDe
     dialog.EndModal(wxID_CANCEL);
   });
   EXPECT_EQ(spanish.ask_text({"Iniciar sesión", "Instancia:"}), std::nullopt);
+}
+
+// Each button answers its letter, alone or with Alt, in every language; the letters differ inside a box.
+TEST_F(WxUiPortTest, QuestionButtonsAnswerTheirMnemonicLetters) {
+  struct Row {
+    Language language;
+    std::string yes, no, cancel;
+    guint key;
+    guint modifiers;
+    YesNoCancel answer;
+  };
+  const Row rows[] = {
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_y, 0, YesNoCancel::Yes},
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_n, 0, YesNoCancel::No},
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_y, GDK_MOD1_MASK, YesNoCancel::Yes},
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_n, GDK_MOD1_MASK, YesNoCancel::No},
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_c, 0, YesNoCancel::Cancel},
+      {Language::English, "_Yes", "_No", "_Cancel", GDK_KEY_Y, GDK_SHIFT_MASK, YesNoCancel::Yes},
+      {Language::Spanish, "_Sí", "_No", "_Cancelar", GDK_KEY_s, 0, YesNoCancel::Yes},
+      {Language::Spanish, "_Sí", "_No", "_Cancelar", GDK_KEY_n, GDK_MOD1_MASK, YesNoCancel::No},
+      {Language::Galician, "_Si", "_Non", "_Cancelar", GDK_KEY_s, GDK_MOD1_MASK, YesNoCancel::Yes},
+      {Language::Galician, "_Si", "_Non", "_Cancelar", GDK_KEY_n, 0, YesNoCancel::No},
+  };
+  for (const Row& row : rows) {
+    WxUiPort port(parent_, borrow_probe_of(cell_), [&row] { return row.language; });
+    std::vector<std::string> labels;
+    user_.drive([&row, &labels](wxDialog& dialog) {
+      auto* box = wxDynamicCast(&dialog, wxMessageDialog);
+      ASSERT_NE(box, nullptr);
+      labels = {box->GetYesLabel().utf8_string(), box->GetNoLabel().utf8_string(),
+                box->GetCancelLabel().utf8_string()};
+      press_key(dialog, row.key, row.modifiers);
+    });
+    EXPECT_EQ(port.ask_yes_no_cancel({"Sync Upload Conflict", "Upload anyway?"}), row.answer) << row.key;
+    EXPECT_EQ(labels, (std::vector<std::string>{row.yes, row.no, row.cancel}));
+  }
+  for (const Language language : {Language::English, Language::Spanish, Language::Galician}) {
+    const char32_t yes = mnemonic_letter(translate_message(language, "&Yes"));
+    const char32_t no = mnemonic_letter(translate_message(language, "&No"));
+    const char32_t cancel = mnemonic_letter(translate_message(language, "&Cancel"));
+    EXPECT_TRUE(yes != 0 && no != 0 && cancel != 0 && yes != no && no != cancel && yes != cancel);
+  }
+  // Control+letter belongs to nobody; the box stays open until its own key.
+  user_.drive([](wxDialog& dialog) {
+    press_key(dialog, GDK_KEY_y, GDK_CONTROL_MASK);
+    press_key(dialog, GDK_KEY_n, 0);
+  });
+  EXPECT_FALSE(port_.ask_yes_no({"Remove Card", "Remove?"}));
 }
 
 TEST_F(WxUiPortTest, YesNoCancelQuestionUsesTheWarningIconAndMapsEveryOtherEndToCancel) {

@@ -415,6 +415,23 @@ TEST_F(SettingsStorageTest, RememberingTheCurrentDeckAgainWritesNothing) {
   EXPECT_TRUE(file_text().ends_with("# untouched\n"));
 }
 
+TEST_F(SettingsStorageTest, ASwitchKeepsTheDeckLeftSecondInTheRecentDecks) {
+  const std::filesystem::path a = dir_ / "a.brelin-deck";
+  const std::filesystem::path b = dir_ / "b.brelin-deck";
+  const std::filesystem::path c = dir_ / "c.brelin-deck";
+  expect_ok(remember_deck_switch(storage(), b, a, Language::English));
+  EXPECT_EQ(load().last_open_deck, b);
+  EXPECT_EQ(load().recent_decks, (std::vector{b, a}));
+  expect_ok(remember_deck_switch(storage(), c, b, Language::English));
+  EXPECT_EQ(load().recent_decks, (std::vector{c, b, a}));
+  expect_ok(remember_deck_switch(storage(), c, c, Language::English));  // reopened in place
+  EXPECT_EQ(load().recent_decks, (std::vector{c, b, a}));
+  // A deck left under a name the file cannot hold is not remembered; the opened one still is.
+  expect_ok(remember_deck_switch(storage(), a, dir_ / "x\ny", Language::English));
+  EXPECT_EQ(load().last_open_deck, a);
+  EXPECT_EQ(load().recent_decks, (std::vector{a, c, b}));
+}
+
 TEST_F(SettingsStorageTest, OptionsReplaceThePreferencesAndTheServer) {
   write_file("[settings]\nlanguage=es\nminimize_to_tray=yes\n");
   OptionsDialogResult options{.settings = {.minimum_cards_per_session = 20},

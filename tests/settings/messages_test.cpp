@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,103 @@ TEST(StudyMessages, CountChoosesSingularOnlyForOne) {
   });
 }
 
+// Every text whose count stands before a counted word, at 0, 1 and 2: the singular only for 1, in each
+// language (Spanish and Galician at 0 and 2 take the plural, as English does).
+TEST(CountTexts, TheSingularOnlyForOne) {
+  struct Row {
+    const char* name;
+    std::function<std::string(Language, std::uint64_t)> text;
+    std::vector<std::string> english;  // at 0, 1, 2
+    std::string spanish_one;
+    std::string galician_one;
+  };
+  const std::vector<Row> rows{
+      {"card added", [](Language l, std::uint64_t n) { return message_card_added(l, n); },
+       {"Card added. 0 cards.", "Card added. 1 card.", "Card added. 2 cards."}, "Carta añadida. 1 carta.",
+       "Carta engadida. 1 carta."},
+      {"card added in deck", [](Language l, std::uint64_t n) { return message_card_added_cards_in_deck(l, n); },
+       {"Card added. 0 cards in deck.", "Card added. 1 card in deck.", "Card added. 2 cards in deck."},
+       "Carta añadida. 1 carta en el mazo.", "Carta engadida. 1 carta no mazo."},
+      {"card saved", [](Language l, std::uint64_t n) { return message_card_saved(l, n); },
+       {"Card saved. 0 cards.", "Card saved. 1 card.", "Card saved. 2 cards."}, "Carta guardada. 1 carta.",
+       "Carta gardada. 1 carta."},
+      {"removed card", [](Language l, std::uint64_t n) { return message_removed_card(l, 5, n); },
+       {"Removed card 5. 0 cards.", "Removed card 5. 1 card.", "Removed card 5. 2 cards."},
+       "Carta 5 eliminada. 1 carta.", "Carta 5 eliminada. 1 carta."},
+      {"ended early", [](Language l, std::uint64_t n) { return message_ended_session_early(l, 0, n); },
+       {"Ended the session early after studying 0 of 0 cards.",
+        "Ended the session early after studying 0 of 1 card.",
+        "Ended the session early after studying 0 of 2 cards."},
+       "Sesión terminada antes de tiempo tras estudiar 0 de 1 carta.",
+       "Sesión rematada antes de tempo tras estudar 0 de 1 carta."},
+      {"force started", [](Language l, std::uint64_t n) { return message_force_started_study_session(l, n); },
+       {"Force started a study session through all 0 cards.", "Force started a study session through 1 card.",
+        "Force started a study session through all 2 cards."},
+       "Se forzó el inicio de una sesión de estudio con 1 carta.",
+       "Forzouse o inicio dunha sesión de estudo con 1 carta."},
+      {"loaded", [](Language l, std::uint64_t n) { return message_loaded_cards(l, n, "Go."); },
+       {"Loaded 0 cards. Go.", "Loaded 1 card. Go.", "Loaded 2 cards. Go."}, "Se cargó 1 carta. Go.",
+       "Cargouse 1 carta. Go."},
+      {"ready to start", [](Language l, std::uint64_t n) { return message_ready_to_start_study_session(l, n); },
+       {"Ready to start a new study session through 0 cards.",
+        "Ready to start a new study session through 1 card.",
+        "Ready to start a new study session through 2 cards."},
+       "Listo para iniciar una nueva sesión de estudio con 1 carta.",
+       "Listo para iniciar unha nova sesión de estudo con 1 carta."},
+      {"started", [](Language l, std::uint64_t n) { return message_started_study_session(l, n); },
+       {"Started a study session through 0 cards.", "Started a study session through 1 card.",
+        "Started a study session through 2 cards."},
+       "Se inició una sesión de estudio con 1 carta.", "Iniciouse unha sesión de estudo con 1 carta."},
+      {"completed all",
+       [](Language l, std::uint64_t n) { return message_recorded_attempt_completed_all(l, 7, n); },
+       {"Recorded attempt 7 and completed all 0 cards.", "Recorded attempt 7 and completed 1 card.",
+        "Recorded attempt 7 and completed all 2 cards."},
+       "Intento 7 registrado; completada 1 carta.", "Intento 7 rexistrado; completada 1 carta."},
+      {"recent recall",
+       [](Language l, std::uint64_t n) { return message_recent_recall_rate(l, n, n, "100.0%"); },
+       {"0 of last 0 recalled (100.0%)", "1 of 1 recent answer recalled (100.0%)",
+        "2 of last 2 recalled (100.0%)"},
+       "1 de 1 respuesta reciente recordada (100.0%)", "1 de 1 resposta recente recordada (100.0%)"},
+      {"deleted backups, kept as many",
+       [](Language l, std::uint64_t n) { return message_deleted_obsolete_backups(l, n, n); },
+       {"Deleted 0 obsolete backups. Kept 0 backups.", "Deleted 1 obsolete backup. Kept 1 backup.",
+        "Deleted 2 obsolete backups. Kept 2 backups."},
+       "Se eliminó 1 copia de seguridad obsoleta. Se conservó 1 copia de seguridad.",
+       "Eliminouse 1 copia de seguranza obsoleta. Conservouse 1 copia de seguranza."},
+      {"deleted backups, kept 5",
+       [](Language l, std::uint64_t n) { return message_deleted_obsolete_backups(l, n, 5); },
+       {"Deleted 0 obsolete backups. Kept 5 backups.", "Deleted 1 obsolete backup. Kept 5 backups.",
+        "Deleted 2 obsolete backups. Kept 5 backups."},
+       "Se eliminó 1 copia de seguridad obsoleta. Se conservaron 5 copias de seguridad.",
+       "Eliminouse 1 copia de seguranza obsoleta. Conserváronse 5 copias de seguranza."},
+      {"deleted 5 backups", [](Language l, std::uint64_t n) { return message_deleted_obsolete_backups(l, 5, n); },
+       {"Deleted 5 obsolete backups. Kept 0 backups.", "Deleted 5 obsolete backups. Kept 1 backup.",
+        "Deleted 5 obsolete backups. Kept 2 backups."},
+       "Se eliminaron 5 copias de seguridad obsoletas. Se conservó 1 copia de seguridad.",
+       "Elimináronse 5 copias de seguranza obsoletas. Conservouse 1 copia de seguranza."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (std::uint64_t n = 0; n < 3; ++n) EXPECT_EQ(row.text(kEn, n), row.english[n]) << n;
+    EXPECT_EQ(row.text(kEs, 1), row.spanish_one);
+    EXPECT_EQ(row.text(kGl, 1), row.galician_one);
+    for (const Language language : {kEs, kGl}) {
+      // The plural form: not the singular text with its count changed.
+      for (const std::uint64_t n : {0, 2}) {
+        std::string singular_form = row.text(language, 1);
+        for (char& c : singular_form) {
+          if (c == '1') c = static_cast<char>('0' + n);
+        }
+        EXPECT_NE(row.text(language, n), singular_form) << n;
+      }
+    }
+  }
+  const std::string deck_one = message_ready_screen_deck_summary(kEn, 1, 3, std::nullopt, "/d/r.sqlite3");
+  EXPECT_EQ(deck_one.substr(0, deck_one.find('\n')), "Deck: 1 card.");
+  const std::string deck_two = message_ready_screen_deck_summary(kGl, 2, 3, std::nullopt, "/d/r.sqlite3");
+  EXPECT_EQ(deck_two.substr(0, deck_two.find('\n')), "Mazo: 2 cartas.");
+}
+
 TEST(StudyMessages, ReadyScreenSummaryHasFourScheduledLines) {
   const auto summary = [](const std::optional<ScheduledNowSummary>& now) {
     return message_ready_screen_deck_summary(kEn, 30, 10, now, "/d/deck.reviews.sqlite3");
@@ -142,6 +240,25 @@ TEST(StudyMessages, QuestionsBuiltInSteps) {
   EXPECT_EQ(resolve.substr(0, resolve.find('\n')), "Resolve 1 duplicate prompt across 3 cards?");
   const std::string resolve_many = message_resolve_duplicate_prompts_question(kEs, 2, 1);
   EXPECT_EQ(resolve_many.substr(0, resolve_many.find('\n')), "¿Resolver 2 enunciados duplicados en 1 carta?");
+}
+
+// Outside values are cut to 300 characters; the question around them stays whole, whatever their length.
+TEST(OutsideValues, AreShortenedAndTheProgramsOwnWordsAreNot) {
+  const std::string shortened = std::string(300, 't') + "\xE2\x80\xA6";
+  EXPECT_EQ(message_delete_synced_deck_question(kEn, std::string(2'500, 't')),
+            "Delete this deck from the sync server?\n\n" + shortened +
+                "\n\nThis deletes the remote deck metadata and all stored sync bundles for this deck. It does not "
+                "delete your local deck.");
+  const std::string conflict =
+      message_sync_revision_conflict_question(kEn, std::string(5'000, 'l'), std::string(100'000, 't'));
+  EXPECT_NE(conflict.find("Local last-seen revision: " + std::string(300, 'l') + "\xE2\x80\xA6\n"),
+            std::string::npos);
+  EXPECT_NE(conflict.find("Remote revision: " + shortened + "\n"), std::string::npos);
+  EXPECT_TRUE(conflict.ends_with("Choose Cancel to do nothing.")) << conflict.size();
+  EXPECT_EQ(message_create_missing_deck_question(kGl, "/" + std::string(400, 'p')).size(),
+            message_create_missing_deck_question(kGl, "").size() + 300 + 3);
+  // Values up to the limit stay as they are.
+  EXPECT_EQ(message_saved_quiz_report(kEn, "/" + std::string(299, 'r')), "Saved quiz report: /" + std::string(299, 'r'));
 }
 
 TEST(FileMessages, EnglishTexts) {

@@ -175,6 +175,14 @@ bool ScriptedUiPort::show_session_summary(const SessionSummaryInput& input) {
 std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEditorInput& input) {
   record({UiCallKind::CardEditor, card_editor_texts(input).title, input.card ? input.card->prompt : ""});
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
+  // A prompt in use is refused inside the editor: its status shows and the next answer goes on there.
+  while (result && !check_card_texts(input.language, result->prompt, result->response)) {
+    auto problem = check_card_texts_for_deck(input.language, result->prompt, result->response,
+                                             input.prompt_in_use);
+    if (!problem) break;
+    statuses_.push_back(problem->status);
+    result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
+  }
   if (result && check_card_texts(input.language, result->prompt, result->response)) {
     ADD_FAILURE() << "the card editor never returns a side it refuses; scripted: \"" << result->prompt
                   << "\" / \"" << result->response << "\"";

@@ -149,6 +149,8 @@ class ScriptedUiPort final : public UiPort {
   void answer_text(std::optional<std::string> text) { texts_.push_back(std::move(text)); }
   void answer_file(std::optional<std::filesystem::path> path) { files_.push_back(std::move(path)); }
   void answer_session_summary(SessionSummaryScript script = {}) { summaries_.push_back(script); }
+  // One press of Save (or none for Cancel). A Save whose prompt another card has is refused inside the
+  // editor (its status goes to shown_statuses()) and the next answer goes on in the same editor.
   void answer_card_editor(std::optional<CardEditorResult> result) { editors_.push_back(std::move(result)); }
   void answer_card_batch(std::vector<BatchEntry> entries) { batches_.push_back(std::move(entries)); }
   void answer_duplicate_prompt(DuplicatePromptChoice choice) { duplicates_.push_back(std::move(choice)); }

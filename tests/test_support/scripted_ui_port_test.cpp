@@ -18,7 +18,7 @@ TEST(ScriptedUiPort, AnswersEachKindInOrderAndRecordsEveryCall) {
 
   show_error_message(ui, "Could not open deck", "bad");
   EXPECT_TRUE(confirm_create_missing_deck(ui, Language::English, "/d/new.brelin-deck"));
-  EXPECT_FALSE(ask_yes_no(ui, "Q", "second?"));
+  EXPECT_FALSE(ask_yes_no(ui, Question::OpenAnotherDeck, "Q", "second?"));
   EXPECT_EQ(ui.ask_yes_no_cancel({"Sync Upload Conflict", "?"}), YesNoCancel::No);
   EXPECT_EQ(ui.ask_text({"Log In", "Instance:"}), "https://example.org");
   EXPECT_EQ(choose_bundle_to_restore(ui, Language::English, "/b"), std::nullopt);
