@@ -42,9 +42,9 @@ std::string fill_placeholders(std::string_view text, std::span<const MessageArgu
   // go straight into the result and are never read again.
   for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', start)) {
     const std::size_t close = text.find_first_of("{}", open + 1);
-    const std::string* value =
-        close != std::string_view::npos && text[close] == '}' ? value_of(text.substr(open + 1, close - open - 1))
-                                                               : nullptr;
+    const std::string* value = close != std::string_view::npos && text[close] == '}'
+                                   ? value_of(text.substr(open + 1, close - open - 1))
+                                   : nullptr;
     if (value == nullptr) {
       filled.append(text.substr(start, open + 1 - start));
       start = open + 1;

@@ -168,7 +168,8 @@ void quota_rows(std::string& out, const StatusFacts& facts) {
   row(out, language, "Remote deck quota", deck_quota_text(language, quota));
   row(out, language, "Remote storage quota", storage_quota_text(language, quota));
   if (quota.max_storage_bytes_total) {
-    row(out, language, "Remote server storage limit", format_byte_size(language, *quota.max_storage_bytes_total));
+    row(out, language, "Remote server storage limit",
+        format_byte_size(language, *quota.max_storage_bytes_total));
   }
 }
 

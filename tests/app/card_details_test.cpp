@@ -88,10 +88,10 @@ TEST(CardDetailsText, AnAnsweredCardWithItsScheduleAndHistory) {
   EXPECT_EQ(text.substr(text.find("State: ")), expected_tail);
 
   // Decimals and percentages follow the language.
-  const std::string galician = card_details_text(Language::Galician, "card:7", forward_item(), events, schedule,
-                                                 CardDetailsFlags{}, kNow);
-  for (const char* line : {"Recordo estimado agora: 100,0 %\n", "Estabilidade: 1,00 días\n",
-                           "Dificultade: 5,13\n"}) {
+  const std::string galician = card_details_text(Language::Galician, "card:7", forward_item(), events,
+                                                 schedule, CardDetailsFlags{}, kNow);
+  for (const char* line :
+       {"Recordo estimado agora: 100,0 %\n", "Estabilidade: 1,00 días\n", "Dificultade: 5,13\n"}) {
     EXPECT_NE(galician.find(line), std::string::npos) << line;
   }
 }

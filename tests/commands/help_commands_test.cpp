@@ -103,8 +103,8 @@ TEST(WebAddressTest, FileUrlsEncodeEachByteThatIsNotPlain) {
 }
 
 TEST(WebAddressTest, OnlyTheProgramsOwnHttpsPagesAreHandedToTheBrowser) {
-  for (const char* url : {"https://codeberg.org/brelin/brelin/issues/new",
-                          "https://codeberg.org/brelin/brelin/wiki/Home-gl"}) {
+  for (const char* url :
+       {"https://codeberg.org/brelin/brelin/issues/new", "https://codeberg.org/brelin/brelin/wiki/Home-gl"}) {
     EXPECT_TRUE(is_program_page_address(url)) << url;
   }
   for (const char* url :

@@ -113,15 +113,15 @@ TEST(UserGuideMenusTest, EveryItemAGuideNamesIsInTheMenusOrButtonsOfItsLanguage)
   auto started = folder.start(ui);
   ASSERT_TRUE(started);
   const MainFrame& frame = (*started)->frame;
-  for (const auto& [language, guide] : {std::pair{Language::English, "user-guide.html"},
-                                        std::pair{Language::Spanish, "user-guide-es.html"},
-                                        std::pair{Language::Galician, "user-guide-gl.html"}}) {
+  for (const auto& [language, guide] :
+       {std::pair{Language::English, "user-guide.html"}, std::pair{Language::Spanish, "user-guide-es.html"},
+        std::pair{Language::Galician, "user-guide-gl.html"}}) {
     const WindowNames names = window_names(frame, language);
     const std::vector<MenuPath> paths = bold_paths(read_guide(guide));
     EXPECT_GT(paths.size(), 30U) << guide;
     for (const MenuPath& path : paths) {
-      const bool found = names.menu_paths.contains(path) ||
-                         (path.size() == 1 && names.buttons.contains(path.front()));
+      const bool found =
+          names.menu_paths.contains(path) || (path.size() == 1 && names.buttons.contains(path.front()));
       EXPECT_TRUE(found) << guide << " names \"" << joined(path) << "\", which the window does not have";
     }
   }

@@ -14,12 +14,9 @@ TEST(NumberFormat, DecimalsAndPercentagesFollowTheLanguage) {
     std::string_view english, spanish, galician;
   };
   const Case decimals[] = {
-      {40, 1, "40.0", "40,0", "40,0"},
-      {12.25, 1, "12.2", "12,2", "12,2"},
-      {2.675, 2, "2.67", "2,67", "2,67"},
-      {1234.5, 1, "1234.5", "1234,5", "1234,5"},
-      {-7.25, 1, "-7.2", "-7,2", "-7,2"},
-      {9.5, 0, "10", "10", "10"},
+      {40, 1, "40.0", "40,0", "40,0"},    {12.25, 1, "12.2", "12,2", "12,2"},
+      {2.675, 2, "2.67", "2,67", "2,67"}, {1234.5, 1, "1234.5", "1234,5", "1234,5"},
+      {-7.25, 1, "-7.2", "-7,2", "-7,2"}, {9.5, 0, "10", "10", "10"},
   };
   for (const Case& c : decimals) {
     EXPECT_EQ(format_decimal(Language::English, c.value, c.decimals), c.english) << c.value;

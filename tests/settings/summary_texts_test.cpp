@@ -194,8 +194,9 @@ TEST(ReportHeaders, ValuesThatNameOtherPlaceholdersStayAsTheyAre) {
                                 "{finished_at}", "{review_db_path}", "body {deck_path}"),
             "Exam report\n\nDeck: /d/x{summary}.brelin-deck\nReview database: /d/{started_at}.sqlite3\n"
             "Started: {finished_at}\nFinished: {review_db_path}\n\nbody {deck_path}");
-  EXPECT_EQ(message_quiz_report(Language::Spanish, "{summary}", "b", "c", "d", "S"),
-            "Informe del cuestionario\n\nMazo: {summary}\nBase de datos de repasos: b\nInicio: c\nFin: d\n\nS");
+  EXPECT_EQ(
+      message_quiz_report(Language::Spanish, "{summary}", "b", "c", "d", "S"),
+      "Informe del cuestionario\n\nMazo: {summary}\nBase de datos de repasos: b\nInicio: c\nFin: d\n\nS");
 }
 
 }  // namespace
