@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -10,11 +9,11 @@
 #include "app/card_keys.h"
 #include "app/card_reversal.h"
 #include "app/selection.h"
-#include "common/numbers.h"
 #include "common/text.h"
 #include "engine/review_statistics.h"
 #include "platform/clock.h"
 #include "settings/messages.h"
+#include "settings/number_format.h"
 #include "settings/time_format.h"
 #include "settings/translations.h"
 
@@ -33,13 +32,6 @@ std::string feedback_label(Language language, RecallFeedback feedback) {
   static constexpr std::array<std::string_view, 4> kLabels = {"1. Again", "2. Hard", "3. Good", "4. Easy"};
   return translated_text(language,
                          kLabels[std::clamp<std::size_t>(static_cast<std::size_t>(feedback), 1, 4) - 1]);
-}
-
-std::string two_decimals(double value) {
-  std::array<char, 400> digits{};
-  const auto written =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 2);
-  return std::string(digits.data(), written.ptr);
 }
 
 std::string card_id_text(Language language, std::string_view item_key, const StudyItem& item) {
@@ -89,7 +81,7 @@ std::string estimated_recall_text(Language language, const std::optional<CardSch
   const std::optional<double> recall = schedule ? estimated_recall(*schedule, now) : std::nullopt;
   // A stored stability that is not a number gives no figure rather than "nan%".
   if (!recall || std::isnan(*recall)) return translated_text(language, "Not available");
-  return format_one_decimal(100.0 * *recall) + "%";
+  return format_percent(language, 100.0 * *recall);
 }
 
 std::string recent_recall_text(Language language, std::span<const ReviewEvent> events) {
@@ -101,7 +93,7 @@ std::string recent_recall_text(Language language, std::span<const ReviewEvent> e
         return e.recall_feedback != RecallFeedback::Again;
       }));
   const double percent = static_cast<double>(recalled) / static_cast<double>(considered) * 100.0;
-  return message_recent_recall_rate(language, recalled, considered, format_one_decimal(percent) + "%");
+  return message_recent_recall_rate(language, recalled, considered, format_percent(language, percent));
 }
 
 std::string lapse_summary(Language language, std::uint32_t lapses) {
@@ -134,8 +126,8 @@ void add_schedule_lines(ReportLines& lines, Language language, const std::option
   }
   const std::string days(lookup_plural_translation(language_code(language), "day", "days", 2));
   lines.add("Memory state", translated_text(language, memory_state_word(schedule->memory_state)));
-  lines.add("Stability", two_decimals(schedule->stability_days) + " " + days);
-  lines.add("Difficulty", two_decimals(schedule->difficulty));
+  lines.add("Stability", format_decimal(language, schedule->stability_days, 2) + " " + days);
+  lines.add("Difficulty", format_decimal(language, schedule->difficulty, 2));
   lines.add("Elapsed days at last review", std::to_string(schedule->elapsed_days));
   lines.add("Scheduled days", std::to_string(schedule->scheduled_days));
   lines.add("Repetitions", std::to_string(schedule->repetitions));

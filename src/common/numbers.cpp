@@ -40,11 +40,11 @@ std::uint64_t saturating_mul_u64(std::uint64_t a, std::uint64_t b) {
   return result;
 }
 
-std::string format_one_decimal(double value) {
+std::string format_fixed(double value, int decimals) {
   // to_chars ignores the C locale, so the decimal mark stays a full stop whatever locale the toolkit sets.
   std::array<char, 400> digits{};
   const auto written =
-      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1);
+      std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, decimals);
   return std::string(digits.data(), written.ptr);
 }
 

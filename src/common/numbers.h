@@ -23,8 +23,9 @@ std::int64_t saturating_add_i64(std::int64_t a, std::int64_t b);
 std::uint64_t saturating_add_u64(std::uint64_t a, std::uint64_t b);
 std::uint64_t saturating_mul_u64(std::uint64_t a, std::uint64_t b);
 
-// The value with exactly one decimal and a full stop as decimal mark, whatever the locale, rounded to
-// nearest from the exact double (an exact tie to the even digit): 12.25 gives "12.2", 3 gives "3.0".
-std::string format_one_decimal(double value);
+// The value with exactly `decimals` digits after a full stop as decimal mark (none for 0), whatever the
+// locale, rounded to nearest from the exact double (an exact tie to the even digit): 12.25 with one decimal
+// gives "12.2", 3 gives "3.0". Texts for people go through settings/number_format.h instead.
+std::string format_fixed(double value, int decimals);
 
 }  // namespace brelin

@@ -23,8 +23,9 @@ constexpr std::array<Item, 4> kSoundNotificationItems{
     {{"Never", 3}, {"When Brelin is in the system tray", 2}, {"When Brelin is visible", 1}, {"Always", 0}}};
 constexpr std::array<Item, 3> kReviewAudioItems{{{"No audio", 2}, {"Manual", 1}, {"Automatic", 0}}};
 constexpr std::array<Item, 2> kAudioGenerationFormatItems{{{"Opus", 0}, {"WAV", 1}}};
+// The exam's "Both" stands for two feminine nouns in Spanish and Galician; the quiz's does not.
 constexpr std::array<Item, 4> kExamPostAnswerAudioItems{
-    {{"No automatic audio", 0}, {"Question", 1}, {"Answer", 2}, {"Both", 3}}};
+    {{"No automatic audio", 0}, {"Question", 1}, {"Answer", 2}, {"Both", 3, "Both (exam audio choice)"}}};
 constexpr std::array<Item, 4> kQuizAudioItems{
     {{"No automatic audio", 0}, {"Prompt", 1}, {"Choices", 2}, {"Both", 3}}};
 constexpr std::array<Item, 2> kCalibrationRecallRuleItems{

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/text.h"
 #include "settings/messages.h"
+#include "settings/number_format.h"
 #include "settings/time_format.h"
 #include "settings/translations.h"
 
@@ -21,20 +22,22 @@ MessageArgument count_argument(std::string_view name, std::uint64_t value) {
 
 std::string missing_value_text(Language language) { return translated_text(language, "Not available"); }
 
-std::string percent_text(double fraction) { return format_one_decimal(fraction * 100.0) + "%"; }
+std::string percent_text(Language language, double fraction) {
+  return format_percent(language, fraction * 100.0);
+}
 
 std::string optional_percent_text(Language language, const std::optional<double>& fraction) {
-  return fraction ? percent_text(*fraction) : missing_value_text(language);
+  return fraction ? percent_text(language, *fraction) : missing_value_text(language);
 }
 
 std::string average_text(Language language, const std::optional<double>& average) {
-  return average ? format_one_decimal(*average) : missing_value_text(language);
+  return average ? format_decimal(language, *average, 1) : missing_value_text(language);
 }
 
 std::string rate_text(Language language, std::uint64_t count, std::uint64_t total) {
   const double percent = total == 0 ? 0.0 : static_cast<double>(count) * 100.0 / static_cast<double>(total);
   return translate_message(language, "{percent} ({count} of {total})",
-                           {{"percent", format_one_decimal(percent) + "%"},
+                           {{"percent", format_percent(language, percent)},
                             count_argument("count", count),
                             count_argument("total", total)});
 }
@@ -48,7 +51,7 @@ std::string optional_duration_text(Language language, const std::optional<std::u
 }
 
 std::string percentage_point_difference(Language language, double difference) {
-  return format_one_decimal(std::fabs(difference) * 100.0) + " " +
+  return format_decimal(language, std::fabs(difference) * 100.0, 1) + " " +
          translated_text(language, "percentage points");
 }
 
@@ -101,7 +104,7 @@ std::string dashboard_count_with_estimated_time(Language language, std::uint64_t
 }
 
 std::string dashboard_percent_range(Language language, double lower, double upper) {
-  return message_value_range(language, percent_text(lower), percent_text(upper));
+  return message_value_range(language, percent_text(language, lower), percent_text(language, upper));
 }
 
 std::vector<DashboardRow> collect_dashboard_rows(std::vector<DashboardCandidateRow> candidates) {

@@ -23,11 +23,11 @@ MessageArgument count_argument(std::string_view name, std::uint64_t value);
 // The translated "Not available", written wherever an optional value is absent.
 std::string missing_value_text(Language language);
 
-// fraction x 100 with one decimal and a percent sign: 0.875 gives "87.5%".
-std::string percent_text(double fraction);
+// fraction x 100 with one decimal and the language's percent sign: 0.875 gives "87.5%" ("87,5 %").
+std::string percent_text(Language language, double fraction);
 std::string optional_percent_text(Language language, const std::optional<double>& fraction);
 
-// An optional average with one decimal and no unit, or the missing-value text.
+// An optional average with one decimal in the language's form and no unit, or the missing-value text.
 std::string average_text(Language language, const std::optional<double>& average);
 
 // "{percent} ({count} of {total})" with percent = count x 100.0 / total, "0.0%" for a total of 0.

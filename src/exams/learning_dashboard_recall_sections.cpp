@@ -94,7 +94,7 @@ std::string confidence_level_line(Language language, const DashboardGroupStats& 
                           static_cast<double>(all.confidence_answers[level]);
   return message_calibration_line(language, translated_text(language, kConfidenceLabels[level]),
                                   dashboard_percent_range(language, target.low, target.high),
-                                  percent_text(observed), all.confidence_answers[level],
+                                  percent_text(language, observed), all.confidence_answers[level],
                                   calibration_status_text(language, calibration_status(observed, target)));
 }
 
@@ -119,7 +119,7 @@ std::vector<std::string> calibration_block(Language language, const DashboardGro
       language, "Target recall range: {target_recall_range}.",
       {{"target_recall_range", dashboard_percent_range(language, target.low, target.high)}}));
   lines.push_back(translate_message(language, "Observed recall rate: {observed_recall_rate}.",
-                                    {{"observed_recall_rate", percent_text(observed)}}));
+                                    {{"observed_recall_rate", percent_text(language, observed)}}));
   lines.push_back(translate_message(
       language, "Calibration: {calibration_status}.",
       {{"calibration_status", calibration_status_text(language, calibration_status(observed, target))}}));

@@ -118,6 +118,7 @@ struct SettingsError {
     CouldNotRead,          // "Could not read {path}: {source}"
     CouldNotWrite,         // "Could not write {path}: {source}\n\nThe requested change was not saved. ..."
     SyncServerUrlMissing,  // "sync server URL must be configured before saving auth" (never translated)
+    NoKeyring,             // "No keyring is available to keep the sync login. ..."
   };
   Kind kind;
   std::filesystem::path path;             // the file that could not be read or written

@@ -27,6 +27,15 @@ SettingsError write_error(const std::filesystem::path& path, std::string source,
   return SettingsError{SettingsError::Kind::CouldNotWrite, path, std::move(source), language};
 }
 
+// A refused token: without a keyring the cause is that, not the settings file.
+SettingsError token_store_error(const std::filesystem::path& path, const CredentialStoreError& error,
+                                Language language) {
+  if (error.kind == CredentialStoreError::Kind::NoKeyring) {
+    return SettingsError{SettingsError::Kind::NoKeyring, path, error.description, language};
+  }
+  return write_error(path, credential_store_error_text(error), language);
+}
+
 // The whole text of a file; none when nothing is there.
 Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs,
                                                                  const std::filesystem::path& path,
@@ -149,7 +158,7 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   if (new_login && !token_already_stored) {
     auto previous = storage.credentials.read_token(new_login->key);
     auto stored = storage.credentials.store_token(new_login->key, *new_login->token);
-    if (!stored) return Err{write_error(storage.path, credential_store_error_text(stored.error()), language)};
+    if (!stored) return Err{token_store_error(storage.path, stored.error(), language)};
     if (previous) replaced_token = std::move(*previous);
   }
 
@@ -291,6 +300,8 @@ std::string settings_error_text(const SettingsError& error) {
       return message_could_not_read_file(error.language, error.path, error.source);
     case SettingsError::Kind::CouldNotWrite:
       return message_could_not_write_file(error.language, error.path, error.source);
+    case SettingsError::Kind::NoKeyring:
+      return message_no_keyring_for_sync_login(error.language);
     case SettingsError::Kind::SyncServerUrlMissing:
       break;
   }

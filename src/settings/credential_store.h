@@ -24,9 +24,16 @@ struct CredentialKey {
   friend auto operator<=>(const CredentialKey&, const CredentialKey&) = default;
 };
 
-// A failure of the store itself (no store running, access refused...): the store's own description.
+// A failure of the store itself: no keyring to ask at all (no session bus, no Secret Service on it), or
+// any other failure (access refused, a locked keyring...) with the store's own description.
 struct CredentialStoreError {
+  enum class Kind { Failed, NoKeyring };
   std::string description;
+  Kind kind = Kind::Failed;
+
+  static CredentialStoreError no_keyring(std::string description) {
+    return {std::move(description), Kind::NoKeyring};
+  }
 };
 
 const std::string& credential_store_error_text(const CredentialStoreError& error);

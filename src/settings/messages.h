@@ -278,6 +278,9 @@ struct GeneratedAudioCounts {
 std::string message_calibration_line(Language language, std::string_view confidence, std::string_view target,
                                      std::string_view observed, std::uint64_t answers,
                                      std::string_view status);
+// "No keyring is available to keep the sync login. ..." translated: a sync login was refused because no
+// Secret Service keyring can be reached.
+std::string message_no_keyring_for_sync_login(Language language);
 // Without an owner identity: the translated "No sync login was stored.".
 std::string message_cleared_sync_login(Language language, std::optional<std::string_view> owner_identity);
 std::string message_completed_exam_session(Language language, std::uint64_t total_cards);

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "settings/message_arguments.h"
 #include "settings/messages.h"
+#include "settings/number_format.h"
 #include "settings/study_summaries.h"
 #include "settings/time_format.h"
 
@@ -30,10 +31,10 @@ std::uint64_t seconds_per(std::uint64_t duration, std::uint64_t divisor) {
   return duration / divisor + (duration % divisor != 0 ? 1 : 0);
 }
 
-// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)".
-std::string count_with_share(std::uint64_t count, std::uint64_t answers) {
+// "<count> (<share of answers>%)" with one decimal, e.g. "3 (37.5%)" ("3 (37,5 %)").
+std::string count_with_share(Language language, std::uint64_t count, std::uint64_t answers) {
   const double share = answers == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(answers) * 100.0;
-  return std::to_string(count) + " (" + format_one_decimal(share) + "%)";
+  return std::to_string(count) + " (" + format_percent(language, share) + ")";
 }
 
 std::string count_lines(Language language, const SessionSummary& summary) {
@@ -88,7 +89,7 @@ std::string report_header(Language language, std::string_view message_template, 
 }  // namespace
 
 std::string study_session_summary_text(Language language, const SessionSummary& summary) {
-  const auto share = [&](std::uint64_t count) { return count_with_share(count, summary.answers); };
+  const auto share = [&](std::uint64_t count) { return count_with_share(language, count, summary.answers); };
   const auto& guesses = summary.guess_counts;
   const auto& grades = summary.grade_counts;
   return translate_message(

@@ -48,6 +48,13 @@ std::string message_calibration_line(Language language, std::string_view confide
        count_arg("answers", answers), text_arg("status", status)});
 }
 
+std::string message_no_keyring_for_sync_login(Language language) {
+  return translated_text(language,
+                         "No keyring is available to keep the sync login.\n\nThe requested change was not "
+                         "saved. Start a Secret Service keyring, such as GNOME Keyring or the one in "
+                         "KeePassXC, and try again.");
+}
+
 std::string message_cleared_sync_login(Language language, std::optional<std::string_view> owner_identity) {
   return owner_message(language,
                        "Brelin has cleared the stored sync login.\n\nPrevious owner: {owner_identity}",

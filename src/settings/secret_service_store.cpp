@@ -38,9 +38,31 @@ struct PasswordDeleter {
 };
 using PasswordPtr = std::unique_ptr<gchar, PasswordDeleter>;
 
+// Whether the error says that no keyring can be asked at all: the session bus cannot be reached (none set,
+// none to start) or no Secret Service runs on it and none can be started.
+bool means_no_keyring(const GError& error) {
+  if (error.domain == G_IO_ERROR) return error.code != G_IO_ERROR_CANCELLED;
+  if (error.domain == G_SPAWN_ERROR || error.domain == G_SPAWN_EXIT_ERROR) return true;
+  if (error.domain != G_DBUS_ERROR) return false;
+  switch (error.code) {
+    case G_DBUS_ERROR_SERVICE_UNKNOWN:
+    case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+    case G_DBUS_ERROR_NO_SERVER:
+    case G_DBUS_ERROR_SPAWN_EXEC_FAILED:
+    case G_DBUS_ERROR_SPAWN_CHILD_EXITED:
+    case G_DBUS_ERROR_SPAWN_CHILD_SIGNALED:
+    case G_DBUS_ERROR_SPAWN_FAILED:
+    case G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND:
+      return true;
+    default:
+      return false;
+  }
+}
+
 CredentialStoreError store_error(const ErrorPtr& error, const char* fallback) {
-  if (error && error->message != nullptr) return CredentialStoreError{error->message};
-  return CredentialStoreError{fallback};
+  if (!error || error->message == nullptr) return CredentialStoreError{fallback};
+  if (means_no_keyring(*error)) return CredentialStoreError::no_keyring(error->message);
+  return CredentialStoreError{error->message};
 }
 
 }  // namespace

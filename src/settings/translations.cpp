@@ -27,6 +27,36 @@ const Row* find_row(std::span<const Row> rows, std::string_view key, KeyOf key_o
   return &*it;
 }
 
+// `text` with every "{name}" that an argument names replaced by its value, in one pass from left to right.
+std::string fill_placeholders(std::string_view text, std::span<const MessageArgument> arguments) {
+  const auto value_of = [&](std::string_view name) -> const std::string* {
+    for (const MessageArgument& argument : arguments) {
+      if (argument.name == name) return &argument.value;
+    }
+    return nullptr;
+  };
+  std::string filled;
+  filled.reserve(text.size());
+  std::size_t start = 0;
+  // Each "{" either opens an argument's placeholder, which is replaced, or is copied as it stands; values
+  // go straight into the result and are never read again.
+  for (std::size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', start)) {
+    const std::size_t close = text.find_first_of("{}", open + 1);
+    const std::string* value = close != std::string_view::npos && text[close] == '}'
+                                   ? value_of(text.substr(open + 1, close - open - 1))
+                                   : nullptr;
+    if (value == nullptr) {
+      filled.append(text.substr(start, open + 1 - start));
+      start = open + 1;
+      continue;
+    }
+    filled.append(text.substr(start, open - start)).append(*value);
+    start = close + 1;
+  }
+  filled.append(text.substr(start));
+  return filled;
+}
+
 }  // namespace
 
 std::string_view lookup_translation(std::string_view code, std::string_view key) noexcept {
@@ -64,33 +94,13 @@ std::string_view lookup_plural_translation(std::string_view code, std::string_vi
   return one ? singular : plural;
 }
 
-std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value) {
-  std::string placeholder;
-  placeholder.reserve(name.size() + 2);
-  placeholder.append("{").append(name).append("}");
-  std::string filled;
-  filled.reserve(text.size() + value.size());
-  std::size_t start = 0;
-  for (std::size_t found = text.find(placeholder); found != std::string_view::npos;
-       found = text.find(placeholder, start)) {
-    filled.append(text.substr(start, found - start)).append(value);
-    start = found + placeholder.size();
-  }
-  filled.append(text.substr(start));
-  return filled;
-}
-
 std::string translated_text(Language language, std::string_view text) {
   return std::string(lookup_translation(language_code(language), text));
 }
 
 std::string translate_message(Language language, std::string_view message_template,
                               std::span<const MessageArgument> arguments) {
-  std::string current(lookup_translation(language_code(language), message_template));
-  for (const MessageArgument& argument : arguments) {
-    current = fill_placeholder(current, argument.name, argument.value);
-  }
-  return current;
+  return fill_placeholders(lookup_translation(language_code(language), message_template), arguments);
 }
 
 std::string translate_message(Language language, std::string_view message_template,

@@ -57,15 +57,13 @@ struct MessageArgument {
   std::string value;
 };
 
-// Translates `message_template` into `language` and then fills, argument by argument in list order, every
-// occurrence of each argument's placeholder. A later argument's pass also sees values inserted earlier;
-// placeholders without an argument stay as they are. Returns a new text owned by the caller; never fails.
+// Translates `message_template` into `language` and fills it in one pass, left to right: every "{name}" that
+// an argument names becomes that argument's value (the first such argument when names repeat). A value is
+// never read again, so placeholder names inside values stay as they are; placeholders without an argument
+// and stray braces stay too. Returns a new text owned by the caller; never fails.
 std::string translate_message(Language language, std::string_view message_template,
                               std::span<const MessageArgument> arguments);
 std::string translate_message(Language language, std::string_view message_template,
                               std::initializer_list<MessageArgument> arguments = {});
-
-// Replaces every non-overlapping occurrence of "{name}" in `text`, left to right, with `value`.
-std::string fill_placeholder(std::string_view text, std::string_view name, std::string_view value);
 
 }  // namespace brelin

@@ -1,10 +1,10 @@
 #include "sync/sync_status_table.h"
 
 #include <array>
-#include <charconv>
 #include <utility>
 
 #include "settings/messages.h"
+#include "settings/number_format.h"
 #include "settings/translations.h"
 #include "sync/sync_report_rows.h"
 #include "sync/sync_upload_job.h"
@@ -138,16 +138,16 @@ std::string deck_quota_text(Language language, const SyncQuota& quota) {
 std::string storage_quota_text(Language language, const SyncQuota& quota) {
   if (quota.owner_storage_bytes && quota.max_storage_bytes_per_owner) {
     return translate_message(language, "{used} of {limit} used",
-                             {{"used", format_byte_size(*quota.owner_storage_bytes)},
-                              {"limit", format_byte_size(*quota.max_storage_bytes_per_owner)}});
+                             {{"used", format_byte_size(language, *quota.owner_storage_bytes)},
+                              {"limit", format_byte_size(language, *quota.max_storage_bytes_per_owner)}});
   }
   if (quota.owner_storage_bytes) {
     return translate_message(language, "{used} used; no per-owner storage limit announced",
-                             {{"used", format_byte_size(*quota.owner_storage_bytes)}});
+                             {{"used", format_byte_size(language, *quota.owner_storage_bytes)}});
   }
   if (quota.max_storage_bytes_per_owner) {
     return translate_message(language, "Limit: {limit} per owner",
-                             {{"limit", format_byte_size(*quota.max_storage_bytes_per_owner)}});
+                             {{"limit", format_byte_size(language, *quota.max_storage_bytes_per_owner)}});
   }
   return std::string(translated(language, "No per-owner storage limit announced"));
 }
@@ -168,7 +168,8 @@ void quota_rows(std::string& out, const StatusFacts& facts) {
   row(out, language, "Remote deck quota", deck_quota_text(language, quota));
   row(out, language, "Remote storage quota", storage_quota_text(language, quota));
   if (quota.max_storage_bytes_total) {
-    row(out, language, "Remote server storage limit", format_byte_size(*quota.max_storage_bytes_total));
+    row(out, language, "Remote server storage limit",
+        format_byte_size(language, *quota.max_storage_bytes_total));
   }
 }
 
@@ -220,7 +221,7 @@ std::string sync_status_table(Language language, const Deck& deck, const AppConf
   return out;
 }
 
-std::string format_byte_size(std::uint64_t bytes) {
+std::string format_byte_size(Language language, std::uint64_t bytes) {
   struct Unit {
     std::uint64_t divisor;
     std::string_view name;
@@ -235,11 +236,7 @@ std::string format_byte_size(std::uint64_t bytes) {
     }
   }
   const double quotient = static_cast<double>(bytes) / static_cast<double>(unit.divisor);
-  // to_chars rounds correctly, ties to even, and never uses the locale's decimal separator.
-  std::array<char, 64> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), quotient,
-                                     std::chars_format::fixed, quotient >= 10 ? 0 : 1);
-  return std::string(digits.data(), written.ptr) + " " + std::string(unit.name);
+  return format_decimal(language, quotient, quotient >= 10 ? 0 : 1) + " " + std::string(unit.name);
 }
 
 }  // namespace brelin

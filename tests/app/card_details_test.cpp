@@ -86,6 +86,14 @@ TEST(CardDetailsText, AnAnsweredCardWithItsScheduleAndHistory) {
       "41. 2026-05-14 09:02:07 UTC. Confidence: 4. Certainly know. Recall: 4. Easy.\n";
   ASSERT_GE(text.size(), expected_tail.size());
   EXPECT_EQ(text.substr(text.find("State: ")), expected_tail);
+
+  // Decimals and percentages follow the language.
+  const std::string galician = card_details_text(Language::Galician, "card:7", forward_item(), events,
+                                                 schedule, CardDetailsFlags{}, kNow);
+  for (const char* line :
+       {"Recordo estimado agora: 100,0 %\n", "Estabilidade: 1,00 días\n", "Dificultade: 5,13\n"}) {
+    EXPECT_NE(galician.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(CardDetailsText, MarksAvailabilityAndRecallAtTheirBoundaries) {

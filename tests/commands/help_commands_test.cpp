@@ -60,7 +60,7 @@ TEST_F(HelpCommandsTest, TheProgramPagesOpenInTheBrowserOrSayWhichAddressFailed)
   run(report_bug_command);
   run(project_wiki_command);
   EXPECT_EQ(ui_.calls(), (std::vector{browser_call("https://codeberg.org/brelin/brelin/issues/new"),
-                                      browser_call("https://codeberg.org/brelin/brelin/wiki/Inicio")}));
+                                      browser_call("https://codeberg.org/brelin/brelin/wiki/Home-es")}));
   ui_.browser_starts = false;
   cell_->borrow_mut()->language = Language::English;
   run(report_bug_command);
@@ -69,13 +69,25 @@ TEST_F(HelpCommandsTest, TheProgramPagesOpenInTheBrowserOrSayWhichAddressFailed)
       ui_.calls(),
       (std::vector{
           browser_call("https://codeberg.org/brelin/brelin/issues/new"),
-          browser_call("https://codeberg.org/brelin/brelin/wiki/Inicio"),
+          browser_call("https://codeberg.org/brelin/brelin/wiki/Home-es"),
           browser_call("https://codeberg.org/brelin/brelin/issues/new"),
           box(MessageStyle::Error, "Could not open bug report page",
               "The bug report page could not be opened:\n\nhttps://codeberg.org/brelin/brelin/issues/new"),
           browser_call("https://codeberg.org/brelin/brelin/wiki/Home"),
           box(MessageStyle::Error, "Could not open project wiki",
               "The project wiki could not be opened:\n\nhttps://codeberg.org/brelin/brelin/wiki/Home")}));
+}
+
+TEST_F(HelpCommandsTest, TheWikiPageIsTheEnglishPageNameWithTheLanguageSuffix) {
+  for (const auto& [language, url] :
+       {std::pair{Language::English, "https://codeberg.org/brelin/brelin/wiki/Home"},
+        std::pair{Language::Spanish, "https://codeberg.org/brelin/brelin/wiki/Home-es"},
+        std::pair{Language::Galician, "https://codeberg.org/brelin/brelin/wiki/Home-gl"}}) {
+    ScriptedUiPort ui;
+    open_in(language);
+    project_wiki_command(cell_, ui, screen_, settings_);
+    EXPECT_EQ(ui.calls(), std::vector{browser_call(url)});
+  }
 }
 
 TEST(WebAddressTest, FileUrlsEncodeEachByteThatIsNotPlain) {
@@ -91,8 +103,8 @@ TEST(WebAddressTest, FileUrlsEncodeEachByteThatIsNotPlain) {
 }
 
 TEST(WebAddressTest, OnlyTheProgramsOwnHttpsPagesAreHandedToTheBrowser) {
-  for (const char* url : {"https://codeberg.org/brelin/brelin/issues/new",
-                          "https://codeberg.org/brelin/brelin/wiki/Inicio-gl"}) {
+  for (const char* url :
+       {"https://codeberg.org/brelin/brelin/issues/new", "https://codeberg.org/brelin/brelin/wiki/Home-gl"}) {
     EXPECT_TRUE(is_program_page_address(url)) << url;
   }
   for (const char* url :

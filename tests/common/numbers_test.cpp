@@ -43,7 +43,7 @@ TEST(Numbers, SaturatingUnsignedSumsAndProducts) {
   EXPECT_EQ(saturating_mul_u64(0, kMax), 0U);
 }
 
-TEST(Numbers, OneDecimalRoundsTheExactValueWithTiesToEven) {
+TEST(Numbers, FixedDecimalsRoundTheExactValueWithTiesToEven) {
   const std::pair<double, std::string_view> cases[] = {
       {87.5, "87.5"},   {12.25, "12.2"},
       {12.75, "12.8"},  {3, "3.0"},
@@ -51,7 +51,10 @@ TEST(Numbers, OneDecimalRoundsTheExactValueWithTiesToEven) {
       {99.95, "100.0"},  // 99.95 is stored a little above itself
       {-7.25, "-7.2"},  {1e20, "100000000000000000000.0"},
   };
-  for (const auto& [value, expected] : cases) EXPECT_EQ(format_one_decimal(value), expected) << value;
+  for (const auto& [value, expected] : cases) EXPECT_EQ(format_fixed(value, 1), expected) << value;
+  EXPECT_EQ(format_fixed(2.675, 2), "2.67");  // stored a little below itself
+  EXPECT_EQ(format_fixed(1.5, 0), "2");
+  EXPECT_EQ(format_fixed(2.5, 0), "2");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(CardTextCheck, RefusesALineTheDeckFileReserves) {
   }
   EXPECT_EQ(
       check_card_texts(Language::Spanish, "---", "r")->status,
-      "El enunciado contiene la línea \"---\", que el archivo del mazo reserva para sí. Cambia esa línea.");
+      "El enunciado contiene la línea «---», que el archivo del mazo reserva para sí. Cambia esa línea.");
   EXPECT_EQ(card_editor_result({}, "---", "r", false), std::nullopt);
 }
 

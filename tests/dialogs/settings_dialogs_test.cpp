@@ -42,6 +42,11 @@ TEST(OptionsChoices, TableOrderAndTheFallbacksOfLanguageAndDeckBackups) {
                                       "Always"}));
   EXPECT_EQ(options_choice_labels(Language::Galician, OptionsChoice::Language),
             (std::vector<std::string>{"Inglés", "Español", "Galego"}));
+  // The exam's "Both" names two feminine nouns, the quiz's does not.
+  EXPECT_EQ(options_choice_labels(Language::Spanish, OptionsChoice::ExamPostAnswerAudio).back(), "Ambas");
+  EXPECT_EQ(options_choice_labels(Language::Galician, OptionsChoice::ExamPostAnswerAudio).back(), "Ambas");
+  EXPECT_EQ(options_choice_labels(Language::English, OptionsChoice::ExamPostAnswerAudio).back(), "Both");
+  EXPECT_EQ(options_choice_labels(Language::Spanish, OptionsChoice::QuizAudio).back(), "Ambos");
   EXPECT_EQ(options_choice_items(OptionsChoice::AutomaticFullDeckBackups)[0].value, 1);  // "Off" first
   EXPECT_EQ(options_choice_index(OptionsChoice::Language, 3), 2u);
   EXPECT_EQ(options_choice_index(OptionsChoice::DeckBackups, 200), 2u);

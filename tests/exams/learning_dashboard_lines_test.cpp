@@ -25,21 +25,25 @@ TEST(DashboardValueTexts, NumbersPercentagesRatesAndDurations) {
     std::string expected;
   };
   const Case cases[] = {
-      {"percent with one decimal", percent_text(0.875), "87.5%"},
-      {"whole share", percent_text(1.0), "100.0%"},
-      {"no share", percent_text(0.0), "0.0%"},
+      {"percent with one decimal", percent_text(kEn, 0.875), "87.5%"},
+      {"whole share", percent_text(kEn, 1.0), "100.0%"},
+      {"no share", percent_text(kEn, 0.0), "0.0%"},
       {"rate", rate_text(kEn, 40, 160), "25.0% (40 of 160)"},
       {"rate rounded", rate_text(kEn, 1, 3), "33.3% (1 of 3)"},
       {"rate of nothing", rate_text(kEn, 0, 0), "0.0% (0 of 0)"},
-      {"rate in Spanish", rate_text(Language::Spanish, 2, 8), "25.0% (2 de 8)"},
+      {"rate in Spanish", rate_text(Language::Spanish, 2, 8), "25,0 % (2 de 8)"},
+      {"percent in Galician", percent_text(Language::Galician, 0.875), "87,5 %"},
       {"zero duration", duration_text(kEn, 0), "0 seconds"},
       {"zero duration in Galician", duration_text(Language::Galician, 0), "0 segundos"},
       {"duration", duration_text(kEn, 96), "1 minute, 36 seconds"},
       {"missing duration", optional_duration_text(kEn, std::nullopt), "Not available"},
       {"missing percent in Spanish", optional_percent_text(Language::Spanish, std::nullopt), "No disponible"},
       {"percentage points", percentage_point_difference(kEn, -0.073), "7.3 percentage points"},
+      {"percentage points in Spanish", percentage_point_difference(Language::Spanish, 0.073),
+       "7,3 puntos porcentuales"},
       {"average tie to even", average_text(kEn, 12.25), "12.2"},
       {"whole average", average_text(kEn, 3.0), "3.0"},
+      {"average in Galician", average_text(Language::Galician, 4.25), "4,2"},
       {"missing average", average_text(kEn, std::nullopt), "Not available"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
@@ -142,7 +146,7 @@ TEST(DashboardPhrasings, CalibrationStatusAgainstATargetRange) {
         << c.observed;
   }
   EXPECT_EQ(calibration_status_text(Language::Spanish, calibration_status(0.6, probably_know)),
-            "exceso de confianza de 8.0 puntos porcentuales");
+            "exceso de confianza de 8,0 puntos porcentuales");
 }
 
 TEST(DashboardPhrasings, StudyTimeToleranceIsAFifthButAtLeastFiveMinutes) {

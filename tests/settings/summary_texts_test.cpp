@@ -87,10 +87,10 @@ TEST(StudySessionSummary, TranslatesWholeTemplateBeforeFilling) {
   const std::string spanish = study_session_summary_text(Language::Spanish, summary);
   EXPECT_EQ(
       spanish.substr(0, spanish.find("\n\nAntes")),
-      "Se terminó una sesión de estudio programada parcial.\n\nCartas distintas estudiadas: 10\nPreguntas "
+      "Se terminó antes de tiempo una sesión de estudio programada.\n\nCartas distintas estudiadas: 10\nPreguntas "
       "respondidas: 12 de 12\nTiempo total: 0 segundos\nTiempo por pregunta: 0 segundos\nTiempo por carta "
       "distinta: 0 segundos");
-  EXPECT_NE(spanish.find("1. Repetir: 12 (100.0%)"), std::string::npos);
+  EXPECT_NE(spanish.find("1. Repetir: 12 (100,0 %)"), std::string::npos);
   const std::string galician = study_session_summary_text(Language::Galician, pass(1, 1, 1, 3600));
   EXPECT_NE(galician.find("Tempo total: 1 hora\nTempo por carta: 1 hora"), std::string::npos);
 }
@@ -187,6 +187,16 @@ TEST(ReportHeaders, FramesTheBody) {
   EXPECT_EQ(
       message_learning_dashboard_report(Language::Galician, "a", "b", "c", "{deck_path}"),
       "Informe do panel de aprendizaxe\n\nMazo: a\nBase de datos de repasos: b\nXerado: c\n\n{deck_path}");
+}
+
+TEST(ReportHeaders, ValuesThatNameOtherPlaceholdersStayAsTheyAre) {
+  EXPECT_EQ(message_exam_report(Language::English, "/d/x{summary}.brelin-deck", "/d/{started_at}.sqlite3",
+                                "{finished_at}", "{review_db_path}", "body {deck_path}"),
+            "Exam report\n\nDeck: /d/x{summary}.brelin-deck\nReview database: /d/{started_at}.sqlite3\n"
+            "Started: {finished_at}\nFinished: {review_db_path}\n\nbody {deck_path}");
+  EXPECT_EQ(
+      message_quiz_report(Language::Spanish, "{summary}", "b", "c", "d", "S"),
+      "Informe del cuestionario\n\nMazo: {summary}\nBase de datos de repasos: b\nInicio: c\nFin: d\n\nS");
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(LookupPluralTranslation, SameTextRowsMayStillDifferByCount) {
   EXPECT_NE(lookup_plural_translation("es", kQuizRefusal, kQuizRefusal, 7), kQuizRefusal);
 }
 
-TEST(TranslateMessage, FillsPlaceholdersInArgumentOrder) {
+TEST(TranslateMessage, FillsEachPlaceholderOnceAndNeverReadsAValueAgain) {
   struct Case {
     const char* name;
     Language language;
@@ -150,16 +150,24 @@ TEST(TranslateMessage, FillsPlaceholdersInArgumentOrder) {
       {"missing argument stays", Language::English, "{x} and {y}", {{"x", "1"}}, "1 and {y}"},
       {"unused argument", Language::English, "plain", {{"x", "1"}}, "plain"},
       {"own placeholder not expanded again", Language::English, "<{x}>", {{"x", "{x}{x}"}}, "<{x}{x}>"},
-      {"later placeholder in a value gets filled",
+      {"later placeholder in a value stays",
        Language::English,
        "{a}|{b}",
        {{"a", "{b}"}, {"b", "B"}},
-       "B|B"},
+       "{b}|B"},
       {"earlier placeholder in a value stays",
        Language::English,
        "{a}|{b}",
        {{"a", "A"}, {"b", "{a}"}},
        "A|{a}"},
+      {"value that closes a brace it did not open",
+       Language::English,
+       "{a}{b}",
+       {{"a", "{"}, {"b", "b}"}},
+       "{b}"},
+      {"placeholder split across two values", Language::English, "{a}x{b}", {{"a", "{"}, {"b", "}"}}, "{x}"},
+      {"first of two arguments with one name", Language::English, "{x}", {{"x", "1"}, {"x", "2"}}, "1"},
+      {"unmatched brace before a placeholder", Language::English, "{{x}", {{"x", "v"}}, "{v"},
       {"empty value removes the placeholder", Language::English, "[{x}]", {{"x", ""}}, "[]"},
       {"stray braces stay", Language::English, "{ {x} }", {{"x", "v"}}, "{ v }"},
       {"values keep line feeds", Language::English, "a{x}b", {{"x", "\n\n"}}, "a\n\nb"},

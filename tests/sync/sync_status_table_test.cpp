@@ -194,7 +194,10 @@ TEST(FormatByteSize, UsesBinaryUnitsWithOneDecimalBelowTen) {
                {1048576, "1.0 MiB"},
                {1073741824, "1.0 GiB"},
                {~0ull, "17179869184 GiB"}};
-  for (const auto& row : cases) EXPECT_EQ(format_byte_size(row.bytes), row.text) << row.bytes;
+  for (const auto& row : cases)
+    EXPECT_EQ(format_byte_size(Language::English, row.bytes), row.text) << row.bytes;
+  EXPECT_EQ(format_byte_size(Language::Spanish, 1280), "1,2 KiB");
+  EXPECT_EQ(format_byte_size(Language::Galician, 11776), "12 KiB");
 }
 
 TEST(DeckMetadataTable, ListsTwelveRowsWithNoneForMissingKeys) {
