@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 
 #include "app/card_menu_labels.h"
@@ -79,7 +78,7 @@ void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell, co
                             std::optional<wxPoint> position) {
   const bool selection_shown = drawn != nullptr && drawn->ready && drawn->ready->selection_shown;
   std::vector<CardMenuEntry> entries = card_context_menu_entries(*cell->borrow(), selection_shown);
-  wxListBox* list = frame.list_ready_cards.get();
+  VirtualCardList* list = frame.list_ready_cards.get();
   if (entries.empty() || list == nullptr) return;
   wxMenu menu;
   for (const CardMenuEntry& entry : entries) {
