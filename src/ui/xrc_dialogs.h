@@ -121,6 +121,7 @@ namespace brelin {
 #define BRELIN_DIALOG_OPTIONS_OBJECTS(X)                     \
   X(wxPanel, panel_options_root)                             \
   X(wxStaticText, label_options_status)                      \
+  X(wxScrolledWindow, scroll_options_rows)                   \
   X(wxStaticText, label_options_language)                    \
   X(wxChoice, choice_options_language)                       \
   X(wxStaticText, label_options_minimum_cards)               \
