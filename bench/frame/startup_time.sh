@@ -23,7 +23,7 @@ db_bytes=$(stat -c %s "$folder/decks/deck.reviews.sqlite3")
 peak_kib() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 ratio() { awk -v k="$1" -v d="$deck_bytes" -v b="$db_bytes" 'BEGIN { printf "%.2fx", k * 1024 / (d + b) }'; }
 # The milliseconds from a key to the window drawn again ("none" when it was not).
-redraw_ms() { "$key_to_redraw" "$window" "$1" 10000 | cut -d' ' -f1; }
+redraw_ms() { { "$key_to_redraw" "$window" "$1" 10000 || true; } | cut -d' ' -f1; }
 
 echo "deck + database: $(awk -v d="$deck_bytes" -v b="$db_bytes" 'BEGIN { printf "%.1f MiB", (d + b) / 1048576 }')"
 for round in $(seq "$rounds"); do
@@ -35,7 +35,7 @@ for round in $(seq "$rounds"); do
     sleep 0.01
   done
   shown=$(date +%s.%N)
-  taken=$("$key_to_redraw" "$window" "Tab Down" 20000 | cut -d' ' -f2)
+  taken=$({ "$key_to_redraw" "$window" "Tab Down" 30000 || true; } | cut -d' ' -f2)
   start_peak=$(peak_kib "$pid")
   first_card=$(redraw_ms alt+s)
   times=()
@@ -46,8 +46,9 @@ for round in $(seq "$rounds"); do
   kill "$pid"
   wait "$pid" || true
   pid=
-  awk -v s="$start" -v e="$shown" -v t="$taken" -v r="$round" \
-    'BEGIN { printf "round %d: window shown after %.0f ms, Tab Down taken after %.0f ms\n", r, (e - s) * 1000, (t - s) * 1000 }'
+  awk -v s="$start" -v e="$shown" -v t="${taken:-0}" -v r="$round" \
+    'BEGIN { printf "round %d: window shown after %.0f ms, Tab Down taken after %s\n", r, (e - s) * 1000,
+             t > 0 ? sprintf("%.0f ms", (t - s) * 1000) : "more than 30 s" }'
   echo "  Alt+S to the first card: $first_card ms; answer keys (reveal, grade) in ms: ${times[*]}"
   printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "  answer keys: median %s ms, slowest %s ms\n", v[int((NR + 1) / 2)], v[NR] }'
   echo "  peak RSS: $(ratio "$start_peak") of deck + database at start, $(ratio "$pass_peak") after the pass"
