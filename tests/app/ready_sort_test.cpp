@@ -59,7 +59,8 @@ TEST(ReadySort, SideTextKeysOrderAsTheirBytes) {
                                     "",
                                     "a",
                                     std::string_view("a\0", 2),
-                                    "\xc3\xa9clair",
+                                    "\xc3\xa9"
+                                    "clair",
                                     "\xff"};
   for (std::string_view a : texts) {
     for (std::string_view b : texts) {
