@@ -60,27 +60,6 @@ std::vector<std::string> build_ready_list_row_texts(
   return rows;
 }
 
-ListRowsUpdate plan_list_rows_update(std::span<const std::string> old_rows,
-                                     std::vector<std::string> new_rows) {
-  const std::size_t n = old_rows.size();
-  const std::size_t m = new_rows.size();
-  const auto common_prefix = static_cast<std::size_t>(
-      std::mismatch(old_rows.begin(), old_rows.end(), new_rows.begin(), new_rows.end()).first -
-      old_rows.begin());
-  if (n == m && common_prefix == n) return Unchanged{};
-  if (m == n + 1 && common_prefix == n) return AppendRow{std::move(new_rows.back())};
-  if (n == m + 1) {
-    // Removing old row j works for every j from the first at which the rest of the old rows, moved up by
-    // one, equal the rest of the new rows, up to the length of the common prefix.
-    const auto common_tail = static_cast<std::size_t>(
-        std::mismatch(old_rows.rbegin(), old_rows.rend() - 1, new_rows.rbegin(), new_rows.rend()).first -
-        old_rows.rbegin());
-    const std::size_t first_removable = m - common_tail;
-    if (first_removable <= common_prefix) return RemoveRow{first_removable};
-  }
-  return ReplaceAll{std::move(new_rows)};
-}
-
 std::string normalize_crlf_for_ready_list(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -66,8 +66,8 @@ void sort_by_side_text(std::vector<std::size_t>& shown, std::span<const StudyIte
   const bool descending = direction == SortDirection::Descending;
   const auto before = prompt ? (descending ? compare_by_prompt_descending : compare_by_prompt_ascending)
                              : (descending ? compare_by_response_descending : compare_by_response_ascending);
-  sort_by_key<std::string_view>(
-      shown, [&](std::size_t index) { return std::string_view(lowered[index]); }, before);
+  sort_by_key<SideTextKey>(
+      shown, [&](std::size_t index) { return SideTextKey(lowered[index]); }, before);
 }
 
 const CardSchedule* schedule_of(const ReadyFilterInputs& inputs, const StudyItem& item) {
@@ -160,22 +160,27 @@ bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_
   return last_review_before(a, b, true);
 }
 
-bool compare_by_prompt_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b) {
+SideTextKey::SideTextKey(std::string_view text) : text(text) {
+  // Big-endian, padded with zero bytes: a text shorter than eight bytes comes before the longer texts it
+  // begins, and equal heads leave the order to the whole texts.
+  for (std::size_t at = 0; at < sizeof(head); ++at) {
+    head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
+  }
+}
+
+bool compare_by_prompt_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, false);
 }
 
-bool compare_by_prompt_descending(const SortEntry<std::string_view>& a,
-                                  const SortEntry<std::string_view>& b) {
+bool compare_by_prompt_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, true);
 }
 
-bool compare_by_response_ascending(const SortEntry<std::string_view>& a,
-                                   const SortEntry<std::string_view>& b) {
+bool compare_by_response_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, false);
 }
 
-bool compare_by_response_descending(const SortEntry<std::string_view>& a,
-                                    const SortEntry<std::string_view>& b) {
+bool compare_by_response_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, true);
 }
 

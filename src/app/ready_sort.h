@@ -32,6 +32,24 @@ std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::s
                                           const CardSchedule* schedule_b, std::size_t b, bool descending,
                                           std::int64_t now);
 
+// A side text as a sort key, ordered as its bytes: the first eight bytes packed in front settle most
+// comparisons on one integer, without reaching into texts scattered in memory (which made the text orders
+// grow faster than the list once the texts no longer fit the cache).
+struct SideTextKey {
+  std::uint64_t head = 0;
+  std::string_view text;
+
+  SideTextKey() = default;
+  explicit SideTextKey(std::string_view text);
+  friend bool operator==(const SideTextKey& a, const SideTextKey& b) {
+    return a.head == b.head && a.text == b.text;
+  }
+  friend bool operator<(const SideTextKey& a, const SideTextKey& b) {
+    return a.head != b.head ? a.head < b.head : a.text < b.text;
+  }
+  friend bool operator>(const SideTextKey& a, const SideTextKey& b) { return b < a; }
+};
+
 // A shown entry with its sort key, computed once before sorting.
 template <class Key>
 struct SortEntry {
@@ -48,12 +66,10 @@ bool compare_by_last_review_ascending(const SortEntry<std::optional<std::int64_t
                                       const SortEntry<std::optional<std::int64_t>>& b);
 bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_t>>& a,
                                        const SortEntry<std::optional<std::int64_t>>& b);
-bool compare_by_prompt_ascending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
-bool compare_by_prompt_descending(const SortEntry<std::string_view>& a, const SortEntry<std::string_view>& b);
-bool compare_by_response_ascending(const SortEntry<std::string_view>& a,
-                                   const SortEntry<std::string_view>& b);
-bool compare_by_response_descending(const SortEntry<std::string_view>& a,
-                                    const SortEntry<std::string_view>& b);
+bool compare_by_prompt_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
+bool compare_by_prompt_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
+bool compare_by_response_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
+bool compare_by_response_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
 bool compare_by_estimated_recall(const SortEntry<std::optional<double>>& a,
                                  const SortEntry<std::optional<double>>& b, SortDirection direction);
 

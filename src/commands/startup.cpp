@@ -53,6 +53,12 @@ void remember_startup_deck(UiPort& ui, const StartupContext& context, const AppS
   }
 }
 
+Result<AppState, std::string> sweep_and_open_configured_deck(const StartupContext& context) {
+  remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
+                                       *context.services.fs);
+  return open_configured_deck(context);
+}
+
 }  // namespace
 
 std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
@@ -122,9 +128,11 @@ std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const 
 }
 
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context) {
-  remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
-                                       *context.services.fs);
-  auto opened = open_configured_deck(context);
+  return open_startup_state(screen, ui, context, sweep_and_open_configured_deck(context));
+}
+
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+                                           Result<AppState, std::string> opened) {
   std::optional<AppState> state = opened ? std::optional(std::move(*opened))
                                          : open_startup_deck(screen, ui, context, std::move(opened).error());
   if (state && context.unreadable_settings_lines > 0) {
@@ -133,6 +141,23 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const
         state->status_text);
   }
   return state;
+}
+
+StartedDeckOpening::StartedDeckOpening(const StartupContext& context) {
+  try {
+    thread_ = std::thread([this, &context] { result_ = sweep_and_open_configured_deck(context); });
+  } catch (const std::system_error&) {
+    result_ = sweep_and_open_configured_deck(context);
+  }
+}
+
+StartedDeckOpening::~StartedDeckOpening() {
+  if (thread_.joinable()) thread_.join();
+}
+
+Result<AppState, std::string> StartedDeckOpening::take() {
+  if (thread_.joinable()) thread_.join();
+  return std::move(*result_);
 }
 
 }  // namespace brelin

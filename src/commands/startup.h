@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/app_state.h"
 #include "commands/deck_files.h"
@@ -67,8 +68,34 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
 std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
                                           std::string reason);
 
-// The configured deck, else the loop with its failure as the reason; none when the user quit. The opened
-// deck's status line also tells of settings lines that were left out.
+// The configured deck, else the loop with its failure as the reason; none when the user quit. First sweeps
+// the program's stale temporary files. The opened deck's status line also tells of settings lines that were
+// left out.
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context);
+
+// The same, from an opening that has already run (StartedDeckOpening::take).
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+                                           Result<AppState, std::string> opened);
+
+// The sweep of stale temporary files and open_configured_deck on a thread of their own, begun before the
+// window loads, so that reading the deck and checking its database (which waits for the started quick check)
+// run beside the loading instead of after it. Without a thread to be had, the opening runs at once.
+//
+// Threads: made, asked and destroyed on one thread. The opening's thread reads only the context, which must
+// outlive this, and writes only the result, which is read after the join; the destructor waits for it.
+class StartedDeckOpening {
+ public:
+  explicit StartedDeckOpening(const StartupContext& context);
+  ~StartedDeckOpening();
+  StartedDeckOpening(const StartedDeckOpening&) = delete;
+  StartedDeckOpening& operator=(const StartedDeckOpening&) = delete;
+
+  // Waits for the opening and hands out its result; call once.
+  Result<AppState, std::string> take();
+
+ private:
+  std::optional<Result<AppState, std::string>> result_;
+  std::thread thread_;
+};
 
 }  // namespace brelin

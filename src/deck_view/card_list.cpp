@@ -5,43 +5,26 @@
 #include <vector>
 
 #include <wx/choice.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
-
-#include "ui/ready_list_rows.h"
 
 namespace brelin {
 namespace {
 
-void select_row(wxListBox& control, std::optional<std::size_t> row) {
+void select_row(VirtualCardList& control, std::optional<std::size_t> row) {
   const int current = control.GetSelection();
   if (row && static_cast<int>(*row) == current) return;
   if (current != wxNOT_FOUND) control.Deselect(current);
   if (row) control.SetSelection(static_cast<int>(*row));
 }
 
-// Gives the list a least size of its own while it is still empty (its first fill, at start-up): with both
-// sides set, layouts take the list's width from the window, and wx never measures the text of every row for
-// a best size.
-void fix_least_size_while_empty(wxListBox& control) {
-  const wxSize least = control.GetMinSize();
-  if (control.GetCount() != 0 || (least.x != wxDefaultCoord && least.y != wxDefaultCoord)) return;
-  const wxSize best = control.GetBestSize();
-  control.SetMinSize(
-      wxSize(least.x == wxDefaultCoord ? best.x : least.x, least.y == wxDefaultCoord ? best.y : least.y));
-}
-
 }  // namespace
 
-void fill_ready_list(const MainFrame& frame, const ReadyViewModel& view, bool replace_all) {
-  if (wxListBox* control = frame.list_ready_cards.get()) fix_least_size_while_empty(*control);
-  std::vector<std::string> rows = view.row_texts;
-  if (replace_all) {
-    replace_ready_list_rows(frame, std::move(rows));
-  } else {
-    update_ready_list_rows(frame, std::move(rows));
-  }
-  if (wxListBox* control = frame.list_ready_cards.get()) select_row(*control, view.selected_row);
+void fill_ready_list(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model) {
+  VirtualCardList* control = frame.list_ready_cards.get();
+  if (control == nullptr || model == nullptr || !model->ready) return;
+  const ReadyViewModel& view = *model->ready;
+  control->set_rows(CardListRows(model, &view.row_texts));
+  select_row(*control, view.selected_row);
 }
 
 void update_card_filter_choice_labels(wxChoice& choice, const std::vector<std::string>& labels) {

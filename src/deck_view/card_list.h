@@ -1,11 +1,12 @@
-// The card list of the ready screen and its two filter controls, drawn from the ready view's model:
-// refilling the rows with the least change, selecting the selected item's row, relabelling the filter choice
-// with its counts and writing the filter text back into its control.
+// The card list of the ready screen and its two filter controls, drawn from the ready view's model: showing
+// the model's rows, selecting the selected item's row, relabelling the filter choice with its counts and
+// writing the filter text back into its control.
 //
 // Threads: GUI thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,9 @@
 
 namespace brelin {
 
-// Writes the rows of `view` into the list control (all at once with `replace_all`, else with the least
-// change) and selects the model's selected row, or no row.
-void fill_ready_list(const MainFrame& frame, const ReadyViewModel& view, bool replace_all);
+// Shows the rows of the model's ready view (which the list then shares with the model, without a copy) and
+// selects its selected row, or no row. Does nothing for a model without a ready view.
+void fill_ready_list(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model);
 
 // Sets the fifteen labels of the filter choice; does nothing when the choice already shows exactly these
 // texts, and keeps the selected row otherwise.

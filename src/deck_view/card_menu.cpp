@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 
 #include "app/card_menu_labels.h"
@@ -77,7 +76,7 @@ void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& mod
 
 void show_card_context_menu(const MainFrame& frame, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position) {
-  wxListBox* list = frame.list_ready_cards.get();
+  VirtualCardList* list = frame.list_ready_cards.get();
   if (drawn == nullptr || drawn->context_menu.empty() || list == nullptr) return;
   wxMenu menu;
   for (const CardMenuEntry& entry : drawn->context_menu) {

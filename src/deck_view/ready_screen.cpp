@@ -30,14 +30,15 @@ void focus_review_text(const MainFrame& frame, const ReadyScreenModel& model) {
 
 }  // namespace
 
-void draw_ready_screen(const MainFrame& frame, const ReadyScreenModel& model) {
+void draw_ready_screen(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& shared) {
+  const ReadyScreenModel& model = *shared;
   ready_view::set_label(frame.label_status.get(), model.status_line);
   set_status_bar_text(frame, model.status_bar);
   draw_card_menu_state(frame, model);
   if (model.review) {
     ready_view::render_session_view(frame, model, *model.review);
   } else if (model.ready) {
-    ready_view::render_ready_view(frame, model, *model.ready);
+    ready_view::render_ready_view(frame, shared);
   }
   if (wxStaticText* status = frame.label_status.get()) fit_wrapped_label(*status);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) fit_text_to_lines(*summary, kMostSummaryLines);
@@ -45,10 +46,12 @@ void draw_ready_screen(const MainFrame& frame, const ReadyScreenModel& model) {
   focus_review_text(frame, model);
 }
 
-void draw_card_list_filter(const MainFrame& frame, const ReadyScreenModel& model, bool text_changed) {
-  if (!model.ready) return draw_ready_screen(frame, model);
+void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& shared,
+                           bool text_changed) {
+  const ReadyScreenModel& model = *shared;
+  if (!model.ready) return draw_ready_screen(frame, shared);
   const ReadyViewModel& view = *model.ready;
-  fill_ready_list(frame, view, !text_changed);
+  fill_ready_list(frame, shared);
   sync_filter_text_control(frame, view.filter_text);
   if (text_changed) {
     if (wxChoice* choice = frame.choice_ready_card_filter.get()) {
@@ -70,7 +73,7 @@ void ReadyScreenView::remember_and_draw(const ReadyScreenModel& model, Draw draw
 }
 
 void ReadyScreenView::draw(const ReadyScreenModel& model) {
-  remember_and_draw(model, [&] { draw_ready_screen(frame_, model); });
+  remember_and_draw(model, [&] { draw_ready_screen(frame_, last_); });
 }
 
 void ReadyScreenView::draw_and_focus(const ReadyScreenModel& model, ReadyFocus focus) {
@@ -79,7 +82,7 @@ void ReadyScreenView::draw_and_focus(const ReadyScreenModel& model, ReadyFocus f
 }
 
 void ReadyScreenView::draw_list_filter(const ReadyScreenModel& model, bool text_changed) {
-  remember_and_draw(model, [&] { draw_card_list_filter(frame_, model, text_changed); });
+  remember_and_draw(model, [&] { draw_card_list_filter(frame_, last_, text_changed); });
 }
 
 void ReadyScreenView::draw_selection(const ReadyScreenModel& model) {

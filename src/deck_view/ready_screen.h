@@ -16,13 +16,14 @@
 
 namespace brelin {
 
-// Draws the whole screen. The guess view gives the focus to the prompt, the response view to the response;
-// the ready view leaves it.
-void draw_ready_screen(const MainFrame& frame, const ReadyScreenModel& model);
+// Draws the whole screen; the card list keeps a share of the model for its rows. The guess view gives the
+// focus to the prompt, the response view to the response; the ready view leaves it.
+void draw_ready_screen(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model);
 
-// After a filter changed between passes: the rows (all replaced unless `text_changed`), the text filter, with
-// `text_changed` the filter choice's labels, then the card buttons. During a pass the whole screen.
-void draw_card_list_filter(const MainFrame& frame, const ReadyScreenModel& model, bool text_changed);
+// After a filter changed between passes: the rows, the text filter, with `text_changed` the filter choice's
+// labels, then the card buttons. During a pass the whole screen.
+void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model,
+                           bool text_changed);
 
 // The ready screen of one main frame: draws models and remembers the last one drawn, so that a row of the
 // card list maps back to its item key, and tells whether a draw is filling the list (the list's selection

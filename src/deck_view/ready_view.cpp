@@ -108,11 +108,13 @@ void show_enabled(wxWindow* window, bool on) {
   window->Enable(on);
 }
 
-void render_ready_view(const MainFrame& frame, const ReadyScreenModel& model, const ReadyViewModel& view) {
+void render_ready_view(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& shared) {
+  const ReadyScreenModel& model = *shared;
+  const ReadyViewModel& view = *model.ready;
   show(frame.panel_start_cycle.get(), true);
   show(frame.label_ready_cards_heading.get(), false);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) write_summary(*summary, view.summary);
-  fill_ready_list(frame, view, false);
+  fill_ready_list(frame, shared);
   sync_filter_text_control(frame, view.filter_text);
   if (wxChoice* choice = frame.choice_ready_card_filter.get()) {
     update_card_filter_choice_labels(*choice, view.filter_labels);

@@ -1,6 +1,7 @@
 // Steps of the ready screen shared by its sources. Internal to src/deck_view.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/ready_screen_model.h"
@@ -8,8 +9,9 @@
 
 namespace brelin::ready_view {
 
-// The ready view's controls: summary, card list, filters, sort marks, buttons, and the review controls reset.
-void render_ready_view(const MainFrame& frame, const ReadyScreenModel& model, const ReadyViewModel& view);
+// The ready view's controls (the model has one): summary, card list, filters, sort marks, buttons, and the
+// review controls reset.
+void render_ready_view(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model);
 
 // The guess or the response view of the running pass.
 void render_session_view(const MainFrame& frame, const ReadyScreenModel& model, const ReviewViewModel& view);

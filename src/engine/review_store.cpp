@@ -1,9 +1,14 @@
 #include "engine/review_store.h"
 
+#include <string>
 #include <utility>
 
 namespace brelin {
 namespace {
+
+// Page cache sizes as "PRAGMA cache_size" takes them: negative, in KiB.
+constexpr std::int64_t kLargePageCacheKib = -131072;
+constexpr std::int64_t kSmallPageCacheKib = -2000;
 
 Result<void, ReviewStoreError> run_quick_check(SqliteDb& db) {
   const auto check_failed = [](ReviewStoreError error) -> ReviewStoreError {
@@ -98,8 +103,18 @@ bool StartedQuickCheck::passed() {
 void set_page_cache_size(ReviewStore& store, PageCacheSize size) {
   // A negative size counts KiB. Only a file that is no database refuses it, and the quick check reports
   // that in its own words.
-  (void)store.db().execute(size == PageCacheSize::Large ? "PRAGMA cache_size = -131072"
-                                                        : "PRAGMA cache_size = -2000");
+  (void)store.db().execute("PRAGMA cache_size = " + std::to_string(size == PageCacheSize::Large
+                                                                       ? kLargePageCacheKib
+                                                                       : kSmallPageCacheKib));
+}
+
+PageCacheSize page_cache_size(ReviewStore& store) {
+  auto statement = store.db().prepare("PRAGMA cache_size");
+  if (!statement) return PageCacheSize::Small;
+  auto row = statement->step();
+  if (!row || !*row) return PageCacheSize::Small;
+  auto kib = statement->column_int64(0);
+  return kib && *kib == kLargePageCacheKib ? PageCacheSize::Large : PageCacheSize::Small;
 }
 
 Result<void, ReviewStoreError> run_review_store_quick_check(ReviewStore& store) {

@@ -84,8 +84,9 @@ class ReviewStore {
 // own, so that a start can read its deck file and build its window while SQLite reads every page. It only
 // ever says whether the file passed; open_review_store gives the words of a failure from its own check.
 //
-// Threads: made, asked and destroyed on one thread. The check's thread touches only its own connection and
-// the verdict, which is read after the join; the destructor waits for the check.
+// Threads: made, asked and destroyed by one thread at a time (the start-up hands it to the deck opening's
+// thread and takes it back with the join). The check's thread touches only its own connection and the
+// verdict, which is read after the join; the destructor waits for the check.
 class StartedQuickCheck {
  public:
   // Starts checking the file at `path` through the SQLite layer `vfs` (empty: the default one). The file is
@@ -117,6 +118,8 @@ class StartedQuickCheck {
 // would otherwise copy every page it reads into memory. Shrinking frees the pages above the new size.
 enum class PageCacheSize { Small, Large };
 void set_page_cache_size(ReviewStore& store, PageCacheSize size);
+// The size set_page_cache_size left: Large for the large size, Small for any other.
+PageCacheSize page_cache_size(ReviewStore& store);
 
 // "PRAGMA quick_check": IntegrityCheckFailed with the first row that is not "ok", or with SQLite's message
 // when the check itself fails (for a file that is not a database, "file is not a database").

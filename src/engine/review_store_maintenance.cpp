@@ -337,7 +337,13 @@ Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
                                                         const std::filesystem::path& destination) {
   auto name = sqlite_file_name(destination, "snapshot");
   if (!name) return fail(std::move(name).error());
-  return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
+  // The copy is written through a page cache as large as the connection's own, and a large one would hold
+  // the whole copy in memory until the end (twice the database at the peak of a session start's backup).
+  const PageCacheSize own_size = page_cache_size(store);
+  set_page_cache_size(store, PageCacheSize::Small);
+  auto taken = run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
+  set_page_cache_size(store, own_size);
+  return taken;
 }
 
 Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,

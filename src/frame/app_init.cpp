@@ -75,18 +75,19 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const std::optional<AppConfig> config = std::move(read.config);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
-  // The review database's quick check reads every page on a thread of its own while the window loads and
-  // the deck file is read; the open waits for it before it writes.
+  // The review database's quick check reads every page on a thread of its own while the deck file is read;
+  // the open waits for it before it writes. The opening itself runs on another thread while the window loads.
   const std::unique_ptr<StartedQuickCheck> started_check =
       migrated ? start_configured_deck_check(config, services.app) : nullptr;
+  const StartupContext context{
+      settings, services.app, language, options, config, started_check.get(), read.unreadable_lines};
+  std::optional<StartedDeckOpening> opening;
+  if (migrated) opening.emplace(context);
 
   const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
   const MainFrame frame = build_main_frame(window, menu_flag_items());
   // No deck is open yet: the recent decks come once one is (below).
   apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
-
-  const StartupContext context{
-      settings, services.app, language, options, config, started_check.get(), read.unreadable_lines};
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;
@@ -97,7 +98,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   // The start-up screen has no deck to draw: it only shows the no-deck look and the frame.
   WxScreenPort startup_screen(frame, AppStateCell{});
   std::optional<AppState> state =
-      migrated ? open_startup_state(startup_screen, *ui, context)
+      migrated ? open_startup_state(startup_screen, *ui, context, opening->take())
                : open_startup_deck(startup_screen, *ui, context, settings_error_text(migrated.error()));
   own_ui.reset();
   if (!state) {

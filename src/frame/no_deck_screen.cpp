@@ -1,5 +1,4 @@
 // The main window's look while no deck is open.
-#include <wx/listbox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -47,7 +46,7 @@ void WxScreenPort::show_no_deck_screen(std::string_view text) {
   empty_text(frame.text_ready_card_filter);
   empty_text(frame.text_prompt);
   empty_text(frame.text_response);
-  if (wxListBox* list = frame.list_ready_cards.get()) list->Clear();
+  if (VirtualCardList* list = frame.list_ready_cards.get()) list->Clear();
   for (const auto* audio : {&frame.button_review_audio, &frame.button_ready_audio}) {
     hide(*audio);
     disable(*audio);

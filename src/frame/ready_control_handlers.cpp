@@ -3,7 +3,6 @@
 
 #include <wx/choice.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/textctrl.h>
 
 #include "commands/ready_list_commands.h"
@@ -30,7 +29,7 @@ void ready_list_double_clicked(FrameContext& context, wxCommandEvent& event) {
 // A right press on a row that is not selected selects it first, so its context menu is the row's.
 void select_row_under_pointer(FrameContext& context, wxMouseEvent& event) {
   event.Skip();
-  wxListBox* list = context.frame.list_ready_cards.get();
+  VirtualCardList* list = context.frame.list_ready_cards.get();
   if (list == nullptr) return;
   list->SetFocus();
   const int row = list->HitTest(event.GetPosition());
@@ -58,7 +57,7 @@ void ready_filter_text_changed(FrameContext& context, wxCommandEvent& event) {
 
 void bind_card_list_and_filters(const FrameContextRef& context) {
   const MainFrame& f = context->frame;
-  if (wxListBox* list = f.list_ready_cards.get()) {
+  if (VirtualCardList* list = f.list_ready_cards.get()) {
     list->Bind(wxEVT_LISTBOX,
                [context](wxCommandEvent& event) { ready_list_selection_changed(*context, event); });
     list->Bind(wxEVT_LISTBOX_DCLICK,
@@ -89,8 +88,8 @@ void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
 }
 
 void show_card_context_menu_on_request(FrameContext& context, wxContextMenuEvent& event) {
-  wxListBox* list = context.frame.list_ready_cards.get();
-  if (list != nullptr && (event.GetEventObject() == list || wxWindow::FindFocus() == list)) {
+  VirtualCardList* list = context.frame.list_ready_cards.get();
+  if (list != nullptr && (list->shows(event.GetEventObject()) || list->HasFocus())) {
     // A mouse request opens the menu at the pointer, a key (Menu, Shift+F10) at the list's default place.
     const wxPoint at = event.GetPosition();
     context.screen.show_card_context_menu(at == wxDefaultPosition ? std::nullopt

@@ -12,7 +12,6 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -20,6 +19,7 @@
 #include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
+#include "ui/virtual_card_list.h"
 #include "ui/xrc_texts.h"
 
 namespace brelin {
@@ -32,7 +32,7 @@ namespace brelin {
   X(wxPanel, panel_start_cycle)                        \
   X(wxTextCtrl, text_cycle_summary)                    \
   X(wxStaticText, label_ready_cards_heading)           \
-  X(wxListBox, list_ready_cards)                       \
+  X(VirtualCardList, list_ready_cards)                 \
   X(wxStaticText, label_ready_card_text_filter)        \
   X(wxTextCtrl, text_ready_card_filter)                \
   X(wxStaticText, label_ready_card_filter)             \

@@ -61,33 +61,6 @@ TEST(ReadyListRowTexts, FollowTheShownOrderAndSkipBadIndices) {
             (Rows{"b", "a"}));
 }
 
-TEST(PlanListRowsUpdate, FindsTheLeastChange) {
-  struct Case {
-    Rows old_rows;
-    Rows new_rows;
-    ListRowsUpdate expected;
-  } const cases[] = {
-      {{}, {}, Unchanged{}},
-      {{"A", "B"}, {"A", "B"}, Unchanged{}},
-      {{"A", "B"}, {"A", "B", "C"}, AppendRow{"C"}},
-      {{}, {"A"}, AppendRow{"A"}},
-      {{"A", "B", "C"}, {"A", "C"}, RemoveRow{1}},
-      {{"A", "B", "C"}, {"A", "B"}, RemoveRow{2}},
-      {{"A", "A"}, {"A"}, RemoveRow{0}},
-      {{"A", "B", "B", "C"}, {"A", "B", "C"}, RemoveRow{1}},
-      {{"A"}, {}, RemoveRow{0}},
-      {{"A", "B"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
-      {{"A"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
-      {{"A", "B", "C"}, {"B", "A"}, ReplaceAll{{"B", "A"}}},
-      {{"A", "B"}, {"A", "b"}, ReplaceAll{{"A", "b"}}},
-      {{"A"}, {"A", "B", "C"}, ReplaceAll{{"A", "B", "C"}}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(plan_list_rows_update(c.old_rows, c.new_rows), c.expected)
-        << ::testing::PrintToString(c.old_rows) << " -> " << ::testing::PrintToString(c.new_rows);
-  }
-}
-
 TEST(NormalizeCrlfForReadyList, JoinsOnlyCrLfPairs) {
   EXPECT_EQ(normalize_crlf_for_ready_list("a\r\nb\rc\n\r\r\n"), "a\nb\rc\n\r\n");
   EXPECT_EQ(normalize_crlf_for_ready_list(""), "");

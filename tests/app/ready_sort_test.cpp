@@ -49,6 +49,27 @@ TEST(ReadySort, TextOrdersCompareLowerCaseBytesAndKeepDeckOrderForEqualTexts) {
             (Keys{"card:5", "card:1", "card:3", "card:2", "card:4"}));
 }
 
+// Texts longer than the packed head that share it, one a prefix of another, and bytes past ASCII and NUL.
+TEST(ReadySort, SideTextKeysOrderAsTheirBytes) {
+  const std::string_view texts[] = {"the capital of peru",
+                                    "the capital of chile",
+                                    "the capital",
+                                    "the capital of chile and more",
+                                    "the capitaL",
+                                    "",
+                                    "a",
+                                    std::string_view("a\0", 2),
+                                    "\xc3\xa9"
+                                    "clair",
+                                    "\xff"};
+  for (std::string_view a : texts) {
+    for (std::string_view b : texts) {
+      EXPECT_EQ(SideTextKey(a) < SideTextKey(b), a < b) << a << " < " << b;
+      EXPECT_EQ(SideTextKey(a) == SideTextKey(b), a == b) << a << " == " << b;
+    }
+  }
+}
+
 class ScheduledDeck : public ::testing::Test {
  protected:
   ScheduledDeck() {

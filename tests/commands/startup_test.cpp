@@ -33,12 +33,14 @@ class StartupFlowTest : public ::testing::Test {
     const StartupContext context{settings_, services_, Language::English, {}, read_config()};
     return open_startup_state(screen_, ui_, context);
   }
-  // As the program starts: the configured deck's database checked on a thread of its own meanwhile.
+  // As the program starts: the configured deck's database checked on a thread of its own, and the deck
+  // opened on another.
   std::optional<AppState> start_with_check_ahead() {
     const auto config = read_config();
     const auto check = start_configured_deck_check(config, services_);
     const StartupContext context{settings_, services_, Language::English, {}, config, check.get()};
-    return open_startup_state(screen_, ui_, context);
+    StartedDeckOpening opening(context);
+    return open_startup_state(screen_, ui_, context, opening.take());
   }
   std::vector<std::string> no_deck_texts() const {
     std::vector<std::string> texts;

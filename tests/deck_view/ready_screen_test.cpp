@@ -1,10 +1,8 @@
-// The ready screen rendered into a real main window: the three views, the card list's least-change updates,
-// the selection across rebuilds and the filter changes.
+// The ready screen rendered into a real main window: the three views, the card list's shared rows, the
+// selection across rebuilds and the filter changes.
 #include "deck_view/ready_screen.h"
 
 #include <string_view>
-
-#include <gtk/gtk.h>
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -151,36 +149,26 @@ TEST_F(ReadyViewTest, GuessAndResponseViewsShowTheCurrentCard) {
   EXPECT_FALSE(frame_.feedback_buttons[3].get()->IsEnabled());
 }
 
-// A row the list already shows is never rewritten: the test marks the rows through client data, which a
-// rebuild would drop.
-TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
+// The list shows the drawn model's own rows, shared rather than copied, through every kind of redraw, and
+// the selection follows its item key.
+TEST_F(ReadyViewTest, TheListSharesTheDrawnRowsAndTheSelectionFollowsItsKey) {
   open_numbered_in_cell(3);
   draw();
-  wxListBox* list = frame_.list_ready_cards.get();
-  const auto mark_rows = [list] {
-    for (unsigned int row = 0; row < list->GetCount(); ++row) list->SetClientData(row, list);
+  VirtualCardList* list = frame_.list_ready_cards.get();
+  const auto shares_drawn_rows = [this, list] {
+    return list->rows() != nullptr && list->rows().get() == &view_.last_drawn()->ready->row_texts;
   };
-  const auto unmarked_rows = [list] {
-    if (!list->HasClientUntypedData()) return static_cast<int>(list->GetCount());
-    int count = 0;
-    for (unsigned int row = 0; row < list->GetCount(); ++row) count += list->GetClientData(row) != list;
-    return count;
-  };
-  mark_rows();
-
-  draw();
-  EXPECT_EQ(unmarked_rows(), 0) << "an unchanged list is left alone";
+  EXPECT_TRUE(shares_drawn_rows());
 
   ASSERT_OK(set_card_flagged(cell_->borrow_mut()->review_store, "card:3", true, clock_));
   cell_->borrow_mut()->filter_text = "Q";
   draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
-  mark_rows();
 
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Flagged;
   draw_list_filter(false);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q3 (flagged)"}));
-  EXPECT_EQ(unmarked_rows(), 1) << "a new card filter replaces all rows";
+  EXPECT_TRUE(shares_drawn_rows());
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
   EXPECT_EQ(selected_row(), 0);
 
@@ -189,13 +177,11 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   draw_list_filter(true);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1"}));
   EXPECT_EQ(frame_.choice_ready_card_filter.get()->GetString(0).utf8_string(), "All cards (1)");
-  mark_rows();
 
   cell_->borrow_mut()->filter_text = "";
   draw_after_change();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
-  EXPECT_EQ(unmarked_rows(), 3) << "two new rows rebuild the list";
-  mark_rows();
+  EXPECT_TRUE(shares_drawn_rows());
 
   cell_->borrow_mut()->filter_text = "Q";
   ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:2", true, clock_));
@@ -203,19 +189,18 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   cell_->borrow_mut()->selected_item_key = "card:3";
   draw_list_filter(true);
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}));
-  EXPECT_EQ(unmarked_rows(), 0) << "one row removed deletes just that row";
   EXPECT_EQ(selected_row(), 1) << "the selection follows its item key";
 
   list->Clear();  // as the screen without a deck does
+  EXPECT_TRUE(rows().empty());
   draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q3 (flagged)"}))
       << "rows emptied elsewhere are refilled";
 }
 
-// The rows are replaced while the list's view is parted from them: the view must take them back, keep the
-// selection shown, and the replacement must not pass for a row the user chose.
-TEST_F(ReadyViewTest, ReplacedRowsAreShownAgainWithoutASelectionEvent) {
-  wxListBox* list = frame_.list_ready_cards.get();
+// Rows replaced by a redraw keep the selection shown, and the redraw does not pass for a row the user chose.
+TEST_F(ReadyViewTest, ReplacedRowsKeepTheSelectionWithoutASelectionEvent) {
+  VirtualCardList* list = frame_.list_ready_cards.get();
   int selection_events = 0;
   list->Bind(wxEVT_LISTBOX, [&selection_events](wxCommandEvent&) { ++selection_events; });
   open_numbered_in_cell(3);
@@ -223,25 +208,22 @@ TEST_F(ReadyViewTest, ReplacedRowsAreShownAgainWithoutASelectionEvent) {
   draw();
   cell_->borrow_mut()->filter_text = "";
   cell_->borrow_mut()->selected_item_key = "card:2";
-  draw_list_filter(true);  // two new rows: all rows replaced
+  draw_list_filter(true);
   ASSERT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
+  EXPECT_EQ(list->GetItemCount(), 3);
+  EXPECT_EQ(selected_row(), 1);
+  EXPECT_TRUE(list->IsSelected(1));
 
-  GtkTreeModel* shown = gtk_tree_view_get_model(list->m_treeview);
-  ASSERT_NE(shown, nullptr) << "the view was left without its rows";
-  EXPECT_EQ(gtk_tree_model_iter_n_children(shown, nullptr), 3);
-  GtkTreeIter selected;
-  ASSERT_TRUE(
-      gtk_tree_selection_get_selected(gtk_tree_view_get_selection(list->m_treeview), nullptr, &selected));
-  GtkTreePath* path = gtk_tree_model_get_path(shown, &selected);
-  EXPECT_EQ(gtk_tree_path_get_indices(path)[0], 1);
-  gtk_tree_path_free(path);
+  cell_->borrow_mut()->selected_item_key.reset();
+  draw();
+  EXPECT_EQ(selected_row(), wxNOT_FOUND);
   EXPECT_EQ(selection_events, 0);
 }
 
 // wx would otherwise measure every row's text after each change, and the widest card would set the
 // window's least width.
 TEST_F(ReadyViewTest, RowTextsDoNotSetTheListsBestSize) {
-  wxListBox* list = frame_.list_ready_cards.get();
+  VirtualCardList* list = frame_.list_ready_cards.get();
   const wxSize rowless = list->GetBestSize();
   open_in_cell("deck_version=2\nnext_card_id=2\n:::\n\n" + std::string(400, 'W') + "\n---\nA\n=1=\n");
   draw();

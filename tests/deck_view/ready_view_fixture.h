@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
-#include <wx/listbox.h>
 
 #include <optional>
 #include <string>
@@ -49,7 +48,7 @@ class ReadyViewTest : public SessionTest {
 
   std::vector<std::string> rows() const {
     std::vector<std::string> texts;
-    wxListBox* list = frame_.list_ready_cards.get();
+    VirtualCardList* list = frame_.list_ready_cards.get();
     for (unsigned int row = 0; row < list->GetCount(); ++row)
       texts.push_back(list->GetString(row).utf8_string());
     return texts;

@@ -174,6 +174,23 @@ TEST_F(MaintenanceTest, SnapshotOpensAsAReviewDatabaseWithTheSameRows) {
       (Keys{"card:1flag", "card:1", "card:1"}));
 }
 
+// A large page cache would hold the whole copy in memory until the end.
+TEST_F(MaintenanceTest, SnapshotHoldsLittleOfTheCopyInMemoryAndKeepsTheCacheSize) {
+  expect_ok(
+      store_.db().execute("CREATE TABLE filler(x BLOB);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                          "INSERT INTO filler SELECT randomblob(2000) FROM n"));  // 8 MB
+  set_page_cache_size(store_, PageCacheSize::Large);
+  const sqlite3_int64 before = sqlite3_memory_used();
+  sqlite3_memory_highwater(1);
+  expect_ok(snapshot_review_database(store_, dir_ / "snapshot.sqlite3"));
+  EXPECT_LT(sqlite3_memory_highwater(0) - before, sqlite3_int64{4} << 20);
+  EXPECT_EQ(page_cache_size(store_), PageCacheSize::Large);
+  set_page_cache_size(store_, PageCacheSize::Small);
+  expect_ok(snapshot_review_database(store_, dir_ / "second.sqlite3"));
+  EXPECT_EQ(page_cache_size(store_), PageCacheSize::Small);
+}
+
 TEST_F(MaintenanceTest, SnapshotWritesToThePathsOwnBytes) {
   // Not valid UTF-8: a path handed over as replaced text would name another file.
   const std::filesystem::path target = dir_ / std::string("snap\xff\xfe.sqlite3");

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
@@ -54,7 +53,7 @@ class FrameEventsTest : public testing::Test {
   }
 
   void select_row(int row) {
-    wxListBox* list = frame().list_ready_cards.get();
+    VirtualCardList* list = frame().list_ready_cards.get();
     list->SetSelection(row);
     wxCommandEvent event(wxEVT_LISTBOX, list->GetId());
     event.SetEventObject(list);
@@ -242,7 +241,7 @@ TEST_F(FrameEventsTest, AltTStartsThePassAtOnceSoTheNextKeysReachIt) {
 
 TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpensNoSecondMenu) {
   select_row(0);
-  wxListBox* list = frame().list_ready_cards.get();
+  VirtualCardList* list = frame().list_ready_cards.get();
   wxTheApp->Yield();
   std::optional<wxPoint> on_third;
   for (int y = 0; y < list->GetClientSize().y && !on_third; ++y) {
