@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/card_keys.h"
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "engine/review_store_card_states.h"
 #include "settings/messages.h"
 

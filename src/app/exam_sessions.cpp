@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "app/ready_list_order.h"
 #include "app/session_items.h"
 #include "app/session_start_steps.h"
-#include "app/shown_items.h"
 #include "exams/summaries.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
@@ -40,7 +40,7 @@ template <class CompletedText>
 void finish_run(AppState& state, std::uint64_t answer_count, CompletedText completed_text) {
   drop_review_session(state.session);
   // The run may have hidden the selected card; the screen is then drawn as it is.
-  refresh_shown_study_items(state);
+  carry_selection_to_current_list(state);
   state.status_text = answer_count > 0
                           ? completed_text(state.language, answer_count)
                           : translate_message(state.language, "No cards were studied in this session.");

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/card_keys.h"
+#include "app/ready_list_order.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "engine/review_store_passes.h"
 #include "engine/review_store_reversals.h"
 #include "platform/clock.h"

@@ -5,10 +5,10 @@
 
 #include "app/card_keys.h"
 #include "app/card_reversal.h"
+#include "app/ready_list_order.h"
 #include "app/ready_rows.h"
 #include "app/ready_sort.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "engine/study_queue.h"
 #include "settings/messages.h"
 

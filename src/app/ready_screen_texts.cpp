@@ -6,8 +6,8 @@
 
 #include "app/card_keys.h"
 #include "app/ready_clock_counts.h"
+#include "app/ready_list_order.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "app/status_text.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"

@@ -5,9 +5,9 @@
 #include "app/card_keys.h"
 #include "app/ready_filters.h"
 #include "app/ready_list.h"
+#include "app/ready_list_order.h"
 #include "app/ready_sort.h"
 #include "app/ready_view_data.h"
-#include "app/shown_items.h"
 
 namespace brelin {
 namespace {
@@ -54,7 +54,7 @@ std::optional<ReadyScreenModel> reused_tick_model(AppState& state, ReadyTickMemo
   std::optional<ReadyViewData> data = retimed_view_data(state, std::move(memo.data));
   if (!data) return std::nullopt;
   const bool same_rows = data->list->shown == last_shown;
-  store_shown_study_items(state, *data);
+  carry_selection_to_read_list(state, *data);
   ReadyScreenModel model = same_rows
                                ? rebuild_ready_screen_model_keeping_rows(state, *data, std::move(memo.model))
                                : build_ready_screen_model(state, *data);
@@ -87,22 +87,22 @@ ReadyScreenModel update_ready_screen(AppState& state) {
 
 ReadyScreenModel update_ready_screen_selection(AppState& state) {
   if (state.session) {
-    refresh_shown_study_items(state);
+    carry_selection_to_current_list(state);
     return build_ready_screen_model(state);
   }
   const ReadyViewData data = load_ready_view_data(state, true);
-  store_shown_study_items(state, data);
+  carry_selection_to_read_list(state, data);
   return build_ready_screen_model(state, data);
 }
 
 ReadyScreenModel update_ready_screen_after_change(AppState& state) {
   if (state.session) {
-    refresh_shown_study_items(state);
+    carry_selection_to_current_list(state);
     state.due_count_baseline = due_count_of(compute_ready_queue(state));
     return build_ready_screen_model(state);
   }
   const ReadyViewData data = load_ready_view_data(state, true);
-  store_shown_study_items(state, data);
+  carry_selection_to_read_list(state, data);
   state.due_count_baseline = due_count_of(data.queue);
   return build_ready_screen_model(state, data);
 }
@@ -110,7 +110,7 @@ ReadyScreenModel update_ready_screen_after_change(AppState& state) {
 ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed) {
   const ReadyViewData data = load_ready_view_data(state, true);
   const std::optional<bool> tone = recorded_tone(state, data, tone_allowed);
-  store_shown_study_items(state, data);
+  carry_selection_to_read_list(state, data);
   return {build_ready_screen_model(state, data), tone};
 }
 
@@ -123,7 +123,7 @@ ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, st
   }
   ReadyViewData data = load_ready_view_data(state, true);
   const std::optional<bool> tone = recorded_tone(state, data, tone_allowed);
-  store_shown_study_items(state, data);
+  carry_selection_to_read_list(state, data);
   ReadyScreenModel model = build_ready_screen_model(state, data);
   if (marker) memo = ReadyTickMemo{state_writes + 1, *marker, std::move(data), model};
   return {std::move(model), tone};

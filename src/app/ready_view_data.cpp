@@ -2,8 +2,8 @@
 
 #include "app/card_keys.h"
 #include "app/card_reversal.h"
+#include "app/ready_list_order.h"
 #include "app/selection.h"
-#include "app/shown_items.h"
 
 namespace brelin {
 
@@ -17,9 +17,9 @@ ReadyViewData load_ready_view_data(const AppState& state, bool with_filter_count
   return data;
 }
 
-void store_shown_study_items(AppState& state, const ReadyViewData& data) {
+void carry_selection_to_read_list(AppState& state, const ReadyViewData& data) {
   if (!data.list) {
-    refresh_shown_study_items(state);
+    carry_selection_to_current_list(state);
     return;
   }
   restore_ready_list_selection(state, data.list->items(), data.list->shown);

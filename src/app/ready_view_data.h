@@ -33,8 +33,8 @@ struct ReadyViewData {
 // carries its own error.
 ReadyViewData load_ready_view_data(const AppState& state, bool with_filter_counts);
 
-// The selection carried over by its item key to the list's rows, as refresh_shown_study_items would carry
-// it; that function itself when the list could not be computed.
-void store_shown_study_items(AppState& state, const ReadyViewData& data);
+// The selection carried over by its item key to the list's rows, as carry_selection_to_current_list would
+// carry it; that function itself when the list could not be computed.
+void carry_selection_to_read_list(AppState& state, const ReadyViewData& data);
 
 }  // namespace brelin

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/card_state_toggles.h"
+#include "app/ready_list_order.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "app/status_text.h"
 #include "common/numbers.h"
 #include "engine/review_store_card_states.h"
@@ -85,7 +85,7 @@ std::optional<SessionSummary> end_after_last_deferral(AppState& state, std::int6
   state.status_text =
       join_status_texts(translated_text(state.language, "Card deferred until tomorrow."), warning);
   // The pass may have hidden the selected card; the flows after a pass draw the screen as it is.
-  refresh_shown_study_items(state);
+  carry_selection_to_current_list(state);
   return summary;
 }
 
@@ -156,7 +156,7 @@ std::optional<SessionSummary> end_study_session_early(AppState& state) {
 void end_study_session(AppState& state) {
   drop_review_session(state.session);
   // As after the last deferral: the selection is carried over here, not by the plain redraw that follows.
-  refresh_shown_study_items(state);
+  carry_selection_to_current_list(state);
   state.due_count_baseline.reset();
   state.status_text = message_ready_to_start_study_session(state.language, state.deck.cards().size());
 }

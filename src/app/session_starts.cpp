@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/ready_list_order.h"
 #include "app/review_db_maintenance.h"
 #include "app/session_items.h"
 #include "app/session_start_steps.h"
-#include "app/shown_items.h"
 #include "app/status_text.h"
 #include "engine/seeded_shuffle.h"
 #include "engine/study_queue.h"

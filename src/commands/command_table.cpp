@@ -69,8 +69,8 @@ void open_recent_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
   open_recent_deck_command(cell, ui, screen, settings, 0);
 }
 
-// The tray's commands and Quit, which the frame handles itself.
-void nothing_yet(const AppStateCell&, UiPort&, ScreenPort&, const SettingsStorage&) {}
+// The tray's commands and Quit: the frame handles them itself (it owns the window and the tray icon).
+void handled_by_frame(const AppStateCell&, UiPort&, ScreenPort&, const SettingsStorage&) {}
 
 constexpr auto kRows = std::to_array<CommandRow>({
     {K::OpenDeck, D::Posted, 32020, "menu_open_deck", "&Open Deck\tCtrl-O", nullptr, open_deck_command},
@@ -122,7 +122,7 @@ constexpr auto kRows = std::to_array<CommandRow>({
      &E::deck_commands_enabled, flow<reclaim_database_space_command>},
     {K::WipeBackupDirectory, D::Posted, 32055, "menu_wipe_backup_directory", "&Wipe Backup Directory",
      nullptr, flow<wipe_backup_directory_command>},
-    {K::Quit, D::Frame, 0, "menu_quit", "&Quit", nullptr, nothing_yet},
+    {K::Quit, D::Frame, 0, "menu_quit", "&Quit", nullptr, handled_by_frame},
     {K::AddCard, D::Posted, 32023, "menu_add_card", "&Add Card\tCtrl-N", &E::deck_commands_enabled,
      flow<handle_add_card>},
     {K::AddCardBatch, D::Posted, 32024, "menu_add_card_batch", "Add Card &Batch", &E::deck_commands_enabled,
@@ -184,8 +184,8 @@ constexpr auto kRows = std::to_array<CommandRow>({
     {K::ReportBug, D::Posted, 32028, "menu_report_bug", "Report &Bug", nullptr, report_bug_command},
     {K::ProjectWiki, D::Posted, 32029, "menu_project_wiki", "Project &Wiki", nullptr, project_wiki_command},
     {K::About, D::Posted, 32027, "menu_about", "&About Brelin", nullptr, about},
-    {K::RestoreFromTray, D::Frame, 32001, "", "", nullptr, nothing_yet},
-    {K::QuitFromTray, D::Frame, 32002, "", "", nullptr, nothing_yet},
+    {K::RestoreFromTray, D::Frame, 32001, "", "", nullptr, handled_by_frame},
+    {K::QuitFromTray, D::Frame, 32002, "", "", nullptr, handled_by_frame},
 });
 
 // Row i of this copy is the row of kind i, so a kind finds its row by position.

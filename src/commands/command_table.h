@@ -98,7 +98,7 @@ struct CommandRow {
   std::string_view xrc_name;       // empty: no menu item of its own
   std::string_view label;          // the English menu label; empty: the item's label is set elsewhere
   bool MenuEnableState::*enabled;  // nullptr: the item is never disabled
-  CommandFlow flow;                // never null; commands of later work have a flow that does nothing
+  CommandFlow flow;                // never null; does nothing for the commands the frame handles itself
 };
 
 // Every row, one per command, in menu order.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/exam_sessions.h"
+#include "app/ready_list_order.h"
 #include "app/review_audio.h"
 #include "app/session_items.h"
-#include "app/shown_items.h"
 #include "audio/exam_page_audio.h"
 #include "exams/report_files.h"
 #include "platform/clock.h"

@@ -36,7 +36,8 @@ std::optional<MenuCommand> menu_command_from_id(std::uint32_t id);
 std::uint32_t menu_command_id(MenuCommand command);
 
 // Runs the flow of `command`'s row to its end. `settings` is brelin.ini beside the executable. Failures are
-// shown inside the flow; nothing is returned. Commands whose flows are not built yet do nothing.
+// shown inside the flow; nothing is returned. The commands the frame handles itself (Quit, the tray's) do
+// nothing here.
 void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage& settings,
                 MenuCommand command);
 

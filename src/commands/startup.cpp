@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/deck_opening.h"
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "app/status_text.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
@@ -30,7 +30,7 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
   state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
   // The window's first draw shows the screen as it is, so the saved view's top row is chosen here.
-  refresh_shown_study_items(state);
+  carry_selection_to_current_list(state);
 }
 
 bool is_missing(const std::filesystem::path& path, FileSystem& fs) {

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <wx/dialog.h>
@@ -43,38 +42,19 @@ std::shared_ptr<QueuedAudioProgressView> build_dialog(wxDialog& dialog, wxWindow
   return std::make_shared<QueuedAudioProgressView>(&dialog, controls.gauge);
 }
 
-struct RelayContext {
-  AudioGenerationRun run;
-  ChannelSender<AudioGenerationProgressResult> result_sender;
-  std::string fallback;
-  std::shared_ptr<AudioGenerationProgressView> view;
-};
-
-void relay(RelayContext& context) {
-  audio_generation_progress_relay(std::move(context.run), std::move(context.result_sender),
-                                  std::move(context.fallback), context.view);
-}
-
 }  // namespace
 
 AudioGenerationProgressResult show_audio_generation_progress_dialog(wxWindow* parent, Language language,
                                                                     AudioGenerationRun run) {
   wxDialog dialog;
   std::shared_ptr<AudioGenerationProgressView> view = build_dialog(dialog, parent, language);
-  auto [result_sender, result_receiver] = make_channel<AudioGenerationProgressResult>();
-  const std::string fallback = audio_generation_missing_result_text(language);
-  auto context = std::make_shared<RelayContext>(
-      RelayContext{std::move(run), std::move(result_sender), fallback, std::move(view)});
-  try {
-    std::thread([context] { relay(*context); }).detach();
-  } catch (const std::system_error&) {
-    // No thread for the relay: relay here; the window stays frozen until the run ends, but the queued
-    // updates and the end still run in the modal loop below.
-    relay(*context);
-  }
-  dialog.ShowModal();
-  if (auto result = result_receiver.try_receive()) return std::move(*result);
-  return Err{fallback};
+  std::string fallback = audio_generation_missing_result_text(language);
+  return run_relayed_progress<AudioGenerationProgressResult>(
+      dialog, fallback,
+      [run = std::move(run), fallback,
+       view = std::move(view)](ChannelSender<AudioGenerationProgressResult> result_sender) mutable {
+        audio_generation_progress_relay(std::move(run), std::move(result_sender), std::move(fallback), view);
+      });
 }
 
 }  // namespace brelin

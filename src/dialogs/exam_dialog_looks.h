@@ -9,6 +9,7 @@
 
 #include "dialogs/report_texts.h"
 #include "dialogs/wx_dialog_support.h"
+#include "ui/window_fit.h"
 
 namespace brelin {
 
@@ -24,7 +25,7 @@ inline void enlarge_exam_font(wxWindow* window, ReportFontRole role) {
 
 inline void enlarge_exam_button(wxButton* button, int min_width) {
   enlarge_exam_font(button, ReportFontRole::Button);
-  button->SetMinSize(wxSize(min_width, 40));
+  keep_least_size(*button, wxSize(min_width, 40));
 }
 
 // Sets the text after the fonts are raised (GTK sets it again on a font change, moving the caret to the

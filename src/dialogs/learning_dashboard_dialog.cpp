@@ -7,6 +7,8 @@
 #include "dialogs/report_dialogs.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
+#include "ui/window_fit.h"
+#include "ui/wrapping_label.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -44,7 +46,7 @@ void label_dashboard(const Xrc& xrc, Language language) {
   enlarge_report_dialog_fonts(nullptr, nullptr, xrc.button_learning_dashboard_close, nullptr);
   for (wxButton* button : {xrc.button_learning_dashboard_save_report,
                            xrc.button_learning_dashboard_copy_report, xrc.button_learning_dashboard_close}) {
-    button->SetMinSize(wxSize(140, 40));
+    keep_least_size(*button, wxSize(140, 40));
   }
 }
 
@@ -67,6 +69,45 @@ void fill_sections(const Xrc& xrc, const std::vector<DashboardSection>& sections
       close_report_dialog_on_enter(*dialog, event);
     });
   }
+}
+
+// Each shown section is as tall as its text at the present width, so only the page scrolls and no section
+// hides lines inside a box of its own.
+void fit_sections_to_their_text(const Xrc& xrc) {
+  // More lines than any section holds; a longer text would scroll inside its box rather than grow the page.
+  constexpr int kMostSectionLines = 200;
+  bool changed = false;
+  for (const SectionPanel& panel : section_panels(xrc)) {
+    if (panel.panel->IsShown()) changed |= fit_text_to_lines(*panel.text, kMostSectionLines);
+  }
+  if (!changed) return;
+  xrc.scroll_learning_dashboard_sections->FitInside();
+  xrc.panel_learning_dashboard_root->Layout();
+}
+
+// The sections show their whole text, so the wheel over one moves the page instead of the section's own box.
+void scroll_page_from_sections(const Xrc& xrc) {
+  wxScrolledWindow* page = xrc.scroll_learning_dashboard_sections;
+  for (const SectionPanel& panel : section_panels(xrc)) {
+    panel.text->Bind(wxEVT_MOUSEWHEEL, [page](wxMouseEvent& event) {
+      if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return event.Skip();
+      int column = 0;
+      int row = 0;
+      page->GetViewStart(&column, &row);
+      page->Scroll(column, row - event.GetWheelRotation() * event.GetLinesPerAction() / event.GetWheelDelta());
+    });
+  }
+}
+
+void lay_out_dashboard(const Xrc& xrc) {
+  xrc.panel_learning_dashboard_root->SetSize(xrc.dialog->GetClientSize());
+  xrc.panel_learning_dashboard_root->Layout();
+  fit_sections_to_their_text(xrc);
+  // A new width wraps the texts anew; refit once the sizers have settled.
+  xrc.scroll_learning_dashboard_sections->Bind(wxEVT_SIZE, [xrc](wxSizeEvent& event) {
+    event.Skip();
+    xrc.dialog->CallAfter([xrc] { fit_sections_to_their_text(xrc); });
+  });
 }
 
 void bind_dashboard_buttons(const Xrc& xrc, const DashboardDialogInput& input, Clipboard& clipboard) {
@@ -95,14 +136,15 @@ void show_learning_dashboard_dialog(wxWindow* parent, const DashboardDialogInput
                                     Clipboard& clipboard) {
   const Xrc xrc = load_xrc_dialog_learning_dashboard(parent);
   const ScopedDialog owner(xrc.dialog);
-  xrc.scroll_learning_dashboard_sections->SetScrollRate(0, 20);
+  scroll_rows_visibly(*xrc.scroll_learning_dashboard_sections, 20);
   label_dashboard(xrc, input.language);
   fill_sections(xrc, input.sections);
   bind_dashboard_buttons(xrc, input, clipboard);
   apply_dialog_button_roles(*xrc.dialog, learning_dashboard_button_roles);
+  fit_to_display(*xrc.dialog, *xrc.panel_learning_dashboard_root);
+  lay_out_dashboard(xrc);
+  scroll_page_from_sections(xrc);
   xrc.text_learning_dashboard_section_1->SetFocus();
-  xrc.scroll_learning_dashboard_sections->Layout();
-  xrc.panel_learning_dashboard_root->Layout();
   xrc.dialog->ShowModal();
 }
 

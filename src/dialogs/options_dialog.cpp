@@ -6,6 +6,7 @@
 
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
+#include "ui/window_fit.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -126,6 +127,8 @@ std::optional<OptionsDialogResult> show_options_dialog(wxWindow* parent, const O
   fill_options(xrc, input.language, options_fields(input));
   bind_options_buttons(xrc, input);
   apply_dialog_button_roles(*xrc.dialog, options_button_roles);
+  scroll_rows_visibly(*xrc.scroll_options_rows, 10);
+  fit_to_display(*xrc.dialog, *xrc.panel_options_root);
   xrc.choice_options_language->SetFocus();
 
   const int result = xrc.dialog->ShowModal();

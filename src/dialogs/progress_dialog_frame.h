@@ -1,14 +1,21 @@
-// The shape both worker progress dialogs share: a caption-only modal dialog (no close box, Escape and the
+// The shape every worker progress dialog shares: a caption-only modal dialog (no close box, Escape and the
 // window manager's close requests refused, since the worker must not be left running) with a label over a
-// gauge of 0 to kProgressGaugeRange. GUI thread only.
+// gauge of 0 to kProgressGaugeRange, and the relay thread that feeds it. GUI thread only.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <wx/dialog.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 
+#include "common/channel.h"
+#include "common/result.h"
 #include "settings/language.h"
 
 namespace brelin {
@@ -25,5 +32,28 @@ struct ProgressDialogControls {
 ProgressDialogControls build_progress_dialog(wxDialog& dialog, wxWindow* parent, Language language,
                                              std::string_view english_title,
                                              std::string_view english_first_text);
+
+// Runs `relay(ChannelSender<Outcome>)` on a thread of its own, shows `dialog` modally until the relay ends it
+// (through post_to_gui), and gives the outcome the relay sent, or Err{fallback} when it sent none. Without a
+// thread the relay runs here first: the window stays frozen until the work ends, but the queued updates and
+// the end still run in the modal loop. Posting (GuiPostingScope) must be open.
+template <class Outcome, class Relay>
+Outcome run_relayed_progress(wxDialog& dialog, std::string fallback, Relay relay) {
+  auto [sender, receiver] = make_channel<Outcome>();
+  struct Pending {
+    Relay relay;
+    ChannelSender<Outcome> sender;
+  };
+  auto pending = std::make_shared<Pending>(Pending{std::move(relay), std::move(sender)});
+  const auto run = [pending] { std::move(pending->relay)(std::move(pending->sender)); };
+  try {
+    std::thread(run).detach();
+  } catch (const std::system_error&) {
+    run();
+  }
+  dialog.ShowModal();
+  if (auto outcome = receiver.try_receive()) return std::move(*outcome);
+  return Err{std::move(fallback)};
+}
 
 }  // namespace brelin

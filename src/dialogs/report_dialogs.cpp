@@ -1,6 +1,7 @@
 #include "dialogs/report_dialogs.h"
 
 #include "dialogs/wx_dialog_support.h"
+#include "ui/window_fit.h"
 #include "ui/xrc_dialogs.h"
 
 namespace brelin {
@@ -18,7 +19,7 @@ void enlarge_font(wxWindow* window, ReportFontRole role) {
 void enlarge_button(wxButton* button) {
   if (button == nullptr) return;
   enlarge_font(button, ReportFontRole::Button);
-  button->SetMinSize(wxSize(120, 40));
+  keep_least_size(*button, wxSize(120, 40));
 }
 
 // After the fonts are raised: GTK sets a multi-line text again on a font change, leaving the caret at the

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include <wx/dialog.h>
@@ -59,21 +58,15 @@ SyncJobResult<Outcome> run_sync_progress(wxWindow* parent, Language language,
                                          SyncWorkerReceiver<Outcome> worker_receiver, std::thread worker) {
   wxDialog dialog;
   std::shared_ptr<SyncProgressView> view = build_dialog(dialog, parent, language);
-  auto [result_sender, result_receiver] = make_channel<SyncJobResult<Outcome>>();
-  const std::string fallback = sync_missing_result_text(language);
-  auto context = std::make_shared<SyncRelayContext<Outcome>>(
-      SyncRelayContext<Outcome>{std::move(worker_receiver), std::move(worker), std::move(result_sender),
-                                fallback, std::move(view), language});
-  try {
-    std::thread([context] { sync_progress_relay<Outcome>(std::move(*context)); }).detach();
-  } catch (const std::system_error&) {
-    // No thread for the relay: relay here. The window stays frozen until the worker ends, but the updates
-    // and the end are queued all the same, and the modal loop below runs them.
-    sync_progress_relay<Outcome>(std::move(*context));
-  }
-  dialog.ShowModal();
-  if (auto result = result_receiver.try_receive()) return std::move(*result);
-  return Err{fallback};
+  std::string fallback = sync_missing_result_text(language);
+  return run_relayed_progress<SyncJobResult<Outcome>>(
+      dialog, fallback,
+      [worker_receiver = std::move(worker_receiver), worker = std::move(worker), fallback,
+       view = std::move(view), language](ChannelSender<SyncJobResult<Outcome>> result_sender) mutable {
+        sync_progress_relay<Outcome>(SyncRelayContext<Outcome>{std::move(worker_receiver), std::move(worker),
+                                                               std::move(result_sender), std::move(fallback),
+                                                               std::move(view), language});
+      });
 }
 
 }  // namespace

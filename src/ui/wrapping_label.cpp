@@ -1,6 +1,7 @@
 #include "ui/wrapping_label.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
@@ -44,6 +45,22 @@ int wrapped_line_count(const wxDC& dc, const wxString& paragraph, int width) {
   return lines;
 }
 
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+
+// The height the label's text takes when broken into lines of `width` pixels. Measured on a copy of its
+// layout: GTK's own height-for-width answer never falls below the size wx last requested for the widget, so
+// a label once tall would stay tall.
+int wrapped_height(GtkLabel& label, int width) {
+  const std::unique_ptr<PangoLayout, GObjectUnref> layout(pango_layout_copy(gtk_label_get_layout(&label)));
+  pango_layout_set_width(layout.get(), width * PANGO_SCALE);
+  int text_width = 0;
+  int height = 0;
+  pango_layout_get_pixel_size(layout.get(), &text_width, &height);
+  return height;
+}
+
 }  // namespace
 
 bool fit_text_to_lines(wxTextCtrl& text, int most_lines) {
@@ -70,10 +87,7 @@ bool fit_wrapped_label(wxStaticText& label) {
   GtkLabel* gtk = gtk_label_of(label);
   const int width = label.GetSize().x;
   if (gtk == nullptr || width < kLeastWidth) return false;
-  int least = 0;
-  int natural = 0;
-  gtk_widget_get_preferred_height_for_width(GTK_WIDGET(gtk), width, &least, &natural);
-  const wxSize wanted(kLeastWidth, natural);
+  const wxSize wanted(kLeastWidth, wrapped_height(*gtk, width));
   if (label.GetMinSize() == wanted) return false;
   label.SetMinSize(wanted);
   return true;

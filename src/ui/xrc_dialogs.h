@@ -10,6 +10,13 @@
 // does not load or lacks a named object ends the program with "Failed to load XRC data: <error>", "Failed to
 // load XRC root object: <resource name>" or "Failed to find XRC child: <name>" (the first missing name in
 // document order). Threads: GUI thread only.
+//
+// What a new dialog adds where: its XRC file in resources/xrc (named in src/ui/CMakeLists.txt) and its object
+// list here; a wx-free record and its steps in dialogs/<name>.{h,cpp} (brelin_core) beside the thin
+// dialogs/<name>_dialog.{h,cpp} that loads, shows and reads it; one UiPort method (commands/ui_port.h) with
+// its WxUiPort implementation (frame/wx_ui_port.{h,cpp}) and its scripted answer
+// (tests/test_support/scripted_ui_port.{h,cpp}); the flow in commands/ with its flow test; each new user
+// text's Spanish and Galician rows in settings/translations.tsv.
 #pragma once
 
 #include <memory>
@@ -114,6 +121,7 @@ namespace brelin {
 #define BRELIN_DIALOG_OPTIONS_OBJECTS(X)                     \
   X(wxPanel, panel_options_root)                             \
   X(wxStaticText, label_options_status)                      \
+  X(wxScrolledWindow, scroll_options_rows)                   \
   X(wxStaticText, label_options_language)                    \
   X(wxChoice, choice_options_language)                       \
   X(wxStaticText, label_options_minimum_cards)               \

@@ -9,7 +9,7 @@
 #include "app/card_operation_fixtures.h"
 #include "app/card_reversal.h"
 #include "app/card_state_toggles.h"
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "app/study_session.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_fixtures.h"
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 #include "test_support/failing_file_system.h"

@@ -5,11 +5,11 @@
 
 #include "app/card_menu_labels.h"
 #include "app/ready_list.h"
+#include "app/ready_list_order.h"
 #include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "app/session_fixtures.h"
 #include "app/session_starts.h"
-#include "app/shown_items.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
 #include "settings/time_format.h"
@@ -23,7 +23,7 @@ class ReadyScreenTextsTest : public SessionTest {
   ReviewStore& store() { return state().review_store; }
   void select(std::string key) {
     state().selected_item_key = std::move(key);
-    refresh_shown_study_items(state());
+    carry_selection_to_current_list(state());
   }
 };
 

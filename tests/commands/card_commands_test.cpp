@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ready_list_order.h"
 #include "app/session_answers.h"
 #include "app/session_starts.h"
-#include "app/shown_items.h"
 #include "commands/deck_maintenance.h"
 #include "commands/flow_fixtures.h"
 #include "commands/ready_screen_flows.h"
@@ -29,7 +29,7 @@ class CardCommandsTest : public FlowTest {
   void select(std::string key) {
     auto state = cell_->borrow_mut();
     state->selected_item_key = std::move(key);
-    refresh_shown_study_items(*state);
+    carry_selection_to_current_list(*state);
   }
   void reverse_card(const std::string& key) {
     auto state = cell_->borrow_mut();

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "commands/confirmations.h"
 #include "commands/flow_fixtures.h"
 #include "settings/credential_store.h"
@@ -109,7 +109,7 @@ TEST_F(FrameMenuTest, TheHandlerRowsReachTheirHandlers) {
   EXPECT_EQ(ui_.calls().back().title, "Apply Bulk Card Action");
 }
 
-TEST_F(FrameMenuTest, CommandsOfLaterWorkDoNothingYet) {
+TEST_F(FrameMenuTest, CommandsTheFrameHandlesRunNoFlowHere) {
   open_cell(1);
   for (K kind : {K::RestoreFromTray, K::QuitFromTray}) {
     run({kind});
@@ -139,7 +139,7 @@ TEST_F(FrameMenuTest, OnlyTheQuestionsThatDeleteForGoodDefaultToNo) {
   {
     auto state = cell_->borrow_mut();
     state->selected_item_key = "card:1";
-    refresh_shown_study_items(*state);
+    carry_selection_to_current_list(*state);
   }
   for (int n = 0; n < 5; ++n) ui_.answer_yes_no(false);
   for (K kind : {K::ScrubReviewDatabase, K::ReclaimDatabaseSpace, K::MakeEligibleCardsReversible,

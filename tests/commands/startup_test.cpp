@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 #include "settings/credential_store.h"
 #include "test_support/scripted_ui_port.h"
 #include "test_support/temp_dir.h"

@@ -1,6 +1,7 @@
 // The main window's layout under a real X server: every control of the ready and review screens stays inside
 // the client area at the least size, and the list and the two review texts take the height a larger window
 // gives.
+#include <string>
 #include <vector>
 
 #include <wx/button.h>
@@ -121,6 +122,20 @@ TEST_F(WindowLayoutTest, ALongStatusWrapsAndShowsItsLastParagraph) {
   // Unwrapped it would take three lines; wrapped, the first paragraph alone takes two.
   EXPECT_GT(status.GetSize().y, 3 * status.GetCharHeight() + status.GetCharHeight() / 2);
   expect_reachable(frame_.button_feedback_edit_card.get());
+}
+
+// After a wrapped status, a one-line status gives the height back to the texts below it.
+TEST_F(WindowLayoutTest, AShortStatusAfterAWrappedOneTakesOneLine) {
+  resize(800, 600);
+  show_response();
+  wxStaticText& status = *frame_.label_status.get();
+  for (const std::string& text : {std::string(400, 'w') + " end", std::string("Ready.")}) {
+    cell_->borrow_mut()->status_text = text;
+    draw();
+    for (int round = 0; round < 10; ++round) wxYield();
+    fprintf(stderr, "DBG size %d x %d min %d x %d best %d x %d\n", status.GetSize().x, status.GetSize().y, status.GetMinSize().x, status.GetMinSize().y, status.GetBestSize().x, status.GetBestSize().y);
+  }
+  EXPECT_LT(status.GetSize().y, 2 * status.GetCharHeight()) << status.GetLabel();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
 
 #include "dialogs/deck_properties_editor_dialog.h"
@@ -239,6 +240,36 @@ TEST_F(SettingsDialogTest, DashboardShowsSevenPanelsAndCopyReachesTheXClipboard)
   });
   show_learning_dashboard_dialog(parent_, input, system_clipboard());
   EXPECT_EQ(copied, join_dashboard_sections(input.sections));
+}
+
+// Each section is as tall as its text, so only the page scrolls, and the wheel over a section moves the page.
+TEST_F(SettingsDialogTest, DashboardSectionsShowTheirWholeTextAndTheWheelMovesThePage) {
+  NoClipboard clipboard;
+  std::vector<DashboardSection> sections;
+  for (int index = 1; index <= 8; ++index) {
+    std::string body = "First line";
+    for (int line = 0; line < 9; ++line) body += "\nline " + std::to_string(line);
+    sections.push_back({"Section " + std::to_string(index), body});
+  }
+  user_.drive([](wxDialog& dialog) {
+    for (int round = 0; round < 10; ++round) wxYield();
+    auto& text = child<wxTextCtrl>(dialog, "text_learning_dashboard_section_5");
+    EXPECT_GE(text.GetSize().y, 10 * text.GetCharHeight());
+    auto& page = child<wxScrolledWindow>(dialog, "scroll_learning_dashboard_sections");
+    EXPECT_GT(page.GetVirtualSize().y, page.GetClientSize().y);
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.SetEventObject(&text);
+    text.GetEventHandler()->ProcessEvent(wheel);
+    int column = 0;
+    int row = 0;
+    page.GetViewStart(&column, &row);
+    EXPECT_EQ(row, 3);
+    click(dialog, "button_learning_dashboard_close");
+  });
+  show_learning_dashboard_dialog(parent_, {Language::English, sections, {}}, clipboard);
 }
 
 TEST_F(SettingsDialogTest, DashboardSpeaksEachLanguageAndClosesEveryWay) {

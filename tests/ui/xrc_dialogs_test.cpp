@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
 #include "ui/xrc_document.h"
@@ -68,7 +69,7 @@ const std::vector<DialogCase>& dialog_cases() {
                   "Learning Dashboard", 980, 760),
       DIALOG_CASE(dialog_stats, BRELIN_DIALOG_STATS_OBJECTS, 5, "Review Statistics", 820, 560),
       // Taller and wider than on Windows: GTK's controls need the room for fifteen rows.
-      DIALOG_CASE(dialog_options, BRELIN_DIALOG_OPTIONS_OBJECTS, 33, "Options", 800, 840),
+      DIALOG_CASE(dialog_options, BRELIN_DIALOG_OPTIONS_OBJECTS, 34, "Options", 800, 840),
       DIALOG_CASE(dialog_deck_properties_editor, BRELIN_DIALOG_DECK_PROPERTIES_EDITOR_OBJECTS, 24,
                   "Edit Deck Properties", 720, 560),
       DIALOG_CASE(dialog_exam_grade, BRELIN_DIALOG_EXAM_GRADE_OBJECTS, 10, "Grade Exam Answer", 760, 640),
@@ -173,7 +174,7 @@ TEST_F(DialogResourceTest, ChoicesShowNoSelectionUnlessTheResourceGivesOne) {
   }
 }
 
-TEST_F(DialogResourceTest, GrowingADialogKeepsControlHeightsAndLeavesTheSpaceBelowTheButtons) {
+TEST_F(DialogResourceTest, GrowingADialogKeepsControlHeightsAndGivesTheSpaceToItsScrolledAreaOrBelowTheButtons) {
   for (const DialogCase& dialog : dialog_cases()) {
     SCOPED_TRACE(dialog.resource);
     const LoadedDialog loaded = dialog.load(parent_);
@@ -187,12 +188,24 @@ TEST_F(DialogResourceTest, GrowingADialogKeepsControlHeightsAndLeavesTheSpaceBel
     loaded.dialog->SetSize(dialog.size + wxSize(300, 300));
     loaded.dialog->Layout();
     const wxWindow* root_panel = loaded.objects.front();
+    // A dialog with a scrolled area gives it the new height; the others leave it below the buttons.
+    bool scrolls = false;
     for (std::size_t i = 1; i < loaded.objects.size(); ++i) {
-      EXPECT_EQ(loaded.objects[i]->GetSize().y, heights[i]) << dialog.objects[i].name;
+      if (wxDynamicCast(loaded.objects[i], wxScrolledWindow) != nullptr) {
+        scrolls = true;
+        EXPECT_EQ(loaded.objects[i]->GetSize().y, heights[i] + 300) << dialog.objects[i].name;
+      } else {
+        EXPECT_EQ(loaded.objects[i]->GetSize().y, heights[i]) << dialog.objects[i].name;
+      }
     }
     const wxWindow* last_button = loaded.objects.back();
-    EXPECT_LT(last_button->GetRect().GetBottom() + 300, root_panel->GetClientSize().y)
-        << "space left below the buttons";
+    if (scrolls) {
+      EXPECT_GT(last_button->GetRect().GetBottom() + 40, root_panel->GetClientSize().y)
+          << "the buttons stay at the bottom";
+    } else {
+      EXPECT_LT(last_button->GetRect().GetBottom() + 300, root_panel->GetClientSize().y)
+          << "space left below the buttons";
+    }
   }
 }
 

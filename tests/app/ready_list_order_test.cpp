@@ -1,5 +1,5 @@
 // The shown list of the card list: filters, sort orders and the fallback when the database cannot be read.
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kDeck =
     "deck_version=2\n:::\n\nbeta\n---\none\n=1=\n\nalpha\n---\ntwo\n=2i=\n\ngamma\n---\nthree\n=3=\n";
 
-class ShownItemsTest : public AppStateTest {
+class ReadyListOrderTest : public AppStateTest {
  protected:
   void SetUp() override {
     write_deck(kDeck);
@@ -32,8 +32,8 @@ class ShownItemsTest : public AppStateTest {
   std::optional<AppState> state_;
 };
 
-TEST_F(ShownItemsTest, DeckOrderFollowsTheItemsAndTheOtherOrdersSortThem) {
-  refresh_shown_study_items(state());
+TEST_F(ReadyListOrderTest, DeckOrderFollowsTheItemsAndTheOtherOrdersSortThem) {
+  carry_selection_to_current_list(state());
   EXPECT_EQ(shown(), (std::vector<std::size_t>{0, 1, 2}));
   EXPECT_EQ(state().selected_item_key, "card:1");
 
@@ -44,22 +44,22 @@ TEST_F(ShownItemsTest, DeckOrderFollowsTheItemsAndTheOtherOrdersSortThem) {
   view(ReadyCardFilter::All, ReadyCardSort::DeckOrder, SortDirection::Ascending, "ALPH");
   EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{1}));
   view(ReadyCardFilter::Flagged, ReadyCardSort::DeckOrder, SortDirection::Ascending, "nothing like it");
-  refresh_shown_study_items(state());
+  carry_selection_to_current_list(state());
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(state().selected_item_key);
 }
 
-TEST_F(ShownItemsTest, EachRefreshReadsTheDatabaseAgain) {
+TEST_F(ReadyListOrderTest, EachRefreshReadsTheDatabaseAgain) {
   view(ReadyCardFilter::Flagged, ReadyCardSort::DeckOrder, SortDirection::Ascending);
-  refresh_shown_study_items(state());
+  carry_selection_to_current_list(state());
   EXPECT_TRUE(shown().empty());
   expect_ok(set_card_flagged(state().review_store, "card:3", true));
-  refresh_shown_study_items(state());
+  carry_selection_to_current_list(state());
   EXPECT_EQ(shown(), std::vector<std::size_t>{2});
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 
-TEST_F(ShownItemsTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
+TEST_F(ReadyListOrderTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
   expect_ok(state().review_store.db().execute("DROP TABLE card_schedules"));
   view(ReadyCardFilter::Due, ReadyCardSort::PromptText, SortDirection::Descending, "a");
   EXPECT_EQ(compute_ready_list_order(state()), (std::vector<std::size_t>{0, 1, 2}));
@@ -75,7 +75,7 @@ TEST_F(ShownItemsTest, AFailingDatabaseGivesTheTextMatchesInItemOrder) {
   EXPECT_EQ(compute_ready_list_order(state()), std::vector<std::size_t>{2});
 }
 
-TEST_F(ShownItemsTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNone) {
+TEST_F(ReadyListOrderTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNone) {
   EXPECT_FALSE(*deck_has_reverse_study_items(state()));
   set_reversal(state(), "card:2", true);  // non-reversible: no reverse item
   EXPECT_FALSE(*deck_has_reverse_study_items(state()));
@@ -91,12 +91,12 @@ TEST_F(ShownItemsTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCardsNon
   EXPECT_TRUE((*schedules)->contains("card:1:reverse"));
 
   view(ReadyCardFilter::Reverse, ReadyCardSort::DeckOrder, SortDirection::Ascending);
-  refresh_shown_study_items(state());
+  carry_selection_to_current_list(state());
   EXPECT_EQ(shown(), std::vector<std::size_t>{1});
   EXPECT_EQ(state().selected_item_key, "card:1:reverse");
 }
 
-TEST_F(ShownItemsTest, AChangedCardListIsListedWithTheOpenDecksNonReversibleCards) {
+TEST_F(ReadyListOrderTest, AChangedCardListIsListedWithTheOpenDecksNonReversibleCards) {
   std::vector<Datum> changed = state().deck.cards();
   changed.push_back(Datum{.id = 4, .prompt = "delta", .response = "four", .non_reversible = true});
   view(ReadyCardFilter::NonReversible, ReadyCardSort::DeckOrder, SortDirection::Ascending);
@@ -106,7 +106,7 @@ TEST_F(ShownItemsTest, AChangedCardListIsListedWithTheOpenDecksNonReversibleCard
             (std::vector<std::string>{"card:3", "card:4", "card:1", "card:2"}));
 }
 
-TEST_F(ShownItemsTest, AStatisticalFilterReadsTheAnswers) {
+TEST_F(ReadyListOrderTest, AStatisticalFilterReadsTheAnswers) {
   for (int i = 0; i < 5; ++i) {
     for (const auto& [key, grade] :
          {std::pair{"card:1", RecallFeedback::Again}, {"card:3", RecallFeedback::Good}}) {
@@ -114,7 +114,7 @@ TEST_F(ShownItemsTest, AStatisticalFilterReadsTheAnswers) {
     }
   }
   view(ReadyCardFilter::ProblemCards, ReadyCardSort::DeckOrder, SortDirection::Ascending);
-  refresh_shown_study_items(state());
+  carry_selection_to_current_list(state());
   EXPECT_EQ(shown(), std::vector<std::size_t>{0});
 }
 

@@ -1,4 +1,4 @@
-#include "app/shown_items.h"
+#include "app/ready_list_order.h"
 
 #include <algorithm>
 #include <array>
@@ -89,7 +89,7 @@ std::vector<std::size_t> text_matches_in_item_order(std::span<const StudyItem> i
 
 }  // namespace
 
-void refresh_shown_study_items(AppState& state) {
+void carry_selection_to_current_list(AppState& state) {
   restore_ready_list_selection(state, state.deck.items(), compute_ready_list_order(state));
 }
 

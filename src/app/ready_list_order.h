@@ -1,9 +1,10 @@
-// The card list's shown study items: which items match the filter text and the card filter, in the chosen
-// sort order, recomputed from nothing after every change of the deck, a card's state, the filters or the
-// sort. Also the per-item look-ups the filters and sort orders need.
+// The card list's order: which study items match the filter text and the card filter, in the chosen sort
+// order, and carrying the selection over to it after every change of the deck, a card's state, the filters or
+// the sort. Also the per-item look-ups the filters and sort orders need.
 //
-// The study items come from the deck snapshot; everything else is read from the review database again on
-// each computation, so a change there shows on the next refresh without any invalidation.
+// The study items come from the deck snapshot; card states are read from the review database on each
+// computation, the schedules and the answer statistics through the state's read cache, so a change there
+// shows on the next computation without any invalidation.
 //
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
@@ -23,7 +24,7 @@ namespace brelin {
 
 // Carries the selection over by its item key to the list the state's filters and sort order give now (the
 // top row when its item is not shown). Never fails: see compute_ready_list_order.
-void refresh_shown_study_items(AppState& state);
+void carry_selection_to_current_list(AppState& state);
 
 // The shown items in list order, as indices into the deck's study items. When something cannot be read, the
 // error is dropped and the result is every item matching the filter text, in item order; the next refresh

@@ -1,0 +1,181 @@
+// Every button, check box and choice of every dialog and of the main window, in the three languages, is at
+// least as wide as its label needs: a longer translation is never cut.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+
+#include "dialogs/card_batch_dialog.h"
+#include "dialogs/card_editor_dialog.h"
+#include "dialogs/deck_properties_editor_dialog.h"
+#include "dialogs/duplicate_prompt_dialog.h"
+#include "dialogs/exam_dialogs.h"
+#include "dialogs/learning_dashboard_dialog.h"
+#include "dialogs/modal_driver.h"
+#include "dialogs/options_dialog.h"
+#include "dialogs/remote_decks_dialog.h"
+#include "dialogs/report_dialogs.h"
+#include "frame/frame_fixture.h"
+#include "platform/clipboard.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr Language kLanguages[] = {Language::English, Language::Spanish, Language::Galician};
+
+bool shows_a_label(const wxWindow& control) {
+  return wxDynamicCast(&control, wxButton) != nullptr || wxDynamicCast(&control, wxCheckBox) != nullptr ||
+         wxDynamicCast(&control, wxChoice) != nullptr;
+}
+
+wxString shown_label(const wxWindow& control) {
+  if (const auto* choice = wxDynamicCast(&control, wxChoice)) return choice->GetStringSelection();
+  return control.GetLabel();
+}
+
+// The width GTK would give the control for its whole label. GTK answers at least the size wx last set, so a
+// control with room to spare measures as wide as it is, and a cut one as wide as its label needs.
+int natural_width(wxWindow& control) {
+  int least = 0;
+  int natural = 0;
+  gtk_widget_get_preferred_width(control.GetHandle(), &least, &natural);
+  return natural;
+}
+
+void expect_room_for_labels(wxWindow& root, const std::string& where) {
+  for (wxWindow* control : root.GetChildren()) {
+    if (!control->IsShown()) continue;
+    expect_room_for_labels(*control, where);
+    if (!shows_a_label(*control)) continue;
+    const int needed = natural_width(*control);
+    EXPECT_GE(control->GetSize().x, needed)
+        << where << ": " << control->GetName() << " \"" << shown_label(*control).utf8_string() << "\" is "
+        << control->GetSize().x << " px wide and needs " << needed;
+  }
+}
+
+class NoClipboard final : public Clipboard {
+ public:
+  bool put_text(std::string_view) override { return false; }
+};
+
+// Opens one dialog in `language`; the driver inspects and closes it.
+using Opener = std::function<void(wxWindow* parent, Language language)>;
+
+const ExamQuestion kQuestion{"card:1", "perro", "dog"};
+
+QuizQuestion quiz_question() {
+  QuizQuestion question;
+  question.item_key = "card:1";
+  question.prompt = "perro";
+  question.response = "dog";
+  question.choices = {QuizChoice{"card:2", "cat"}, QuizChoice{"card:1", "dog"}};
+  question.correct_index = 1;
+  return question;
+}
+
+const std::vector<RemoteDeckEntry>& remote_rows() {
+  static const std::vector<RemoteDeckEntry> rows{RemoteDeckEntry::shared(
+      RemoteDeck{"223e4567-e89b-12d3-a456-426614174000", "r1", DeckVisibility::Public, "@me@example.org",
+                 "sha256:aa", {}})};
+  return rows;
+}
+
+std::vector<std::pair<std::string, Opener>> every_dialog() {
+  const ExamAnswer answer{"card:1", "perro", "dog", "Dog"};
+  return {
+      {"card editor", [](wxWindow* parent, Language language) { show_card_editor_dialog(parent, {language}); }},
+      {"card batch", [](wxWindow* parent, Language language) { show_card_batch_dialog(parent, {language, {}}); }},
+      {"deck properties",
+       [](wxWindow* parent, Language language) {
+         const VoiceList voices{{"onecore", {{"onecore", "Bea (Spanish)", "bea"}}}};
+         show_deck_properties_editor_dialog(parent, {language, {}}, voices);
+       }},
+      {"duplicate prompt",
+       [](wxWindow* parent, Language language) {
+         show_duplicate_prompt_dialog(parent, {language, {"same", "same", {{"card:1", "one", 1}, {"card:2", "two", 2}}}});
+       }},
+      {"exam setup", [](wxWindow* parent, Language language) { show_exam_setup_dialog(parent, {language, 9, true}); }},
+      {"quiz setup", [](wxWindow* parent, Language language) { show_quiz_setup_dialog(parent, {language, 9, true}); }},
+      {"exam question",
+       [](wxWindow* parent, Language language) {
+         run_exam_question_dialog(parent, {language, kQuestion, 1, 2, nullptr, {}}, {});
+       }},
+      {"quiz question",
+       [](wxWindow* parent, Language language) {
+         run_quiz_question_dialog(parent, {language, quiz_question(), 1, 2});
+       }},
+      {"exam grade page",
+       [answer](wxWindow* parent, Language language) { show_answer_page_dialog(parent, exam_grade_page(language, answer)); }},
+      {"exam notice",
+       [](wxWindow* parent, Language language) {
+         show_exam_notice_dialog(parent, exam_finished_notice(language, 2), {});
+       }},
+      {"exam summary",
+       [](wxWindow* parent, Language language) {
+         show_exam_summary_dialog(parent, exam_summary_dialog(language, "Score: 1 of 2.", {}));
+       }},
+      {"quiz summary",
+       [](wxWindow* parent, Language language) {
+         show_exam_summary_dialog(parent, quiz_summary_dialog(language, "Score: 1 of 2.", {}));
+       }},
+      {"session summary",
+       [](wxWindow* parent, Language language) { show_session_summary_dialog(parent, {language, {}, {}, {}}); }},
+      {"card details",
+       [](wxWindow* parent, Language language) {
+         show_text_report_dialog(parent, card_details_report(language, "Prompt: perro"));
+       }},
+      {"learning dashboard",
+       [](wxWindow* parent, Language language) {
+         NoClipboard clipboard;
+         show_learning_dashboard_dialog(parent, {language, {{"Summary", "Cards: 2 total."}}, {}}, clipboard);
+       }},
+      {"options",
+       [](wxWindow* parent, Language language) {
+         OptionsDialogInput input;
+         input.language = language;
+         input.values.language = language;
+         show_options_dialog(parent, input);
+       }},
+      {"remote decks",
+       [](wxWindow* parent, Language language) { show_remote_decks_dialog(parent, {language, &remote_rows(), {}}); }},
+  };
+}
+
+using LabelRoomTest = DialogTest;
+
+TEST_F(LabelRoomTest, EveryDialogGivesEachLabelTheWidthItNeeds) {
+  for (const Language language : kLanguages) {
+    for (const auto& [name, open] : every_dialog()) {
+      const std::string where = name + " (" + std::string(language_code(language)) + ")";
+      user_.drive([where](wxDialog& dialog) {
+        for (int round = 0; round < 5; ++round) wxYield();
+        expect_room_for_labels(dialog, where);
+        dialog.EndModal(wxID_CANCEL);
+      });
+      open(parent_, language);
+    }
+  }
+}
+
+TEST(MainWindowLabelRoomTest, EveryControlOfTheReadyScreenGivesItsLabelTheWidthItNeeds) {
+  for (const Language language : kLanguages) {
+    ProgramFolder folder;
+    folder.write("brelin.ini", "[settings]\nlanguage = " + std::string(language_code(language)) + "\n");
+    ScriptedUiPort ui;
+    auto started = folder.start(ui);
+    ASSERT_TRUE(started);
+    wxFrame& window = *(*started)->frame.frame.get();
+    window.Show();
+    for (int round = 0; round < 10; ++round) wxYield();
+    expect_room_for_labels(window, "main window (" + std::string(language_code(language)) + ")");
+  }
+}
+
+}  // namespace
+}  // namespace brelin::test
