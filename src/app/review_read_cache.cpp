@@ -17,6 +17,20 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
+// A fold's keys whose answers were not stored in time order, folded again from their histories.
+Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
+  std::vector<AnswerMark> marks;
+  for (const std::uint32_t number : fold.keys_out_of_time_order()) {
+    auto history = load_review_history(store, fold.keys().key(number));
+    if (!history) return fail(review_store_error_text(history.error()));
+    marks.clear();
+    for (const ReviewEvent& event : *history)
+      marks.push_back({event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
+    fold.refold_in_time_order(number, marks);
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
@@ -45,21 +59,9 @@ std::shared_ptr<AttemptSummariesByKey> ReviewReadCache::own_stats() {
   return stats_->value;
 }
 
-// A fold's keys whose answers were not stored in time order are folded again from their histories.
 Result<void, std::string> ReviewReadCache::fold_out_of_order_keys_in_time_order(ReviewStore& store) {
-  const std::vector<std::uint32_t> numbers = fold_->value->keys_out_of_time_order();
-  if (numbers.empty()) return Ok{};
-  const std::shared_ptr<DashboardAnswerFold> fold = own_fold();
-  std::vector<AnswerMark> marks;
-  for (const std::uint32_t number : numbers) {
-    auto history = load_review_history(store, fold->keys().key(number));
-    if (!history) return fail(review_store_error_text(history.error()));
-    marks.clear();
-    for (const ReviewEvent& event : *history)
-      marks.push_back({event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
-    fold->refold_in_time_order(number, marks);
-  }
-  return Ok{};
+  if (fold_->value->keys_out_of_time_order().empty()) return Ok{};
+  return refold_keys_out_of_time_order(store, *own_fold());
 }
 
 Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(ReviewStore& store,
@@ -119,13 +121,10 @@ Result<SharedAnswerFold, std::string> ReviewReadCache::load_answer_fold(ReviewSt
   auto fold = std::make_shared<DashboardAnswerFold>(dashboard_items, rule, now);
   if (auto fed = feed_stored_answers(store, fold->keys(), *fold); !fed)
     return fail(review_store_error_text(fed.error()));
-  if (marker) fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{*marker, fold};
-  if (!fold_) return SharedAnswerFold(fold);
-  if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered) {
-    fold_.reset();
+  if (auto ordered = refold_keys_out_of_time_order(store, *fold); !ordered)
     return fail(std::move(ordered).error());
-  }
-  return SharedAnswerFold(fold_->value);
+  if (marker) fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{*marker, fold};
+  return SharedAnswerFold(fold);
 }
 
 void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
