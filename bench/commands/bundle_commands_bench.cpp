@@ -1,7 +1,8 @@
 // The export with study history and the restore as the menu runs them, on the large deck of the bundle
 // benchmarks (50,000 cards, 1,000,000 answers, 200 MB of audio): the flows add the chooser, the snapshot of
 // the open database, the safety backup of the overwritten deck and the reopening of the restored deck to the
-// bundle writer and reader. Compare with BM_ZipToolExport and BM_UnzipToolRestore of deck_bundle_bench.
+// bundle writer and reader. Compare with BM_ZipToolExport and BM_UnzipToolRestore of deck_bundle_bench, and
+// the restore with BM_UnzipOfTheRestoredBundle here.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -76,6 +77,22 @@ void BM_RestoreCommand(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RestoreCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The yardstick of the restore: a plain unzip of the very bundle BM_RestoreCommand restores.
+void BM_UnzipOfTheRestoredBundle(benchmark::State& state) {
+  auto& open = large_deck();
+  const fs::path bundle = open.deck.root() / "flow-restore.zip";
+  open.ui.chosen = bundle;
+  export_deck_bundle_with_study_history_command(open.cell, open.ui, open.screen, open.settings);
+  const fs::path target = open.deck.root() / "unzipped";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(target);
+    state.ResumeTiming();
+    bench::run_command("unzip -q -o '" + bundle.string() + "' -d '" + target.string() + "'");
+  }
+}
+BENCHMARK(BM_UnzipOfTheRestoredBundle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace brelin

@@ -46,6 +46,9 @@ class SilentUiPort : public UiPort {
   AudioGenerationProgressResult run_audio_generation_progress(Language, AudioGenerationRun) override {
     return fail(std::string("no audio here"));
   }
+  void run_with_progress(Language, ProgressJob job) override {
+    job.run([](std::uint32_t) {});
+  }
 };
 
 }  // namespace brelin::bench

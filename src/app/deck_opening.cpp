@@ -9,6 +9,7 @@
 #include "app/status_text.h"
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
+#include "backups/restore_journal.h"
 #include "engine/deck_paths.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_check.h"
@@ -331,6 +332,11 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                         StartedQuickCheck* started_check) {
   OpeningContext context{deck_path, review_db_path, language};
   std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
+  if (auto finished =
+          finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs);
+      !finished) {
+    return fail(message_could_not_finish_interrupted_restore(language, deck_path, finished.error().text));
+  }
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
   auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services, started_check);

@@ -4,15 +4,13 @@
 #include <utility>
 #include <variant>
 
+#include "common/progress.h"
 #include "settings/translations.h"
 
 namespace brelin {
 
 std::uint32_t audio_generation_gauge_value(std::uint64_t current, std::uint64_t total) {
-  if (total == 0) return 0;
-  // In 128 bits, so that counts near the 64-bit limit neither overflow nor lose the exact thousandth.
-  const unsigned __int128 done = std::min(current, total);
-  return static_cast<std::uint32_t>(done * 1000U / total);
+  return progress_per_mille(current, total);
 }
 
 std::string audio_generation_missing_result_text(Language language) {

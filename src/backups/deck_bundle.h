@@ -5,7 +5,7 @@
 // the destination, flushed and moved over the destination, so the destination holds either its old content or
 // the complete new archive. Entries: the deck file, the review database, then the sidecar tree depth first in
 // byte order of the names; fixed entry settings (see ZipWriter), so the bytes depend only on names and
-// content.
+// content. Opus audio is stored as it is (it does not deflate), every other file deflated.
 //
 // Reading and restore: bundles may come from other users, so open_deck_bundle checks every entry name before
 // anything else happens and restore_deck_bundle extracts into a fresh staging folder, checks the deck and the
@@ -25,6 +25,7 @@
 
 #include "backups/deck_bundle_names.h"
 #include "backups/zip_archive.h"
+#include "common/progress.h"
 #include "common/result.h"
 #include "engine/review_store.h"
 #include "platform/file_ops.h"
@@ -56,9 +57,11 @@ struct BundleWriteResult {
 // (InvalidData), the library's message alone (Other), "could not finish temporary deck bundle", "could not
 // flush temporary deck bundle" and the system's error of the final replace. On failure the temporary file is
 // removed and the destination keeps its old content.
+// `progress` hears how far the archive's writing has got. Threads: any; `progress` is called on the caller's.
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle(
     const std::filesystem::path& deck, const std::filesystem::path& destination,
-    const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs = system_file_system());
+    const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs = system_file_system(),
+    const ProgressSink& progress = {});
 
 // Takes a snapshot of the open `store` beside the destination and bundles it as the review database named
 // after `review_db`; the snapshot is removed before returning. The caller must not use `store` meanwhile.
@@ -66,7 +69,8 @@ struct BundleWriteResult {
 // <store error>" (Other).
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
-    const std::filesystem::path& destination, FileSystem& fs = system_file_system());
+    const std::filesystem::path& destination, FileSystem& fs = system_file_system(),
+    const ProgressSink& progress = {});
 
 // Adds a file entry whose data is streamed from `source` when the archive is finished; the data's failures
 // then come back from ZipWriter::finish as "could not open bundle file", "could not read bundle file" or
@@ -164,7 +168,8 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // Carries the plan out in the folder of plan.target_deck_path: extracts every entry into a fresh staging
 // folder there (each file created new, never through a link), checks the staged deck and review database,
 // writes the safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the
-// entries into place and removes the staging folder. No connection of the caller may hold the target's review
+// entries into place under a journal (backups/restore_journal.h: a kill during the moves is finished at the
+// next opening) and removes the staging folder. No connection of the caller may hold the target's review
 // database. Every target is checked before the safety backup; until that backup is written, a failure leaves
 // the target folder as it was. Errors: the
 // texts of each step ("could not create decks directory", the errors of open_bundle_archive, "could not
@@ -175,12 +180,14 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
 // existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
 // directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
-// the backup writers' errors), with "; additionally, Brelin could not remove the temporary restore directory
-// ..." appended when the staging folder cannot be removed after a failure.
+// the backup writers' errors, write_file_atomically's for the journal), with "; additionally, Brelin could
+// not remove the temporary restore directory ..." appended when the staging folder cannot be removed after a
+// failure. `progress` hears how far the extraction, the safety backup and the moves have got, on the caller's
+// thread.
 [[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
-    FileSystem& fs = system_file_system());
+    FileSystem& fs = system_file_system(), const ProgressSink& progress = {});
 
 // ---- Shared by the reader and the restore ----
 

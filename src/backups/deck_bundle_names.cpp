@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <iterator>
 
 #include "backups/deck_bundle_names.h"
@@ -44,6 +45,12 @@ bool climbs_above_root(const std::vector<std::string>& components) {
 
 std::string ascii_lower_extension(const std::filesystem::path& path) {
   return ascii_lowercase(path.extension().native());
+}
+
+bool is_safe_relative_path(const std::filesystem::path& path) {
+  if (path.empty() || path.has_root_path()) return false;
+  return std::none_of(path.begin(), path.end(),
+                      [](const auto& part) { return part.empty() || part == "." || part == ".."; });
 }
 
 std::vector<std::string> entry_name_components(std::string_view name) {

@@ -31,6 +31,10 @@ std::string ascii_lower_extension(const std::filesystem::path& path);
 std::vector<std::string> entry_name_components(std::string_view name);
 std::filesystem::path path_of_components(const std::vector<std::string>& components);
 
+// True when the path is relative, not empty and has no empty, "." or ".." component: joined to a folder, it
+// stays below it.
+bool is_safe_relative_path(const std::filesystem::path& path);
+
 // True when the relative path's first component is `name` (and `name` is a normal component).
 bool first_component_is(const std::filesystem::path& path, std::string_view name);
 

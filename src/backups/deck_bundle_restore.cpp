@@ -10,6 +10,7 @@
 #include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
+#include "backups/restore_journal.h"
 #include "common/outside_text.h"
 #include "common/text.h"
 #include "engine/deck_format.h"
@@ -42,14 +43,8 @@ Result<std::filesystem::path, FileOpError> create_staging_folder(const std::file
 
 // A plan's relative path must stay below the folder it is joined to.
 Result<void, FileOpError> check_relative(const std::filesystem::path& path) {
-  if (path.empty() || path.has_root_path())
+  if (!is_safe_relative_path(path))
     return Err{invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
-  for (const auto& part : path) {
-    if (part.empty() || part == "." || part == "..") {
-      return Err{
-          invalid_data("archive entry has an unsafe path: " + outside_text_for_message(path.native()))};
-    }
-  }
   return Ok{};
 }
 
@@ -103,10 +98,13 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
 }
 
 Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, const BundleRestorePlan& plan,
-                                          const std::filesystem::path& staging, FileSystem& fs) {
+                                          const std::filesystem::path& staging, FileSystem& fs,
+                                          const ProgressSink& progress) {
   auto archive = open_bundle_archive(bundle, fs);
   if (!archive) return fail(std::move(archive).error());
+  std::uint64_t done = 0;
   for (const auto& entry : plan.entries) {
+    report_progress(progress, progress_per_mille(done++, plan.entries.size()));
     if (auto checked = check_relative(entry.target_path); !checked) return checked;
     auto staged = staging / entry.target_path;
     if (entry.is_directory) {
@@ -152,11 +150,12 @@ Result<void, FileOpError> check_staged_review_database(const std::filesystem::pa
 // The backup of the deck about to be replaced, with its review database when one lies beside it.
 Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesystem::path& deck,
                                                                const std::filesystem::path& backup_folder,
-                                                               std::int64_t now, FileSystem& fs) {
+                                                               std::int64_t now, FileSystem& fs,
+                                                               const ProgressSink& progress) {
   auto review_db = review_db_path_for_deck(deck);
   auto review_kind = fs.file_kind(review_db, FollowLinks::Yes);
   if (!review_kind || *review_kind != FileKind::Regular) {
-    auto written = write_manual_full_deck_backup(deck, backup_folder, now, fs);
+    auto written = write_manual_full_deck_backup(deck, backup_folder, now, fs, progress);
     if (!written) return fail(std::move(written).error());
     return written->bundle_path;
   }
@@ -168,19 +167,23 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
     return Err{io_error_with_context("could not open review database for bundle backup", review_db,
                                      IoError{IoErrorKind::Other, review_store_error_text(store.error())})};
   }
-  auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs);
+  auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs, progress);
   if (!written) return fail(std::move(written).error());
   if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded)
     return fail(std::move(recorded).error());
   return backup;
 }
 
+bool replaces_a_deck(const BundleRestorePlan& plan, FileSystem& fs) {
+  auto deck_kind = fs.file_kind(plan.target_deck_path, FollowLinks::Yes);
+  return deck_kind && *deck_kind == FileKind::Regular;
+}
+
 Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
     const BundleRestorePlan& plan, const std::filesystem::path& backup_folder, std::int64_t now,
-    FileSystem& fs) {
-  auto deck_kind = fs.file_kind(plan.target_deck_path, FollowLinks::Yes);
-  if (deck_kind && *deck_kind == FileKind::Regular) {
-    auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs);
+    FileSystem& fs, const ProgressSink& progress) {
+  if (replaces_a_deck(plan, fs)) {
+    auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs, progress);
     if (!backup) return fail(std::move(backup).error());
     (void)update_automatic_backup_index(plan.target_deck_path, *backup, now, fs);
     return std::optional(*backup);
@@ -193,55 +196,27 @@ Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
   return std::optional<std::filesystem::path>();
 }
 
-Result<void, FileOpError> install_file(const std::filesystem::path& staged,
-                                       const std::filesystem::path& target, bool replace_atomically,
-                                       FileSystem& fs) {
-  if (replace_atomically) return replace_file_atomically(staged, target, fs);
-  if (auto removed = fs.remove_file(target); !removed && removed.error().kind != IoErrorKind::NotFound) {
-    return Err{
-        io_error_with_context("could not remove existing restored sidecar file", target, removed.error())};
-  }
-  if (auto moved = fs.rename(staged, target); !moved) {
-    return Err{io_error_with_rename_context("could not install restored sidecar file", staged, target,
-                                            moved.error())};
-  }
-  return Ok{};
+// The journal of the install: every entry of the plan in plan order, and the safety backup.
+InstallJournal install_journal_of(const BundleRestorePlan& plan,
+                                  const std::optional<std::filesystem::path>& safety_backup) {
+  InstallJournal journal{plan.deck_file_name, safety_backup, {}};
+  journal.steps.reserve(plan.entries.size());
+  for (const auto& entry : plan.entries) journal.steps.push_back({entry.target_path, entry.is_directory});
+  return journal;
 }
 
-// Removes the log, its index and a journal left beside the database about to be replaced, before it is
-// replaced: SQLite would otherwise replay them into the restored file. Without them for a moment, the old
-// database only loses what is being replaced anyway.
-Result<void, FileOpError> remove_stale_side_files(const std::filesystem::path& review_db, FileSystem& fs) {
-  for (const auto& side : sqlite_side_files(review_db)) {
-    if (auto removed = fs.remove_file(side); !removed && removed.error().kind != IoErrorKind::NotFound) {
-      return Err{
-          io_error_with_context("could not remove the old review database's journal", side, removed.error())};
-    }
-  }
-  return Ok{};
-}
-
-Result<void, FileOpError> install_entries(const BundleRestorePlan& plan, const DerivedNames& names,
-                                          const std::filesystem::path& staging,
-                                          const std::filesystem::path& target_folder, FileSystem& fs) {
-  const std::filesystem::path deck_name(names.deck_file_name);
-  const std::filesystem::path review_name(names.review_db_name);
-  for (const auto& entry : plan.entries) {
-    auto target = target_folder / entry.target_path;
-    auto folder = entry.is_directory ? target : target.parent_path();
-    if (auto created = fs.create_folders(folder); !created) {
-      return Err{io_error_with_context("could not create restored deck directory", folder, created.error())};
-    }
-    if (entry.is_directory) continue;
-    bool whole_file = entry.target_path == deck_name || entry.target_path == review_name;
-    if (entry.target_path == review_name) {
-      if (auto removed = remove_stale_side_files(target, fs); !removed) return removed;
-    }
-    if (auto installed = install_file(staging / entry.target_path, target, whole_file, fs); !installed) {
-      return installed;
-    }
-  }
-  return Ok{};
+// Writes the journal, moves the entries into place and removes the journal again. A failed move is reported
+// now and its journal removed too: the restore has ended, and the next opening must not carry it on.
+Result<void, FileOpError> install_through_journal(const InstallJournal& journal,
+                                                  const std::filesystem::path& staging,
+                                                  const std::filesystem::path& target_folder, FileSystem& fs,
+                                                  const ProgressSink& progress) {
+  const auto journal_path = install_journal_path(staging);
+  if (auto written = write_file_atomically(journal_path, encode_install_journal(journal), fs); !written)
+    return written;
+  auto installed = install_staged_entries(journal, staging, target_folder, fs, progress);
+  (void)fs.remove_file(journal_path);
+  return installed;
 }
 
 FileOpError target_in_the_way(std::string_view what, const std::filesystem::path& target) {
@@ -289,8 +264,13 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
                                                             const std::filesystem::path& backup_folder,
                                                             std::int64_t now, const BundleRestorePlan& plan,
                                                             const std::filesystem::path& staging,
-                                                            FileSystem& fs) {
-  if (auto extracted = extract_entries(bundle, plan, staging, fs); !extracted)
+                                                            FileSystem& fs, const ProgressSink& progress) {
+  // Shares of the gauge: the extraction and the safety backup take about as long as each other, the moves
+  // much less.
+  const std::uint32_t extracted_at = replaces_a_deck(plan, fs) ? 450 : 900;
+  constexpr std::uint32_t kBackedUpAt = 900;
+  if (auto extracted = extract_entries(bundle, plan, staging, fs, progress_part(progress, 0, extracted_at));
+      !extracted)
     return fail(std::move(extracted).error());
   if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked)
     return fail(std::move(checked).error());
@@ -303,11 +283,15 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   }
   if (auto checked = check_install_targets(plan, target_folder, fs); !checked)
     return fail(std::move(checked).error());
-  auto backup = back_up_replaced_deck(plan, backup_folder, now, fs);
+  auto backup =
+      back_up_replaced_deck(plan, backup_folder, now, fs, progress_part(progress, extracted_at, kBackedUpAt));
   if (!backup) return fail(std::move(backup).error());
-  if (auto installed = install_entries(plan, *names, staging, target_folder, fs); !installed) {
+  if (auto installed = install_through_journal(install_journal_of(plan, *backup), staging, target_folder, fs,
+                                               progress_part(progress, kBackedUpAt, kProgressComplete));
+      !installed) {
     return fail(std::move(installed).error());
   }
+  report_progress(progress, kProgressComplete);
   return RestoreOutcome{plan, *backup};
 }
 
@@ -317,13 +301,14 @@ Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::p
                                                         const std::filesystem::path& target_folder,
                                                         const std::filesystem::path& backup_folder,
                                                         std::int64_t now, const BundleRestorePlan& plan,
-                                                        FileSystem& fs) {
+                                                        FileSystem& fs, const ProgressSink& progress) {
   if (auto created = fs.create_folders(target_folder); !created) {
     return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
   }
   auto staging = create_staging_folder(target_folder);
   if (!staging) return fail(std::move(staging).error());
-  auto outcome = restore_through_staging(bundle, target_folder, backup_folder, now, plan, *staging, fs);
+  auto outcome =
+      restore_through_staging(bundle, target_folder, backup_folder, now, plan, *staging, fs, progress);
   auto removed = fs.remove_tree(*staging);
   if (!outcome && !removed) {
     auto error = outcome.error();

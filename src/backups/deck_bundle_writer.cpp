@@ -63,6 +63,12 @@ class FileEntryData final : public ZipEntryData {
   FileHandle file_;
 };
 
+// Opus audio does not deflate: deflating it again would only cost time.
+ZipEntryMethod bundle_entry_method(std::string_view entry_name) {
+  return ascii_lower_extension(std::filesystem::path(entry_name)) == ".opus" ? ZipEntryMethod::Store
+                                                                             : ZipEntryMethod::Deflate;
+}
+
 // The entry name of a deck file: its file name, or "deck.brelin-deck" when it has none usable.
 std::string deck_entry_name(const std::filesystem::path& deck) {
   return path_file_name_text_or(deck, kDefaultDeckEntryName);
@@ -159,7 +165,8 @@ Result<void, FileOpError> add_sidecar_items(const std::filesystem::path& folder,
 // The archive part of a bundle write: every entry added and the archive finished in `file`.
 Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const std::filesystem::path& deck,
                                                         const std::optional<BundleReviewDatabase>& review,
-                                                        const BundleSkipPaths& skip, FileSystem& fs) {
+                                                        const BundleSkipPaths& skip, FileSystem& fs,
+                                                        const ProgressSink& progress) {
   auto writer = ZipWriter::create(file, fs);
   if (!writer) return Err{library_failure(std::move(writer).error())};
 
@@ -189,7 +196,7 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
   // A bundle past the reader's limit could never be restored; nothing has been written yet.
   if (auto checked = check_bundle_entry_count(writer->entry_count()); !checked)
     return fail(std::move(checked).error());
-  auto finished = writer->finish();
+  auto finished = writer->finish(progress);
   if (!finished) return Err{finish_failure(finished.error(), skip.temporary_bundle)};
   return file_count;
 }
@@ -240,7 +247,8 @@ Result<void, FileOpError> check_bundle_entry_count(std::uint64_t entry_count) {
 Result<void, FileOpError> add_file_to_bundle(const std::filesystem::path& source, std::string_view entry_name,
                                              ZipWriter& writer, FileSystem& fs) {
   auto added =
-      writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs));
+      writer.add_file(entry_name, std::make_unique<FileEntryData>(source, std::string(entry_name), fs),
+                      bundle_entry_method(entry_name));
   if (!added) return Err{library_failure(std::move(added).error())};
   return Ok{};
 }
@@ -254,7 +262,8 @@ Result<void, FileOpError> add_sidecar_directory_to_bundle(const std::filesystem:
 
 Result<BundleWriteResult, FileOpError> write_deck_bundle(
     const std::filesystem::path& deck, const std::filesystem::path& destination,
-    const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs) {
+    const std::optional<BundleReviewDatabase>& review_database, FileSystem& fs,
+    const ProgressSink& progress) {
   auto deck_kind = fs.file_kind(deck, FollowLinks::Yes);
   if (!deck_kind || *deck_kind != FileKind::Regular) {
     return Err{plain_error(IoErrorKind::NotFound, "deck file not found: " + path_display_text(deck))};
@@ -273,7 +282,7 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
 
   auto written = [&]() -> Result<std::uint64_t, FileOpError> {
     FileHandle file = std::move(created).value();
-    auto count = write_bundle_entries(file, deck, review_database, skip, fs);
+    auto count = write_bundle_entries(file, deck, review_database, skip, fs, progress);
     if (!count) return count;
     if (auto synced = fs.sync(file); !synced) {
       return Err{io_error_with_context("could not flush temporary deck bundle", *temporary, synced.error())};
@@ -293,7 +302,7 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
 
 Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
-    const std::filesystem::path& destination, FileSystem& fs) {
+    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
   if (auto created = create_destination_folder(destination, fs); !created)
     return fail(std::move(created).error());
   auto snapshot = allocate_temporary_file_path(destination, fs);
@@ -304,7 +313,8 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
         io_error_with_rename_context("could not snapshot review database", review_db, *snapshot,
                                      IoError{IoErrorKind::Other, review_store_error_text(taken.error())})};
   }
-  auto written = write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs);
+  auto written =
+      write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs, progress);
   (void)fs.remove_file(*snapshot);
   return written;
 }

@@ -247,10 +247,11 @@ Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem:
 
 Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(const std::filesystem::path& deck,
                                                                      const std::filesystem::path& folder,
-                                                                     std::int64_t now, FileSystem& fs) {
+                                                                     std::int64_t now, FileSystem& fs,
+                                                                     const ProgressSink& progress) {
   if (auto created = create_backup_folder(folder, fs); !created) return fail(std::move(created).error());
   auto destination = unique_backup_file_name(deck, folder, now, fs);
-  auto written = write_deck_bundle(deck, destination, std::nullopt, fs);
+  auto written = write_deck_bundle(deck, destination, std::nullopt, fs, progress);
   if (!written) return written;
   if (auto recorded = append_deck_bundle_backup_index(deck, destination, fs); !recorded) {
     return fail(std::move(recorded).error());

@@ -71,7 +71,7 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
 // Errors: "could not create backup directory", the bundle writer's, the index's (the bundle then stays).
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_manual_full_deck_backup(
     const std::filesystem::path& deck, const std::filesystem::path& folder, std::int64_t now,
-    FileSystem& fs = system_file_system());
+    FileSystem& fs = system_file_system(), const ProgressSink& progress = {});
 
 // Sets the deck's line of automatic-deck-bundle-index.txt in the bundle's folder to the bundle's name and
 // `seconds`; the other lines stay (unparsable ones are dropped). A key a line cannot carry is not recorded.

@@ -199,19 +199,22 @@ ZipWriter::~ZipWriter() {
   zip_error_fini(&state_->error);
 }
 
-Result<void, std::string> ZipWriter::apply_entry_settings(std::int64_t index, bool directory) {
+Result<void, std::string> ZipWriter::apply_entry_settings(std::int64_t index, bool directory,
+                                                          ZipEntryMethod method) {
   auto at = static_cast<zip_uint64_t>(index);
   zip_t* archive = state_->archive;
-  bool applied = zip_set_file_compression(archive, at, directory ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                          directory ? 0 : 1) == 0 &&
-                 zip_file_set_dostime(archive, at, kDosTime, kDosDate, 0) == 0 &&
-                 zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX,
-                                                  (directory ? kDirectoryMode : kFileMode) << 16) == 0;
+  const bool deflate = !directory && method == ZipEntryMethod::Deflate;
+  bool applied =
+      zip_set_file_compression(archive, at, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 1 : 0) == 0 &&
+      zip_file_set_dostime(archive, at, kDosTime, kDosDate, 0) == 0 &&
+      zip_file_set_external_attributes(archive, at, 0, ZIP_OPSYS_UNIX,
+                                       (directory ? kDirectoryMode : kFileMode) << 16) == 0;
   if (!applied) return Err{std::string(zip_strerror(archive))};
   return Ok{};
 }
 
-Result<void, std::string> ZipWriter::add_file(std::string_view name, std::unique_ptr<ZipEntryData> data) {
+Result<void, std::string> ZipWriter::add_file(std::string_view name, std::unique_ptr<ZipEntryData> data,
+                                              ZipEntryMethod method) {
   auto* entry = new EntrySource{state_.get(), std::string(name), std::move(data), {}};
   zip_error_init(&entry->error);
   ScopedZipError error;
@@ -226,13 +229,13 @@ Result<void, std::string> ZipWriter::add_file(std::string_view name, std::unique
     zip_source_free(source);  // frees the entry through ZIP_SOURCE_FREE
     return Err{std::string(zip_strerror(state_->archive))};
   }
-  return apply_entry_settings(index, false);
+  return apply_entry_settings(index, false, method);
 }
 
 Result<void, std::string> ZipWriter::add_directory(std::string_view name) {
   auto index = zip_dir_add(state_->archive, std::string(name).c_str(), ZIP_FL_ENC_UTF_8);
   if (index < 0) return Err{std::string(zip_strerror(state_->archive))};
-  return apply_entry_settings(index, true);
+  return apply_entry_settings(index, true, ZipEntryMethod::Store);
 }
 
 std::uint64_t ZipWriter::entry_count() const {
@@ -240,11 +243,28 @@ std::uint64_t ZipWriter::entry_count() const {
   return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
-Result<void, ZipWriteFailure> ZipWriter::finish() {
+namespace {
+
+void forward_progress(zip_t*, double fraction, void* sink) {
+  const double clamped = std::clamp(fraction, 0.0, 1.0);
+  report_progress(*static_cast<const ProgressSink*>(sink),
+                  static_cast<std::uint32_t>(clamped * kProgressComplete));
+}
+
+}  // namespace
+
+Result<void, ZipWriteFailure> ZipWriter::finish(const ProgressSink& progress) {
+  constexpr double kProgressStep = 0.001;
+  if (progress) {
+    (void)zip_register_progress_callback_with_state(state_->archive, kProgressStep, forward_progress, nullptr,
+                                                    const_cast<ProgressSink*>(&progress));
+  }
   if (zip_close(state_->archive) == 0) {
     state_->archive = nullptr;
     return Ok{};
   }
+  // The archive outlives this call; the sink may not.
+  (void)zip_register_progress_callback_with_state(state_->archive, 0, nullptr, nullptr, nullptr);
   ZipWriteFailure failure{state_->data_error, state_->output_error, state_->output_entry,
                           zip_strerror(state_->archive)};
   return Err{std::move(failure)};

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/progress.h"
 #include "common/result.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
@@ -47,8 +48,13 @@ struct ZipWriteFailure {
   std::string library_message;
 };
 
+// How a file entry's data is kept: deflated at level 1, or stored as it is (data that is compressed already
+// would only cost the time of deflating it again).
+enum class ZipEntryMethod { Deflate, Store };
+
 // Writes a ZIP archive through an open, empty, seekable file. Entries get fixed settings: file entries are
-// DEFLATE level 1, Unix mode 0100644; directory entries are stored, Unix mode 040755; every entry has the
+// deflated at level 1 or stored, as the caller asks, Unix mode 0100644; directory entries are stored, Unix
+// mode 040755; every entry has the
 // MS-DOS time 1980-01-01 00:00:00, no extra field, no ZIP64 record, and the UTF-8 name flag only when the
 // name is not pure ASCII. The entry data is read at finish(), in the order the entries were added.
 class ZipWriter {
@@ -61,20 +67,22 @@ class ZipWriter {
   ~ZipWriter();  // discards an unfinished archive
 
   // Adds an entry named `name` (UTF-8, "/" separators). Fails with the library's message.
-  [[nodiscard]] Result<void, std::string> add_file(std::string_view name, std::unique_ptr<ZipEntryData> data);
+  [[nodiscard]] Result<void, std::string> add_file(std::string_view name, std::unique_ptr<ZipEntryData> data,
+                                                   ZipEntryMethod method = ZipEntryMethod::Deflate);
   // `name` ends with "/".
   [[nodiscard]] Result<void, std::string> add_directory(std::string_view name);
   // The entries added so far, files and folders.
   std::uint64_t entry_count() const;
 
-  // Writes every entry and the central directory through the file; it is not synced here.
-  [[nodiscard]] Result<void, ZipWriteFailure> finish();
+  // Writes every entry and the central directory through the file; it is not synced here. `progress` hears
+  // how far the writing has got.
+  [[nodiscard]] Result<void, ZipWriteFailure> finish(const ProgressSink& progress = {});
 
   struct State;
 
  private:
   explicit ZipWriter(std::unique_ptr<State> state);
-  Result<void, std::string> apply_entry_settings(std::int64_t index, bool directory);
+  Result<void, std::string> apply_entry_settings(std::int64_t index, bool directory, ZipEntryMethod method);
   std::unique_ptr<State> state_;
 };
 

@@ -1,5 +1,6 @@
 #include "commands/bundle_commands.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "backups/full_deck_backups.h"
 #include "commands/deck_files.h"
 #include "commands/deck_replacement.h"
+#include "common/progress.h"
 #include "engine/review_store_error.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
@@ -31,9 +33,19 @@ BundleValues copy_bundle_values(const AppStateCell& cell) {
   return {state->language, state->deck_path, state->review_db_path, state->backup_dir, state->services};
 }
 
-std::int64_t clock_seconds_or_zero(const Clock& clock) {
-  const auto now = read_clock_unix_seconds(clock);
-  return now ? now->unix_seconds : 0;
+// Runs `work` on a worker behind the progress dialog titled `title`; gives its result, or a failure when it
+// ended without one (it threw).
+template <class T>
+Result<T, FileOpError> run_bundle_work(UiPort& ui, Language language, std::string_view title,
+                                       std::string_view text,
+                                       std::function<Result<T, FileOpError>(const ProgressSink&)> work) {
+  std::optional<Result<T, FileOpError>> result;
+  ui.run_with_progress(language, ProgressJob{std::string(title), std::string(text),
+                                             [&result, &work](const ProgressSink& progress) {
+                                               result.emplace(work(progress));
+                                             }});
+  if (!result) return Err{FileOpError{IoErrorKind::Other, "the work ended without a result"}};
+  return std::move(*result);
 }
 
 // ---- Export ----
@@ -56,20 +68,27 @@ bool may_replace_added_extension_target(UiPort& ui, Language language, const std
                         {{"path", path_display_text(target)}}));
 }
 
-Result<BundleWriteResult, FileOpError> write_export(const AppStateCell& cell, const BundleValues& values,
-                                                    const std::filesystem::path& target, bool with_history) {
+// Runs on the worker: the study history is read through a connection of its own, which sees every answer
+// the window's connection has committed.
+Result<BundleWriteResult, FileOpError> write_export(const BundleValues& values,
+                                                    const std::filesystem::path& target, bool with_history,
+                                                    const ProgressSink& progress) {
   FileSystem& fs = *values.services.fs;
-  if (!with_history) return write_deck_bundle(values.deck_path, target, std::nullopt, fs);
-  // The snapshot reads the open database: no answer may be written meanwhile.
-  auto state = cell->borrow();
-  return write_deck_bundle_with_review_snapshot(values.deck_path, values.review_db_path, state->review_store,
-                                                target, fs);
+  if (!with_history) return write_deck_bundle(values.deck_path, target, std::nullopt, fs, progress);
+  auto store = open_review_store(values.review_db_path);
+  if (!store) {
+    return Err{io_error_with_context("could not open review database for bundle export",
+                                     values.review_db_path,
+                                     IoError{IoErrorKind::Other, review_store_error_text(store.error())})};
+  }
+  return write_deck_bundle_with_review_snapshot(values.deck_path, values.review_db_path, *store, target, fs,
+                                                progress);
 }
 
 void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   const BundleValues values = copy_bundle_values(cell);
   const Language language = values.language;
-  const std::int64_t now = clock_seconds_or_zero(*values.services.clock);
+  const std::int64_t now = unix_seconds_or_zero(*values.services.clock);
   std::string file_name = with_history ? default_export_with_history_file_name(values.deck_path, now)
                                        : default_export_file_name(values.deck_path, now);
   const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
@@ -79,7 +98,10 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   if (!chosen) return;
   const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
   if (!may_replace_added_extension_target(ui, language, title, *chosen, target, *values.services.fs)) return;
-  auto written = write_export(cell, values, target, with_history);
+  auto written = run_bundle_work<BundleWriteResult>(
+      ui, language, with_history ? "Export full deck with study history" : "Export full deck",
+      "Writing the deck bundle.",
+      [&](const ProgressSink& progress) { return write_export(values, target, with_history, progress); });
   if (!written) {
     return show_error_message(ui, translated_text(language, "Could not export full deck"),
                               message_could_not_export_deck_bundle(language, path_display_text(target),
@@ -158,18 +180,37 @@ void report_failure(const RestoreRun& run, bool detached, const MessageBoxReques
   reopen_or_ask_for_deck(run.cell, run.ui, run.screen, run.settings, run.values.deck_path, failure);
 }
 
-void open_restored_deck(const RestoreRun& run, bool detached, const RestoreOutcome& outcome) {
-  const Language language = run.values.language;
+// A restore and the opening of the restored deck, as the worker did them.
+struct RestoredDeck {
+  RestoreOutcome outcome;
+  Result<AppState, std::string> opened;
+};
+
+// Runs on the worker: the restore, then the opening of the restored deck (long for a large deck too).
+Result<RestoredDeck, FileOpError> restore_and_open(const RestoreRun& run, const BundleRestorePlan& plan,
+                                                   const SettingsSection& options,
+                                                   const ProgressSink& progress) {
+  constexpr std::uint32_t kRestoredAt = 900;
   const BundleValues& values = run.values;
-  SettingsSection options = run.cell->borrow()->options;
-  auto opened = reopen_deck(outcome.plan.target_deck_path, language, options, values.services);
-  if (!opened) {
-    return report_failure(
-        run, detached,
-        {MessageStyle::Error, translated_text(language, "Could not open deck"), std::move(opened).error()});
+  auto restored = restore_deck_bundle(run.bundle, run.decks, values.backup_dir,
+                                      unix_seconds_or_zero(*values.services.clock), plan, *values.services.fs,
+                                      progress_part(progress, 0, kRestoredAt));
+  if (!restored) return fail(std::move(restored).error());
+  auto opened = reopen_deck(restored->plan.target_deck_path, values.language, options, values.services);
+  report_progress(progress, kProgressComplete);
+  return RestoredDeck{std::move(*restored), std::move(opened)};
+}
+
+void open_restored_deck(const RestoreRun& run, bool detached, RestoredDeck restored) {
+  const Language language = run.values.language;
+  if (!restored.opened) {
+    return report_failure(run, detached,
+                          {MessageStyle::Error, translated_text(language, "Could not open deck"),
+                           std::move(restored.opened).error()});
   }
-  open_deck_and_save_as_startup(run.cell, run.ui, run.screen, run.settings, language, std::move(opened));
-  show_restored(run, outcome);
+  open_deck_and_save_as_startup(run.cell, run.ui, run.screen, run.settings, language,
+                                std::move(restored.opened));
+  show_restored(run, restored.outcome);
 }
 
 void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan) {
@@ -181,13 +222,13 @@ void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan
       return run.ui.show_message(restore_failure_box(run, swapped.error()));
     }
   }
-  const BundleValues& values = run.values;
-  auto restored =
-      restore_deck_bundle(run.bundle, run.decks, values.backup_dir,
-                          clock_seconds_or_zero(*values.services.clock), plan, *values.services.fs);
+  const SettingsSection options = run.cell->borrow()->options;
+  auto restored = run_bundle_work<RestoredDeck>(
+      run.ui, run.values.language, "Restore full deck", "Restoring the deck bundle.",
+      [&](const ProgressSink& progress) { return restore_and_open(run, plan, options, progress); });
   if (!restored)
     return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));
-  open_restored_deck(run, detached, *restored);
+  open_restored_deck(run, detached, std::move(*restored));
 }
 
 }  // namespace
@@ -205,9 +246,12 @@ void write_deck_bundle_backup_command(const AppStateCell& cell, UiPort& ui, Scre
                                       const SettingsStorage&) {
   const BundleValues values = copy_bundle_values(cell);
   const Language language = values.language;
-  auto written =
-      write_manual_full_deck_backup(values.deck_path, values.backup_dir,
-                                    clock_seconds_or_zero(*values.services.clock), *values.services.fs);
+  const std::int64_t now = unix_seconds_or_zero(*values.services.clock);
+  auto written = run_bundle_work<BundleWriteResult>(
+      ui, language, "Full deck backup", "Writing the deck bundle.", [&](const ProgressSink& progress) {
+        return write_manual_full_deck_backup(values.deck_path, values.backup_dir, now, *values.services.fs,
+                                             progress);
+      });
   if (!written) {
     return show_error_message(
         ui, translated_text(language, "Could not write full deck backup"),

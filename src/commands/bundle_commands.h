@@ -2,8 +2,9 @@
 // study history), writing a manual full-deck backup, and restoring a bundle into the decks folder.
 //
 // Results and failures are shown in message boxes; only a restore changes the application state, by
-// installing the restored deck. Threads: the GUI thread, with no borrow of the application state held by
-// the caller.
+// installing the restored deck. The bundle work itself runs on a worker behind a progress dialog
+// (UiPort::run_with_progress) and touches no application state. Threads: the GUI thread, with no borrow of
+// the application state held by the caller.
 #pragma once
 
 #include "app/app_state.h"
@@ -18,8 +19,8 @@ namespace brelin {
 void export_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                 const SettingsStorage& settings);
 
-// The same with a snapshot of the open review database in the bundle, taken under a shared borrow held for
-// the whole write.
+// The same with a snapshot of the review database in the bundle, read through a connection of the worker's
+// own (it sees every committed answer).
 void export_deck_bundle_with_study_history_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                                    const SettingsStorage& settings);
 
@@ -29,10 +30,10 @@ void write_deck_bundle_backup_command(const AppStateCell& cell, UiPort& ui, Scre
 
 // "Restore Full Deck": chooses a bundle, shows what it holds and asks; then a running study pass is ended,
 // the open review database is detached when the bundle replaces it, the bundle is restored into the decks
-// folder (a safety backup of an overwritten deck first) and the restored deck is opened. Refused before
-// anything changes when the backups folder cannot be made. When the restore or the opening fails with the
-// database detached, the previous deck is reopened (else the user is asked for a deck, as at start-up), so
-// the program never studies on the detached placeholder.
+// folder (a safety backup of an overwritten deck first) and the restored deck is opened, both on the worker.
+// Refused before anything changes when the backups folder cannot be made. When the restore or the opening
+// fails with the database detached, the previous deck is reopened (else the user is asked for a deck, as at
+// start-up), so the program never studies on the detached placeholder.
 void restore_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                  const SettingsStorage& settings);
 

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "audio/audio_generation_progress.h"
+#include "common/progress.h"
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
 #include "dialogs/deck_properties_editor.h"
@@ -140,6 +141,14 @@ class UiPort {
   // meanwhile.
   virtual AudioGenerationProgressResult run_audio_generation_progress(Language language,
                                                                       AudioGenerationRun run) = 0;
+
+  // ---- Long work ----
+
+  // Runs `job.run` on a worker thread behind a modal progress dialog (the translated title and text over a
+  // gauge that follows what `run` reports) and returns when `run` has returned. The dialog has no close
+  // box; Quit and the window's close box are refused meanwhile. `run` touches neither the application state
+  // nor a window.
+  virtual void run_with_progress(Language language, ProgressJob job) = 0;
 
  protected:
   UiPort() = default;

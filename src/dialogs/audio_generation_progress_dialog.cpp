@@ -19,27 +19,19 @@ namespace {
 // or nothing when the control has gone.
 class QueuedAudioProgressView final : public AudioGenerationProgressView {
  public:
-  QueuedAudioProgressView(wxDialog* dialog, wxGauge* gauge) : dialog_(dialog), gauge_(gauge) {}
+  explicit QueuedAudioProgressView(QueuedProgressControls controls) : controls_(std::move(controls)) {}
 
-  void show_progress(std::uint32_t per_mille) override {
-    post_to_gui<wxGauge>(gauge_,
-                         [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
-  }
-  void end() override {
-    post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
-      if (dialog.IsModal()) dialog.EndModal(wxID_OK);
-    });
-  }
+  void show_progress(std::uint32_t per_mille) override { controls_.show_gauge(per_mille); }
+  void end() override { controls_.end(); }
 
  private:
-  WeakWindow<wxDialog> dialog_;
-  WeakWindow<wxGauge> gauge_;
+  QueuedProgressControls controls_;
 };
 
 std::shared_ptr<QueuedAudioProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
   const ProgressDialogControls controls =
       build_progress_dialog(dialog, parent, language, "Generate Audio", "Preparing audio generation.");
-  return std::make_shared<QueuedAudioProgressView>(&dialog, controls.gauge);
+  return std::make_shared<QueuedAudioProgressView>(QueuedProgressControls(dialog, controls));
 }
 
 }  // namespace

@@ -39,4 +39,22 @@ ProgressDialogControls build_progress_dialog(wxDialog& dialog, wxWindow* parent,
   return {label, gauge};
 }
 
+QueuedProgressControls::QueuedProgressControls(wxDialog& dialog, const ProgressDialogControls& controls)
+    : dialog_(&dialog), label_(controls.label), gauge_(controls.gauge) {}
+
+void QueuedProgressControls::show_text(std::string text) const {
+  post_to_gui<wxStaticText>(label_,
+                            [text = wxString::FromUTF8(text)](wxStaticText& label) { label.SetLabel(text); });
+}
+
+void QueuedProgressControls::show_gauge(std::uint32_t per_mille) const {
+  post_to_gui<wxGauge>(gauge_, [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
+}
+
+void QueuedProgressControls::end() const {
+  post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
+    if (dialog.IsModal()) dialog.EndModal(wxID_OK);
+  });
+}
+
 }  // namespace brelin

@@ -3,6 +3,7 @@
 // gauge of 0 to kProgressGaugeRange, and the relay thread that feeds it. GUI thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "common/channel.h"
 #include "common/result.h"
 #include "settings/language.h"
+#include "ui/post_to_gui.h"
 
 namespace brelin {
 
@@ -32,6 +34,23 @@ struct ProgressDialogControls {
 ProgressDialogControls build_progress_dialog(wxDialog& dialog, wxWindow* parent, Language language,
                                              std::string_view english_title,
                                              std::string_view english_first_text);
+
+// The dialog as a worker or relay thread reaches it: each call is queued onto the GUI thread (post_to_gui)
+// and does nothing there once its control has gone. Made on the GUI thread; called from any thread.
+class QueuedProgressControls {
+ public:
+  QueuedProgressControls(wxDialog& dialog, const ProgressDialogControls& controls);
+
+  void show_text(std::string text) const;
+  void show_gauge(std::uint32_t per_mille) const;
+  // Ends the dialog's modal loop with wxID_OK.
+  void end() const;
+
+ private:
+  WeakWindow<wxDialog> dialog_;
+  WeakWindow<wxStaticText> label_;
+  WeakWindow<wxGauge> gauge_;
+};
 
 // Runs `relay(ChannelSender<Outcome>)` on a thread of its own, shows `dialog` modally until the relay ends it
 // (through post_to_gui), and gives the outcome the relay sent, or Err{fallback} when it sent none. Without a

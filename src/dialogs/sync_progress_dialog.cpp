@@ -19,30 +19,17 @@ namespace {
 // or nothing when the control has gone.
 class QueuedProgressView final : public SyncProgressView {
  public:
-  QueuedProgressView(wxDialog* dialog, wxStaticText* label, wxGauge* gauge)
-      : dialog_(dialog), label_(label), gauge_(gauge) {}
+  explicit QueuedProgressView(QueuedProgressControls controls) : controls_(std::move(controls)) {}
 
   void show_progress(std::optional<std::string> text, std::uint32_t per_mille) override {
-    if (text) {
-      post_to_gui<wxStaticText>(
-          label_, [text = wxString::FromUTF8(*text)](wxStaticText& label) { label.SetLabel(text); });
-    }
-    post_to_gui<wxGauge>(gauge_,
-                         [per_mille](wxGauge& gauge) { gauge.SetValue(static_cast<int>(per_mille)); });
+    if (text) controls_.show_text(std::move(*text));
+    controls_.show_gauge(per_mille);
   }
-  void fill_gauge() override {
-    post_to_gui<wxGauge>(gauge_, [](wxGauge& gauge) { gauge.SetValue(kProgressGaugeRange); });
-  }
-  void end() override {
-    post_to_gui<wxDialog>(dialog_, [](wxDialog& dialog) {
-      if (dialog.IsModal()) dialog.EndModal(wxID_OK);
-    });
-  }
+  void fill_gauge() override { controls_.show_gauge(kProgressGaugeRange); }
+  void end() override { controls_.end(); }
 
  private:
-  WeakWindow<wxDialog> dialog_;
-  WeakWindow<wxStaticText> label_;
-  WeakWindow<wxGauge> gauge_;
+  QueuedProgressControls controls_;
 };
 
 // Builds the dialog: caption only (no close box, no system menu), Escape and close requests ignored, the
@@ -50,7 +37,7 @@ class QueuedProgressView final : public SyncProgressView {
 std::unique_ptr<QueuedProgressView> build_dialog(wxDialog& dialog, wxWindow* parent, Language language) {
   const ProgressDialogControls controls =
       build_progress_dialog(dialog, parent, language, "Deck Sync in Progress", "Preparing sync operation.");
-  return std::make_unique<QueuedProgressView>(&dialog, controls.label, controls.gauge);
+  return std::make_unique<QueuedProgressView>(QueuedProgressControls(dialog, controls));
 }
 
 template <class Outcome>

@@ -26,6 +26,7 @@
 #include "dialogs/report_dialogs.h"
 #include "dialogs/sync_progress_dialog.h"
 #include "dialogs/toolkit_boxes.h"
+#include "dialogs/work_progress_dialog.h"
 #include "dialogs/wx_dialog_support.h"
 #include "frame/wx_web_browser.h"
 #include "platform/clipboard.h"
@@ -221,6 +222,11 @@ AudioGenerationProgressResult WxUiPort::run_audio_generation_progress(Language l
                                                                       AudioGenerationRun run) {
   const WorkerActivity::Scope running(workers_);
   return show_audio_generation_progress_dialog(parent(), language, std::move(run));
+}
+
+void WxUiPort::run_with_progress(Language language, ProgressJob job) {
+  const WorkerActivity::Scope running(workers_);
+  show_work_progress_dialog(parent(), language, std::move(job));
 }
 
 }  // namespace brelin

@@ -73,6 +73,7 @@ class WxUiPort final : public UiPort {
   bool copy_text_to_clipboard(std::string_view text) override;
   AudioGenerationProgressResult run_audio_generation_progress(Language language,
                                                               AudioGenerationRun run) override;
+  void run_with_progress(Language language, ProgressJob job) override;
 
   // Running while a worker's progress dialog of this port is up.
   const WorkerActivity& workers() const { return workers_; }

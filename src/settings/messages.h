@@ -189,6 +189,9 @@ std::string message_could_not_open_review_database_after_deck_update(Language la
 std::string message_could_not_open_user_guide(Language language, const std::filesystem::path& path);
 std::string message_could_not_parse_deck_file(Language language, const std::filesystem::path& path,
                                               std::string_view source);
+// "Could not finish the interrupted restore of deck file {path}: {source}" and what it means.
+std::string message_could_not_finish_interrupted_restore(Language language, const std::filesystem::path& path,
+                                                         std::string_view source);
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source);
 std::string message_could_not_read_file(Language language, const std::filesystem::path& path,

@@ -127,6 +127,15 @@ std::string message_could_not_parse_deck_file(Language language, const std::file
       path, source);
 }
 
+std::string message_could_not_finish_interrupted_restore(Language language, const std::filesystem::path& path,
+                                                         std::string_view source) {
+  return file_path_and_source(
+      language,
+      "Could not finish the interrupted restore of deck file {path}: {source}\n\nNo deck "
+      "data were loaded. Brelin will try again the next time the deck is opened.",
+      path, source);
+}
+
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source) {
   return file_path_and_source(

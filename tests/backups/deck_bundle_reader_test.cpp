@@ -170,6 +170,29 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
             "old-1970-01-01-00-00.zip\t0\t" + key + "\n");
 }
 
+// Opus audio is stored in the safety backup as it is; a restore of the backup gives back every file whole.
+TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
+  auto bundle = source_bundle(true);
+  ASSERT_TRUE(open_and_restore(bundle));
+  write_file_bytes(decks_ / "old.brelin-deck", "changed\n---\nlocally\n===\n");
+  write_file_bytes(decks_ / "old/a.opus", std::string(70000, 'O') + "changed opus");
+  write_file_bytes(decks_ / "old/voices/b.wav", "changed wav");
+  auto replaced = test::folder_contents(decks_);
+  replaced.erase("old.reviews.sqlite3");  // a snapshot holds the same rows in other bytes
+
+  auto outcome = open_and_restore(bundle);
+  ASSERT_OK(outcome);
+  ASSERT_TRUE(outcome->safety_backup_path);
+  const fs::path back = dir_.path() / "back";
+  auto plan = open_deck_bundle(*outcome->safety_backup_path, back);
+  ASSERT_OK(plan);
+  ASSERT_OK(restore_deck_bundle(*outcome->safety_backup_path, back, backups_, 0, *plan));
+  auto restored = test::folder_contents(back);
+  EXPECT_EQ(restored.erase("old.reviews.sqlite3"), 1u);
+  EXPECT_EQ(restored, replaced);
+  EXPECT_TRUE(open_review_store(back / "old.reviews.sqlite3"));
+}
+
 TEST_F(DeckBundleReaderTest, ExistingFilesWithoutADeckToBackUpAreNotOverwritten) {
   auto bundle = source_bundle(false);
   dir_.write("decks/old/a.opus", "mine");

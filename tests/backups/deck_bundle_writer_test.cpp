@@ -100,13 +100,18 @@ TEST_F(DeckBundleWriterTest, EntriesComeInDepthFirstByteOrderAfterDeckAndReviewD
 TEST_F(DeckBundleWriterTest, EntryFieldsAsASecondReaderSeesThem) {
   file("decks/spanish/\xc3\xb1.opus", "enye");
   file("decks/spanish/empty.wav", "");
+  file("decks/spanish/LOUD.OPUS", "loud");
+  file("decks/spanish/opus.txt", "text");
   fs::create_directories(dir_.path() / "decks/spanish/voices");
   ASSERT_TRUE(write_deck_bundle(deck_, destination_, std::nullopt));
+  // Opus audio is stored (method 0): it is compressed already.
   EXPECT_EQ(run_python(kDescribeEntries, destination_),
             "spanish.brelin-deck 8 0021/0000 0o100644 3 0 0 0 19\n"
+            "spanish/LOUD.OPUS 0 0021/0000 0o100644 3 0 0 0 4\n"
             "spanish/empty.wav 8 0021/0000 0o100644 3 0 0 0 0\n"
+            "spanish/opus.txt 8 0021/0000 0o100644 3 0 0 0 4\n"
             "spanish/voices/ 0 0021/0000 0o40755 3 0 0 0 0\n"
-            "spanish/\xc3\xb1.opus 8 0021/0000 0o100644 3 1 0 0 4\n"
+            "spanish/\xc3\xb1.opus 0 0021/0000 0o100644 3 1 0 0 4\n"
             "comment b'' zip64 False\n");
 }
 

@@ -130,6 +130,45 @@ class BundleCommandsTest : public FlowTest {
   SettingsStorage settings_{dir_ / "program" / "brelin.ini", credentials_};
 };
 
+UiCall work_progress(std::string title, std::string text) {
+  return UiCall{.kind = UiCallKind::WorkProgress, .title = std::move(title), .text = std::move(text)};
+}
+
+// ---- Progress ----
+
+// Each command's work runs behind the progress dialog, whose gauge rises to the end.
+TEST_F(BundleCommandsTest, EachCommandsGaugeRisesToTheEnd) {
+  using Command = void (*)(const AppStateCell&, UiPort&, ScreenPort&, const SettingsStorage&);
+  const auto bundle = make_bundle("deck.brelin-deck", 2, true);
+  open_program_deck();
+  for (int file = 0; file < 6; ++file) {
+    write_file_in_new_folders(decks() / "deck" / (std::to_string(file) + ".opus"), "audio");
+  }
+  struct Case {
+    const char* name;
+    Command command;
+    std::optional<std::filesystem::path> chosen;  // the chooser's answer, for a command that asks
+  };
+  const std::vector<Case> cases{
+      {"export", export_deck_bundle_command, dir_ / "out" / "plain.zip"},
+      {"export with history", export_deck_bundle_with_study_history_command, dir_ / "out" / "history.zip"},
+      {"backup", write_deck_bundle_backup_command, std::nullopt},
+      {"restore", restore_deck_bundle_command, bundle}};
+  for (const auto& [name, command, chosen] : cases) {
+    SCOPED_TRACE(name);
+    if (chosen) ui_.answer_file(*chosen);
+    if (command == restore_deck_bundle_command) ui_.answer_yes_no(true);
+    const std::size_t before = ui_.gauge_values().size();
+    run(command);
+    const std::vector<std::uint32_t> values(ui_.gauge_values().begin() + before, ui_.gauge_values().end());
+    ASSERT_GE(values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_LT(values.front(), 1000u);
+    EXPECT_EQ(values.back(), 1000u);
+    EXPECT_EQ(ui_.calls().back().style, MessageStyle::Information);
+  }
+}
+
 // ---- Export and backup ----
 
 TEST_F(BundleCommandsTest, ExportsWriteTheChosenPathAndSayHowManyFiles) {
@@ -155,7 +194,8 @@ TEST_F(BundleCommandsTest, ExportsWriteTheChosenPathAndSayHowManyFiles) {
     SCOPED_TRACE(c.name);
     ui_.answer_file(dir_ / "out" / c.typed);
     run(c.with_history ? export_deck_bundle_with_study_history_command : export_deck_bundle_command);
-    const FileChooserRequest& chooser = *ui_.calls().end()[-2].chooser;
+    const FileChooserRequest& chooser = *ui_.calls().end()[-3].chooser;
+    EXPECT_EQ(ui_.calls().end()[-2], work_progress(c.title, "Writing the deck bundle."));
     EXPECT_EQ(chooser.title, c.title);
     EXPECT_EQ(chooser.start_folder, backups());
     EXPECT_EQ(chooser.file_name, c.default_name);
@@ -194,10 +234,10 @@ TEST_F(BundleCommandsTest, AnExportThatCannotBeWrittenShowsItsErrorAndLeavesNoth
   write_file_bytes(dir_ / "blocker", "a file where a folder should be");
   ui_.answer_file(dir_ / "blocker" / "out.zip");
   run(export_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 2u);
-  EXPECT_EQ(ui_.calls()[1].title, "Could not export full deck");
-  EXPECT_THAT(ui_.calls()[1].text, StartsWith("Brelin could not export the full deck bundle"));
-  EXPECT_THAT(ui_.calls()[1].text, HasSubstr((dir_ / "blocker" / "out.zip").string()));
+  ASSERT_EQ(ui_.calls().size(), 3u);
+  EXPECT_EQ(ui_.calls()[2].title, "Could not export full deck");
+  EXPECT_THAT(ui_.calls()[2].text, StartsWith("Brelin could not export the full deck bundle"));
+  EXPECT_THAT(ui_.calls()[2].text, HasSubstr((dir_ / "blocker" / "out.zip").string()));
 }
 
 TEST_F(BundleCommandsTest, CancellingTheExportChooserWritesNothing) {
@@ -213,18 +253,19 @@ TEST_F(BundleCommandsTest, TheManualBackupLandsInTheBackupsFolder) {
   run(write_deck_bundle_backup_command);
   const auto expected = backups() / ("deck-" + backup_time_stamp(kOpenedAt) + ".zip");
   EXPECT_TRUE(std::filesystem::is_regular_file(expected));
-  EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Information, "Full Deck Backup Written",
-                                         "Wrote the full compressed deck backup to:\n\n" + expected.string() +
-                                             "\n\nFiles included: 1")});
+  EXPECT_EQ(ui_.calls(), (std::vector{work_progress("Full deck backup", "Writing the deck bundle."),
+                                      box(MessageStyle::Information, "Full Deck Backup Written",
+                                          "Wrote the full compressed deck backup to:\n\n" +
+                                              expected.string() + "\n\nFiles included: 1")}));
 }
 
 TEST_F(BundleCommandsTest, AManualBackupThatCannotBeWrittenSaysSo) {
   open_program_deck();
   write_file_in_new_folders(backups(), "not a folder");
   run(write_deck_bundle_backup_command);
-  ASSERT_EQ(ui_.calls().size(), 1u);
-  EXPECT_EQ(ui_.calls()[0].title, "Could not write full deck backup");
-  EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Error);
+  ASSERT_EQ(ui_.calls().size(), 2u);
+  EXPECT_EQ(ui_.calls()[1].title, "Could not write full deck backup");
+  EXPECT_EQ(ui_.calls()[1].style, MessageStyle::Error);
 }
 
 // ---- Restore ----
@@ -236,7 +277,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
   ui_.answer_yes_no(true);
   run(restore_deck_bundle_command);
 
-  ASSERT_EQ(ui_.calls().size(), 3u);
+  ASSERT_EQ(ui_.calls().size(), 4u);
   EXPECT_EQ(ui_.calls()[0].chooser->start_folder, backups());
   EXPECT_EQ(
       ui_.calls()[1],
@@ -245,9 +286,10 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
                    "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
                    "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
                    "write a full compressed backup of the current deck before restoring."));
-  EXPECT_EQ(ui_.calls()[2].title, "Full Deck Restored");
+  EXPECT_EQ(ui_.calls()[2], work_progress("Restore full deck", "Restoring the deck bundle."));
+  EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
   EXPECT_THAT(
-      ui_.calls()[2].text,
+      ui_.calls()[3].text,
       StartsWith("Restored the full deck bundle into:\n\n" + open_deck().string() +
                  "\n\nCards: 2\nAudio files: 0\nStudy history: included\n\nBackup of overwritten deck: " +
                  backups().string()));
@@ -321,7 +363,7 @@ TEST_F(BundleCommandsTest, ARunningPassEndsWithItsSummaryBeforeTheRestore) {
   ui_.answer_session_summary();
   run(restore_deck_bundle_command);
   EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::FileChooser, UiCallKind::YesNo, UiCallKind::SessionSummary,
-                                     UiCallKind::Message}));
+                                     UiCallKind::WorkProgress, UiCallKind::Message}));
   EXPECT_FALSE(cell_->borrow()->session);
   EXPECT_EQ(open_card_count(), 2u);
 }
@@ -337,8 +379,8 @@ TEST_F(BundleCommandsTest, AFailedRestoreReopensThePreviousDeck) {
   ui_.answer_file(bundle);
   ui_.answer_yes_no(true);
   run(restore_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 3u);
-  EXPECT_EQ(ui_.calls()[2].title, "Could not restore full deck");
+  ASSERT_EQ(ui_.calls().size(), 4u);
+  EXPECT_EQ(ui_.calls()[3].title, "Could not restore full deck");
   EXPECT_EQ(open_card_count(), 3u);
   EXPECT_EQ(screen_kinds(),
             (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
@@ -359,9 +401,9 @@ TEST_F(BundleCommandsTest, WhenNeitherDeckOpensTheUserIsAskedForADeckAsAtStartUp
   ui_.answer_yes_no(true);  // "No Deck Is Open": choose a deck
   ui_.answer_file(other);
   run(restore_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 5u);
-  EXPECT_EQ(ui_.calls()[2].title, "Could not restore full deck");
-  EXPECT_EQ(ui_.calls()[3].title, "No Deck Is Open");
+  ASSERT_EQ(ui_.calls().size(), 6u);
+  EXPECT_EQ(ui_.calls()[3].title, "Could not restore full deck");
+  EXPECT_EQ(ui_.calls()[4].title, "No Deck Is Open");
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::NoDeckScreen, ScreenCallKind::BuildRecentDecks,
                                          ScreenCallKind::RefreshAfterChange}));
   EXPECT_EQ(cell_->borrow()->deck_path, other);
@@ -376,10 +418,10 @@ TEST_F(BundleCommandsTest, ARestoredDeckThatDoesNotOpenBringsThePreviousDeckBack
   ui_.answer_file(bundle);
   ui_.answer_yes_no(true);
   run(restore_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 3u);
-  EXPECT_EQ(ui_.calls()[2].title, "Could not open deck");
+  ASSERT_EQ(ui_.calls().size(), 4u);
+  EXPECT_EQ(ui_.calls()[3].title, "Could not open deck");
   EXPECT_EQ(
-      ui_.calls()[2].text,
+      ui_.calls()[3].text,
       "Could not read deck file " + open_deck().string() +
           ": refused by the test\n\nNo deck data were loaded. Check that the file exists, that you have "
           "permission to read it, and that it is not locked by another program.");
@@ -397,9 +439,9 @@ TEST_F(BundleCommandsTest, WhenTheRestoredAndThePreviousDeckFailTheUserMayQuit) 
   ui_.answer_yes_no(true);
   ui_.answer_yes_no(false);  // "No Deck Is Open": quit
   run(restore_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 4u);
-  EXPECT_EQ(ui_.calls()[2].title, "Could not open deck");
-  EXPECT_EQ(ui_.calls()[3].title, "No Deck Is Open");
+  ASSERT_EQ(ui_.calls().size(), 5u);
+  EXPECT_EQ(ui_.calls()[3].title, "Could not open deck");
+  EXPECT_EQ(ui_.calls()[4].title, "No Deck Is Open");
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::NoDeckScreen, ScreenCallKind::CloseFrame}));
   // The empty stand-in store is still in place while the window closes: the tick must not count it.
   EXPECT_TRUE(cell_->borrow()->review_store_is_placeholder);

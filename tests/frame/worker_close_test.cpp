@@ -1,6 +1,6 @@
 // The wired main frame under a real X server while a worker's progress dialog runs (sync upload, sync
-// download, audio generation): Quit and the close box are refused with the status line saying why, and the
-// frame closes normally once the worker has ended.
+// download, audio generation, the bundle commands' work): Quit and the close box are refused with the status
+// line saying why, and the frame closes normally once the worker has ended.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -199,6 +199,22 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileAudioGenerationRuns) {
   ::unsetenv("BRELIN_TEST_VOICE_SCENARIO");
   EXPECT_TRUE(result) << (result ? "" : result.error());
   expect_refused_then_closable(attempts, "Generate Audio");
+}
+
+// The attempts run in the dialog's modal loop, a timer among the window's events, while the worker waits.
+TEST_F(WorkerCloseTest, QuitIsRefusedWhileBundleWorkRuns) {
+  QuitAttempts attempts(context_, [this] { gate_.open(); });
+  bool ran = false;
+  context_->ui.run_with_progress(Language::English,
+                                 ProgressJob{"Restore full deck", "Restoring the deck bundle.",
+                                             [this, &ran](const ProgressSink& progress) {
+                                               progress(0);
+                                               gate_.wait();
+                                               progress(1000);
+                                               ran = true;
+                                             }});
+  EXPECT_TRUE(ran);
+  expect_refused_then_closable(attempts, "Restore full deck");
 }
 
 }  // namespace

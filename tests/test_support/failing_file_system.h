@@ -47,6 +47,8 @@ class FailingFileSystem final : public FileSystem {
   void after_remove_file(std::function<void(const std::filesystem::path&)> hook) {
     after_remove_file_ = std::move(hook);
   }
+  // Runs `hook` at the start of every call, before anything else happens.
+  void before_every_call(std::function<void()> hook) { before_every_call_ = std::move(hook); }
   // The renames passed on, in order.
   const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const {
     return renames_;
@@ -129,6 +131,7 @@ class FailingFileSystem final : public FileSystem {
   static FileSystem& real() { return system_file_system(); }
 
   std::optional<IoError> hit(FsCall call) {
+    if (before_every_call_) before_every_call_();
     int seen = ++counts_[call];
     if (failure_ && failure_->call == call && failure_->occurrence == seen) return failure_->error;
     return std::nullopt;
@@ -137,6 +140,7 @@ class FailingFileSystem final : public FileSystem {
   std::optional<Failure> failure_;
   int zero_write_ = 0;
   std::function<void(const std::filesystem::path&)> after_remove_file_;
+  std::function<void()> before_every_call_;
   std::map<FsCall, int> counts_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
 };

@@ -62,6 +62,8 @@ const char* kind_name(UiCallKind kind) {
       return "clipboard";
     case UiCallKind::AudioGenerationProgress:
       return "audio generation progress";
+    case UiCallKind::WorkProgress:
+      return "work progress dialog";
   }
   return "window";
 }
@@ -407,6 +409,13 @@ AudioGenerationProgressResult ScriptedUiPort::run_audio_generation_progress(Lang
   if (!view->ended) ADD_FAILURE() << "the relay never ended the progress dialog";
   if (auto result = receiver.try_receive()) return std::move(*result);
   return Err{fallback};
+}
+
+void ScriptedUiPort::run_with_progress(Language language, ProgressJob job) {
+  const std::string_view code = language_code(language);
+  record({UiCallKind::WorkProgress, std::string(lookup_translation(code, job.english_title)),
+          std::string(lookup_translation(code, job.english_text))});
+  job.run([this](std::uint32_t per_mille) { gauge_values_.push_back(per_mille); });
 }
 
 }  // namespace brelin::test

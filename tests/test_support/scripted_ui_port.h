@@ -54,6 +54,7 @@ enum class UiCallKind {
   Browser,
   Clipboard,
   AudioGenerationProgress,
+  WorkProgress,
 };
 
 // One modal call as the user would have seen it.
@@ -229,6 +230,9 @@ class ScriptedUiPort final : public UiPort {
   // needs no scripted answer.
   AudioGenerationProgressResult run_audio_generation_progress(Language language,
                                                               AudioGenerationRun run) override;
+  // Records the dialog's translated title and text, then runs the job on the calling thread, its gauge
+  // values going to gauge_values(); needs no scripted answer.
+  void run_with_progress(Language language, ProgressJob job) override;
 
  private:
   class PortClipboard final : public Clipboard {

@@ -1,0 +1,191 @@
+// A restore killed at any point, then the next opening's recovery: the deck, its review database and its
+// audio always come from one bundle. Each round forks a child that restores bundle B over deck A and dies by
+// SIGKILL at a random file-system call (or, with BRELIN_RESTORE_KILL_TIMER=1, after a random delay); the
+// parent then recovers as an opening does and checks every file. BRELIN_RESTORE_KILLS sets the number of
+// rounds (CI runs a few dozen; tests/backups/restore_kill_runs.sh runs hundreds) and BRELIN_RESTORE_KILL_SEED
+// the random seed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "backups/deck_bundle.h"
+#include "backups/restore_journal.h"
+#include "engine/deck_paths.h"
+#include "engine/review_store.h"
+#include "test_support/expect_ok.h"
+#include "test_support/failing_file_system.h"
+#include "test_support/temp_dir.h"
+
+namespace brelin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file_bytes;
+using test::TempDir;
+using test::write_file_in_new_folders;
+
+constexpr int kAudioFiles = 24;
+constexpr std::int64_t kAt = 1'700'000'000;
+
+// The real file system, counting its calls; ends the process with SIGKILL at call number `kill_at` (never
+// when 0).
+class KillingFileSystem {
+ public:
+  explicit KillingFileSystem(long kill_at) {
+    fs_.before_every_call([this, kill_at] {
+      if (++calls_ == kill_at) ::kill(::getpid(), SIGKILL);
+    });
+  }
+  FileSystem& fs() { return fs_; }
+  long calls() const { return calls_; }
+
+ private:
+  test::FailingFileSystem fs_;
+  long calls_ = 0;
+};
+
+long environment_number(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+std::string deck_text(char bundle) { return std::string("card\n---\n") + bundle + "\n===\n"; }
+std::string audio_bytes(char bundle, int file) { return std::string(200 + file * 37, bundle); }
+std::string audio_name(int file) { return "words/" + std::to_string(file) + (file % 2 ? ".opus" : ".wav"); }
+
+// Writes deck `bundle` ('A' or 'B') into `folder`: the deck, a review database with one answer under the
+// key of the bundle's letter, and its audio.
+void write_deck(const fs::path& folder, char bundle) {
+  const fs::path deck = folder / "words.brelin-deck";
+  write_file_in_new_folders(deck, deck_text(bundle));
+  {
+    auto store = open_review_store(review_db_path_for_deck(deck));
+    ASSERT_OK(store);
+    ASSERT_OK(
+        record_review(*store, std::string(1, bundle), PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt));
+  }
+  for (int file = 0; file < kAudioFiles; ++file) {
+    write_file_in_new_folders(folder / audio_name(file), audio_bytes(bundle, file));
+  }
+}
+
+std::size_t answers_of(const fs::path& db, std::string_view key) {
+  auto store = open_review_store(db);
+  if (!store) return 0;
+  auto history = load_review_history(*store, key);
+  return history ? history->size() : 0;
+}
+
+class RestoreKillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_deck(dir_ / "pristine", 'A');
+    write_deck(dir_ / "source", 'B');
+    const fs::path source = dir_ / "source" / "words.brelin-deck";
+    auto store = open_review_store(review_db_path_for_deck(source));
+    ASSERT_OK(store);
+    ASSERT_OK(
+        write_deck_bundle_with_review_snapshot(source, review_db_path_for_deck(source), *store, bundle()));
+  }
+
+  fs::path decks() const { return dir_ / "decks"; }
+  fs::path deck() const { return decks() / "words.brelin-deck"; }
+  fs::path bundle() const { return dir_ / "b.zip"; }
+
+  void reset_to_deck_a() {
+    fs::remove_all(decks());
+    fs::remove_all(dir_ / "backups");
+    fs::copy(dir_ / "pristine", decks(), fs::copy_options::recursive);
+  }
+
+  // The restore as a child process runs it; ends the child with status 0, or 2 when the restore failed.
+  [[noreturn]] void restore_in_child(FileSystem& file_system) {
+    auto plan = open_deck_bundle(bundle(), decks(), file_system);
+    bool restored = plan && restore_deck_bundle(bundle(), decks(), dir_ / "backups", kAt, *plan, file_system);
+    ::_exit(restored ? 0 : 2);
+  }
+
+  // Forks a child that restores; `killer` gets its pid and may kill it. Returns the wait status.
+  template <class Killer>
+  int run_child(long kill_at, Killer killer) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      KillingFileSystem killing(kill_at);
+      restore_in_child(killing.fs());
+    }
+    killer(child);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  }
+
+  // The letter of the bundle every file comes from, or '?' with the reason added to the test's failures.
+  void expect_one_bundle(const std::string& round) {
+    const std::string text = read_file_bytes(deck());
+    const char letter = text == deck_text('A') ? 'A' : text == deck_text('B') ? 'B' : '?';
+    ASSERT_NE(letter, '?') << round << ": deck holds " << text;
+    const fs::path db = review_db_path_for_deck(deck());
+    EXPECT_EQ(answers_of(db, std::string(1, letter)), 1u) << round << ": database of the other bundle";
+    EXPECT_EQ(answers_of(db, letter == 'A' ? "B" : "A"), 0u) << round << ": database of the other bundle";
+    for (int file = 0; file < kAudioFiles; ++file) {
+      EXPECT_EQ(read_file_bytes(decks() / audio_name(file)), audio_bytes(letter, file))
+          << round << ": " << audio_name(file) << " of the other bundle";
+    }
+    for (const auto& item : fs::directory_iterator(decks())) {
+      EXPECT_FALSE(item.path().extension() == ".journal") << round << ": " << item.path();
+    }
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
+  const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40);
+  const bool by_timer = environment_number("BRELIN_RESTORE_KILL_TIMER", 0) != 0;
+  const auto seed =
+      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  std::mt19937 random(seed);
+
+  // One whole restore, to learn how many calls (and how long) it takes.
+  reset_to_deck_a();
+  KillingFileSystem counter(0);
+  const auto started = std::chrono::steady_clock::now();
+  auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
+  ASSERT_OK(plan);
+  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kAt, *plan, counter.fs()));
+  const auto whole = std::chrono::steady_clock::now() - started;
+  expect_one_bundle("whole restore");
+
+  for (long round = 0; round < rounds; ++round) {
+    reset_to_deck_a();
+    std::uniform_int_distribution<long> call(1, counter.calls());
+    std::uniform_int_distribution<long> micros(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole).count());
+    const long kill_at = by_timer ? 0 : call(random);
+    const long delay = micros(random);
+    const int status = run_child(kill_at, [&](pid_t child) {
+      if (!by_timer) return;
+      std::this_thread::sleep_for(std::chrono::microseconds(delay));
+      ::kill(child, SIGKILL);
+    });
+    const std::string name =
+        "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+        (by_timer ? " delay " + std::to_string(delay) + " us" : " kill at call " + std::to_string(kill_at));
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
+    auto recovered = finish_interrupted_restore(deck(), kAt);
+    ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
+    expect_one_bundle(name);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace brelin
