@@ -257,14 +257,14 @@ bool fold_holds_every_item(const DashboardAnswerFold& fold, std::span<const Stud
 void keep_checked_answer_fold(AppState& state, const CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
   if (!fold_holds_every_item(*answers.fold, items)) return;
-  state.review_read_cache.borrow_mut()->keep_answer_fold(items, answers.marker, answers.fold);
+  state.review_read_cache.keep_answer_fold(items, answers.marker, answers.fold);
 }
 
 // Hands the schedules the check read to the card list, when they were read for exactly its study items.
 void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
   if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
-  state.review_read_cache.borrow_mut()->keep_schedules(
+  state.review_read_cache.keep_schedules(
       items, answers.schedules_marker,
       std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
 }

@@ -24,12 +24,10 @@ struct GatheredLearningDashboard {
   SharedAnswerFold answers;
   std::int64_t now = 0;
 };
-[[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(
-    const AppState& state);
+[[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state);
 
 // The dashboard's sections in the state's language: the input gathered, the model built and rendered.
 // Errors: those of gather_learning_dashboard_input.
-[[nodiscard]] Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(
-    const AppState& state);
+[[nodiscard]] Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(AppState& state);
 
 }  // namespace brelin

@@ -57,7 +57,7 @@ NewReviewPass review_pass_of(const SessionSummary& summary) {
 }
 
 // Stores the summary's pass and keeps the warning, if any, in the summary too.
-void store_summary(const AppState& state, SessionSummary& summary) {
+void store_summary(AppState& state, SessionSummary& summary) {
   summary.warning = record_study_session_summary(state, summary);
 }
 
@@ -107,7 +107,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
-  const auto before = state.review_read_cache.borrow_mut()->marker_before_answer(state.review_store);
+  const auto before = state.review_read_cache.marker_before_answer(state.review_store);
   auto event = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
                                  grade, *state.services.clock);
   if (!event) {
@@ -115,7 +115,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
         state.language, path_display_text(state.review_db_path), review_store_error_text(event.error()));
     return std::nullopt;
   }
-  state.review_read_cache.borrow_mut()->note_answer(
+  state.review_read_cache.note_answer(
       state.review_store, item->key,
       {event->reviewed_at_unix_seconds, event->prompt_guess, event->recall_feedback}, before);
   const std::uint64_t position = count_answer(session, event->id, grade);
@@ -131,8 +131,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
   return summary;
 }
 
-std::optional<std::string> record_study_session_summary(const AppState& state,
-                                                        const SessionSummary& summary) {
+std::optional<std::string> record_study_session_summary(AppState& state, const SessionSummary& summary) {
   auto stored = insert_review_pass(state.review_store, review_pass_of(summary));
   if (stored) return std::nullopt;
   return message_could_not_record_session_summary_warning(

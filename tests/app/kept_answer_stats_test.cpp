@@ -38,12 +38,12 @@ class KeptAnswerStatsTest : public AppStateTest {
     SharedReviewStats stats;
     SharedAnswerFold fold;
     {
-      auto cache = state.review_read_cache.borrow_mut();
-      const std::uint64_t reads = cache->reads_run();
-      stats = *cache->load_review_stats(state.review_store, items, kRule);
-      fold = *cache->load_answer_fold(state.review_store, items, kRule, now);
+      ReviewReadCache& cache = state.review_read_cache;
+      const std::uint64_t reads = cache.reads_run();
+      stats = *cache.load_review_stats(state.review_store, items, kRule);
+      fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
       if (kept) {
-        EXPECT_EQ(cache->reads_run(), reads);
+        EXPECT_EQ(cache.reads_run(), reads);
       }
     }
     EXPECT_EQ(*stats, *load_study_item_review_stats(state.review_store, items, kRule));

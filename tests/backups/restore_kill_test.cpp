@@ -121,6 +121,11 @@ class RestoreKillTest : public ::testing::Test {
       KillingFileSystem killing(kill_at);
       restore_in_child(killing.fs());
     }
+    // Never kill(-1, ...): that would signal every process of the user.
+    if (child < 0) {
+      ADD_FAILURE() << "fork failed";
+      return -1;
+    }
     killer(child);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -176,6 +181,7 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
       std::this_thread::sleep_for(std::chrono::microseconds(delay));
       ::kill(child, SIGKILL);
     });
+    ASSERT_FALSE(HasFailure());
     const std::string name =
         "seed " + std::to_string(seed) + " round " + std::to_string(round) +
         (by_timer ? " delay " + std::to_string(delay) + " us" : " kill at call " + std::to_string(kill_at));
