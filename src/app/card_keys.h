@@ -5,7 +5,7 @@
 // the flag, suspension and deferral sets hold item keys, so a reverse item (its card's key followed by
 // ":reverse") carries its own states. A loader's failure is the review store's English text, untranslated.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstdint>

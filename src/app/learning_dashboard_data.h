@@ -1,7 +1,7 @@
 // The learning dashboard of the open deck: its inputs gathered from the state and the review database in a
 // fixed order with few queries, then the model and its sections.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <string>

@@ -4,7 +4,7 @@
 //
 // Each call reads the deck and the review database again, except the review statistics, which the state's
 // cache hands out again while the answers, the recall rule and the items are unchanged.
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstdint>

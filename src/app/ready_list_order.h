@@ -6,7 +6,7 @@
 // computation, the schedules and the answer statistics through the state's read cache, so a change there
 // shows on the next computation without any invalidation.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstddef>

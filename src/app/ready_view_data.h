@@ -3,7 +3,7 @@
 // counts, the start buttons and the card menu), so that no step reads it again. The next refresh reads
 // everything anew, except the review statistics while the state's cache still holds them.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <array>

@@ -2,7 +2,7 @@
 // items.
 //
 // Errors: the review store's English text, untranslated.
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstddef>
