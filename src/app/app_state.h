@@ -2,10 +2,9 @@
 // the card list's view and selection, the status texts, the running study session and the audio player.
 //
 // An AppState exists only as the result of `open_deck` (app/deck_opening.h). It lives on the GUI thread in
-// one AppStateCell; handlers borrow it exclusively to change it and shared to build the screen's model from
-// it. The review statistics cache and the audio player are cells of their own, so that code holding only a
-// shared borrow of the state can still replace them. Never hold a borrow across a call that can run a modal
-// loop.
+// one AppStateCell; handlers borrow it exclusively to change it or to read the review database (a read
+// runs statements on the connection and may fill the read cache), and shared to read the values alone, so
+// `const AppState&` reads and changes nothing. Never hold a borrow across a call that can run a modal loop.
 #pragma once
 
 #include <cstddef>
@@ -49,9 +48,8 @@ struct AppState {
   // by the operations that write cards or reversal rows (app/card_keys.h).
   DeckItems deck{};
   DeckHeader deck_metadata{};  // has_metadata_header is true after opening
-  // The open database; closes with the state. Mutable: a reader holding the state shared still runs its
-  // queries through the connection.
-  mutable ReviewStore review_store;
+  // The open database; closes with the state. Its readers take the state exclusively.
+  ReviewStore review_store;
   // True while an in-memory store stands in for the deck's database (a download or restore may replace the
   // file): nothing is counted or studied until a deck is opened again.
   bool review_store_is_placeholder = false;
@@ -69,7 +67,7 @@ struct AppState {
   ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;
   SortDirection ready_card_sort_direction = SortDirection::Ascending;
   // The schedules and review statistics of the last reads, read again only when the database changed.
-  SharedCell<ReviewReadCache> review_read_cache{"the review read cache", std::in_place};
+  ReviewReadCache review_read_cache{};
 
   // ---- Status and warnings ----
   std::string status_text{};
@@ -80,7 +78,7 @@ struct AppState {
 
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};
-  SharedCell<ReviewAudioPlayer> review_audio{"the review audio player", std::in_place};
+  ReviewAudioPlayer review_audio{};
 
   AppServices services{};
 };

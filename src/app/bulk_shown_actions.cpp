@@ -36,7 +36,7 @@ std::string bulk_status(Language language, BulkShownCardAction action, std::uint
 }  // namespace
 
 Result<std::vector<std::string>, std::string> cards_changed_by_bulk_action(
-    const AppState& state, BulkShownCardAction action, std::span<const std::string> shown_keys) {
+    AppState& state, BulkShownCardAction action, std::span<const std::string> shown_keys) {
   auto in_state = is_flag_action(action) ? load_flagged_card_keys(state) : load_suspended_card_keys(state);
   if (!in_state) return fail(std::move(in_state).error());
   const bool target = target_value(action);
@@ -47,7 +47,7 @@ Result<std::vector<std::string>, std::string> cards_changed_by_bulk_action(
   return changed;
 }
 
-Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(const AppState& state,
+Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(AppState& state,
                                                                      BulkShownCardAction action) {
   auto shown = compute_shown_study_items(state, state.deck.cards());
   if (!shown) return fail(std::move(shown).error());

@@ -26,12 +26,12 @@ struct BulkShownCardCounts {
 
 // The keys of `shown_keys`, in their order, that the action would change. Errors: the state set's query text.
 [[nodiscard]] Result<std::vector<std::string>, std::string> cards_changed_by_bulk_action(
-    const AppState& state, BulkShownCardAction action, std::span<const std::string> shown_keys);
+    AppState& state, BulkShownCardAction action, std::span<const std::string> shown_keys);
 
 // How many items the list shows and how many of them the action would change; ignores any session.
 // Errors: the texts of the shown list and of the state set.
 [[nodiscard]] Result<BulkShownCardCounts, std::string> shown_cards_for_bulk_action(
-    const AppState& state, BulkShownCardAction action);
+    AppState& state, BulkShownCardAction action);
 
 // Whether the action would change at least one of the rows of `list`, with the flagged and suspended keys
 // the list has read.

@@ -168,7 +168,7 @@ std::int64_t clock_or_zero(const Clock& clock) {
   return now ? now->unix_seconds : 0;
 }
 
-Result<CardDetailsFlags, std::string> load_card_details_flags(const AppState& state, const StudyItem& item) {
+Result<CardDetailsFlags, std::string> load_card_details_flags(AppState& state, const StudyItem& item) {
   auto suspended = load_suspended_card_keys(state);
   if (!suspended) return fail(std::move(suspended).error());
   auto flagged = load_flagged_card_keys(state);
@@ -229,7 +229,7 @@ std::string card_details_text(Language language, std::string_view item_key, cons
   return std::move(lines).take();
 }
 
-Result<std::optional<std::string>, std::string> selected_card_details_text(const AppState& state) {
+Result<std::optional<std::string>, std::string> selected_card_details_text(AppState& state) {
   const StudyItem* item = selected_study_item(state);
   if (item == nullptr) return std::optional<std::string>{};
   auto history = load_review_history(state.review_store, item->key);

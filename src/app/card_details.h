@@ -43,7 +43,6 @@ std::string card_details_text(Language language, std::string_view item_key, cons
 
 // The report of the selected study item; none without one (the database is then not read). Only reads.
 // Errors: the first failing load's text.
-[[nodiscard]] Result<std::optional<std::string>, std::string> selected_card_details_text(
-    const AppState& state);
+[[nodiscard]] Result<std::optional<std::string>, std::string> selected_card_details_text(AppState& state);
 
 }  // namespace brelin

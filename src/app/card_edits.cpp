@@ -142,7 +142,7 @@ Result<void, std::string> save_card_list_change(AppState& state, std::vector<Dat
 }
 
 Result<std::optional<std::string>, std::string> choose_selection_after_removal(
-    const AppState& state, std::span<const Datum> cards, std::span<const std::string> candidates) {
+    AppState& state, std::span<const Datum> cards, std::span<const std::string> candidates) {
   auto shown = compute_shown_study_items(state, cards);
   if (!shown) return fail(std::move(shown).error());
   for (const std::string& candidate : candidates) {

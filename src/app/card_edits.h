@@ -58,6 +58,6 @@ bool prompt_in_use(std::span<const Datum> cards, std::string_view prompt,
 // The first of `candidates` the list would show for `cards`, else its first shown key, else none. Errors:
 // the text of compute_shown_study_items.
 [[nodiscard]] Result<std::optional<std::string>, std::string> choose_selection_after_removal(
-    const AppState& state, std::span<const Datum> cards, std::span<const std::string> candidates);
+    AppState& state, std::span<const Datum> cards, std::span<const std::string> candidates);
 
 }  // namespace brelin

@@ -38,35 +38,34 @@ constexpr std::uint64_t kLargestCardId = std::numeric_limits<std::uint64_t>::max
 
 }  // namespace
 
-Result<DatumKeySet, std::string> load_reversed_card_keys(const AppState& state) {
+Result<DatumKeySet, std::string> load_reversed_card_keys(AppState& state) {
   return as_text_result(list_reversed_card_keys(state.review_store));
 }
 
-Result<DatumKeySet, std::string> load_flagged_card_keys(const AppState& state) {
+Result<DatumKeySet, std::string> load_flagged_card_keys(AppState& state) {
   return as_text_result(list_flagged_card_keys(state.review_store));
 }
 
-Result<DatumKeySet, std::string> load_suspended_card_keys(const AppState& state) {
+Result<DatumKeySet, std::string> load_suspended_card_keys(AppState& state) {
   return as_text_result(list_suspended_card_keys(state.review_store));
 }
 
-Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state,
-                                                         std::int64_t at_unix_seconds) {
+Result<DatumKeySet, std::string> load_deferred_card_keys(AppState& state, std::int64_t at_unix_seconds) {
   return as_text_result(list_deferred_card_keys(state.review_store, at_unix_seconds));
 }
 
-Result<DatumKeySet, std::string> suspended_study_item_indices(const AppState& state,
+Result<DatumKeySet, std::string> suspended_study_item_indices(AppState& state,
                                                               std::span<const StudyItem> items) {
   return restrict_to_items(load_suspended_card_keys(state), items);
 }
 
-Result<DatumKeySet, std::string> deferred_study_item_indices(const AppState& state,
+Result<DatumKeySet, std::string> deferred_study_item_indices(AppState& state,
                                                              std::span<const StudyItem> items,
                                                              std::int64_t at_unix_seconds) {
   return restrict_to_items(load_deferred_card_keys(state, at_unix_seconds), items);
 }
 
-Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
+Result<DatumKeySet, std::string> flagged_study_item_indices(AppState& state,
                                                             std::span<const StudyItem> items) {
   return restrict_to_items(load_flagged_card_keys(state), items);
 }

@@ -5,7 +5,7 @@
 // the flag, suspension and deferral sets hold item keys, so a reverse item (its card's key followed by
 // ":reverse") carries its own states. A loader's failure is the review store's English text, untranslated.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstdint>
@@ -26,23 +26,23 @@ namespace brelin {
 using CardIdSet = std::set<std::uint64_t>;
 
 // Every `datum_key` of `card_reversals`.
-[[nodiscard]] Result<DatumKeySet, std::string> load_reversed_card_keys(const AppState& state);
+[[nodiscard]] Result<DatumKeySet, std::string> load_reversed_card_keys(AppState& state);
 // Keys with a flag in force.
-[[nodiscard]] Result<DatumKeySet, std::string> load_flagged_card_keys(const AppState& state);
+[[nodiscard]] Result<DatumKeySet, std::string> load_flagged_card_keys(AppState& state);
 // Keys with a suspension in force.
-[[nodiscard]] Result<DatumKeySet, std::string> load_suspended_card_keys(const AppState& state);
+[[nodiscard]] Result<DatumKeySet, std::string> load_suspended_card_keys(AppState& state);
 // Keys whose deferral ends after `at_unix_seconds` (0 makes every stored deferral count).
-[[nodiscard]] Result<DatumKeySet, std::string> load_deferred_card_keys(const AppState& state,
+[[nodiscard]] Result<DatumKeySet, std::string> load_deferred_card_keys(AppState& state,
                                                                        std::int64_t at_unix_seconds);
 
 // The keys of the given items that the stored set holds; stored keys matching no item are left out. Despite
 // the names they hold item keys, not positions.
-[[nodiscard]] Result<DatumKeySet, std::string> suspended_study_item_indices(const AppState& state,
+[[nodiscard]] Result<DatumKeySet, std::string> suspended_study_item_indices(AppState& state,
                                                                             std::span<const StudyItem> items);
-[[nodiscard]] Result<DatumKeySet, std::string> deferred_study_item_indices(const AppState& state,
+[[nodiscard]] Result<DatumKeySet, std::string> deferred_study_item_indices(AppState& state,
                                                                            std::span<const StudyItem> items,
                                                                            std::int64_t at_unix_seconds);
-[[nodiscard]] Result<DatumKeySet, std::string> flagged_study_item_indices(const AppState& state,
+[[nodiscard]] Result<DatumKeySet, std::string> flagged_study_item_indices(AppState& state,
                                                                           std::span<const StudyItem> items);
 
 // Puts `cards` in the deck snapshot in place of the old cards, with the reversed-card keys it holds (a card

@@ -1,5 +1,6 @@
 // The labels of the card menu's six state-dependent items and of the card list's context menu, and the
-// state tests behind them. A read that fails chooses the label of the remaining case; nothing is reported.
+// state tests behind them, from what one read step gathered (app/screen_reads.h). A read that failed chooses
+// the label of the remaining case; nothing is reported.
 //
 // Reversals and the non-reversible mark belong to the card, so they are looked up with the item's card key;
 // flags, suspensions and deferrals belong to the item key.
@@ -7,34 +8,27 @@
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
-#include "common/result.h"
 
 namespace brelin {
 
-// Whether the selected study item is suspended; false without one. Errors: the read's text.
-[[nodiscard]] Result<bool, std::string> selected_card_is_suspended(const AppState& state);
+struct ScreenReads;
 
-// Whether the flag command's target is flagged: the session's current card during a pass (false without
-// one), else the selected item (false without one). Errors: the read's text.
-[[nodiscard]] Result<bool, std::string> flag_target_state(const AppState& state);
+// True when the reverse card of `selected` may be added or removed now: a reverse item, a card that has a
+// reverse card, or a card not marked non-reversible (`non_reversible`). False without a selected item.
+bool reversal_exclusion_state(const AppState& state, const StudyItem* selected, bool non_reversible);
 
-// True when the reverse card of the selected item may be added or removed now: a reverse item, a card that
-// has a reverse card, or a card not marked non-reversible. False without a selected item.
-bool reversal_exclusion_state(const AppState& state);
-// The same for a selected item already read.
-bool reversal_exclusion_state(const AppState& state, const StudyItem* selected);
-
-// The translated labels, "\t" before the accelerator where the item has one.
+// The translated labels from the reads' items and states, "\t" before the accelerator where the item has one.
 std::string edit_menu_label(const AppState& state);
-std::string suspension_menu_label(const AppState& state);
-std::string flag_menu_label(const AppState& state);
-std::string deferral_menu_label(const AppState& state);
-std::string reverse_card_menu_state(const AppState& state);
-std::string non_reversible_menu_label(const AppState& state);
+std::string suspension_menu_label(const AppState& state, const ScreenReads& reads);
+std::string flag_menu_label(const AppState& state, const ScreenReads& reads);
+std::string deferral_menu_label(const AppState& state, const ScreenReads& reads);
+std::string reverse_card_menu_state(const AppState& state, const ScreenReads& reads);
+std::string non_reversible_menu_label(const AppState& state, const ScreenReads& reads);
 
 // The six labels in the order edit, suspension, flag, deferral, reversal, non-reversible mark.
 struct CardMenuLabels {
@@ -47,7 +41,7 @@ struct CardMenuLabels {
 
   friend bool operator==(const CardMenuLabels&, const CardMenuLabels&) = default;
 };
-CardMenuLabels compute_card_menu_labels(const AppState& state);
+CardMenuLabels compute_card_menu_labels(const AppState& state, const ScreenReads& reads);
 
 // The card commands of the context menu, in order.
 enum class CardMenuCommand : std::uint8_t {
@@ -71,6 +65,7 @@ struct CardMenuEntry {
 // The context menu of the selected card: Edit, Remove, Details, flag, suspension (with "\tCtrl-S"),
 // deferral, then the reversal item when reversal_exclusion_state allows it and the non-reversible item for a
 // forward item. Empty during a pass or unless `selection_shown` (the drawn list shows the selected card).
-std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state, bool selection_shown);
+std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state, const ScreenReads& reads,
+                                                     bool selection_shown);
 
 }  // namespace brelin

@@ -119,7 +119,7 @@ Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& stat
   return keys.size();
 }
 
-Result<std::uint64_t, std::string> count_last_bulk_reversal_of_deck(const AppState& state) {
+Result<std::uint64_t, std::string> count_last_bulk_reversal_of_deck(AppState& state) {
   auto count = count_last_bulk_batch_reversals(state.review_store);
   if (!count) return fail(review_store_error_text(count.error()));
   return static_cast<std::uint64_t>(*count);

@@ -46,7 +46,7 @@ std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> car
 [[nodiscard]] Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& state);
 
 // The number of reverse cards the newest bulk batch still holds; 0 without one. Errors: database texts.
-[[nodiscard]] Result<std::uint64_t, std::string> count_last_bulk_reversal_of_deck(const AppState& state);
+[[nodiscard]] Result<std::uint64_t, std::string> count_last_bulk_reversal_of_deck(AppState& state);
 
 // Removes the newest bulk batch's reverse cards, after the review database backup, and returns how many.
 // Errors: the refusal during a session, "There is no bulk reversal to undo.", backup and database texts.

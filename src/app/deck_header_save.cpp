@@ -10,7 +10,7 @@
 
 namespace brelin {
 
-Result<void, std::string> raise_next_card_id_past_used_ids(const AppState& state, DeckHeader& header,
+Result<void, std::string> raise_next_card_id_past_used_ids(AppState& state, DeckHeader& header,
                                                            std::span<const Datum> cards) {
   auto used = collect_review_store_card_ids(state.deck.cards(), state.review_store);
   if (!used) {

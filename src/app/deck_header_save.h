@@ -21,8 +21,7 @@ namespace brelin {
 // cards and `cards`. Changes only `header`. Errors: "Could not build the study queue: {error}" (translated)
 // when the database cannot be read; the untranslated "review database consistency check failed: card ID space
 // is exhausted" when the highest id is the last one.
-[[nodiscard]] Result<void, std::string> raise_next_card_id_past_used_ids(const AppState& state,
-                                                                         DeckHeader& header,
+[[nodiscard]] Result<void, std::string> raise_next_card_id_past_used_ids(AppState& state, DeckHeader& header,
                                                                          std::span<const Datum> cards);
 
 // Raises `header`'s `next_card_id` (never lowers it) to one past the highest of `used_ids` (1 with none).

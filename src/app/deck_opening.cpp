@@ -253,8 +253,8 @@ void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
   const CalibrationRecallRule rule = state.options.calibration_recall_rule;
   auto stats = answers.tallies.summaries(state.review_store, keys, rule);
   if (!stats) return;
-  state.review_read_cache.borrow_mut()->keep_review_stats(
-      items, rule, answers.marker, std::make_shared<const AttemptSummariesByKey>(std::move(*stats)));
+  state.review_read_cache.keep_review_stats(items, rule, answers.marker,
+                                            std::make_shared<const AttemptSummariesByKey>(std::move(*stats)));
 }
 
 // Hands the schedules the check read to the card list, when they were read for exactly its study items.
@@ -262,7 +262,7 @@ void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
   if (answers.tallies.key_index().size() != items.size() || !tallies_hold_every_item(answers.tallies, items))
     return;
-  state.review_read_cache.borrow_mut()->keep_schedules(
+  state.review_read_cache.keep_schedules(
       items, answers.schedules_marker,
       std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
 }

@@ -13,7 +13,7 @@
 namespace brelin {
 namespace {
 
-std::optional<std::int64_t> clock_reading(const AppState& state) {
+std::optional<std::int64_t> clock_reading(AppState& state) {
   auto now = read_clock_unix_seconds(*state.services.clock);
   if (!now) return std::nullopt;
   return now->unix_seconds;
@@ -22,7 +22,7 @@ std::optional<std::int64_t> clock_reading(const AppState& state) {
 // Cards seen for the first time are recorded at `now`. Inserting only the keys without a stored time spares
 // a write per card on every opening; the times are read again only when something was recorded. Without a
 // readable clock nothing is recorded: a time of 0 would date those cards to 1970 for good.
-Result<void, std::string> load_first_seen(const AppState& state, std::optional<std::int64_t> now,
+Result<void, std::string> load_first_seen(AppState& state, std::optional<std::int64_t> now,
                                           LearningDashboardInput& input) {
   DatumKeySet card_keys;
   for (const Datum& card : state.deck.cards()) card_keys.insert(datum_key_for(card));
@@ -44,7 +44,7 @@ Result<void, std::string> load_first_seen(const AppState& state, std::optional<s
 
 // Every stored answer of the items' keys, from one scan; a key whose answers were stored out of time order (a
 // clock set back) has what depends on their order taken again from its history read in time order.
-Result<void, std::string> fold_stored_answers(const AppState& state, DashboardAnswerFold& answers) {
+Result<void, std::string> fold_stored_answers(AppState& state, DashboardAnswerFold& answers) {
   if (auto fed = feed_stored_answers(state.review_store, answers.keys(), answers); !fed)
     return fail(review_store_error_text(fed.error()));
   std::vector<AnswerMark> marks;
@@ -61,7 +61,7 @@ Result<void, std::string> fold_stored_answers(const AppState& state, DashboardAn
 
 }  // namespace
 
-Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(const AppState& state) {
+Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state) {
   const std::vector<StudyItem>& items = state.deck.items();
   LearningDashboardInput input;
   auto schedules = load_study_item_schedules(state, items);
@@ -92,7 +92,7 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(c
   return GatheredLearningDashboard{std::move(input), std::move(answers), now.value_or(0)};
 }
 
-Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(const AppState& state) {
+Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(AppState& state) {
   auto gathered = gather_learning_dashboard_input(state);
   if (!gathered) return fail(std::move(gathered).error());
   const LearningDashboardModel model = build_learning_dashboard_model(gathered->input, gathered->answers);

@@ -1,7 +1,7 @@
 // The learning dashboard of the open deck: its inputs gathered from the state and the review database in a
 // fixed order with few queries, then the model and its sections.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <string>
@@ -24,12 +24,10 @@ struct GatheredLearningDashboard {
   DashboardAnswerFold answers;
   std::int64_t now = 0;
 };
-[[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(
-    const AppState& state);
+[[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state);
 
 // The dashboard's sections in the state's language: the input gathered, the model built and rendered.
 // Errors: those of gather_learning_dashboard_input.
-[[nodiscard]] Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(
-    const AppState& state);
+[[nodiscard]] Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(AppState& state);
 
 }  // namespace brelin

@@ -32,7 +32,7 @@ ReadyQueueCounts queue_counts(const AppState& state, const ItemDueTimes& due_tim
 
 }  // namespace
 
-Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts) {
+Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_counts) {
   auto inputs = load_ready_filter_inputs(state, state.deck.items(), with_counts);
   if (!inputs) return fail(std::move(inputs).error());
   ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
@@ -47,7 +47,7 @@ Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool wi
   return list;
 }
 
-ReadyList compute_fallback_ready_list(const AppState& state) {
+ReadyList compute_fallback_ready_list(AppState& state) {
   ReadyList list;
   list.shown = compute_ready_list_order(state);
   list.shared_items = state.deck.shared_items();
@@ -66,7 +66,7 @@ std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language la
                                     list.inputs.non_reversible_keys, language);
 }
 
-Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state) {
+Result<ReadyQueueCounts, std::string> compute_ready_queue(AppState& state) {
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return fail(std::string(clock_error_text(clock.error())));
   if (state.deck.cards().empty()) return ReadyQueueCounts{};
@@ -81,7 +81,7 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state)
                       clock->unix_seconds);
 }
 
-Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state, const ReadyList& list) {
+Result<ReadyQueueCounts, std::string> compute_ready_queue(AppState& state, const ReadyList& list) {
   if (!list.filter_counts || !list.due_times) return compute_ready_queue(state);
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return fail(std::string(clock_error_text(clock.error())));
@@ -90,12 +90,12 @@ Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
   return queue_counts(state, *list.due_times, list.inputs.now);
 }
 
-bool ready_selection_is_shown(const AppState& state) {
+bool ready_selection_is_shown(AppState& state) {
   if (!state.selected_item_key) return false;
   return ready_selection_is_shown(state, state.deck.items());
 }
 
-bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items) {
+bool ready_selection_is_shown(AppState& state, std::span<const StudyItem> items) {
   if (!state.selected_item_key) return false;
   const auto found = std::find_if(items.begin(), items.end(), [&](const StudyItem& item) {
     return item.key == *state.selected_item_key;

@@ -4,7 +4,7 @@
 //
 // Each call reads the deck and the review database again, except the review statistics, which the state's
 // cache hands out again while the answers, the recall rule and the items are unchanged.
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +39,12 @@ struct ReadyList {
 // The card list of the state's filters and sort order; with `with_counts` also the fifteen filter counts
 // (items matching the text filter that pass each filter). The selection is not touched.
 // Errors: the first failing read's text (the review store's English text).
-[[nodiscard]] Result<ReadyList, std::string> compute_ready_list(const AppState& state, bool with_counts);
+[[nodiscard]] Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_counts);
 
 // The list built from what can still be read: the order of compute_ready_list_order, the items (forward
 // alone when the reversed-card keys cannot be read) and each key set that can be read (empty otherwise).
 // No counts. Never fails.
-ReadyList compute_fallback_ready_list(const AppState& state);
+ReadyList compute_fallback_ready_list(AppState& state);
 
 // The row texts of `list.shown`.
 std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language language);
@@ -59,20 +59,20 @@ struct ReadyQueueCounts {
 // What a scheduled pass would take now (seed 0, target `minimum_cards_per_session`). 0 and 0 for a deck
 // without cards. Errors: the clock's text unchanged when it reads before 1970; "Could not build the study
 // queue: {error}" (translated) when the items, schedules, suspended or deferred keys cannot be read.
-[[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state);
+[[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(AppState& state);
 
 // compute_ready_queue from what `list` has read already at `list.inputs.now`, for a list computed with the
 // filter counts (which read every input the queue needs); without the counts, compute_ready_queue(state).
 // Errors as there.
-[[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(const AppState& state,
+[[nodiscard]] Result<ReadyQueueCounts, std::string> compute_ready_queue(AppState& state,
                                                                         const ReadyList& list);
 
 // True when `selected_item_key` names a study item the list of compute_ready_list_order shows (items rebuilt
 // with the forward items alone when the reversed-card keys cannot be read). Reads the list anew.
-bool ready_selection_is_shown(const AppState& state);
+bool ready_selection_is_shown(AppState& state);
 
 // The same test over `items`, the deck's study items as the caller has built them.
-bool ready_selection_is_shown(const AppState& state, std::span<const StudyItem> items);
+bool ready_selection_is_shown(AppState& state, std::span<const StudyItem> items);
 
 // How many items of `list` are neither suspended nor deferred, and how many of those are flagged.
 struct ActiveItemCounts {

@@ -31,18 +31,18 @@ bool is_one_of(const std::array<T, N>& values, T value) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool view_reads_review_stats(const AppState& state) {
+bool view_reads_review_stats(AppState& state) {
   return is_one_of(kFiltersReadingReviewStats, state.ready_card_filter);
 }
 
-bool view_reads_schedules(const AppState& state) {
+bool view_reads_schedules(AppState& state) {
   return view_reads_review_stats(state) || is_one_of(kFiltersReadingOnlySchedules, state.ready_card_filter) ||
          is_one_of(kSortsReadingSchedules, state.ready_card_sort);
 }
 
 }  // namespace
 
-Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& state,
+Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
                                                                 std::span<const StudyItem> items,
                                                                 bool for_counts) {
   ReadyFilterInputs inputs;
@@ -62,8 +62,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats = state.review_read_cache.borrow_mut()->load_review_stats(
-        state.review_store, items, state.options.calibration_recall_rule);
+    auto stats = state.review_read_cache.load_review_stats(state.review_store, items,
+                                                           state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = std::move(*stats);
   }
@@ -73,7 +73,7 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(const AppState& 
 
 namespace {
 
-std::vector<std::size_t> sorted_list(const AppState& state, std::span<const StudyItem> items,
+std::vector<std::size_t> sorted_list(AppState& state, std::span<const StudyItem> items,
                                      const ReadyFilterInputs& inputs) {
   return sort_ready_indices(items, state.ready_card_filter, state.filter_text, state.ready_card_sort,
                             state.ready_card_sort_direction, inputs);
@@ -93,13 +93,13 @@ void carry_selection_to_current_list(AppState& state) {
   restore_ready_list_selection(state, state.deck.items(), compute_ready_list_order(state));
 }
 
-std::vector<std::size_t> compute_ready_list_order(const AppState& state) {
+std::vector<std::size_t> compute_ready_list_order(AppState& state) {
   const std::vector<StudyItem>& items = state.deck.items();
   if (auto inputs = load_ready_filter_inputs(state, items, false)) return sorted_list(state, items, *inputs);
   return text_matches_in_item_order(items, state.filter_text);
 }
 
-Result<std::vector<std::string>, std::string> compute_shown_study_items(const AppState& state,
+Result<std::vector<std::string>, std::string> compute_shown_study_items(AppState& state,
                                                                         std::span<const Datum> cards) {
   const std::vector<StudyItem> items = build_study_items(cards, state.deck.reversed_keys());
   auto inputs = load_ready_filter_inputs(state, items, false);
@@ -111,9 +111,9 @@ Result<std::vector<std::string>, std::string> compute_shown_study_items(const Ap
   return keys;
 }
 
-Result<SharedCardSchedules, std::string> load_study_item_schedules(const AppState& state,
+Result<SharedCardSchedules, std::string> load_study_item_schedules(AppState& state,
                                                                    std::span<const StudyItem> items) {
-  return state.review_read_cache.borrow_mut()->load_schedules(state.review_store, items);
+  return state.review_read_cache.load_schedules(state.review_store, items);
 }
 
 Result<bool, std::string> deck_has_reverse_study_items(const AppState& state) {

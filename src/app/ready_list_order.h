@@ -6,7 +6,7 @@
 // computation, the schedules and the answer statistics through the state's read cache, so a change there
 // shows on the next computation without any invalidation.
 //
-// Threads: the GUI thread, inside a borrow of the application state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <cstddef>
@@ -29,13 +29,13 @@ void carry_selection_to_current_list(AppState& state);
 // The shown items in list order, as indices into the deck's study items. When something cannot be read, the
 // error is dropped and the result is every item matching the filter text, in item order; the next refresh
 // tries again.
-std::vector<std::size_t> compute_ready_list_order(const AppState& state);
+std::vector<std::size_t> compute_ready_list_order(AppState& state);
 
 // The item keys the card list would show, in order, for `cards` (the deck's own or a changed list about to be
 // stored); the reversed-card keys come from the deck snapshot, card states and schedules from the open deck's
 // database and the non-reversible cards from its cards. Errors: the first failing step's text, no fallback.
 [[nodiscard]] Result<std::vector<std::string>, std::string> compute_shown_study_items(
-    const AppState& state, std::span<const Datum> cards);
+    AppState& state, std::span<const Datum> cards);
 
 // What the card filters, sort orders and rows read of `items` (the deck's study items) for one list
 // computation, loaded in a fixed order: schedules, suspended, flagged and deferred keys (at the clock's time,
@@ -43,12 +43,12 @@ std::vector<std::size_t> compute_ready_list_order(const AppState& state);
 // read only when the view uses them, or always with `for_counts` (the per-filter counts use them all).
 // Errors: the first failing read's text.
 [[nodiscard]] Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(
-    const AppState& state, std::span<const StudyItem> items, bool for_counts);
+    AppState& state, std::span<const StudyItem> items, bool for_counts);
 
 // The stored schedule of each item that has one, by item key (a reverse item's under its own key), kept by
 // the state's read cache while the database and the items are unchanged. Errors: the store's text.
 [[nodiscard]] Result<SharedCardSchedules, std::string> load_study_item_schedules(
-    const AppState& state, std::span<const StudyItem> items);
+    AppState& state, std::span<const StudyItem> items);
 
 // Whether the deck has at least one reverse study item. Never fails today.
 [[nodiscard]] Result<bool, std::string> deck_has_reverse_study_items(const AppState& state);

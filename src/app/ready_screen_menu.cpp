@@ -6,8 +6,6 @@
 #include "app/ready_list.h"
 #include "app/ready_screen_model.h"
 #include "app/ready_screen_steps.h"
-#include "app/selection.h"
-#include "app/session_items.h"
 #include "audio/voice_protocol.h"
 #include "engine/deck_format.h"
 
@@ -21,21 +19,21 @@ bool deck_names_both_voices(const AppState& state) {
          !is_deck_audio_generation_disabled(state.deck_metadata);
 }
 
-MenuEnableState session_menu_state(const AppState& state) {
+MenuEnableState session_menu_state(const AppState& state, const ScreenReads& reads) {
   MenuEnableState menu;
   menu.edit_card_enabled = state.session->guess != kNoGuessYet;
-  menu.toggle_card_flag_enabled = current_session_study_item(state) != nullptr;
+  menu.toggle_card_flag_enabled = reads.current != nullptr;
   return menu;
 }
 
-// From the list when it could be computed; else the reads of the shown items, a failure giving false.
-bool bulk_action_changes_some(const AppState& state, const ReadyViewData& data, BulkShownCardAction action) {
+// From the list when it could be computed; else what the fallback read.
+bool bulk_action_changes_some(const ReadyViewData& data, BulkShownCardAction action) {
   if (data.list) return bulk_action_changes_any_shown(*data.list, action);
-  auto counts = shown_cards_for_bulk_action(state, action);
-  return counts && counts->changed > 0;
+  return data.fallback->bulk_changes[static_cast<std::size_t>(action)];
 }
 
-void set_selection_flags(const AppState& state, bool selection_shown, MenuEnableState& menu) {
+void set_selection_flags(const AppState& state, const ScreenReads& reads, bool selection_shown,
+                         MenuEnableState& menu) {
   menu.toggle_card_reversal_enabled = false;
   menu.edit_card_enabled = false;
   menu.remove_card_enabled = false;
@@ -45,8 +43,8 @@ void set_selection_flags(const AppState& state, bool selection_shown, MenuEnable
   menu.toggle_card_deferral_enabled = false;
   menu.toggle_card_reversal_exclusion_enabled = false;
   if (!selection_shown) return;
-  const StudyItem* item = selected_study_item(state);
-  menu.toggle_card_reversal_enabled = reversal_exclusion_state(state, item);
+  const StudyItem* item = reads.selected;
+  menu.toggle_card_reversal_enabled = reversal_exclusion_state(state, item, reads.selected_non_reversible);
   menu.edit_card_enabled = true;
   menu.remove_card_enabled = true;
   menu.card_details_enabled = true;
@@ -57,9 +55,10 @@ void set_selection_flags(const AppState& state, bool selection_shown, MenuEnable
 }
 
 // Between passes, in the order of the reads: what `data` holds was read once for the whole refresh.
-MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& data) {
+MenuEnableState ready_menu_state(const AppState& state, const ScreenReads& reads) {
+  const ReadyViewData& data = *reads.view;
   MenuEnableState menu;
-  menu.undo_last_bulk_reversal_enabled = positive(count_last_bulk_reversal_of_deck(state));
+  menu.undo_last_bulk_reversal_enabled = positive(data.last_bulk_reversal_cards);
   const auto& eligible = data.any_card_eligible_for_reversal;
   menu.make_eligible_cards_reversible_enabled = eligible && *eligible;
   const StartButtonStates start = start_button_states(state, data);
@@ -70,15 +69,14 @@ MenuEnableState ready_menu_state(const AppState& state, const ReadyViewData& dat
   menu.review_flagged_cards_enabled = start.flagged;
   // A card with a duplicate prompt is a member of a group of them.
   menu.resolve_duplicate_prompts_enabled = data.duplicate_prompt_cards > 0;
-  menu.flag_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Flag);
-  menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Unflag);
-  menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(state, data, BulkShownCardAction::Suspend);
-  menu.unsuspend_all_shown_cards_enabled =
-      bulk_action_changes_some(state, data, BulkShownCardAction::Unsuspend);
+  menu.flag_all_shown_cards_enabled = bulk_action_changes_some(data, BulkShownCardAction::Flag);
+  menu.unflag_all_shown_cards_enabled = bulk_action_changes_some(data, BulkShownCardAction::Unflag);
+  menu.suspend_all_shown_cards_enabled = bulk_action_changes_some(data, BulkShownCardAction::Suspend);
+  menu.unsuspend_all_shown_cards_enabled = bulk_action_changes_some(data, BulkShownCardAction::Unsuspend);
   menu.deck_commands_enabled = true;
   menu.sync_upload_enabled = true;
   menu.sync_download_enabled = get_deck_uuid(state.deck_metadata).has_value();
-  set_selection_flags(state, selection_is_shown_in(state, data), menu);
+  set_selection_flags(state, reads, selection_is_shown_in(state, data), menu);
   menu.generate_audio_enabled = deck_names_both_voices(state);
   return menu;
 }
@@ -94,10 +92,8 @@ StartButtonStates start_button_states(const AppState& state, const ReadyViewData
     active = counts.active;
     flagged = counts.flagged;
   } else {
-    auto active_read = list_active_study_items(state);
-    auto flagged_read = list_flagged_study_items(state);
-    if (active_read) active = *active_read;
-    if (flagged_read) flagged = *flagged_read;
+    active = data.fallback->active;
+    flagged = data.fallback->flagged;
   }
   StartButtonStates start;
   start.scheduled = data.queue ? data.queue->scheduled_cards > 0 : has_cards;
@@ -108,14 +104,14 @@ StartButtonStates start_button_states(const AppState& state, const ReadyViewData
   return start;
 }
 
-MenuEnableState compute_menu_enable_state(const AppState& state, const ReadyViewData& data) {
-  return state.session ? session_menu_state(state) : ready_menu_state(state, data);
+MenuEnableState compute_menu_enable_state(const AppState& state, const ScreenReads& reads) {
+  return state.session ? session_menu_state(state, reads) : ready_menu_state(state, reads);
 }
 
-MenuEnableState reselect_menu_enable_state(const AppState& state, MenuEnableState menu,
-                                           bool selection_shown) {
-  if (state.session) return session_menu_state(state);
-  set_selection_flags(state, selection_shown, menu);
+MenuEnableState reselect_menu_enable_state(const AppState& state, const ScreenReads& reads,
+                                           MenuEnableState menu, bool selection_shown) {
+  if (state.session) return session_menu_state(state, reads);
+  set_selection_flags(state, reads, selection_shown, menu);
   return menu;
 }
 

@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/ready_filters.h"
 #include "app/ready_list.h"
 #include "app/ready_screen_steps.h"
 #include "app/ready_screen_texts.h"
-#include "app/review_audio.h"
-#include "app/selection.h"
-#include "app/study_session.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
 
 namespace brelin {
 namespace {
 
-std::string status_bar_text(const AppState& state, const ReadyViewData* data) {
-  if (!read_clock_unix_seconds(*state.services.clock)) {
+std::string status_bar_text(const AppState& state, const ScreenReads& reads) {
+  if (!reads.clock_readable) {
     return message_cards_schedule_unavailable(state.language, state.deck.cards().size());
   }
   if (state.session) return session_progress_text(state);
-  return data->list ? ready_status_bar_text(state, *data->list) : ready_status_bar_text(state);
+  const ReadyViewData& data = *reads.view;
+  return data.list ? counted_list_status_bar_text(state, *data.list) : data.fallback->status_bar;
 }
 
 // The row of the selected item among `list`'s rows, if it is shown.
@@ -38,23 +35,22 @@ void fill_rows(const AppState& state, const ReadyList& list, ReadyViewModel& vie
   view.selected_row = selected_row_of(state, view.row_keys);
 }
 
-void fill_selection_parts(const AppState& state, bool selection_shown, ReadyViewModel& view) {
+void fill_selection_parts(const ScreenReads& reads, bool selection_shown, ReadyViewModel& view) {
   view.selection_shown = selection_shown;
-  view.selected_card_has_audio = selected_card_has_audio(state);
+  view.selected_card_has_audio = reads.selected_audio.has_value();
 }
 
 // The rows of `kept` (moved out) when given, else those of the list.
-ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data, ReadyViewModel* kept) {
+ReadyViewModel build_ready_view(const AppState& state, const ScreenReads& reads, ReadyViewModel* kept) {
+  const ReadyViewData& data = *reads.view;
   ReadyViewModel view;
   view.summary = ready_summary_text(state, data.queue, data.duplicate_prompt_cards);
   if (kept) {
     view.row_texts = std::move(kept->row_texts);
     view.row_keys = std::move(kept->row_keys);
     view.selected_row = selected_row_of(state, view.row_keys);
-  } else if (data.list) {
-    fill_rows(state, *data.list, view);
   } else {
-    fill_rows(state, compute_fallback_ready_list(state), view);
+    fill_rows(state, data.rows(), view);
   }
   view.filter_text = state.filter_text;
   const std::optional<ReadyFilterCounts> counts =
@@ -63,69 +59,69 @@ ReadyViewModel build_ready_view(const AppState& state, const ReadyViewData& data
   view.filter_index = static_cast<std::size_t>(state.ready_card_filter);
   view.sort = state.ready_card_sort;
   view.sort_direction = state.ready_card_sort_direction;
-  fill_selection_parts(state, view.selected_row.has_value(), view);
+  fill_selection_parts(reads, view.selected_row.has_value(), view);
   view.start = start_button_states(state, data);
   view.prompt_heading = translate_message(state.language, "Prompt");
   view.response_heading = translate_message(state.language, "Response");
   return view;
 }
 
-std::string flag_button_label(const AppState& state) {
-  auto flagged = flag_target_state(state);
-  return translate_message(state.language, flagged && *flagged ? "Unflag Card" : "Flag Card");
+std::string flag_button_label(const AppState& state, const ScreenReads& reads) {
+  const bool flagged = reads.current && reads.current_flagged;
+  return translate_message(state.language, flagged ? "Unflag Card" : "Flag Card");
 }
 
-ReviewViewModel build_review_view(const AppState& state) {
+ReviewViewModel build_review_view(const AppState& state, const ScreenReads& reads) {
   ReviewViewModel view;
   view.guessing = state.session->guess == kNoGuessYet;
-  if (const std::optional<Datum> card = current_session_card_texts(state)) {
-    view.prompt = card->prompt;
-    view.response = card->response;
+  if (reads.current) {
+    view.prompt = reads.current->datum.prompt;
+    view.response = reads.current->datum.response;
   }
-  view.side_has_audio = current_card_side_audio(state).has_value();
+  view.side_has_audio = reads.shown_side_audio.has_value();
   const bool audio = view.side_has_audio;
   view.prompt_heading =
       translate_message(state.language, view.guessing && audio ? "Prompt; has audio" : "Prompt");
   view.response_heading =
       translate_message(state.language, !view.guessing && audio ? "Response; has audio" : "Response");
-  view.flag_label = flag_button_label(state);
+  view.flag_label = flag_button_label(state, reads);
   return view;
 }
 
-ReadyScreenModel build_common(const AppState& state) {
+ReadyScreenModel build_common(const AppState& state, const ScreenReads& reads) {
   ReadyScreenModel model;
   model.language = state.language;
-  model.card_labels = compute_card_menu_labels(state);
+  model.card_labels = compute_card_menu_labels(state, reads);
   model.audio_button_label = translate_message(state.language, "Play/Stop Audio (Ctrl+P)");
   model.deck_has_study_items = deck_has_study_items(state);
   return model;
 }
 
-ReadyScreenModel build_model(const AppState& state, const ReadyViewData& data, ReadyViewModel* kept_rows) {
-  ReadyScreenModel model = build_common(state);
+ReadyScreenModel build_model(const AppState& state, const ScreenReads& reads, ReadyViewModel* kept_rows) {
+  ReadyScreenModel model = build_common(state, reads);
+  model.menu = compute_menu_enable_state(state, reads);
   if (state.session) {
     model.status_line = session_status_line(state);
-    model.status_bar = status_bar_text(state, nullptr);
-    model.menu = compute_menu_enable_state(state, data);
-    model.review = build_review_view(state);
+    model.status_bar = status_bar_text(state, reads);
+    model.review = build_review_view(state, reads);
     return model;
   }
+  const ReadyViewData& data = *reads.view;
   model.status_line = ready_status_line(state, data.queue);
-  model.status_bar = status_bar_text(state, &data);
-  model.menu = compute_menu_enable_state(state, data);
+  model.status_bar = status_bar_text(state, reads);
   if (data.queue) model.due_cards = data.queue->due_cards;
-  model.ready = build_ready_view(state, data, kept_rows);
+  model.ready = build_ready_view(state, reads, kept_rows);
+  model.context_menu = card_context_menu_entries(state, reads, model.ready->selection_shown);
   return model;
 }
 
 }  // namespace
 
 bool selection_is_shown_in(const AppState& state, const ReadyViewData& data) {
-  if (!data.list) return ready_selection_is_shown(state);
   if (!state.selected_item_key) return false;
   const std::optional<std::size_t> index = state.deck.position_of(*state.selected_item_key);
   if (!index) return false;
-  const std::vector<std::size_t>& shown = data.list->shown;
+  const std::vector<std::size_t>& shown = data.rows().shown;
   return std::find(shown.begin(), shown.end(), *index) != shown.end();
 }
 
@@ -134,30 +130,30 @@ std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std:
   return model.ready->row_keys[row];
 }
 
-ReadyScreenModel build_ready_screen_model(const AppState& state) {
-  if (state.session)
-    return build_ready_screen_model(state, ReadyViewData{fail(std::string()), fail(std::string()), 0, false});
-  return build_ready_screen_model(state, load_ready_view_data(state, true));
+ReadyScreenModel build_ready_screen_model(const AppState& state, const ScreenReads& reads) {
+  return build_model(state, reads, nullptr);
 }
 
-ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data) {
-  return build_model(state, data, nullptr);
-}
-
-ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ReadyViewData& data,
+ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ScreenReads& reads,
                                                          ReadyScreenModel last) {
-  if (state.session || !last.ready) return build_ready_screen_model(state, data);
-  return build_model(state, data, &*last.ready);
+  if (state.session || !last.ready) return build_ready_screen_model(state, reads);
+  return build_model(state, reads, &*last.ready);
 }
 
-ReadyScreenModel reselect_ready_screen_model(const AppState& state, ReadyScreenModel model) {
-  if (state.session || !model.ready) return build_ready_screen_model(state);
+ReadyScreenModel reselect_ready_screen_model(const AppState& state, const ScreenReads& reads,
+                                             ReadyScreenModel model) {
+  if (state.session || !model.ready) return model;
   ReadyViewModel& view = *model.ready;
   view.selected_row = selected_row_of(state, view.row_keys);
-  fill_selection_parts(state, view.selected_row.has_value(), view);
-  model.card_labels = compute_card_menu_labels(state);
-  model.menu = reselect_menu_enable_state(state, std::move(model.menu), view.selected_row.has_value());
+  fill_selection_parts(reads, view.selected_row.has_value(), view);
+  model.card_labels = compute_card_menu_labels(state, reads);
+  model.context_menu = card_context_menu_entries(state, reads, view.selection_shown);
+  model.menu = reselect_menu_enable_state(state, reads, std::move(model.menu), view.selected_row.has_value());
   return model;
+}
+
+ReadyScreenModel read_and_build_ready_screen_model(AppState& state) {
+  return build_ready_screen_model(state, read_screen(state));
 }
 
 }  // namespace brelin

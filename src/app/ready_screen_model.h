@@ -2,8 +2,10 @@
 // response views of a running pass show, built from the application state in one go. The window draws a
 // model and keeps nothing else of the state; a changed state is simply built and drawn again.
 //
-// Threads: the GUI thread, inside a borrow of the application state (the builders read the database through
-// the state's connection and its read cache).
+// The builders are functions of the state's values and of what one read step gathered (app/screen_reads.h):
+// they read no database and no file.
+//
+// Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "app/card_menu_labels.h"
 #include "app/menu_enable_state.h"
 #include "app/ready_view_data.h"
+#include "app/screen_reads.h"
 #include "settings/ready_card_filter.h"
 
 namespace brelin {
@@ -70,6 +73,8 @@ struct ReadyScreenModel {
   std::string status_bar;
   MenuEnableState menu;
   CardMenuLabels card_labels;
+  // The card list's context menu for the selected card; empty during a pass or unless the list shows it.
+  std::vector<CardMenuEntry> context_menu;
   std::string audio_button_label;  // "Play/Stop Audio (Ctrl+P)"
   bool deck_has_study_items = false;
   // The due count a scheduled pass would take now; none during a pass or when the queue could not be built.
@@ -84,25 +89,27 @@ struct ReadyScreenModel {
 // The item key the ready view of `model` shows at `row`; none for a pass's view and past the rows.
 std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std::size_t row);
 
-// The screen of `state`, reading what the ready view needs once (load_ready_view_data with the counts).
-ReadyScreenModel build_ready_screen_model(const AppState& state);
+// The screen of `state` from `reads` (during a pass their view is not read).
+ReadyScreenModel build_ready_screen_model(const AppState& state, const ScreenReads& reads);
 
-// The same from reads the caller has done already (between passes; during a pass `data` is not read).
-ReadyScreenModel build_ready_screen_model(const AppState& state, const ReadyViewData& data);
-
-// The same with the rows (texts and keys) of `last` kept, for data whose shown items are those `last` was
+// The same with the rows (texts and keys) of `last` kept, for reads whose shown items are those `last` was
 // built from and whose row texts cannot differ; a model without a ready view is built whole.
-ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ReadyViewData& data,
+ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ScreenReads& reads,
                                                          ReadyScreenModel last);
 
-// `model` with the parts that follow the selection built again (the selected row, Edit and Remove, the
-// audio button, the card labels and the card menu's flags), for a selection that moved within an unchanged
-// list. A model of a pass is built again whole.
-ReadyScreenModel reselect_ready_screen_model(const AppState& state, ReadyScreenModel model);
+// `model` with the parts that follow the selection built again from `reads` (read_selection): the selected
+// row, Edit and Remove, the audio button, the card labels, the context menu and the card menu's flags, for a
+// selection that moved within an unchanged list. A model of a pass, or one without a ready view, is not
+// changed here: the caller builds it whole.
+ReadyScreenModel reselect_ready_screen_model(const AppState& state, const ScreenReads& reads,
+                                             ReadyScreenModel model);
 
 // The 24 menu flags (app/menu_enable_state.h): during a pass only editing (after the guess) and flagging
-// (with a current card) are enabled; between passes each flag follows its count or set in `data`, a failed
-// read giving false (the four study starts fall back to whether the deck has cards).
-MenuEnableState compute_menu_enable_state(const AppState& state, const ReadyViewData& data);
+// (with a current card) are enabled; between passes each flag follows its count or set in the reads' view, a
+// failed read giving false (the four study starts fall back to whether the deck has cards).
+MenuEnableState compute_menu_enable_state(const AppState& state, const ScreenReads& reads);
+
+// Reads once and builds: the screen as it is, for callers that change nothing first.
+ReadyScreenModel read_and_build_ready_screen_model(AppState& state);
 
 }  // namespace brelin

@@ -4,16 +4,18 @@
 #include "app/menu_enable_state.h"
 #include "app/ready_screen_model.h"
 #include "app/ready_view_data.h"
+#include "app/screen_reads.h"
 
 namespace brelin {
 
-// The study buttons from the list's active and flagged counts (each read again when the list failed).
+// The study buttons from the list's active and flagged counts (the fallback's when the list failed).
 StartButtonStates start_button_states(const AppState& state, const ReadyViewData& data);
 
-// Whether the selected item is among the rows of `data`'s list (the stored shown items when it failed).
+// Whether the selected item is among the rows of `data`.
 bool selection_is_shown_in(const AppState& state, const ReadyViewData& data);
 
 // `menu` with the flags that follow the selection set again; the pass's flags during a pass.
-MenuEnableState reselect_menu_enable_state(const AppState& state, MenuEnableState menu, bool selection_shown);
+MenuEnableState reselect_menu_enable_state(const AppState& state, const ScreenReads& reads,
+                                           MenuEnableState menu, bool selection_shown);
 
 }  // namespace brelin

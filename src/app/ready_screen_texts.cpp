@@ -84,7 +84,7 @@ std::string session_progress_text(const AppState& state) {
   return {};
 }
 
-std::string ready_status_bar_text(const AppState& state) {
+std::string ready_status_bar_text(AppState& state) {
   auto clock = read_clock_unix_seconds(*state.services.clock);
   if (!clock) return schedule_unavailable(state);
   const std::vector<StudyItem>& items = state.deck.items();
@@ -97,8 +97,12 @@ std::string ready_status_bar_text(const AppState& state) {
                          clock->unix_seconds);
 }
 
-std::string ready_status_bar_text(const AppState& state, const ReadyList& list) {
+std::string ready_status_bar_text(AppState& state, const ReadyList& list) {
   if (!list.filter_counts || !list.due_times) return ready_status_bar_text(state);
+  return counted_list_status_bar_text(state, list);
+}
+
+std::string counted_list_status_bar_text(const AppState& state, const ReadyList& list) {
   if (!read_clock_unix_seconds(*state.services.clock)) return schedule_unavailable(state);
   if (list.items().empty()) return message_cards_no_review_scheduled(state.language, 0);
   return due_status_text(state, *list.due_times, list.inputs.now);

@@ -1,5 +1,6 @@
 // The texts of the main window's status line, status bar and deck summary, composed from the application
-// state. Pure over the state and the reads they name; nothing fails: a failed read chooses its own text.
+// state. Pure over the state and the reads they are given, except the two that read for themselves (they take
+// the state exclusively); nothing fails: a failed read chooses its own text.
 //
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
@@ -29,11 +30,14 @@ std::string session_progress_text(const AppState& state);
 
 // The status bar of the ready view: the due count over the study items, or the time until the next review,
 // or "no review scheduled", or "schedule unavailable" when the clock or a read fails.
-std::string ready_status_bar_text(const AppState& state);
+std::string ready_status_bar_text(AppState& state);
 
 // The same text from what `list` has read already, for a list computed with the filter counts; without the
 // counts, ready_status_bar_text(state).
-std::string ready_status_bar_text(const AppState& state, const ReadyList& list);
+std::string ready_status_bar_text(AppState& state, const ReadyList& list);
+
+// The same from a list computed with the filter counts; reads nothing.
+std::string counted_list_status_bar_text(const AppState& state, const ReadyList& list);
 
 // The deck summary with the warnings above it (duplicate prompts, the start-up warnings, a failed `queue`),
 // separated by blank lines.

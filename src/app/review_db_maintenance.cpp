@@ -16,7 +16,7 @@ namespace brelin {
 namespace {
 
 // The retained backup, when the policy asks for it; the failure's own text otherwise.
-Result<void, std::string> refresh_retained_backup(const AppState& state) {
+Result<void, std::string> refresh_retained_backup(AppState& state) {
   if (state.options.review_db_backup_policy == ReviewDbBackupPolicy::Off) return Ok{};
   auto backup =
       backup_review_database(state.review_db_path, state.backup_dir, state.review_store, *state.services.fs);
@@ -94,13 +94,13 @@ Result<void, std::string> reclaim_review_database_space_of_deck(AppState& state)
   return Ok{};
 }
 
-Result<std::uint64_t, std::string> purge_ended_card_states_of_deck(const AppState& state, std::int64_t now) {
+Result<std::uint64_t, std::string> purge_ended_card_states_of_deck(AppState& state, std::int64_t now) {
   auto purged = purge_ended_card_states(state.review_store, now);
   if (!purged) return fail(review_store_error_text(purged.error()));
   return *purged;
 }
 
-Result<void, std::string> back_up_review_database_before_change(const AppState& state) {
+Result<void, std::string> back_up_review_database_before_change(AppState& state) {
   if (auto refreshed = refresh_retained_backup(state); !refreshed) {
     return fail(
         message_could_not_back_up_review_database(state.language, path_display_text(state.review_db_path),
@@ -109,7 +109,7 @@ Result<void, std::string> back_up_review_database_before_change(const AppState& 
   return Ok{};
 }
 
-std::optional<std::string> back_up_review_database_on_session_start(const AppState& state) {
+std::optional<std::string> back_up_review_database_on_session_start(AppState& state) {
   if (auto refreshed = refresh_retained_backup(state); !refreshed) {
     return message_could_not_back_up_review_database_warning(
         state.language, path_display_text(state.review_db_path), path_display_text(state.backup_dir),

@@ -32,17 +32,17 @@ namespace brelin {
 
 // Deletes the card states that have ended at `now` (deferrals ending later stay) and returns how many.
 // Errors: the store's text.
-[[nodiscard]] Result<std::uint64_t, std::string> purge_ended_card_states_of_deck(const AppState& state,
+[[nodiscard]] Result<std::uint64_t, std::string> purge_ended_card_states_of_deck(AppState& state,
                                                                                  std::int64_t now);
 
 // Refreshes the retained backup before a bulk change of review rows. Errors: "Could not back up review
 // database {review_db_path} to {backup_dir}: {error}\n\nThe database-changing operation was stopped before
 // making changes.", which the caller returns without changing anything.
-[[nodiscard]] Result<void, std::string> back_up_review_database_before_change(const AppState& state);
+[[nodiscard]] Result<void, std::string> back_up_review_database_before_change(AppState& state);
 
 // Refreshes the retained backup at a session start; a failure becomes the warning "Warning: could not back up
 // review database ... Review can continue, but the retained database backup was not refreshed." for
 // `pending_warning`. None on success and when the policy is Off.
-std::optional<std::string> back_up_review_database_on_session_start(const AppState& state);
+std::optional<std::string> back_up_review_database_on_session_start(AppState& state);
 
 }  // namespace brelin

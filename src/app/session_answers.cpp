@@ -57,7 +57,7 @@ NewReviewPass review_pass_of(const SessionSummary& summary) {
 }
 
 // Stores the summary's pass and keeps the warning, if any, in the summary too.
-void store_summary(const AppState& state, SessionSummary& summary) {
+void store_summary(AppState& state, SessionSummary& summary) {
   summary.warning = record_study_session_summary(state, summary);
 }
 
@@ -127,8 +127,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
   return summary;
 }
 
-std::optional<std::string> record_study_session_summary(const AppState& state,
-                                                        const SessionSummary& summary) {
+std::optional<std::string> record_study_session_summary(AppState& state, const SessionSummary& summary) {
   auto stored = insert_review_pass(state.review_store, review_pass_of(summary));
   if (stored) return std::nullopt;
   return message_could_not_record_session_summary_warning(

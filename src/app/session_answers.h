@@ -37,7 +37,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
 
 // Stores the summary as a review pass with one item per logged answer. None when stored; else the warning
 // "Warning: could not record the study session summary in {review_db_path}: {error}...".
-std::optional<std::string> record_study_session_summary(const AppState& state, const SessionSummary& summary);
+std::optional<std::string> record_study_session_summary(AppState& state, const SessionSummary& summary);
 
 // Ends the running session before its last card: drops it, stores its summary (also with no answer) and
 // returns it; status "Ended the session early after studying {reviewed_cards} of {total_cards} cards."

@@ -26,8 +26,7 @@ struct UnavailableKeys {
   bool excludes(const std::string& key) const { return suspended.contains(key) || deferred.contains(key); }
 };
 
-Result<UnavailableKeys, std::string> load_unavailable_keys(const AppState& state,
-                                                           std::span<const StudyItem> items,
+Result<UnavailableKeys, std::string> load_unavailable_keys(AppState& state, std::span<const StudyItem> items,
                                                            std::int64_t at_unix_seconds) {
   auto suspended = suspended_study_item_indices(state, items);
   if (!suspended) return fail(std::move(suspended).error());
@@ -38,7 +37,7 @@ Result<UnavailableKeys, std::string> load_unavailable_keys(const AppState& state
 
 // How many positions `list` gives for the deck's items at the clock's time.
 template <class List>
-Result<std::uint64_t, std::string> count_listed_now(const AppState& state, List list) {
+Result<std::uint64_t, std::string> count_listed_now(AppState& state, List list) {
   const std::int64_t now = unix_seconds_or_zero(*state.services.clock);
   auto positions = list(state, state.deck.items(), now);
   if (!positions) return fail(std::move(positions).error());
@@ -47,7 +46,7 @@ Result<std::uint64_t, std::string> count_listed_now(const AppState& state, List 
 
 }  // namespace
 
-Result<std::vector<std::size_t>, std::string> list_sessionable_study_items(const AppState& state,
+Result<std::vector<std::size_t>, std::string> list_sessionable_study_items(AppState& state,
                                                                            std::span<const StudyItem> items,
                                                                            std::int64_t at_unix_seconds) {
   auto unavailable = load_unavailable_keys(state, items, at_unix_seconds);
@@ -55,11 +54,11 @@ Result<std::vector<std::size_t>, std::string> list_sessionable_study_items(const
   return positions_where(items, [&](const std::string& key) { return !unavailable->excludes(key); });
 }
 
-Result<std::uint64_t, std::string> list_active_study_items(const AppState& state) {
+Result<std::uint64_t, std::string> list_active_study_items(AppState& state) {
   return count_listed_now(state, list_sessionable_study_items);
 }
 
-Result<std::vector<std::size_t>, std::string> list_flagged_available_items(const AppState& state,
+Result<std::vector<std::size_t>, std::string> list_flagged_available_items(AppState& state,
                                                                            std::span<const StudyItem> items,
                                                                            std::int64_t at_unix_seconds) {
   auto flagged = flagged_study_item_indices(state, items);
@@ -70,7 +69,7 @@ Result<std::vector<std::size_t>, std::string> list_flagged_available_items(const
       items, [&](const std::string& key) { return flagged->contains(key) && !unavailable->excludes(key); });
 }
 
-Result<std::uint64_t, std::string> list_flagged_study_items(const AppState& state) {
+Result<std::uint64_t, std::string> list_flagged_study_items(AppState& state) {
   return count_listed_now(state, list_flagged_available_items);
 }
 

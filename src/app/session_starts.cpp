@@ -29,18 +29,18 @@ struct SessionQueue {
 };
 
 // The item positions an unscheduled session asks, from the deck's items at a time.
-using ListItems = Result<std::vector<std::size_t>, std::string> (*)(const AppState&,
-                                                                    std::span<const StudyItem>, std::int64_t);
+using ListItems = Result<std::vector<std::size_t>, std::string> (*)(AppState&, std::span<const StudyItem>,
+                                                                    std::int64_t);
 
 std::string no_flagged_cards_text(Language language) {
   return translate_message(language, "No flagged cards are available to study.");
 }
 
 // The scheduler's queue over the sessionable items, as positions in the deck's study items.
-Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, const ClockReading& clock) {
+Result<SessionQueue, std::string> build_scheduled_queue(AppState& state, const ClockReading& clock) {
   const std::vector<StudyItem>& items = state.deck.items();
   // Each item's schedule is looked up once while the schedules are kept, not on every start.
-  auto schedules = state.review_read_cache.borrow_mut()->load_item_schedules(state.review_store, items);
+  auto schedules = state.review_read_cache.load_item_schedules(state.review_store, items);
   if (!schedules) return fail(std::move(schedules).error());
   auto sessionable = list_sessionable_study_items(state, items, clock.unix_seconds);
   if (!sessionable) return fail(std::move(sessionable).error());
@@ -49,7 +49,7 @@ Result<SessionQueue, std::string> build_scheduled_queue(const AppState& state, c
 }
 
 // The shuffled queue of an unscheduled session over the positions that `list` gives.
-Result<SessionQueue, std::string> build_unscheduled_queue(const AppState& state, const ClockReading& clock,
+Result<SessionQueue, std::string> build_unscheduled_queue(AppState& state, const ClockReading& clock,
                                                           ListItems list) {
   auto positions = list(state, state.deck.items(), clock.unix_seconds);
   if (!positions) return fail(std::move(positions).error());

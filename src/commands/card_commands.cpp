@@ -229,7 +229,7 @@ void handle_card_details(const AppStateCell& cell, UiPort& ui, ScreenPort& /*scr
   Language language;
   Result<std::optional<std::string>, std::string> details = std::optional<std::string>{};
   {
-    auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     language = state->language;
     details = selected_card_details_text(*state);
   }
@@ -286,7 +286,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   Language language;
   Result<BulkShownCardCounts, std::string> counts = BulkShownCardCounts{};
   {
-    auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     language = state->language;
     counts = shown_cards_for_bulk_action(*state, action);
   }

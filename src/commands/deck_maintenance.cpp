@@ -48,7 +48,7 @@ bool run_edit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, Language
 // The question's values and what `read` gives, under one shared borrow.
 template <class T, class Read>
 std::pair<MaintenanceValues, Result<T, std::string>> read_for_question(const AppStateCell& cell, Read read) {
-  auto state = cell->borrow();
+  auto state = cell->borrow_mut();
   return {maintenance_values(*state), read(*state)};
 }
 

@@ -26,7 +26,7 @@ std::optional<StudySetupInput> study_setup_input(const AppStateCell& cell, UiPor
   Result<std::uint64_t, std::string> active = std::uint64_t{0};
   Result<bool, std::string> has_reverse = false;
   {
-    auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     input.language = state->language;
     active = list_active_study_items(*state);
     if (active && *active > 0) has_reverse = deck_has_reverse_study_items(*state);
@@ -140,7 +140,7 @@ struct RunAudio {
 RunAudio run_audio(const AppState& state) {
   const SettingsSection& options = state.options;
   return {state.deck_path,           options.review_audio_policy, options.exam_post_answer_audio_policy,
-          options.quiz_audio_policy, options.review_audio_cues,   state.review_audio.borrow()->services,
+          options.quiz_audio_policy, options.review_audio_cues,   state.review_audio.services,
           state.services.fs};
 }
 

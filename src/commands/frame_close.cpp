@@ -8,7 +8,7 @@ namespace brelin {
 
 bool on_main_frame_close(const AppStateCell& cell, UiPort& ui, const SettingsStorage& settings,
                          const std::function<void()>& keep_running) {
-  stop_review_audio(*cell->borrow());
+  stop_review_audio(*cell->borrow_mut());
   ReadyCardFilter filter{};
   ReadyCardSort sort{};
   SortDirection direction{};

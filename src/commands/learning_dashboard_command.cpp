@@ -53,7 +53,7 @@ void learning_dashboard_command(const AppStateCell& cell, UiPort& ui, ScreenPort
   AppServices services;
   Result<std::vector<DashboardSection>, std::string> dashboard = std::vector<DashboardSection>{};
   {
-    const auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     input.language = state->language;
     deck_path = state->deck_path;
     review_db_path = state->review_db_path;

@@ -12,17 +12,17 @@ namespace {
 
 // The automatic playback of the side the pass shows now, which follows every move to another card or side;
 // a playback failure takes the status line's place.
-void play_shown_side(const AppState& state, ReadyScreenModel& model) {
-  if (std::optional<std::string> failure = autoplay_review_audio(state))
+void play_shown_side(AppState& state, const ReviewScreenAudio& audio, ReadyScreenModel& model) {
+  if (std::optional<std::string> failure = autoplay_review_audio(state, audio))
     model.status_line = std::move(*failure);
 }
 
 template <class Update>
 ReadyScreenModel updated_model(const AppStateCell& cell, Update update) {
   auto state = cell->borrow_mut();
-  ReadyScreenModel model = update(*state);
-  play_shown_side(*state, model);
-  return model;
+  ScreenUpdate updated = update(*state);
+  play_shown_side(*state, updated.audio, updated.model);
+  return std::move(updated.model);
 }
 
 }  // namespace
@@ -51,14 +51,18 @@ void refresh_card_selection(const AppStateCell& cell, ScreenPort& screen) {
   std::shared_ptr<const ReadyScreenModel> last = screen.last_drawn_model();
   ReadyScreenModel model;
   {
-    auto state = cell->borrow();
-    model = last ? reselect_ready_screen_model(*state, *last) : build_ready_screen_model(*state);
+    auto state = cell->borrow_mut();
+    if (last && last->ready && !state->session) {
+      model = reselect_ready_screen_model(*state, read_selection(*state), *last);
+    } else {
+      model = read_and_build_ready_screen_model(*state);
+    }
   }
   screen.draw_card_selection(model);
 }
 
 void refresh_card_menus(const AppStateCell& cell, ScreenPort& screen) {
-  ReadyScreenModel model = build_ready_screen_model(*cell->borrow());
+  ReadyScreenModel model = read_and_build_ready_screen_model(*cell->borrow_mut());
   screen.draw_card_menus(model);
 }
 
@@ -96,7 +100,7 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
     const bool allowed =
         due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
     recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, memo));
-    play_shown_side(*state, recount->model);
+    play_shown_side(*state, recount->audio, recount->model);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);
   screen.draw_ready_screen(recount->model);

@@ -41,7 +41,7 @@ void run_removal(const AppStateCell& cell, UiPort& ui) {
       language, path_display_text(scan->audio_folder), count_of(*scan, InoperativeReason::RemovedCard),
       count_of(*scan, InoperativeReason::ShadowedFormat));
   if (!ask_yes_no(ui, Question::RemoveInoperativeAudio, title, question)) return;
-  stop_review_audio(*cell->borrow());
+  stop_review_audio(*cell->borrow_mut());
   auto removal = remove_inoperative_audio_files(*scan);
   if (!removal) return show_failure(ui, language, removal.error());
   show_info_message(

@@ -155,7 +155,7 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
 void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {
   std::optional<std::string> failure;
   {
-    auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     failure = target == AudioTarget::CurrentCard ? toggle_current_card_audio(*state)
                                                  : toggle_selected_card_audio(*state);
   }
@@ -218,7 +218,7 @@ PassEnd end_session_early_with_summary(const AppStateCell& cell, UiPort& ui, Scr
 bool finish_session_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, SessionSummary summary) {
   SessionSummaryInput input;
   {
-    auto state = cell->borrow();
+    auto state = cell->borrow_mut();
     play_end_of_pass_audio(*state);
     input.language = state->language;
     input.save_report = session_report_saver(*state, summary);

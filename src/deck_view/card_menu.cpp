@@ -75,14 +75,12 @@ void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& mod
   }
 }
 
-void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell, const ReadyScreenModel* drawn,
+void show_card_context_menu(const MainFrame& frame, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position) {
-  const bool selection_shown = drawn != nullptr && drawn->ready && drawn->ready->selection_shown;
-  std::vector<CardMenuEntry> entries = card_context_menu_entries(*cell->borrow(), selection_shown);
   wxListBox* list = frame.list_ready_cards.get();
-  if (entries.empty() || list == nullptr) return;
+  if (drawn == nullptr || drawn->context_menu.empty() || list == nullptr) return;
   wxMenu menu;
-  for (const CardMenuEntry& entry : entries) {
+  for (const CardMenuEntry& entry : drawn->context_menu) {
     menu.Append(card_menu_item(frame, entry.command).id(), wxString::FromUTF8(entry.label));
   }
   list->PopupMenu(&menu, position.value_or(wxDefaultPosition));

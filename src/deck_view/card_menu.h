@@ -26,11 +26,11 @@ void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model)
 // enabled when the selected card has audio. Nothing during a pass.
 void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& model);
 
-// The context menu of the selected card on the card list, at `position` (the mouse's when none). Does
-// nothing during a pass or when `drawn` (the last drawn model; null before the first draw) does not show the
-// selected card. Each item carries the id of its main menu item, so the frame's menu bindings run the
-// command. The state is read before the popup runs its modal loop and released before it.
-void show_card_context_menu(const MainFrame& frame, const AppStateCell& cell, const ReadyScreenModel* drawn,
+// The context menu of `drawn` (the last drawn model; null before the first draw) on the card list, at
+// `position` (the mouse's when none). Does nothing when the model has no context menu (during a pass, or when
+// the list does not show the selected card). Each item carries the id of its main menu item, so the frame's
+// menu bindings run the command.
+void show_card_context_menu(const MainFrame& frame, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position = std::nullopt);
 
 }  // namespace brelin

@@ -107,7 +107,7 @@ void WxScreenPort::show_main_frame() {
 }
 
 void WxScreenPort::show_card_context_menu(std::optional<wxPoint> position) {
-  brelin::show_card_context_menu(frame_, cell_, view_.last_drawn().get(), position);
+  brelin::show_card_context_menu(frame_, view_.last_drawn().get(), position);
 }
 
 }  // namespace brelin

@@ -83,7 +83,7 @@ TEST_F(ItemStateKeysTest, ReverseItemsCarryTheirOwnStatesAndStoredStrangersAreLe
 
 TEST_F(ItemStateKeysTest, AFailingQueryGivesTheStoresText) {
   write_deck("deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n");
-  const AppState state = opened();
+  AppState state = opened();
   expect_ok(state.review_store.db().execute("DROP TABLE card_states"));
   const auto flagged = load_flagged_card_keys(state);
   ASSERT_FALSE(flagged);

@@ -28,7 +28,7 @@ class DeckHeaderSaveTest : public AppStateTest {
 };
 
 TEST_F(DeckHeaderSaveTest, TheRaiseKeepsHigherValuesAndCountsTheCardsAboutToBeWritten) {
-  const AppState state = opened_deck(kDeck);
+  AppState state = opened_deck(kDeck);
   const struct {
     std::string_view name;
     DeckHeader header;
@@ -53,7 +53,7 @@ TEST_F(DeckHeaderSaveTest, TheRaiseKeepsHigherValuesAndCountsTheCardsAboutToBeWr
 }
 
 TEST_F(DeckHeaderSaveTest, ADeckWithoutAnyIdStartsAtOne) {
-  const AppState state = opened_deck("");
+  AppState state = opened_deck("");
   DeckHeader header;
   ASSERT_TRUE(raise_next_card_id_past_used_ids(state, header, {}));
   EXPECT_EQ(header.metadata.at("next_card_id"), "1");

@@ -57,7 +57,7 @@ class DeckOpeningTest : public AppStateTest {
 
 TEST_F(DeckOpeningTest, AnEmptyDeckOpensWithNothingSelectedAndTheDefaultView) {
   write_deck("");
-  const AppState state = opened();
+  AppState state = opened();
   EXPECT_TRUE(state.deck.cards().empty());
   EXPECT_FALSE(state.selected_item_key);
   EXPECT_TRUE(compute_ready_list_order(state).empty());
@@ -75,7 +75,7 @@ TEST_F(DeckOpeningTest, AnEmptyDeckOpensWithNothingSelectedAndTheDefaultView) {
 
 TEST_F(DeckOpeningTest, AHeaderlessDeckIsBackedUpGivenIdsAndWrittenOnlyOnce) {
   write_deck(kTwoCardsWithoutIds);
-  const AppState state = opened();
+  AppState state = opened();
   ASSERT_EQ(state.deck.cards().size(), 2u);
   EXPECT_EQ(state.deck.cards()[0].id, 1u);
   EXPECT_EQ(state.deck.cards()[1].id, 2u);

@@ -18,7 +18,7 @@ namespace {
 
 class LearningDashboardDataTest : public AppStateTest {
  protected:
-  FirstSeenTimes first_seen(const AppState& state) {
+  FirstSeenTimes first_seen(AppState& state) {
     return *load_first_seen_times(state.review_store, DatumKeySet{"card:1", "card:2", "card:3"});
   }
   // The varied deck of `cards` cards opened with its answers, an hour after the opening.

@@ -25,6 +25,15 @@ class ReadyScreenTextsTest : public SessionTest {
     state().selected_item_key = std::move(key);
     carry_selection_to_current_list(state());
   }
+  // The context menu as the card list shows it.
+  std::vector<CardMenuEntry> context_menu() {
+    return card_context_menu_entries(state(), read_selection(state()), ready_selection_is_shown(state()));
+  }
+  // Whether the reversal items apply to the selected card.
+  bool reversal_exclusion_state(AppState& state) {
+    const ScreenReads reads = read_selection(state);
+    return brelin::reversal_exclusion_state(state, reads.selected, reads.selected_non_reversible);
+  }
 };
 
 TEST_F(ReadyScreenTextsTest, EmptyDeckSaysAddACardAndCountsNothing) {
@@ -155,14 +164,14 @@ TEST_F(ReadyScreenTextsTest, SessionLinesFollowThePhase) {
 TEST_F(ReadyScreenTextsTest, MenuLabelsWithoutSelectionAreTheRemainingCases) {
   open_cards(2);
   state().selected_item_key.reset();
-  const CardMenuLabels labels = compute_card_menu_labels(state());
+  const CardMenuLabels labels = compute_card_menu_labels(state(), read_selection(state()));
   EXPECT_EQ(labels.edit, "&Edit Selected Card\tCtrl-E");
   EXPECT_EQ(labels.suspension, "Su&spend Selected Card");
   EXPECT_EQ(labels.flag, "&Flag Selected Card\tCtrl-F");
   EXPECT_EQ(labels.deferral, "&Defer Selected Card until Tomorrow\tCtrl-D");
   EXPECT_EQ(labels.reversal, "Add Re&verse Card\tCtrl-R");
   EXPECT_EQ(labels.non_reversible, "Mark Selected Card &Non-Reversible");
-  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
+  EXPECT_TRUE(context_menu().empty());
 }
 
 TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReverse) {
@@ -182,7 +191,7 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
       {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
       {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
-  EXPECT_EQ(card_context_menu_entries(state(), ready_selection_is_shown(state())), expected);
+  EXPECT_EQ(context_menu(), expected);
 }
 
 TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection) {
@@ -190,7 +199,7 @@ TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection
   state_.emplace(opened(quiet_options()));
   ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
   state().selected_item_key.reset();
-  MenuEnableState menu = build_ready_screen_model(state()).menu;
+  MenuEnableState menu = read_and_build_ready_screen_model(state()).menu;
   EXPECT_TRUE(menu.deck_commands_enabled);
   EXPECT_TRUE(menu.start_scheduled_enabled);
   EXPECT_TRUE(menu.review_flagged_cards_enabled);
@@ -205,7 +214,7 @@ TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection
   EXPECT_FALSE(menu.toggle_card_reversal_enabled);
 
   state().selected_item_key = "card:1";
-  menu = build_ready_screen_model(state()).menu;
+  menu = read_and_build_ready_screen_model(state()).menu;
   EXPECT_TRUE(menu.edit_card_enabled);
   EXPECT_TRUE(menu.toggle_card_flag_enabled);
   EXPECT_TRUE(menu.toggle_card_reversal_enabled);
@@ -216,9 +225,9 @@ TEST_F(ReadyScreenTextsTest, MenuStateBetweenPassesFollowsTheDeckAndTheSelection
   header.metadata["prompt_voice_engine"] = "sapi";
   header.metadata["response_voice"] = "Voice B";
   header.metadata["response_voice_engine"] = "onecore";
-  EXPECT_TRUE(build_ready_screen_model(state()).menu.generate_audio_enabled);
+  EXPECT_TRUE(read_and_build_ready_screen_model(state()).menu.generate_audio_enabled);
   set_deck_audio_generation_disabled(header, true);
-  EXPECT_FALSE(build_ready_screen_model(state()).menu.generate_audio_enabled);
+  EXPECT_FALSE(read_and_build_ready_screen_model(state()).menu.generate_audio_enabled);
 }
 
 TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalItems) {
@@ -227,16 +236,17 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   set_reversal(state(), "card:1", true);
   select("card:1:reverse");
   EXPECT_TRUE(reversal_exclusion_state(state()));
-  EXPECT_EQ(reverse_card_menu_state(state()), "Remove Re&verse Card\tCtrl-R");
-  std::vector<CardMenuEntry> entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
+  EXPECT_EQ(reverse_card_menu_state(state(), read_selection(state())), "Remove Re&verse Card\tCtrl-R");
+  std::vector<CardMenuEntry> entries = context_menu();
   ASSERT_FALSE(entries.empty());
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
 
   select("card:2");
   ASSERT_TRUE(ready_selection_is_shown(state()));
   EXPECT_FALSE(reversal_exclusion_state(state()));
-  EXPECT_EQ(non_reversible_menu_label(state()), "Clear Selected Card &Non-Reversible Mark");
-  entries = card_context_menu_entries(state(), ready_selection_is_shown(state()));
+  EXPECT_EQ(non_reversible_menu_label(state(), read_selection(state())),
+            "Clear Selected Card &Non-Reversible Mark");
+  entries = context_menu();
   ASSERT_EQ(entries.size(), 7u);
   EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
 }
@@ -247,8 +257,8 @@ TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
   select("card:2");
   state().filter_text = "Q3";
   EXPECT_FALSE(ready_selection_is_shown(state()));
-  EXPECT_EQ(flag_menu_label(state()), "Un&flag Selected Card\tCtrl-F");
-  EXPECT_TRUE(card_context_menu_entries(state(), ready_selection_is_shown(state())).empty());
+  EXPECT_EQ(flag_menu_label(state(), read_selection(state())), "Un&flag Selected Card\tCtrl-F");
+  EXPECT_TRUE(context_menu().empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class ReviewAudioStateTest : public AppStateTest {
     write_file_bytes(dir_ / "decks" / "deck" / "1.response.wav", wav_tone_bytes(2.0, 16000, 1));
   }
   ~ReviewAudioStateTest() override {
-    if (state_) stop_and_wait(*state_->review_audio.borrow_mut());
+    if (state_) stop_and_wait(state_->review_audio);
   }
 
   AppState& open_with(ReviewAudioPolicy policy, bool cues = false) {
@@ -28,7 +28,7 @@ class ReviewAudioStateTest : public AppStateTest {
     options.review_audio_policy = policy;
     options.review_audio_cues = cues;
     state_.emplace(opened(options));
-    state_->review_audio.replace(ReviewAudioPlayer(AudioServices{&output_, &environment_}));
+    state_->review_audio = ReviewAudioPlayer(AudioServices{&output_, &environment_});
     return *state_;
   }
 
@@ -37,8 +37,8 @@ class ReviewAudioStateTest : public AppStateTest {
   }
 
   std::vector<AudioRequest> playing(const AppState& state) {
-    auto player = state.review_audio.borrow();
-    return player->active_playback ? player->active_playback->items : std::vector<AudioRequest>{};
+    const ReviewAudioPlayer& player = state.review_audio;
+    return player.active_playback ? player.active_playback->items : std::vector<AudioRequest>{};
   }
 
   AudioRequest card_file(const char* name, CardSide side) {
@@ -106,11 +106,11 @@ TEST_F(ReviewAudioStateTest, TheCardListToggleAndTheEndOfAPass) {
   EXPECT_EQ(toggle_selected_card_audio(state), std::nullopt);
   play_end_of_pass_audio(state);  // Manual: silence
   EXPECT_TRUE(playing(state).empty());
-  EXPECT_FALSE(state.review_audio.borrow()->active_playback);
+  EXPECT_FALSE(state.review_audio.active_playback);
 
   AppState& automatic = open_with(ReviewAudioPolicy::Automatic, true);
   play_end_of_pass_audio(automatic);
-  EXPECT_TRUE(automatic.review_audio.borrow()->active_playback);  // the summary cue
+  EXPECT_TRUE(automatic.review_audio.active_playback);  // the summary cue
 }
 
 }  // namespace

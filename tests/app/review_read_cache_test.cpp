@@ -171,8 +171,8 @@ TEST_F(ReviewReadCacheTest, AReadInsideATransactionIsNotKeptPastItsRollback) {
 }
 
 TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
-  const auto counts = [&] { return load_ready_view_data(*state_, true).list->filter_counts; };
-  const auto reads = [&] { return state_->review_read_cache.borrow()->reads_run(); };
+  const auto counts = [&] { return load_ready_view_data(*state_).list->filter_counts; };
+  const auto reads = [&] { return state_->review_read_cache.reads_run(); };
   const auto first = counts();
   EXPECT_EQ(counts(), first);
   EXPECT_EQ(reads(), 2u) << "the schedules and the statistics, once";
@@ -181,7 +181,8 @@ TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
   const auto after_answer = counts();
   EXPECT_EQ(reads(), 4u);
   EXPECT_NE(after_answer, first);
-  EXPECT_EQ(after_answer, load_ready_view_data(opened(), true).list->filter_counts);
+  AppState reopened = opened();
+  EXPECT_EQ(after_answer, load_ready_view_data(reopened).list->filter_counts);
 }
 
 // The opening's check reads every answer anyway; the list's statistics come from that read, the same as a
@@ -194,11 +195,11 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) 
   for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
     SettingsSection options;
     options.calibration_recall_rule = rule;
-    const AppState reopened = opened(options);
+    AppState reopened = opened(options);
     ASSERT_EQ(reopened.deck.items().size(), 3u);
-    const auto kept = must_load(reopened.review_read_cache.borrow_mut()->load_review_stats(
-        reopened.review_store, reopened.deck.items(), rule));
-    EXPECT_EQ(reopened.review_read_cache.borrow()->reads_run(), 0u) << "no read of its own";
+    const auto kept = must_load(
+        reopened.review_read_cache.load_review_stats(reopened.review_store, reopened.deck.items(), rule));
+    EXPECT_EQ(reopened.review_read_cache.reads_run(), 0u) << "no read of its own";
     EXPECT_EQ(*kept, uncached(reopened.deck.items(), rule));
   }
 }
@@ -213,7 +214,7 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheSchedulesItsCheckRead) {
   AppState reopened = opened();
   const std::vector<StudyItem>& items = reopened.deck.items();
   ASSERT_EQ(items.size(), 4u);
-  auto& cache = *reopened.review_read_cache.borrow_mut();
+  auto& cache = reopened.review_read_cache;
   const auto kept = must_load(cache.load_schedules(reopened.review_store, items));
   EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
   const CardSchedulesByKey expected = must_load(read_study_item_schedules(reopened.review_store, items));

@@ -444,7 +444,7 @@ TEST_F(BundleCommandsTest, WhenTheRestoredAndThePreviousDeckFailTheUserMayQuit) 
   EXPECT_EQ(ui_.calls()[4].title, "No Deck Is Open");
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::NoDeckScreen, ScreenCallKind::CloseFrame}));
   // The empty stand-in store is still in place while the window closes: the tick must not count it.
-  EXPECT_TRUE(cell_->borrow()->review_store_is_placeholder);
+  EXPECT_TRUE(cell_->borrow_mut()->review_store_is_placeholder);
 }
 
 }  // namespace

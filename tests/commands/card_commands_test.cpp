@@ -37,7 +37,7 @@ class CardCommandsTest : public FlowTest {
   }
   void start_pass() { force_start_session(*cell_->borrow_mut()); }
   std::size_t card_count() { return cell_->borrow()->deck.cards().size(); }
-  ReviewStore& store() { return cell_->borrow()->review_store; }
+  ReviewStore& store() { return cell_->borrow_mut()->review_store; }
   std::int64_t states(std::string_view type) {
     return count("SELECT COUNT(*) FROM card_states WHERE state_type = '" + std::string(type) + "'");
   }
@@ -373,7 +373,7 @@ TEST_F(CardCommandsTest, ChangesThatHideTheSelectionDrawItOnTheTopRow) {
     const ReadyScreenModel& drawn = *screen_.drawn();
     ASSERT_TRUE(drawn.ready);
     EXPECT_EQ(drawn.ready->selected_row, c.expected ? std::optional<std::size_t>(0) : std::nullopt);
-    EXPECT_EQ(drawn, build_ready_screen_model(*cell_->borrow()));
+    EXPECT_EQ(drawn, read_and_build_ready_screen_model(*cell_->borrow_mut()));
   }
 }
 

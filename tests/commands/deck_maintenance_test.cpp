@@ -47,12 +47,12 @@ class DeckMaintenanceTest : public FlowTest {
     screen_.focused = ReadyFocus::CardList;
   }
   std::size_t reversed_cards() {
-    auto state = cell_->borrow();
+    auto state = cell_->borrow_mut();
     return list_reversed_card_keys(state->review_store)->size();
   }
   void reverse_all() { ASSERT_EQ(*make_eligible_cards_reversible(*cell_->borrow_mut()), 3u); }
   void answer(std::string_view key) {
-    expect_ok(record_review(cell_->borrow()->review_store, key, PromptGuess::NotAnswered,
+    expect_ok(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::NotAnswered,
                             RecallFeedback::Good, kOpenedAt));
   }
   std::string status() { return cell_->borrow()->status_text; }
@@ -222,7 +222,7 @@ TEST_F(DeckMaintenanceTest, NothingToReverseIsAStatusButNothingToUndoIsAnErrorBo
 TEST_F(DeckMaintenanceTest, AnUnreadableReversalTableStopsTheUndoBeforeTheQuestionAndTheReversalAtItsWrite) {
   open_three();
   break_table("card_reversals");
-  const std::string counting_error = count_last_bulk_reversal_of_deck(*cell_->borrow()).error();
+  const std::string counting_error = count_last_bulk_reversal_of_deck(*cell_->borrow_mut()).error();
   undo_last_bulk_reversal_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), (std::vector{box(MessageStyle::Error, "Could not edit card", counting_error)}));
   ui_.answer_yes_no(true);

@@ -44,7 +44,7 @@ QuizQuestionScript choose_wrong() {
 class ExamCommandsTest : public FlowTest {
  protected:
   void suspend(std::string_view key) {
-    expect_ok(set_card_suspended(cell_->borrow()->review_store, key, true, clock_));
+    expect_ok(set_card_suspended(cell_->borrow_mut()->review_store, key, true, clock_));
   }
   std::vector<std::string> status_bar() const {
     std::vector<std::string> texts;

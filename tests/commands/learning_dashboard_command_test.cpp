@@ -101,7 +101,7 @@ TEST_F(LearningDashboardCommandTest, WithoutAClipboardOnlyTheStatusSaysSo) {
 TEST_F(LearningDashboardCommandTest, AFailedGatheringShowsItsTextAndNoReport) {
   open_cell(2);
   break_table("review_events");
-  const std::string error = gather_learning_dashboard(*cell_->borrow()).error();
+  const std::string error = gather_learning_dashboard(*cell_->borrow_mut()).error();
   ASSERT_THAT(error, HasSubstr("review_events"));
   run();
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Error, "Could not show learning dashboard", error)});

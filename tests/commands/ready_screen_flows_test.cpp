@@ -79,7 +79,7 @@ class ReadyTickTest : public FlowTest {
 
 TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
   open_cell(3, always_options());
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", true, clock_));
+  ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:3", true, clock_));
   cell_->borrow_mut()->due_count_baseline.reset();
   const ReadyRefreshHooks hooks = recording_hooks();
 
@@ -88,7 +88,7 @@ TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
   EXPECT_EQ(baseline(), 2u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (suspended)"}));
 
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:3", false, clock_));
+  ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:3", false, clock_));
   ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_EQ(tones_, (std::vector<bool>{true}));
   EXPECT_EQ(baseline(), 3u);
@@ -162,8 +162,8 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   SettingsSection options = quiet_options();
   options.sound_notification_policy = SoundNotificationPolicy::WhenInTray;
   open_cell(3, options);
-  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:3", kOpenedAt + 60));
-  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:2", kOpenedAt + 120));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kOpenedAt + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:2", kOpenedAt + 120));
   cell_->borrow_mut()->due_count_baseline = 1;
 
   const std::filesystem::path runtime = dir_ / "runtime";
@@ -222,7 +222,7 @@ TEST_F(ReadyTickTest, ASelectionReusesTheLastDrawnListAndMatchesAFullBuild) {
   on_card_list_selection(cell_, screen_, 2);
   ASSERT_NE(screen_.drawn(), nullptr);
   EXPECT_EQ(screen_.drawn()->ready->selected_row, 2u);
-  EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
+  EXPECT_EQ(*screen_.drawn(), read_and_build_ready_screen_model(*cell_->borrow_mut()));
 }
 
 class TickReuseTest : public ReadyTickTest {
@@ -231,11 +231,13 @@ class TickReuseTest : public ReadyTickTest {
   void tick() {
     ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
     ASSERT_NE(screen_.drawn(), nullptr);
-    EXPECT_EQ(*screen_.drawn(), build_ready_screen_model(*cell_->borrow()));
+    EXPECT_EQ(*screen_.drawn(), read_and_build_ready_screen_model(*cell_->borrow_mut()));
+    // That build's exclusive borrow only read: the memo still describes the state.
+    if (tick_memo_) ++tick_memo_->state_writes;
   }
   std::uint64_t reused_ticks() const { return tick_memo_ ? tick_memo_->reused_ticks : 0; }
   void answer(const char* key) {
-    ASSERT_OK(record_review(cell_->borrow()->review_store, key, PromptGuess::ProbablyKnow,
+    ASSERT_OK(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::ProbablyKnow,
                             RecallFeedback::Good, kOpenedAt));
   }
   std::vector<std::uint64_t> filter_counts() const {
@@ -284,7 +286,7 @@ TEST_F(TickReuseTest, UnderATextFilterTheClockCountsMatchingActiveCardsOnly) {
   open_cell(3);
   answer("card:1");
   answer("card:2");
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:2", true, clock_));
+  ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:2", true, clock_));
   cell_->borrow_mut()->filter_text = " q ";
   const auto due = static_cast<std::size_t>(ReadyCardFilter::Due);
   const auto not_due = static_cast<std::size_t>(ReadyCardFilter::NotDue);
@@ -306,7 +308,7 @@ TEST_F(TickReuseTest, UnderATextFilterTheClockCountsMatchingActiveCardsOnly) {
 TEST_F(TickReuseTest, TheClockAloneMovesDeferralsAndDueCardsIntoRowsAndCounts) {
   open_cell(3);
   answer("card:1");
-  ASSERT_OK(defer_card_until(cell_->borrow()->review_store, "card:3", kOpenedAt + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kOpenedAt + 60));
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
   const auto due = static_cast<std::size_t>(ReadyCardFilter::Due);
   const auto not_due = static_cast<std::size_t>(ReadyCardFilter::NotDue);

@@ -101,7 +101,7 @@ TEST_F(RemoteDecksTest, WithoutALoginOnlyPublicDecksComeAndDownloadsHaveNoHistor
   EXPECT_EQ(requests_to("/api/v1/me/decks"), 0u);
   EXPECT_EQ(requests_to("/api/v1/decks/" + std::string(kOwnUuid) + "/download?kind=shared"), 1u);
   EXPECT_EQ(last_call().title, "Could Not Sync Deck");  // the fake server holds no bundle for it
-  EXPECT_FALSE(cell_->borrow()->review_store_is_placeholder);
+  EXPECT_FALSE(cell_->borrow_mut()->review_store_is_placeholder);
 }
 
 TEST_F(RemoteDecksTest, BrokenListAnswersAreReportedAndNoDialogOpens) {

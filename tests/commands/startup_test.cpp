@@ -61,7 +61,7 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   dir_.write("decks/mine.brelin-deck", kTwoCards);
   dir_.write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() +
                                "\nready_card_sort = prompt-text\nready_card_sort_direction = descending\n");
-  const auto state = start();
+  auto state = start();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->deck_path, dir_ / "decks/mine.brelin-deck");
   EXPECT_EQ(state->ready_card_sort, ReadyCardSort::PromptText);

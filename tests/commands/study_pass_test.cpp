@@ -10,6 +10,7 @@
 #include "commands/flow_fixtures.h"
 #include "commands/frame_close.h"
 #include "settings/credential_store.h"
+#include "test_support/statement_counter.h"
 
 namespace brelin::test {
 namespace {
@@ -237,6 +238,22 @@ TEST_F(StudyPassTest, AnswersAndDeferralsReadNoReversalRow) {
 
   ASSERT_TRUE(press(kTwo));
   ASSERT_TRUE(press(kThree));
+  EXPECT_EQ(events(), 1);
+}
+
+// The screen is read once and built from the reads: an answer that draws the next card reads each card-state
+// set once.
+TEST_F(StudyPassTest, AnAnswerWithTheNextCardDrawnReadsEachCardStateSetOnce) {
+  start_in(Phase::ResponseShown, 3);
+  cell_->borrow_mut()->selected_item_key = "card:3";
+  std::optional<StatementCounter> counter;
+  counter.emplace(cell_->borrow_mut()->review_store.db().handle());
+  ASSERT_TRUE(press(kTwo));
+  ASSERT_EQ(phase(), ReviewPhase::WaitingForGuess);
+  for (const char* type : {"'flag'", "'suspended'", "'deferred'"}) {
+    EXPECT_EQ(counter->count({"FROM card_states", type}), 1u) << type;
+  }
+  counter.reset();
   EXPECT_EQ(events(), 1);
 }
 

@@ -119,7 +119,7 @@ TEST_F(SyncDeckTest, ADownloadWhoseSyncStateCannotBeStoredSaysSo) {
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Deck Downloaded"), titles.end());
   EXPECT_EQ(last_call().title, "Could Not Sync Deck");
   EXPECT_NE(last_call().text.find(settings_path().string()), std::string::npos) << last_call().text;
-  EXPECT_FALSE(cell_->borrow()->review_store_is_placeholder);
+  EXPECT_FALSE(cell_->borrow_mut()->review_store_is_placeholder);
 }
 
 TEST_F(SyncDeckTest, AFailedDownloadReopensThePreviousDeck) {

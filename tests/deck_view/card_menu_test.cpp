@@ -86,7 +86,7 @@ TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
 // The flags themselves are tested on models (tests/app); here a drawn label and flag reach the menu bar.
 TEST_F(ReadyViewTest, DrawnMenusShowTheSelectedCardsLabelAndFlags) {
   open_numbered_in_cell(2);
-  ASSERT_OK(set_card_flagged(cell_->borrow()->review_store, "card:1", true, clock_));
+  ASSERT_OK(set_card_flagged(cell_->borrow_mut()->review_store, "card:1", true, clock_));
   cell_->borrow_mut()->selected_item_key = "card:1";
   draw_menus();
   EXPECT_EQ(menu_label(frame_.menu_item("menu_toggle_card_flag")), "Un&flag Selected Card\tCtrl-F");

@@ -171,7 +171,7 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   draw();
   EXPECT_EQ(unmarked_rows(), 0) << "an unchanged list is left alone";
 
-  ASSERT_OK(set_card_flagged(cell_->borrow()->review_store, "card:3", true, clock_));
+  ASSERT_OK(set_card_flagged(cell_->borrow_mut()->review_store, "card:3", true, clock_));
   cell_->borrow_mut()->filter_text = "Q";
   draw();
   EXPECT_EQ(rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (flagged)"}));
@@ -198,7 +198,7 @@ TEST_F(ReadyViewTest, RowsChangeByTheLeastStep) {
   mark_rows();
 
   cell_->borrow_mut()->filter_text = "Q";
-  ASSERT_OK(set_card_suspended(cell_->borrow()->review_store, "card:2", true, clock_));
+  ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:2", true, clock_));
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
   cell_->borrow_mut()->selected_item_key = "card:3";
   draw_list_filter(true);

@@ -38,14 +38,14 @@ class ReadyViewTest : public SessionTest {
   }
 
   // The screen drawn as the command flows draw it (the state updated first), without the audio.
-  void draw() { view_.draw(update_ready_screen(*cell_->borrow_mut())); }
+  void draw() { view_.draw(update_ready_screen(*cell_->borrow_mut()).model); }
   void draw_after_change(ReadyFocus focus = ReadyFocus::CardList) {
-    view_.draw_and_focus(update_ready_screen_after_change(*cell_->borrow_mut()), focus);
+    view_.draw_and_focus(update_ready_screen_after_change(*cell_->borrow_mut()).model, focus);
   }
   void draw_list_filter(bool text_changed) {
-    view_.draw_list_filter(update_ready_screen_selection(*cell_->borrow_mut()), text_changed);
+    view_.draw_list_filter(update_ready_screen_selection(*cell_->borrow_mut()).model, text_changed);
   }
-  void draw_menus() { view_.draw_menus(build_ready_screen_model(*cell_->borrow())); }
+  void draw_menus() { view_.draw_menus(read_and_build_ready_screen_model(*cell_->borrow_mut())); }
 
   std::vector<std::string> rows() const {
     std::vector<std::string> texts;

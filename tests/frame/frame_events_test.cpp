@@ -88,12 +88,12 @@ class FrameEventsTest : public testing::Test {
   }
 
   std::size_t flagged_count() {
-    auto keys = list_flagged_card_keys(context_->cell->borrow()->review_store);
+    auto keys = list_flagged_card_keys(context_->cell->borrow_mut()->review_store);
     return keys ? keys->size() : 0;
   }
 
   std::size_t deferred_count() {
-    auto keys = list_deferred_card_keys(context_->cell->borrow()->review_store, 0);
+    auto keys = list_deferred_card_keys(context_->cell->borrow_mut()->review_store, 0);
     return keys ? keys->size() : 0;
   }
 
