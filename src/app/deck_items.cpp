@@ -12,11 +12,17 @@ DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
   for (std::size_t position = 0; position < items_->size(); ++position) {
     position_by_key_.emplace((*items_)[position].key, position);
   }
+  quiz_responses_ = std::make_shared<const QuizResponseTables>(*items_);
 }
 
 const std::vector<StudyItem>& DeckItems::items() const {
   static const std::vector<StudyItem> no_items;
   return items_ ? *items_ : no_items;
+}
+
+const QuizResponseTables& DeckItems::quiz_responses() const {
+  static const QuizResponseTables no_items{std::span<const StudyItem>()};
+  return quiz_responses_ ? *quiz_responses_ : no_items;
 }
 
 std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {

@@ -19,6 +19,7 @@
 
 #include "engine/deck_format.h"
 #include "engine/study_item.h"
+#include "exams/quiz_response_table.h"
 
 namespace brelin {
 
@@ -47,11 +48,16 @@ class DeckItems {
   // The item with `key`, or null; the pointer lives as long as this snapshot is not replaced.
   const StudyItem* find(std::string_view key) const;
 
+  // The quiz's response tables of items(), each built on the first quiz that asks for it and shared by every
+  // copy of this snapshot, so that they go when the snapshot is replaced.
+  const QuizResponseTables& quiz_responses() const;
+
  private:
   std::vector<Datum> cards_;
   DatumKeySet reversed_keys_;
   std::shared_ptr<const std::vector<StudyItem>> items_;
   std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
+  std::shared_ptr<const QuizResponseTables> quiz_responses_;           // views into items_
 };
 
 // The keys of the items at `positions` of `items`, in the same order; positions past the end are left out.

@@ -16,6 +16,7 @@
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
+#include "exams/learning_dashboard_answers.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
@@ -132,31 +133,33 @@ DatumKeySet collect_deck_card_keys(std::span<const Datum> cards) {
   return keys;
 }
 
-// The answers the check read, tallied by the keys of the deck's study items, and the answers' change
-// marker from before the check: the card list's statistics without a second read of every answer. The
-// same for the stored schedules of those keys.
+// The answers the check read, folded for the statistics of the deck's study items, and the answers' change
+// marker from before the check: the card list's statistics and the dashboard without a second read of every
+// answer. The same for the stored schedules of those keys.
 struct CheckedAnswers {
-  AnswerTallyScan tallies;
+  std::shared_ptr<DashboardAnswerFold> fold;
   SqliteTableChangeMarker marker;
   CardSchedulesByKey schedules;
   SqliteTableChangeMarker schedules_marker;
 };
 
-// The keys build_study_items gives for `cards` with `reversed_keys`, in the same order.
-std::vector<std::string> study_item_keys(std::span<const Datum> cards, const DatumKeySet& reversed_keys) {
-  std::vector<std::string> keys;
-  keys.reserve(cards.size());
+// The items build_study_items gives for `cards` with `reversed_keys`, as the dashboard sees them, in order.
+std::vector<DashboardItem> study_item_keys(std::span<const Datum> cards, const DatumKeySet& reversed_keys) {
+  std::vector<DashboardItem> items;
+  items.reserve(cards.size());
   for (const Datum& card : cards) {
-    keys.push_back(datum_key_for(card));
-    if (!card.non_reversible && reversed_keys.contains(keys.back()))
-      keys.push_back(reverse_datum_key(keys.back()));
+    items.push_back({datum_key_for(card), false});
+    if (!card.non_reversible && reversed_keys.contains(items.back().key))
+      items.push_back({reverse_datum_key(items.back().key), true});
   }
-  return keys;
+  return items;
 }
 
-// A tally over the deck's study item keys, when the reversed keys and a trusted marker can be read; none
-// otherwise (the card list then reads the answers itself).
-std::optional<CheckedAnswers> start_answer_tallies(std::span<const Datum> cards, ReviewStore& store) {
+// A fold over the deck's study items at the clock's time (0 before 1970) under the options' recall rule,
+// when the reversed keys and a trusted marker can be read; none otherwise (the readers then read the
+// answers themselves).
+std::optional<CheckedAnswers> start_answer_fold(std::span<const Datum> cards, ReviewStore& store,
+                                                CalibrationRecallRule rule, const Clock& clock) {
   if (store.db().in_transaction()) return std::nullopt;
   auto marker = store.db().table_change_marker("review_events");
   if (!marker) return std::nullopt;
@@ -164,9 +167,12 @@ std::optional<CheckedAnswers> start_answer_tallies(std::span<const Datum> cards,
   if (!schedules_marker) return std::nullopt;
   auto reversed = list_reversed_card_keys(store);
   if (!reversed) return std::nullopt;
-  const std::vector<std::string> keys = study_item_keys(cards, *reversed);
-  const std::vector<std::string_view> views(keys.begin(), keys.end());
-  return CheckedAnswers{AnswerTallyScan(views), *marker, {}, *schedules_marker};
+  const auto now = read_clock_unix_seconds(clock);
+  return CheckedAnswers{std::make_shared<DashboardAnswerFold>(study_item_keys(cards, *reversed), rule,
+                                                              now ? now->unix_seconds : 0),
+                        *marker,
+                        {},
+                        *schedules_marker};
 }
 
 // Moves the history of each card's content key, when `stored` holds it, to the card's key.
@@ -191,6 +197,7 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
                                                           const std::optional<DatumKeySet>& stored_keys,
                                                           bool had_legacy_exclusions, const Clock& clock,
+                                                          CalibrationRecallRule rule,
                                                           std::optional<CheckedAnswers>& answers) {
   auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store)
                            : migrate_content_keys_to_card_ids(cards, store);
@@ -198,10 +205,11 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
-  answers = start_answer_tallies(cards, store);
+  answers = start_answer_fold(cards, store, rule, clock);
   DatumKeySet unseen_keys = collect_deck_card_keys(cards);
   if (auto checked = check_review_store(store, cards,
-                                        {.answers = answers ? &answers->tallies : nullptr,
+                                        {.answer_keys = answers ? &answers->fold->keys() : nullptr,
+                                         .answers = answers ? answers->fold.get() : nullptr,
                                          .schedules = answers ? &answers->schedules : nullptr,
                                          .without_first_seen = &unseen_keys});
       !checked)
@@ -237,31 +245,25 @@ std::optional<std::string> write_daily_backup(const OpeningContext& context,
                                                           error);
 }
 
-// Whether the check tallied the answers of every key of `items`.
-bool tallies_hold_every_item(const AnswerTallyScan& tallies, std::span<const StudyItem> items) {
-  return std::ranges::all_of(items, [&](const StudyItem& item) { return tallies.holds(item.key); });
+// Whether the check folded the answers of every key of `items`.
+bool fold_holds_every_item(const DashboardAnswerFold& fold, std::span<const StudyItem> items) {
+  return std::ranges::all_of(items,
+                             [&](const StudyItem& item) { return fold.keys().find(item.key).has_value(); });
 }
 
-// Hands the statistics of the answers the check read to the card list, when they cover every study item
-// of the opened deck; a key they do not hold would cost a read of its own, so the list then reads them all.
-void keep_checked_answer_stats(AppState& state, const CheckedAnswers& answers) {
+// Hands the answers the check folded to the card list and the dashboard, when they cover every study item
+// of the opened deck; a key they do not hold would cost a read of its own, so the readers then read them
+// all.
+void keep_checked_answer_fold(AppState& state, const CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
-  if (!tallies_hold_every_item(answers.tallies, items)) return;
-  std::vector<std::string_view> keys;
-  keys.reserve(items.size());
-  for (const StudyItem& item : items) keys.push_back(item.key);
-  const CalibrationRecallRule rule = state.options.calibration_recall_rule;
-  auto stats = answers.tallies.summaries(state.review_store, keys, rule);
-  if (!stats) return;
-  state.review_read_cache.keep_review_stats(items, rule, answers.marker,
-                                            std::make_shared<const AttemptSummariesByKey>(std::move(*stats)));
+  if (!fold_holds_every_item(*answers.fold, items)) return;
+  state.review_read_cache.keep_answer_fold(items, answers.marker, answers.fold);
 }
 
 // Hands the schedules the check read to the card list, when they were read for exactly its study items.
 void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
-  if (answers.tallies.key_index().size() != items.size() || !tallies_hold_every_item(answers.tallies, items))
-    return;
+  if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
   state.review_read_cache.keep_schedules(
       items, answers.schedules_marker,
       std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
@@ -314,8 +316,8 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     context.deck_rewritten = true;
   }
   std::optional<CheckedAnswers> answers;
-  if (auto current =
-          bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(), *services.clock, answers);
+  if (auto current = bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(),
+                                                *services.clock, options.calibration_recall_rule, answers);
       !current) {
     return fail(database_error_text(context, current.error()));
   }
@@ -363,7 +365,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .language = language,
                  .services = services};
   if (opened->answers) {
-    keep_checked_answer_stats(state, *opened->answers);
+    keep_checked_answer_fold(state, *opened->answers);
     keep_checked_schedules(state, *opened->answers);
   }
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;

@@ -67,8 +67,8 @@ std::optional<QuizRun> start_quiz_session(AppState& state, const QuizSetup& setu
   auto basis = prepare_draw(state);
   if (!basis) return std::nullopt;
   const std::int64_t now = basis->clock.unix_seconds;
-  auto build =
-      build_quiz_session(basis->items, basis->sessionable, setup, basis->clock.unix_nanoseconds, now);
+  auto build = build_quiz_session(state.deck.quiz_responses(), basis->sessionable, setup,
+                                  basis->clock.unix_nanoseconds, now);
   if (!build) {
     drop_review_session(state.session);
     state.status_text = quiz_build_error_text(state.language, build.error());

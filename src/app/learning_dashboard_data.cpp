@@ -42,23 +42,6 @@ Result<void, std::string> load_first_seen(AppState& state, std::optional<std::in
   return Ok{};
 }
 
-// Every stored answer of the items' keys, from one scan; a key whose answers were stored out of time order (a
-// clock set back) has what depends on their order taken again from its history read in time order.
-Result<void, std::string> fold_stored_answers(AppState& state, DashboardAnswerFold& answers) {
-  if (auto fed = feed_stored_answers(state.review_store, answers.keys(), answers); !fed)
-    return fail(review_store_error_text(fed.error()));
-  std::vector<AnswerMark> marks;
-  for (const std::uint32_t number : answers.keys_out_of_time_order()) {
-    auto history = load_review_history(state.review_store, answers.keys().key(number));
-    if (!history) return fail(review_store_error_text(history.error()));
-    marks.clear();
-    for (const ReviewEvent& event : *history)
-      marks.push_back({event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
-    answers.refold_in_time_order(number, marks);
-  }
-  return Ok{};
-}
-
 }  // namespace
 
 Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state) {
@@ -81,21 +64,22 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(A
     input.items.push_back(DashboardItem{item.key, item.is_reverse});
   }
   const std::optional<std::int64_t> now = clock_reading(state);
-  DashboardAnswerFold answers(input.items, state.options.calibration_recall_rule, now.value_or(0));
-  if (auto folded = fold_stored_answers(state, answers); !folded) return fail(std::move(folded).error());
+  auto answers = state.review_read_cache.load_answer_fold(
+      state.review_store, items, state.options.calibration_recall_rule, now.value_or(0));
+  if (!answers) return fail(std::move(answers).error());
   auto passes = load_review_passes_touching_keys(state.review_store, key_set);
   if (!passes) return fail(review_store_error_text(passes.error()));
   input.review_passes = std::move(*passes);
 
   if (auto first_seen = load_first_seen(state, now, input); !first_seen)
     return fail(std::move(first_seen).error());
-  return GatheredLearningDashboard{std::move(input), std::move(answers), now.value_or(0)};
+  return GatheredLearningDashboard{std::move(input), std::move(*answers), now.value_or(0)};
 }
 
 Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(AppState& state) {
   auto gathered = gather_learning_dashboard_input(state);
   if (!gathered) return fail(std::move(gathered).error());
-  const LearningDashboardModel model = build_learning_dashboard_model(gathered->input, gathered->answers);
+  const LearningDashboardModel model = build_learning_dashboard_model(gathered->input, *gathered->answers);
   return render_learning_dashboard_text(state.language, model);
 }
 

@@ -21,7 +21,7 @@ namespace brelin {
 // corrected). Errors: the first failing load's text.
 struct GatheredLearningDashboard {
   LearningDashboardInput input;
-  DashboardAnswerFold answers;
+  SharedAnswerFold answers;
   std::int64_t now = 0;
 };
 [[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state);

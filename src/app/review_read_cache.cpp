@@ -17,16 +17,64 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
+// A fold's keys whose answers were not stored in time order, folded again from their histories.
+Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
+  std::vector<AnswerMark> marks;
+  for (const std::uint32_t number : fold.keys_out_of_time_order()) {
+    auto history = load_review_history(store, fold.keys().key(number));
+    if (!history) return fail(review_store_error_text(history.error()));
+    marks.clear();
+    for (const ReviewEvent& event : *history)
+      marks.push_back({event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
+    fold.refold_in_time_order(number, marks);
+  }
+  return Ok{};
+}
+
 }  // namespace
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
   if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
   schedules_.reset();
-  stats_.reset();
+  forget_answers();
   item_schedules_.reset();
   keys_.clear();
   keys_.reserve(items.size());
   for (const StudyItem& item : items) keys_.push_back(item.key);
+}
+
+void ReviewReadCache::forget_answers() {
+  stats_.reset();
+  fold_.reset();
+}
+
+// The kept fold, copied first when a caller still holds it, so that what was handed out never changes.
+std::shared_ptr<DashboardAnswerFold> ReviewReadCache::own_fold() {
+  if (fold_->value.use_count() > 1) fold_->value = std::make_shared<DashboardAnswerFold>(*fold_->value);
+  return fold_->value;
+}
+
+std::shared_ptr<AttemptSummariesByKey> ReviewReadCache::own_stats() {
+  if (stats_->value.use_count() > 1) stats_->value = std::make_shared<AttemptSummariesByKey>(*stats_->value);
+  return stats_->value;
+}
+
+Result<void, std::string> ReviewReadCache::fold_out_of_order_keys_in_time_order(ReviewStore& store) {
+  if (fold_->value->keys_out_of_time_order().empty()) return Ok{};
+  return refold_keys_out_of_time_order(store, *own_fold());
+}
+
+Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(ReviewStore& store,
+                                                                                CalibrationRecallRule rule) {
+  if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered)
+    return fail(std::move(ordered).error());
+  AttemptSummariesByKey summaries;
+  summaries.reserve(keys_.size());
+  for (const std::string& key : keys_) {
+    if (const KeyAnswerFacts* facts = fold_->value->facts_of(key))
+      summaries.emplace(key, facts->tally.summary(rule));
+  }
+  return summaries;
 }
 
 Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(ReviewStore& store,
@@ -36,22 +84,79 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
   const auto marker = trusted_change_marker(store, "review_events");
   if (marker && stats_ && stats_->marker == *marker && stats_rule_ == rule) return stats_->value;
   stats_.reset();
-  ++reads_run_;
-  auto stats = load_study_item_review_stats(store, items, rule);
+  Result<AttemptSummariesByKey, std::string> stats = AttemptSummariesByKey{};
+  if (marker && fold_ && fold_->marker == *marker) {
+    stats = summaries_from_fold(store, rule);
+  } else {
+    ++reads_run_;
+    stats = load_study_item_review_stats(store, items, rule);
+  }
   if (!stats) return fail(std::move(stats).error());
-  auto shared = std::make_shared<const AttemptSummariesByKey>(std::move(*stats));
+  auto shared = std::make_shared<AttemptSummariesByKey>(std::move(*stats));
   if (marker) {
-    stats_ = Kept<SharedReviewStats>{*marker, shared};
+    stats_ = Kept<std::shared_ptr<AttemptSummariesByKey>>{*marker, shared};
     stats_rule_ = rule;
   }
-  return shared;
+  return SharedReviewStats(shared);
 }
 
-void ReviewReadCache::keep_review_stats(std::span<const StudyItem> items, CalibrationRecallRule rule,
-                                        const SqliteTableChangeMarker& marker, SharedReviewStats stats) {
+Result<SharedAnswerFold, std::string> ReviewReadCache::load_answer_fold(ReviewStore& store,
+                                                                        std::span<const StudyItem> items,
+                                                                        CalibrationRecallRule rule,
+                                                                        std::int64_t now) {
   keep_keys_of(items);
-  stats_ = Kept<SharedReviewStats>{marker, std::move(stats)};
-  stats_rule_ = rule;
+  const auto marker = trusted_change_marker(store, "review_events");
+  if (marker && fold_ && fold_->marker == *marker && fold_->value->rule() == rule &&
+      fold_->value->now() <= now) {
+    if (fold_->value->now() != now) own_fold()->move_to(now);
+    if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered)
+      return fail(std::move(ordered).error());
+    return SharedAnswerFold(fold_->value);
+  }
+  fold_.reset();
+  ++reads_run_;
+  std::vector<DashboardItem> dashboard_items;
+  dashboard_items.reserve(items.size());
+  for (const StudyItem& item : items) dashboard_items.push_back({item.key, item.is_reverse});
+  auto fold = std::make_shared<DashboardAnswerFold>(dashboard_items, rule, now);
+  if (auto fed = feed_stored_answers(store, fold->keys(), *fold); !fed)
+    return fail(review_store_error_text(fed.error()));
+  if (auto ordered = refold_keys_out_of_time_order(store, *fold); !ordered)
+    return fail(std::move(ordered).error());
+  if (marker) fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{*marker, fold};
+  return SharedAnswerFold(fold);
+}
+
+void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
+                                       const SqliteTableChangeMarker& marker,
+                                       std::shared_ptr<DashboardAnswerFold> fold) {
+  keep_keys_of(items);
+  stats_.reset();
+  fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{marker, std::move(fold)};
+}
+
+std::optional<SqliteTableChangeMarker> ReviewReadCache::marker_before_answer(ReviewStore& store) {
+  return trusted_change_marker(store, "review_events");
+}
+
+void ReviewReadCache::note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
+                                  const std::optional<SqliteTableChangeMarker>& before) {
+  const auto after = trusted_change_marker(store, "review_events");
+  if (!before || !after) return forget_answers();
+  if (fold_ && fold_->marker == *before) {
+    if (const auto number = fold_->value->keys().find(key)) own_fold()->add(*number, answer);
+    fold_->marker = *after;
+  } else {
+    fold_.reset();
+  }
+  if (!stats_ || stats_->marker != *before) return stats_.reset();
+  // The key's summary as a read of its own gives it: one look-up in the key index.
+  auto history = load_review_history(store, key);
+  if (!history) return stats_.reset();
+  // Only the items' keys have a summary.
+  if (stats_->value->contains(std::string(key)))
+    own_stats()->at(std::string(key)) = summarize_attempt_history(*history, stats_rule_);
+  stats_->marker = *after;
 }
 
 Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewStore& store,

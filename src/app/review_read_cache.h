@@ -1,8 +1,10 @@
-// The reads of the review database that the card list repeats on every refresh, kept between list
-// computations: the stored schedules of the deck's items and their review statistics (a scan of every stored
-// answer). A kept read is handed out again while the item keys and the change marker of the table it reads
-// are the same as when it was read (and, for the statistics, the recall rule), so that flagging or
-// suspending a card does not read a million answers again.
+// The reads of the review database that the card list and the learning dashboard repeat, kept between
+// computations: the stored schedules of the deck's items, their review statistics and the dashboard's fold
+// of their answers (each a scan of every stored answer). A kept read is handed out again while the item keys
+// and the change marker of the table it reads are the same as when it was read (and, for the statistics,
+// the recall rule), so that flagging or suspending a card does not read a million answers again. The
+// answers are folded once per opening, by the opening's check, and kept current answer by answer; any
+// other change of the answers forgets them.
 //
 // Ownership: one cache per application state (a new deck starts with an empty one); each kept read is shared,
 // read-only, with every list computation that asked for it.
@@ -20,11 +22,13 @@
 #include "engine/review_statistics.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
+#include "exams/learning_dashboard_answers.h"
 
 namespace brelin {
 
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
+using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
 
 // Each item's schedule (null for none) in item order, pointing into `by_key`, which it keeps alive.
 struct ItemSchedules {
@@ -41,10 +45,26 @@ class ReviewReadCache {
                                                                          std::span<const StudyItem> items,
                                                                          CalibrationRecallRule rule);
 
-  // Keeps `stats`, read for `items` under `rule` while review_events stood at `marker` (taken outside a
-  // transaction), as if load_review_stats had read them: the deck's opening tallies them during its check.
-  void keep_review_stats(std::span<const StudyItem> items, CalibrationRecallRule rule,
-                         const SqliteTableChangeMarker& marker, SharedReviewStats stats);
+  // The answers of `items` folded for the learning dashboard at `now` under `rule`, each key's answers in
+  // time order: the kept fold moved on to `now`, or every answer read anew (and kept).
+  // Errors: the review store's error text; a failure is never kept.
+  [[nodiscard]] Result<SharedAnswerFold, std::string> load_answer_fold(ReviewStore& store,
+                                                                       std::span<const StudyItem> items,
+                                                                       CalibrationRecallRule rule,
+                                                                       std::int64_t now);
+
+  // Keeps `fold`, made for `items` and fed every stored answer while review_events stood at `marker` (taken
+  // outside a transaction): the deck's opening folds them during its check. The review statistics are
+  // then taken from it instead of a read of every answer.
+  void keep_answer_fold(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
+                        std::shared_ptr<DashboardAnswerFold> fold);
+
+  // The answers' change marker to take just before an answer is stored (none inside a transaction).
+  std::optional<SqliteTableChangeMarker> marker_before_answer(ReviewStore& store);
+  // After `answer` was stored under `key`: the kept statistics and fold take it in when they were current
+  // at `before`, so that neither reads every answer again; otherwise they are forgotten.
+  void note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
+                   const std::optional<SqliteTableChangeMarker>& before);
 
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
@@ -76,7 +96,16 @@ class ReviewReadCache {
 
   std::vector<std::string> keys_;
   std::optional<Kept<SharedCardSchedules>> schedules_;
-  std::optional<Kept<SharedReviewStats>> stats_;
+  // Each kept with a table that the answers' marker owns: stats_ is derived from fold_ when there is one.
+  void forget_answers();
+  std::shared_ptr<DashboardAnswerFold> own_fold();
+  std::shared_ptr<AttemptSummariesByKey> own_stats();
+  Result<AttemptSummariesByKey, std::string> summaries_from_fold(ReviewStore& store,
+                                                                 CalibrationRecallRule rule);
+  Result<void, std::string> fold_out_of_order_keys_in_time_order(ReviewStore& store);
+
+  std::optional<Kept<std::shared_ptr<AttemptSummariesByKey>>> stats_;
+  std::optional<Kept<std::shared_ptr<DashboardAnswerFold>>> fold_;
   SharedItemSchedules item_schedules_;  // of the kept schedules, when asked for
   CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;

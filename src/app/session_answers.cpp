@@ -107,6 +107,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
+  const auto before = state.review_read_cache.marker_before_answer(state.review_store);
   auto event = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
                                  grade, *state.services.clock);
   if (!event) {
@@ -114,6 +115,9 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
         state.language, path_display_text(state.review_db_path), review_store_error_text(event.error()));
     return std::nullopt;
   }
+  state.review_read_cache.note_answer(
+      state.review_store, item->key,
+      {event->reviewed_at_unix_seconds, event->prompt_guess, event->recall_feedback}, before);
   const std::uint64_t position = count_answer(session, event->id, grade);
   if (position != session.queue.size()) {
     state.status_text =

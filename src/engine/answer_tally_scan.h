@@ -17,7 +17,7 @@
 
 namespace brelin {
 
-class AnswerTallyScan {
+class AnswerTallyScan final : public StoredAnswerSink {
  public:
   explicit AnswerTallyScan(std::span<const std::string_view> keys);
 
@@ -26,15 +26,15 @@ class AnswerTallyScan {
   // Whether `key` (hashed by look_ahead, or not) is one of the keys given.
   bool holds(std::string_view key, std::uint64_t key_hash) const;
   bool holds(std::string_view key) const { return holds(key, TextKeyIndex::hash(key)); }
-  // The keys given, numbered as add_to numbers the tallies.
+  // The keys given, numbered as add numbers the tallies.
   const TextKeyIndex& key_index() const { return slots_; }
   // Feeds one stored answer; answers must come in id order. An answer of a key not given is ignored.
   void add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer);
   // The same for the key numbered `tally` by key_index(), without looking the key up again.
-  void add_to(std::uint32_t tally, const AnswerMark& answer);
+  void add(std::uint32_t tally, const AnswerMark& answer) override;
   void add(std::string_view key, const ReviewEvent& answer) { add(key, look_ahead(key), answer); }
   // Drops every answer fed so far, keeping the keys.
-  void forget_answers();
+  void start_again() override;
 
   // The summary of every key of `keys` (duplicates allowed) under `rule`, each exactly what
   // summarize_attempt_history gives for load_review_history of that key, once every stored answer has been

@@ -10,17 +10,6 @@
 namespace brelin {
 namespace {
 
-// A tally scan fed as a sink: its tally numbers are its key index's numbers.
-class TallySink final : public StoredAnswerSink {
- public:
-  explicit TallySink(AnswerTallyScan& scan) : scan_(scan) {}
-  void add(std::uint32_t number, const AnswerMark& answer) override { scan_.add_to(number, answer); }
-  void start_again() override { scan_.forget_answers(); }
-
- private:
-  AnswerTallyScan& scan_;
-};
-
 Result<void, ReviewStoreError> step_through_stored_answers(ReviewStore& store, const TextKeyIndex& keys,
                                                            StoredAnswerSink& sink) {
   auto statement = store.db().prepare("SELECT " + std::string(review_rows::kAnswerTallyColumns) +
@@ -70,12 +59,12 @@ bool AnswerTallyScan::holds(std::string_view key, std::uint64_t key_hash) const 
 
 void AnswerTallyScan::add(std::string_view key, std::uint64_t key_hash, const ReviewEvent& answer) {
   if (const std::optional<std::uint32_t> slot = slots_.find(key, key_hash))
-    add_to(*slot, {answer.reviewed_at_unix_seconds, answer.prompt_guess, answer.recall_feedback});
+    add(*slot, AnswerMark{answer.reviewed_at_unix_seconds, answer.prompt_guess, answer.recall_feedback});
 }
 
-void AnswerTallyScan::forget_answers() { tallies_.assign(tallies_.size(), KeyTally{}); }
+void AnswerTallyScan::start_again() { tallies_.assign(tallies_.size(), KeyTally{}); }
 
-void AnswerTallyScan::add_to(std::uint32_t tally, const AnswerMark& answer) {
+void AnswerTallyScan::add(std::uint32_t tally, const AnswerMark& answer) {
   KeyTally& entry = tallies_[tally];
   if (entry.answered && answer.reviewed_at_unix_seconds < entry.latest_answer_at)
     entry.out_of_time_order = true;
@@ -109,8 +98,7 @@ Result<AttemptSummariesByKey, ReviewStoreError> load_attempt_summaries(ReviewSto
                                                                        std::span<const std::string_view> keys,
                                                                        CalibrationRecallRule rule) {
   AnswerTallyScan scan(keys);
-  TallySink sink(scan);
-  if (auto fed = feed_stored_answers(store, scan.key_index(), sink); !fed)
+  if (auto fed = feed_stored_answers(store, scan.key_index(), scan); !fed)
     return fail(std::move(fed).error());
   return scan.summaries(store, keys, rule);
 }

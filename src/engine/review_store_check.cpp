@@ -41,34 +41,44 @@ bool has_nested_reverse_key(std::string_view key) {
   return ends_with_reverse(key) && ends_with_reverse(key.substr(0, key.size() - kReverseSuffix.size()));
 }
 
+// Where the check hands the answers it reads: the sink, and the keys that number them.
+struct AnswerFeed {
+  const TextKeyIndex* keys = nullptr;
+  StoredAnswerSink* sink = nullptr;
+};
+
 // The step-by-step reading of the answers, which reports every fault of a row in its own words. Every answer
-// checked is also handed to `answers` when there is one.
-CheckResult step_through_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+// checked is also handed to the feed when there is one.
+CheckResult step_through_review_events(ReviewStore& store, const AnswerFeed& feed) {
   return for_each_row(
       store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
-      [event = ReviewEvent{}, answers](const SqliteStatement& row) mutable -> CheckResult {
+      [event = ReviewEvent{}, feed](const SqliteStatement& row) mutable -> CheckResult {
         auto key = row.column_text_view(1);
         if (!key) return fail(std::move(key).error());
-        const std::uint64_t key_hash = answers != nullptr ? answers->look_ahead(*key) : 0;
+        const std::uint64_t key_hash = feed.sink != nullptr ? TextKeyIndex::hash(*key) : 0;
+        if (feed.sink != nullptr) feed.keys->prefetch(key_hash);
         if (auto read = review_rows::read_review_event_answer(row, event); !read) return read;
         if (auto nested = check_no_nested_reverse_key("review_events", *key); !nested) return nested;
-        if (answers != nullptr) answers->add(*key, key_hash, event);
+        if (feed.sink == nullptr) return Ok{};
+        if (const auto number = feed.keys->find(*key, key_hash))
+          feed.sink->add(*number,
+                         {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
         return Ok{};
       });
 }
 
-CheckResult check_review_events(ReviewStore& store, AnswerTallyScan* answers) {
+CheckResult check_review_events(ReviewStore& store, const AnswerFeed& feed) {
   // The same rules checked from inside SQLite's scan first, which costs far less per answer; a row that
   // breaks one, or a scan that cannot run this way, leaves the wording to the step-by-step reading.
   auto visited = review_rows::visit_numbered_answers(
-      store.db(), answers != nullptr ? &answers->key_index() : nullptr,
-      [answers](std::uint32_t tally, const AnswerMark& mark) { answers->add_to(tally, mark); },
+      store.db(), feed.sink != nullptr ? feed.keys : nullptr,
+      [&feed](std::uint32_t number, const AnswerMark& mark) { feed.sink->add(number, mark); },
       [](const review_rows::VisitedAnswer& answer) { return !has_nested_reverse_key(answer.key); });
   if (!visited) return fail(std::move(visited).error());
   if (*visited) return Ok{};
-  if (answers != nullptr) answers->forget_answers();
-  return step_through_review_events(store, answers);
+  if (feed.sink != nullptr) feed.sink->start_again();
+  return step_through_review_events(store, feed);
 }
 
 CheckResult check_schedule(const CardSchedule& schedule) {
@@ -86,24 +96,26 @@ CheckResult check_schedule(const CardSchedule& schedule) {
 }
 
 // Every schedule checked whose key `kept_keys` holds is also put in `kept`, when both are there.
-CheckResult check_card_schedules(ReviewStore& store, const AnswerTallyScan* kept_keys,
+CheckResult check_card_schedules(ReviewStore& store, const TextKeyIndex* kept_keys,
                                  CardSchedulesByKey* kept) {
   if (kept_keys == nullptr) kept = nullptr;
-  if (kept != nullptr) kept->reserve(kept_keys->key_index().size());
+  if (kept != nullptr) kept->reserve(kept_keys->size());
   return for_each_row(
       store,
       "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
       [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
         // The key's place is fetched while the row is read; a key that is not text fails in the read.
         std::uint64_t key_hash = 0;
-        if (auto key = row.column_text_view(0); key && kept != nullptr)
-          key_hash = kept_keys->look_ahead(*key);
+        if (auto key = row.column_text_view(0); key && kept != nullptr) {
+          key_hash = TextKeyIndex::hash(*key);
+          kept_keys->prefetch(key_hash);
+        }
         auto columns = review_rows::read_card_schedule_row(row);
         if (!columns) return fail(std::move(columns).error());
         auto schedule = decode_card_schedule_row(std::move(*columns));
         if (!schedule) return fail(std::move(schedule).error());
         if (auto checked = check_schedule(*schedule); !checked) return checked;
-        if (kept != nullptr && kept_keys->holds(schedule->datum_key, key_hash)) {
+        if (kept != nullptr && kept_keys->find(schedule->datum_key, key_hash)) {
           std::string key = schedule->datum_key;
           kept->emplace(std::move(key), std::move(*schedule));
         }
@@ -221,9 +233,11 @@ Result<void, ReviewStoreError> check_card_reversals_against_deck(ReviewStore& st
 
 Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<const Datum> deck_cards,
                                                   const ReviewStoreCheckReads& reads) {
-  if (auto events = check_review_events(store, reads.answers); !events) return events;
-  if (auto schedules = check_card_schedules(store, reads.answers, reads.schedules); !schedules)
-    return schedules;
+  const AnswerFeed feed = reads.answers != nullptr && reads.answer_keys != nullptr
+                              ? AnswerFeed{reads.answer_keys, reads.answers}
+                              : AnswerFeed{};
+  if (auto events = check_review_events(store, feed); !events) return events;
+  if (auto schedules = check_card_schedules(store, feed.keys, reads.schedules); !schedules) return schedules;
   if (auto states = check_card_states(store); !states) return states;
   if (auto first_seen = check_first_seen(store, reads.without_first_seen); !first_seen) return first_seen;
   if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;

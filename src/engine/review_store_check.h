@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "common/result.h"
-#include "engine/answer_tally_scan.h"
+#include "common/text_key_index.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
@@ -28,9 +28,11 @@ namespace brelin {
 // What the check hands on of the rows it reads, so that its caller need not read them again. Each is
 // optional; after a failure each holds part of what it would.
 struct ReviewStoreCheckReads {
-  // Fed every stored answer in id order, so that the statistics need no read of their own.
-  AnswerTallyScan* answers = nullptr;
-  // With `answers`: given the stored schedule of every key `answers` holds; once the check passes, what
+  // The keys whose answers and schedules are handed on; with `answers`.
+  const TextKeyIndex* answer_keys = nullptr;
+  // Fed every stored answer of `answer_keys` in id order, so that the statistics need no read of their own.
+  StoredAnswerSink* answers = nullptr;
+  // With `answers`: given the stored schedule of every key of `answer_keys`; once the check passes, what
   // load_card_schedules gives for those keys.
   CardSchedulesByKey* schedules = nullptr;
   // Loses every key that has a first-seen record, so that what is left has none.

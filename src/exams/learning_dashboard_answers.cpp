@@ -1,5 +1,6 @@
 #include "exams/learning_dashboard_answers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "exams/learning_dashboard_model_steps.h"
@@ -119,18 +120,30 @@ void DashboardAnswerFold::add_in_order(KeyAnswerFacts& facts, const AnswerMark& 
   facts.tally.add(answer.prompt_guess, answer.recall_feedback);
 }
 
-void DashboardAnswerFold::add_marks(KeyAnswerFacts& facts, const AnswerMark& answer, std::size_t age) const {
+// Sets `mark` and keeps the newest time it was set at.
+void mark_at(bool& mark, std::int64_t& newest_at, std::int64_t at) {
+  newest_at = mark ? std::max(newest_at, at) : at;
+  mark = true;
+}
+
+void DashboardAnswerFold::add_marks(KeyAnswerFacts& facts, const AnswerMark& answer) const {
   const std::uint8_t guess = prompt_guess_value(answer.prompt_guess);
   if (guess == 0) return;
   const bool recalled = recalled_under(answer.recall_feedback, rule_);
-  if (guess >= 3 && !recalled) {
-    facts.high_confidence_failure = true;
-    if (age == 0) facts.recent_high_confidence_failure = true;
-  }
-  if (guess <= 2 && recalled) {
-    facts.low_confidence_success = true;
-    if (age == 0) facts.recent_low_confidence_success = true;
-  }
+  const std::int64_t at = answer.reviewed_at_unix_seconds;
+  if (guess >= 3 && !recalled)
+    mark_at(facts.high_confidence_failure, facts.newest_high_confidence_failure_at, at);
+  if (guess <= 2 && recalled)
+    mark_at(facts.low_confidence_success, facts.newest_low_confidence_success_at, at);
+}
+
+void DashboardAnswerFold::count_answer(std::uint32_t number, std::uint8_t guess, std::size_t grade,
+                                       std::size_t age, std::array<ClassCounts, 3>& counts) const {
+  const std::size_t answer_class = (guess * kGrades + grade) * kAges + age;
+  const SetWeights& weights = weights_[number];
+  counts[0][answer_class] += weights.all;
+  counts[1][answer_class] += weights.standard;
+  counts[2][answer_class] += weights.reverse;
 }
 
 void DashboardAnswerFold::add(std::uint32_t number, const AnswerMark& answer) {
@@ -140,15 +153,18 @@ void DashboardAnswerFold::add(std::uint32_t number, const AnswerMark& answer) {
   add_in_order(facts, answer, facts.answers);
   facts.latest_answer_at = at;
   ++facts.answers;
-  const std::size_t age = age_of(at);
-  add_marks(facts, answer, age);
-  const std::size_t grade = recall_feedback_value(answer.recall_feedback) - 1U;
-  const std::size_t answer_class = (prompt_guess_value(answer.prompt_guess) * kGrades + grade) * kAges + age;
+  add_marks(facts, answer);
+  const std::uint8_t guess = prompt_guess_value(answer.prompt_guess);
+  const auto grade = static_cast<std::uint8_t>(recall_feedback_value(answer.recall_feedback) - 1U);
+  // Only an answer older than 30 days keeps its age as time goes on.
+  if (age_of(at) == kOlderAge) {
+    count_answer(number, guess, grade, kOlderAge, counts_);
+  } else {
+    recent_.push_back({at, number, guess, grade});
+  }
   const SetWeights& weights = weights_[number];
   const std::array<std::uint32_t, 3> set_weights{weights.all, weights.standard, weights.reverse};
-  const std::uint8_t guess = prompt_guess_value(answer.prompt_guess);
   for (std::size_t set = 0; set < set_weights.size(); ++set) {
-    counts_[set][answer_class] += set_weights[set];
     // Summed answer by answer, in the order given, as the figures were always summed.
     if (guess == 0) continue;
     for (std::uint32_t item = 0; item < set_weights[set]; ++item) {
@@ -160,9 +176,16 @@ void DashboardAnswerFold::add(std::uint32_t number, const AnswerMark& answer) {
   if (days_.empty() || days_.back() != day) days_.push_back(day);
 }
 
+bool DashboardAnswerFold::move_to(std::int64_t now) {
+  if (now < now_) return false;
+  now_ = now;
+  return true;
+}
+
 void DashboardAnswerFold::start_again() {
   facts_.assign(facts_.size(), KeyAnswerFacts{});
   counts_ = {};
+  recent_.clear();
   target_sums_ = {};
   days_.clear();
 }
@@ -192,7 +215,10 @@ const KeyAnswerFacts* DashboardAnswerFold::facts_of(std::string_view key) const 
 }
 
 void DashboardAnswerFold::add_answer_counts(DashboardItemSet set, DashboardGroupStats& stats) const {
-  const ClassCounts& counts = counts_[static_cast<std::size_t>(set)];
+  std::array<ClassCounts, 3> all_counts = counts_;
+  for (const RecentAnswer& answer : recent_)
+    count_answer(answer.number, answer.guess, answer.grade, age_of(answer.at), all_counts);
+  const ClassCounts& counts = all_counts[static_cast<std::size_t>(set)];
   for (std::size_t answer_class = 0; answer_class < kClasses; ++answer_class) {
     const std::uint64_t count = counts[answer_class];
     if (count == 0) continue;

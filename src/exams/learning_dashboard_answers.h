@@ -29,12 +29,12 @@ struct KeyAnswerFacts {
   std::uint64_t learning_answer = 0;  // its place counted from 1; 0: none yet
   std::int64_t learned_at = 0;
   bool again_after_learning = false;
-  // Of any answer: guess 3 or 4 with a failed answer, guess 1 or 2 with a recalled one, and each within
-  // 7 days.
+  // Of any answer: guess 3 or 4 with a failed answer, guess 1 or 2 with a recalled one, and the newest
+  // time of each, which says at any later time whether one falls within 7 days.
   bool high_confidence_failure = false;
-  bool recent_high_confidence_failure = false;
   bool low_confidence_success = false;
-  bool recent_low_confidence_success = false;
+  std::int64_t newest_high_confidence_failure_at = 0;
+  std::int64_t newest_low_confidence_success_at = 0;
   // Whether an answer came earlier in time than one given before it.
   bool out_of_time_order = false;
   std::int64_t latest_answer_at = 0;
@@ -48,6 +48,10 @@ class DashboardAnswerFold final : public StoredAnswerSink {
 
   CalibrationRecallRule rule() const { return rule_; }
   std::int64_t now() const { return now_; }
+  // Serves the dashboard at `now` from here on, exactly as a fold made at `now` of the same answers would;
+  // false, changing nothing, for a time before now(), where answers counted as older than 30 days might
+  // not be.
+  bool move_to(std::int64_t now);
   // The item keys, numbered as add() takes them.
   const TextKeyIndex& keys() const { return keys_; }
   void add(std::uint32_t number, const AnswerMark& answer) override;
@@ -77,8 +81,19 @@ class DashboardAnswerFold final : public StoredAnswerSink {
     std::uint32_t reverse = 0;
   };
 
+  // An answer younger than 30 days when added, kept to be counted by its age at the dashboard's time.
+  struct RecentAnswer {
+    std::int64_t at = 0;
+    std::uint32_t number = 0;
+    std::uint8_t guess = 0;
+    std::uint8_t grade = 0;  // 0 to 3
+  };
+  static constexpr std::size_t kOlderAge = kAges - 1;
+
   std::size_t age_of(std::int64_t answered_at) const;
-  void add_marks(KeyAnswerFacts& facts, const AnswerMark& answer, std::size_t age) const;
+  void add_marks(KeyAnswerFacts& facts, const AnswerMark& answer) const;
+  void count_answer(std::uint32_t number, std::uint8_t guess, std::size_t grade, std::size_t age,
+                    std::array<ClassCounts, 3>& counts) const;
   static void add_in_order(KeyAnswerFacts& facts, const AnswerMark& answer, std::uint64_t place);
 
   CalibrationRecallRule rule_;
@@ -86,7 +101,8 @@ class DashboardAnswerFold final : public StoredAnswerSink {
   TextKeyIndex keys_;
   std::vector<SetWeights> weights_;
   std::vector<KeyAnswerFacts> facts_;
-  std::array<ClassCounts, 3> counts_{};       // by DashboardItemSet
+  std::array<ClassCounts, 3> counts_{};  // by DashboardItemSet, of the answers not in recent_
+  std::vector<RecentAnswer> recent_;
   std::array<RecallRange, 3> target_sums_{};  // of the rated answers' target ranges, by DashboardItemSet
   std::vector<std::int64_t> days_;            // one entry per run of answers on the same day
 };

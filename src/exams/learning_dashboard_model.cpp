@@ -154,10 +154,16 @@ void GroupStatsBuilder::count_learning(const KeyAnswerFacts& answers) {
 }
 
 void GroupStatsBuilder::count_marks(const KeyAnswerFacts& answers) {
-  if (answers.high_confidence_failure) ++stats_.cards_with_high_confidence_failures;
-  if (answers.recent_high_confidence_failure) ++stats_.cards_with_recent_high_confidence_failures;
-  if (answers.low_confidence_success) ++stats_.cards_with_low_confidence_successes;
-  if (answers.recent_low_confidence_success) ++stats_.cards_with_recent_low_confidence_successes;
+  if (answers.high_confidence_failure) {
+    ++stats_.cards_with_high_confidence_failures;
+    if (age_windows(now_, answers.newest_high_confidence_failure_at).last_7_days)
+      ++stats_.cards_with_recent_high_confidence_failures;
+  }
+  if (answers.low_confidence_success) {
+    ++stats_.cards_with_low_confidence_successes;
+    if (age_windows(now_, answers.newest_low_confidence_success_at).last_7_days)
+      ++stats_.cards_with_recent_low_confidence_successes;
+  }
   // The summary's guess figures are those of the newest guessed answers.
   const AttemptSummary summary = answers.tally.summary(rule_);
   if (summary.high_confidence_failures >= 2 || summary.latest_high_confidence_failure) {

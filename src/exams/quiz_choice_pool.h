@@ -1,57 +1,35 @@
-// Internal to src/exams: the quiz builder's working form of the items and the wrong-choice candidates of
-// one direction, prepared once per quiz so that each question only ranks them.
+// Internal to src/exams: one quiz's wrong-choice candidates of one direction, as a view of the response
+// table of the deck's items: the entries its own items carry, each with its first such item, so that each
+// question only ranks them.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory_resource>
 #include <optional>
 #include <span>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "exams/quiz_question.h"
+#include "exams/quiz_response_table.h"
 
 namespace brelin {
 
-// A quiz item seen through views into texts that outlive the build.
-struct QuizItemView {
-  std::string_view item_key;
-  std::string_view base_key;
-  std::string_view prompt;
-  std::string_view response;
-  QuizItemDirection direction = QuizItemDirection::Standard;
-};
-
 class QuizChoicePool {
  public:
-  // The distinct responses of `direction` among `eligible` (byte equality), in eligible order, each with
-  // its first item. Keeps views into `eligible`, which must outlive the pool.
-  QuizChoicePool(std::span<const QuizItemView> eligible, QuizItemDirection direction);
+  // The candidates of the quiz whose items are `eligible`, `eligible_items[i]` being the table item of
+  // `eligible[i]`: the distinct responses of `table`'s direction that an eligible item carries, each with
+  // its first eligible item. Keeps references to all three, which must outlive the pool.
+  QuizChoicePool(const QuizResponseTable& table, std::span<const QuizItemView> eligible,
+                 std::span<const std::size_t> eligible_items);
 
   // The question for `eligible[index]`, an item of this pool's direction (see build_quiz_question).
   // Not thread-safe: the ranking reuses the pool's scratch space.
   std::optional<QuizQuestion> question_for(std::size_t index, std::uint64_t quiz_seed);
 
  private:
-  struct Entry {
-    std::size_t first_item;
-    std::size_t symbols_offset;
-    std::size_t symbols_length;
-    // The response's first eight bytes as a big-endian number: most byte-order comparisons end here.
-    std::uint64_t byte_prefix;
-  };
-  // The entries [first_entry, end_entry) whose folded texts have `length` symbols, stored one after
-  // another from `symbols_offset`.
-  struct LengthGroup {
-    std::size_t first_entry;
-    std::size_t end_entry;
-    std::size_t symbols_offset;
-    std::size_t length;
-  };
+  using Entry = QuizResponseTable::Entry;
+  using LengthGroup = QuizResponseTable::LengthGroup;
   // A candidate at the distance of a wanted rank, with what orders it among the others there.
   struct Tied {
     std::uint64_t byte_prefix;
@@ -63,19 +41,9 @@ class QuizChoicePool {
     std::size_t count;
   };
 
-  // A response met first at `first_item`; the folded text of a non-ASCII one is kept aside until the
-  // layout (an ASCII text folds to its own lower-cased bytes).
-  struct DistinctResponse {
-    std::size_t first_item;
-    std::size_t length;
-    std::optional<std::size_t> folded_offset;
-  };
-
-  // Texts are stored as symbol numbers, so that a question's match masks are one table read per symbol.
-  void lay_out_by_length(std::span<const DistinctResponse> distinct, std::u32string_view folded_non_ascii);
-  void write_symbols(std::u32string_view folded, std::size_t offset);
-  std::basic_string_view<std::uint32_t> symbols(const Entry& entry) const;
-  void count_entries_with_symbols();
+  bool is_candidate(std::size_t entry, std::size_t right_entry) const {
+    return entry != right_entry && first_eligible_[entry] != QuizResponseTable::kNoEntry;
+  }
   std::size_t assign_mask_slots(std::basic_string_view<std::uint32_t> right);
   void measure_edits(std::size_t right_entry);
   template <std::size_t Lanes, class Column, class MatchWords>
@@ -86,20 +54,13 @@ class QuizChoicePool {
                                               std::size_t right_entry, std::size_t right_length);
   QuizChoice choice_of(std::size_t entry) const;
 
+  const QuizResponseTable& table_;
   std::span<const QuizItemView> eligible_;
-  // Ordered by the length of their folded text.
-  std::vector<Entry> entries_;
-  std::vector<LengthGroup> length_groups_;
-  // Response texts to their number in first-seen order, and those numbers to entries; the map's nodes
-  // come from an arena freed with the pool.
-  std::pmr::monotonic_buffer_resource response_arena_;
-  std::pmr::unordered_map<std::string_view, std::size_t> entry_of_response_;
-  std::vector<std::size_t> entry_of_distinct_;
-  std::unordered_map<char32_t, std::uint32_t> symbol_of_code_point_;
-  std::basic_string<std::uint32_t> symbols_;
-  std::size_t alphabet_size_ = 0;
-  // By symbol: how many entries hold it, and its slot in the right response's match words (0: none).
-  std::vector<std::uint32_t> entries_with_symbol_;
+  std::span<const std::size_t> eligible_items_;
+  // By entry: the first eligible item carrying it (kNoEntry: none), and how many entries some item carries.
+  std::vector<std::size_t> first_eligible_;
+  std::size_t carried_entries_ = 0;
+  // By symbol: its slot in the right response's match words (0: none).
   std::vector<std::uint32_t> mask_slot_of_symbol_;
   std::vector<std::uint32_t> slotted_symbols_;
   // The right response's match words: one per 64 pattern rows for every slot.

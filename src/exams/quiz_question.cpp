@@ -1,6 +1,7 @@
 #include "exams/quiz_question.h"
 
 #include <cassert>
+#include <numeric>
 #include <vector>
 
 #include "engine/seeded_shuffle.h"
@@ -21,7 +22,10 @@ std::optional<QuizQuestion> build_quiz_question(std::span<const QuizItem> eligib
   std::vector<QuizItemView> views;
   views.reserve(eligible.size());
   for (const QuizItem& item : eligible) views.push_back(view_of(item));
-  QuizChoicePool pool(views, views[index].direction);
+  std::vector<std::size_t> positions(views.size());
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
+  const QuizResponseTable table(views, views[index].direction);
+  QuizChoicePool pool(table, views, positions);
   return pool.question_for(index, quiz_seed);
 }
 

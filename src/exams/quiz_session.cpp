@@ -37,9 +37,7 @@ KeptItems items_in_direction(std::span<const StudyItem> items, std::span<const s
   kept.item_indices.reserve(sessionable.size());
   for (const std::size_t index : sessionable) {
     if (index >= items.size() || !is_in_study_direction(direction, items[index].is_reverse)) continue;
-    const StudyItem& item = items[index];
-    kept.views.push_back({item.key, strip_reverse_suffix(item.key).value_or(item.key), item.datum.prompt,
-                          item.datum.response, direction_of(item)});
+    kept.views.push_back(quiz_item_view(items[index]));
     kept.item_indices.push_back(index);
   }
   return kept;
@@ -74,14 +72,15 @@ std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, st
   return first_directions;
 }
 
-QuizBuild questions_in_order(const KeptItems& eligible, std::span<const std::size_t> order,
-                             std::uint64_t seed, std::int64_t started_at) {
+QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& eligible,
+                             std::span<const std::size_t> order, std::uint64_t seed,
+                             std::int64_t started_at) {
   std::array<std::optional<QuizChoicePool>, 2> pools;
   QuizBuild build{{{}, started_at}, {}};
   for (const std::size_t index : order) {
     const QuizItemDirection direction = eligible.views[index].direction;
     std::optional<QuizChoicePool>& pool = pools[direction_slot(direction)];
-    if (!pool) pool.emplace(eligible.views, direction);
+    if (!pool) pool.emplace(tables.table(direction), eligible.views, eligible.item_indices);
     std::optional<QuizQuestion> question = pool->question_for(index, seed);
     if (!question) continue;
     build.session.questions.push_back(std::move(*question));
@@ -110,6 +109,15 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
                                                      std::span<const std::size_t> sessionable,
                                                      const QuizSetup& setup, std::uint64_t seed,
                                                      std::int64_t started_at) {
+  const QuizResponseTables tables(items);
+  return build_quiz_session(tables, sessionable, setup, seed, started_at);
+}
+
+Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& tables,
+                                                     std::span<const std::size_t> sessionable,
+                                                     const QuizSetup& setup, std::uint64_t seed,
+                                                     std::int64_t started_at) {
+  const std::span<const StudyItem> items = tables.items();
   const QuizBuildError no_cards{QuizBuildError::Kind::NoQuizCards, 0};
   if (sessionable.empty()) return fail(no_cards);
   KeptItems eligible = items_in_direction(items, sessionable, setup.study_direction);
@@ -125,7 +133,7 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
 
   const std::size_t wanted = selection_size(eligible.views.size(), setup.size_mode, setup.size_value);
   const std::vector<std::size_t> order = asking_order(eligible.views, wanted, seed);
-  QuizBuild build = questions_in_order(eligible, order, seed, started_at);
+  QuizBuild build = questions_in_order(tables, eligible, order, seed, started_at);
   if (build.session.questions.empty()) return fail(no_cards);
   return build;
 }

@@ -15,6 +15,7 @@
 #include "common/result.h"
 #include "engine/study_item.h"
 #include "exams/quiz_question.h"
+#include "exams/quiz_response_table.h"
 #include "exams/study_selection.h"
 #include "settings/language.h"
 
@@ -67,6 +68,13 @@ std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> ite
 // before any card is asked in its second. Reads nothing else and writes nothing.
 // Errors: NoQuizCards, TooFewAnswerChoices.
 [[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> items,
+                                                                   std::span<const std::size_t> sessionable,
+                                                                   const QuizSetup& setup, std::uint64_t seed,
+                                                                   std::int64_t started_at);
+
+// The same over `tables`' items, whose response tables serve every quiz of those items, so that a quiz
+// folds no response again. Gives exactly what the call above gives for tables.items().
+[[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& tables,
                                                                    std::span<const std::size_t> sessionable,
                                                                    const QuizSetup& setup, std::uint64_t seed,
                                                                    std::int64_t started_at);

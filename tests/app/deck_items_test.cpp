@@ -69,6 +69,24 @@ TEST(DeckItems, CopiesAndSharedItemsOutliveTheOriginal) {
   EXPECT_EQ(*shared, build_study_items(three_cards(), copy->reversed_keys()));
 }
 
+// The quiz's response tables belong to one snapshot: its copies share them, a new snapshot has its own, and
+// they cover the snapshot's items.
+TEST(DeckItems, CopiesShareTheQuizResponseTablesAndANewSnapshotHasItsOwn) {
+  std::optional<DeckItems> copy;
+  const QuizResponseTable* table = nullptr;
+  {
+    const DeckItems original = reversed_snapshot();
+    table = &original.quiz_responses().table(QuizItemDirection::Reverse);
+    copy = original;
+  }
+  EXPECT_EQ(&copy->quiz_responses().table(QuizItemDirection::Reverse), table);
+  EXPECT_EQ(table->item_count(), 4u);
+  EXPECT_EQ(table->entries().size(), 1u);  // the reverse item's response "Q1"
+  EXPECT_EQ(table->entries()[table->entry_of_item(1)].response, "Q1");
+  const DeckItems replaced = reversed_snapshot();
+  EXPECT_NE(&replaced.quiz_responses(), &copy->quiz_responses());
+}
+
 TEST(ItemKeysAt, TakesTheKeysInOrderAndLeavesOutPositionsPastTheItems) {
   const DeckItems deck = reversed_snapshot();
   const std::vector<std::size_t> positions{3, 1, 7, 1};

@@ -40,9 +40,9 @@ TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAt
   EXPECT_EQ(gathered->input.items,
             (std::vector<DashboardItem>{
                 {"card:1", false}, {"card:1:reverse", true}, {"card:2", false}, {"card:3", false}}));
-  EXPECT_EQ(gathered->answers.stored_answers(), 1u);
-  ASSERT_NE(gathered->answers.facts_of("card:1:reverse"), nullptr);
-  EXPECT_EQ(gathered->answers.facts_of("card:1:reverse")->answers, 1u);
+  EXPECT_EQ(gathered->answers->stored_answers(), 1u);
+  ASSERT_NE(gathered->answers->facts_of("card:1:reverse"), nullptr);
+  EXPECT_EQ(gathered->answers->facts_of("card:1:reverse")->answers, 1u);
   EXPECT_EQ(gathered->input.schedules.count("card:1:reverse"), 1u);
   EXPECT_EQ(gathered->input.first_seen_times.at("card:1"), kOpenedAt);
   EXPECT_EQ(gathered->input.first_seen_times.at("card:3"), kOpenedAt + 100);
@@ -73,7 +73,7 @@ TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
   EXPECT_TRUE(gathered->input.items.empty());
-  EXPECT_EQ(gathered->answers.stored_answers(), 0u);
+  EXPECT_EQ(gathered->answers->stored_answers(), 0u);
   EXPECT_TRUE(gathered->input.review_passes.empty());
   EXPECT_TRUE(gathered->input.first_seen_times.empty());
   EXPECT_OK(gather_learning_dashboard(state));
@@ -148,7 +148,7 @@ TEST_F(LearningDashboardDataTest, TheScannedAnswersGiveWhatReadingEachHistoryGiv
             {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
       }
     }
-    LearningDashboardModel scanned = build_learning_dashboard_model(gathered->input, gathered->answers);
+    LearningDashboardModel scanned = build_learning_dashboard_model(gathered->input, *gathered->answers);
     const LearningDashboardModel read = build_learning_dashboard_model(input, rule, gathered->now);
     for (auto [scanned_stats, read_stats] :
          {std::pair(&scanned.overall, &read.overall), std::pair(&scanned.standard, &read.standard),

@@ -1,6 +1,7 @@
 // The consistency check of a review database against the deck's cards.
 #include <gtest/gtest.h>
 
+#include "engine/answer_tally_scan.h"
 #include "engine/review_store_check.h"
 #include "engine/review_store_ops_fixtures.h"
 #include "engine/review_store_reversals.h"
@@ -159,7 +160,7 @@ TEST_F(ConsistencyCheckTest, TheCheckTalliesTheAnswersAReadOfTheirOwnWould) {
   expect_ok(record_review(store_, "card:2", PromptGuess::DontKnow, RecallFeedback::Good, kT0 + 3600));
   expect_ok(record_review(store_, "card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again, kT0));
   AnswerTallyScan tallies(keys);
-  ASSERT_TRUE(check_review_store(store_, {}, {.answers = &tallies}));
+  ASSERT_TRUE(check_review_store(store_, {}, {.answer_keys = &tallies.key_index(), .answers = &tallies}));
   for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
     EXPECT_EQ(expect_ok(tallies.summaries(store_, keys, rule)),
               expect_ok(load_attempt_summaries(store_, keys, rule)));

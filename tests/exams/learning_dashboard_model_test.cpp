@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "exams/learning_dashboard_answers.h"
 #include "exams/learning_dashboard_fixtures.h"
 #include "exams/learning_dashboard_model_steps.h"
 
@@ -61,6 +62,29 @@ TEST(LearningDashboardWindows, EveryWindowCountsByAgeAtItsBoundaries) {
     EXPECT_EQ(model.first_seen_last_7_days, c.last_7_days ? 1U : 0U);
     EXPECT_EQ(model.first_seen_previous_7_days, c.previous_7_days ? 1U : 0U);
     EXPECT_EQ(model.first_seen_earlier, c.last_7_days || c.previous_7_days ? 0U : 1U);
+  }
+}
+
+// A fold kept from an earlier time serves a later one exactly as a fold made then: answers move from window
+// to window as they age, and the 7-day confidence marks lapse. It cannot serve an earlier time.
+TEST(LearningDashboardWindows, AFoldMovedToALaterTimeEqualsOneMadeThen) {
+  LearningDashboardInput input = standard_items(3);
+  const std::int64_t ages[] = {-kDay,     0,         3 * kDay,  6 * kDay, 8 * kDay,
+                               13 * kDay, 20 * kDay, 29 * kDay, 40 * kDay};
+  for (std::size_t i = 0; i < std::size(ages); ++i) {
+    const std::string key = "card:" + std::to_string(i % 3 + 1);
+    input.histories[key].push_back(answer_aged(ages[std::size(ages) - 1 - i], i % 2 == 0 ? F::Again : F::Good,
+                                               i % 3 == 0 ? G::CertainlyKnow : G::DontKnow));
+  }
+  DashboardAnswerFold kept =
+      fold_answer_histories(input.items, input.histories, CalibrationRecallRule::Strict, kDashboardNow);
+  EXPECT_FALSE(kept.move_to(kDashboardNow - 1));
+  for (const std::int64_t later : {std::int64_t{0}, kDay / 2, 2 * kDay, 9 * kDay, 35 * kDay}) {
+    SCOPED_TRACE(later);
+    ASSERT_TRUE(kept.move_to(kDashboardNow + later));
+    const DashboardAnswerFold made = fold_answer_histories(
+        input.items, input.histories, CalibrationRecallRule::Strict, kDashboardNow + later);
+    EXPECT_EQ(build_learning_dashboard_model(input, kept), build_learning_dashboard_model(input, made));
   }
 }
 

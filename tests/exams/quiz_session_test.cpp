@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -131,6 +132,46 @@ TEST(BuildQuizSession, TheQueueNamesEachQuestionsStudyItemAndTheSeedFixesEveryth
   ASSERT_TRUE(again);
   EXPECT_EQ(again->session.questions, built->session.questions);
   EXPECT_EQ(again->queue, built->queue);
+}
+
+// The tables are built once for all of a deck's items and serve quizzes of any part of them: each question
+// is the one built from the quiz's own eligible items alone, also where the first item carrying a response,
+// or every item carrying one, takes no part.
+TEST(BuildQuizSession, TablesOfTheWholeDeckGiveTheQuestionsOfTheQuizsOwnItems) {
+  std::vector<CardSides> cards;
+  for (std::size_t i = 0; i < 14; ++i) {
+    cards.push_back({"p" + std::to_string(i % 9), "shared " + std::to_string(i % 6), i % 3 == 0});
+  }
+  cards.push_back({"lone prompt", "only an excluded item says this", true});
+  cards.push_back({"last prompt", "shared 1", false});
+  const std::vector<StudyItem> items = study_items_of(cards);
+  const QuizResponseTables tables(items);
+  const std::vector<std::vector<std::size_t>> sessionables = {
+      all_indices(items.size()),
+      {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},  // the first carriers of responses left out
+      {0, 2, 4, 6, 8, 10, 12, 14, 16, 18},
+  };
+  for (const std::vector<std::size_t>& sessionable : sessionables) {
+    std::vector<QuizItem> eligible;
+    std::vector<std::size_t> eligible_items;
+    for (const std::size_t index : sessionable) {
+      if (items[index].is_reverse) continue;
+      eligible.push_back(*quiz_item_from_study_item(items, index));
+      eligible_items.push_back(index);
+    }
+    for (const std::uint64_t seed : {3u, 77u}) {
+      const auto built =
+          build_quiz_session(tables, sessionable, count_setup(40, StudyDirection::StandardOnly), seed, 0);
+      ASSERT_TRUE(built);
+      ASSERT_EQ(built->queue.size(), eligible.size());
+      for (std::size_t q = 0; q < built->queue.size(); ++q) {
+        const auto at = std::find(eligible_items.begin(), eligible_items.end(), built->queue[q]);
+        const auto index = static_cast<std::size_t>(at - eligible_items.begin());
+        EXPECT_EQ(built->session.questions[q], build_quiz_question(eligible, index, seed))
+            << "seed " << seed << ", item " << built->queue[q];
+      }
+    }
+  }
 }
 
 TEST(QuizItemFromStudyItem, StripsTheReverseSuffixForTheCardKey) {

@@ -1,0 +1,120 @@
+// The answer statistics kept from the opening and kept current answer by answer must equal a full read of
+// every answer after any mix of answers (some dated before earlier ones), suspensions, reversals, card
+// edits and answers stored behind the keeper's back.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "app/app_fixtures.h"
+#include "app/card_edits.h"
+#include "app/learning_dashboard_data.h"
+#include "app/session_answers.h"
+#include "app/study_item_review_stats.h"
+#include "engine/review_store_card_states.h"
+
+namespace brelin::test {
+namespace {
+
+constexpr int kCards = 6;
+constexpr CalibrationRecallRule kRule = CalibrationRecallRule::Lenient;
+
+class KeptAnswerStatsTest : public AppStateTest {
+ protected:
+  void answer_through_a_session(AppState& state, std::size_t position, std::mt19937& random) {
+    state.session =
+        session_on_items(state, {position}, SessionKind::SessionUnscheduled, unix_seconds_or_zero(clock_));
+    reveal_response_with_guess(state, static_cast<PromptGuess>(random() % 5));
+    ASSERT_TRUE(record_feedback(state, static_cast<RecallFeedback>(1 + random() % 4)));
+    end_study_session(state);
+  }
+
+  // The kept statistics and dashboard against a read of every answer by a cache that keeps nothing yet;
+  // `kept` says that the state's cache must have read no answer again for them.
+  void expect_kept_equals_a_full_read(AppState& state, const std::string& step, bool kept) {
+    SCOPED_TRACE(step);
+    const std::vector<StudyItem>& items = state.deck.items();
+    const std::int64_t now = unix_seconds_or_zero(clock_);
+    SharedReviewStats stats;
+    SharedAnswerFold fold;
+    {
+      ReviewReadCache& cache = state.review_read_cache;
+      const std::uint64_t reads = cache.reads_run();
+      stats = *cache.load_review_stats(state.review_store, items, kRule);
+      fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
+      if (kept) {
+        EXPECT_EQ(cache.reads_run(), reads);
+      }
+    }
+    EXPECT_EQ(*stats, *load_study_item_review_stats(state.review_store, items, kRule));
+    const auto gathered = gather_learning_dashboard_input(state);
+    ASSERT_TRUE(gathered);
+    EXPECT_EQ(gathered->answers, fold);
+    ReviewReadCache fresh;
+    const auto read = fresh.load_answer_fold(state.review_store, items, kRule, now);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(build_learning_dashboard_model(gathered->input, *fold),
+              build_learning_dashboard_model(gathered->input, **read));
+  }
+};
+
+TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) {
+  std::string deck = "deck_version=2\n:::\n";
+  for (int card = 1; card <= kCards; ++card) {
+    deck += "\nQ" + std::to_string(card) + "\n---\nA" + std::to_string(card) + "\n=" + std::to_string(card) +
+            "=\n";
+  }
+  write_deck(deck);
+  SettingsSection options;
+  options.calibration_recall_rule = kRule;
+  AppState state = opened(options);
+  std::mt19937 random(20260417);
+  expect_kept_equals_a_full_read(state, "opened", true);
+  for (int step = 0; step < 120; ++step) {
+    const std::size_t position = random() % state.deck.items().size();
+    const std::string key = state.deck.items()[position].key;
+    const std::string card_key = std::string(strip_reverse_suffix(key).value_or(key));
+    std::string done;
+    bool kept = true;  // no change of the items or of the answers the keeper does not see
+    switch (random() % 8) {
+      case 0:  // the clock set back: this answer is dated before the key's earlier ones
+        clock_.set(unix_seconds_or_zero(clock_) - 3 * 86400);
+        answer_through_a_session(state, position, random);
+        clock_.set(unix_seconds_or_zero(clock_) + 3 * 86400);
+        done = "answer dated back " + key;
+        break;
+      case 1:
+        ASSERT_TRUE(set_card_suspended(state.review_store, card_key, random() % 2 == 0));
+        done = "suspension " + card_key;
+        break;
+      case 2:
+        if (!state.deck.items()[position].is_reverse && state.deck.cards().size() > 1) {
+          set_reversal(state, card_key, !state.deck.reversed_keys().contains(card_key));
+          kept = false;
+        }
+        done = "reversal " + card_key;
+        break;
+      case 3:
+        ASSERT_TRUE(
+            add_card_to_deck(state, Datum{{}, "new " + std::to_string(step), "R" + std::to_string(step)}));
+        done = "card added";
+        kept = false;
+        break;
+      case 4:  // stored behind the keeper's back, as another writer would
+        ASSERT_TRUE(record_review(state.review_store, key, PromptGuess::ProbablyKnow, RecallFeedback::Hard,
+                                  unix_seconds_or_zero(clock_)));
+        done = "answer stored directly " + key;
+        kept = false;
+        break;
+      default:
+        clock_.set(unix_seconds_or_zero(clock_) + static_cast<std::int64_t>(random() % (9 * 86400)));
+        answer_through_a_session(state, position, random);
+        done = "answer " + key;
+        break;
+    }
+    expect_kept_equals_a_full_read(state, std::to_string(step) + ": " + done, kept);
+  }
+}
+
+}  // namespace
+}  // namespace brelin::test
