@@ -61,13 +61,9 @@ std::string_view MovedKeyTable::find(std::string_view key) const {
 }
 
 std::string_view MovedKeyFunction::Lookup::find(std::string_view key) {
-  if (last_new_key_.data() != nullptr && key == last_old_key_) {
-    ++keys_given_;
-    return last_new_key_;
-  }
+  if (last_new_key_.data() != nullptr && key == last_old_key_) return last_new_key_;
   const std::string_view new_key = moved_.find(key);
   if (new_key.data() == nullptr) return {};
-  ++keys_given_;
   // Views into the table: SQLite calls this inside its scan, where nothing may allocate and throw.
   last_old_key_ = std::string_view(new_key.data() - key.size(), key.size());
   last_new_key_ = new_key;

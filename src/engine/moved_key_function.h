@@ -53,8 +53,6 @@ class MovedKeyFunction {
   MovedKeyFunction(const MovedKeyFunction&) = delete;
   MovedKeyFunction& operator=(const MovedKeyFunction&) = delete;
   bool registered() const { return registered_; }
-  // How many calls gave a new key: the rows moved, for a statement that asks once per row.
-  std::uint64_t keys_given() const { return lookup_.keys_given(); }
 
   // The look-up the function runs. The move asks a moving key twice in a row (to pick the row, then to set
   // it), so the last key found is kept and the second asking costs a comparison instead of a look-up. A row
@@ -63,11 +61,9 @@ class MovedKeyFunction {
    public:
     explicit Lookup(const MovedKeyTable& moved) : moved_(moved) {}
     std::string_view find(std::string_view key);
-    std::uint64_t keys_given() const { return keys_given_; }
 
    private:
     const MovedKeyTable& moved_;
-    std::uint64_t keys_given_ = 0;
     std::string_view last_old_key_;  // both views into the table's text; empty data until a key is found
     std::string_view last_new_key_;
   };

@@ -9,7 +9,6 @@
 #include <string>
 #include <utility>
 
-#include "engine/answer_table_rewrite.h"
 #include "engine/moved_key_function.h"
 #include "engine/review_store_rows.h"
 #include "engine/review_store_schema.h"
@@ -312,13 +311,9 @@ Result<std::uint64_t, ReviewStoreError> move_renamed_rows(ReviewStore& store,
       return fail(ReviewStoreError::Sqlite{sqlite3_errcode(db), sqlite3_errmsg(db)});
     }
   }
-  auto rewritable = answer_table_can_be_rewritten(store);
-  if (!rewritable) return fail(std::move(rewritable).error());
   std::uint64_t moved_events = 0;
   for (std::string_view table : tables) {
-    auto moved = *index_dropped && *rewritable && table == "review_events"
-                     ? rewrite_answers_with_moved_keys(store, *function)
-                     : delete_rows(store, move_rows_statement(table, *index_dropped));
+    auto moved = delete_rows(store, move_rows_statement(table, *index_dropped));
     if (!moved) return fail(std::move(moved).error());
     if (table == "review_events") moved_events = *moved;
   }
@@ -475,9 +470,6 @@ Result<bool, ReviewStoreError> is_datum_key_referenced(ReviewStore& store, std::
 Result<DatumKeyRenames, ReviewStoreError> rename_referenced_datum_keys(
     ReviewStore& store, std::span<const DatumKeyRename> candidates) {
   if (candidates.empty()) return DatumKeyRenames{};
-  // Off before the transaction, as SQLite ignores the switch inside one: a large move rewrites the answers
-  // into a fresh table (the pass items' ids stay valid throughout).
-  const review_schema::ForeignKeysOff foreign_keys_off(store.db(), true);
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
   auto tables = existing_key_tables(store);

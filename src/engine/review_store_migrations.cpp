@@ -270,6 +270,17 @@ Result<void, ReviewStoreError> migrate_card_suspensions_to_states(ReviewStore& s
 
 namespace {
 
+Result<bool, ReviewStoreError> foreign_keys_enforced(ReviewStore& store) {
+  auto statement = store.db().prepare("PRAGMA foreign_keys");
+  if (!statement) return fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return fail(std::move(row).error());
+  if (!*row) return false;
+  auto value = statement->column_int64(0);
+  if (!value) return fail(std::move(value).error());
+  return *value != 0;
+}
+
 // The first pass item whose pass or answer is missing, reported as the consistency check words it.
 StepResult check_pass_item_links(ReviewStore& store) {
   auto statement = store.db().prepare("PRAGMA foreign_key_check(review_pass_items)");
@@ -288,7 +299,7 @@ StepResult check_pass_item_links(ReviewStore& store) {
 }
 
 StepResult rebuild_review_events(ReviewStore& store) {
-  auto enforced = schema::foreign_keys_enforced(store);
+  auto enforced = foreign_keys_enforced(store);
   if (!enforced) return fail(std::move(enforced).error());
   if (*enforced) {
     return fail(ReviewStoreError::Sqlite{

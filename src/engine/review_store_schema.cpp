@@ -55,17 +55,6 @@ Result<bool, ReviewStoreError> review_events_need_rebuild(ReviewStore& store) {
   return !*definition || definition->value().find("prompt_guess BETWEEN 0 AND 4") == std::string::npos;
 }
 
-Result<bool, ReviewStoreError> foreign_keys_enforced(ReviewStore& store) {
-  auto statement = store.db().prepare("PRAGMA foreign_keys");
-  if (!statement) return fail(std::move(statement).error());
-  auto row = statement->step();
-  if (!row) return fail(std::move(row).error());
-  if (!*row) return false;
-  auto value = statement->column_int64(0);
-  if (!value) return fail(std::move(value).error());
-  return *value != 0;
-}
-
 ForeignKeysOff::ForeignKeysOff(SqliteDb& db, bool wanted) {
   if (!wanted || db.in_transaction()) return;
   if (db.execute("PRAGMA foreign_keys = OFF;")) db_ = &db;

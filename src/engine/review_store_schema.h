@@ -119,9 +119,6 @@ std::string version_14_schema_batch();
 // True when `review_events` exists and its stored definition lacks the prompt-guess check.
 [[nodiscard]] Result<bool, ReviewStoreError> review_events_need_rebuild(ReviewStore& store);
 
-// Whether the connection enforces foreign keys now. Errors: Sqlite.
-[[nodiscard]] Result<bool, ReviewStoreError> foreign_keys_enforced(ReviewStore& store);
-
 // Switches foreign-key enforcement off for its lifetime, when asked to and no transaction is open (SQLite
 // ignores the switch inside one), and back on afterwards.
 class ForeignKeysOff {

@@ -52,9 +52,7 @@ class KeyCopiesFailDuringTheMove {
 
  private:
   static int on_statement(unsigned /*event*/, void* /*context*/, void* /*statement*/, void* sql) {
-    // The answers move in a copy into a fresh table, the other tables in place.
-    const std::string_view text(static_cast<const char*>(sql));
-    if (text.starts_with("UPDATE ") || text.find("INSERT INTO review_events") != std::string_view::npos)
+    if (std::string_view(static_cast<const char*>(sql)).starts_with("UPDATE "))
       failing_size = kOldKey.size() + 1;
     return 0;
   }

@@ -392,34 +392,6 @@ TEST_F(MaintenanceTest, ALargeMoveGivesEachAnswerTheNewKeyOfItsOwnOldKey) {
             (Keys{"k1", "k1:reverse", "k2", "k3", "k4", "stays"}));
 }
 
-// A large move writes the answers into a fresh table: the table keeps its definition, every answer its id,
-// the pass items their links, and an id once handed out is never handed out again. Foreign keys are
-// enforced again afterwards.
-TEST_F(MaintenanceTest, ALargeMoveKeepsTheAnswersIdsTheirPassItemsAndTheHighestIdHandedOut) {
-  const std::string definition = raw_.definition("review_events");
-  answer("c1");
-  answer("stays");
-  answer("c1");
-  const std::int64_t newest = answer("c1");
-  raw_.exec(
-      "INSERT INTO review_passes (started_at_unix_seconds, finished_at_unix_seconds, was_scheduled, "
-      "ended_early, initial_questions, total_questions, unique_cards_reviewed) VALUES (1, 2, 1, 0, 2, 2, 2);"
-      "INSERT INTO review_pass_items VALUES (1, 1, 1, 0), (1, 3, 2, 0);"
-      "DELETE FROM review_events WHERE id = " +
-      std::to_string(newest));
-
-  EXPECT_EQ(
-      expect_ok(rename_referenced_datum_keys(store_, std::vector<DatumKeyRename>{{"c1", "k1"}})).moved_events,
-      2u);
-  EXPECT_EQ(raw_.definition("review_events"), definition);
-  EXPECT_EQ(raw_.column("SELECT id || '=' || datum_key FROM review_events ORDER BY id"),
-            (Keys{"1=k1", "2=stays", "3=k1"}));
-  EXPECT_GT(answer("k1"), newest);
-  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
-  expect_ok(store_.db().execute("DELETE FROM review_events WHERE id = 3"));
-  EXPECT_EQ(raw_.column("SELECT review_event_id FROM review_pass_items"), Keys{"1"});
-}
-
 TEST_F(MaintenanceTest, AFailedBatchOfRenamesMovesNothing) {
   answer("c1");
   // A legacy table of an unexpected shape fails the last move, after every other table moved.
