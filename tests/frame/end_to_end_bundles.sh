@@ -106,8 +106,11 @@ exported=$(wait_for_window "Deck Exported") || fail "the export did not finish"
 keys "$exported" Return
 bundle=$(ls "$folder"/backups/*.zip 2>/dev/null | head -n 1)
 [ -n "$bundle" ] || fail "no bundle was written into backups/"
-unzip -l "$bundle" | grep -q "reviews.sqlite3" || fail "the bundle holds no study history"
-unzip -l "$bundle" | grep -q "1.prompt.opus" || fail "the bundle holds no audio"
+# Listed first, then searched: grep -q leaves at its first match, and unzip writing the next line would then
+# die of SIGPIPE, which pipefail counts as a failure.
+entries=$(unzip -l "$bundle")
+grep -q "reviews.sqlite3" <<<"$entries" || fail "the bundle holds no study history"
+grep -q "1.prompt.opus" <<<"$entries" || fail "the bundle holds no audio"
 quit_program "$main"
 
 # ---- The user guide in Galician ----
