@@ -48,7 +48,7 @@ for round in $(seq "$rounds"); do
   pid=
   awk -v s="$start" -v e="$shown" -v t="${taken:-0}" -v r="$round" \
     'BEGIN { printf "round %d: window shown after %.0f ms, Tab Down taken after %s\n", r, (e - s) * 1000,
-             t > 0 ? sprintf("%.0f ms", (t - s) * 1000) : "more than 30 s" }'
+             (t > 0 ? sprintf("%.0f ms", (t - s) * 1000) : "more than 30 s") }'
   echo "  Alt+S to the first card: $first_card ms; answer keys (reveal, grade) in ms: ${times[*]}"
   printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "  answer keys: median %s ms, slowest %s ms\n", v[int((NR + 1) / 2)], v[NR] }'
   echo "  peak RSS: $(ratio "$start_peak") of deck + database at start, $(ratio "$pass_peak") after the pass"
