@@ -19,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include "dialogs/exam_dialogs.h"
+#include "dialogs/dialog_fixtures.h"
 #include "dialogs/modal_driver.h"
 #include "settings/messages.h"
 #include "settings/study_summaries.h"
@@ -50,19 +51,6 @@ void leave(wxDialog& dialog, Leave how, const char* cancel_button) {
   dialog.Close();
 }
 constexpr Leave kLeaves[] = {Leave::Cancel, Leave::Escape, Leave::CloseBox};
-
-const ExamQuestion kQuestion{"card:1", "perro", "dog"};
-
-QuizQuestion quiz_question() {
-  QuizQuestion question;
-  question.item_key = "card:1";
-  question.prompt = "perro";
-  question.response = "dog";
-  question.choices = {QuizChoice{"card:2", "cat"}, QuizChoice{"card:1", "dog"}, QuizChoice{"card:3", "cow"},
-                      QuizChoice{"card:4", "owl"}};
-  question.correct_index = 1;
-  return question;
-}
 
 using ExamDialogTest = DialogTest;
 

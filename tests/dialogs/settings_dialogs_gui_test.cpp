@@ -17,6 +17,7 @@
 
 #include "dialogs/deck_properties_editor_dialog.h"
 #include "dialogs/learning_dashboard_dialog.h"
+#include "dialogs/dialog_fixtures.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/options_dialog.h"
 #include "platform/clipboard.h"
@@ -235,11 +236,6 @@ std::vector<DashboardSection> seven_sections() {
           {"Workload forecast", "w"}, {"Diagnostics", "g"},
           {"Study activity", "a"}};
 }
-
-class NoClipboard final : public Clipboard {
- public:
-  bool put_text(std::string_view) override { return false; }
-};
 
 // What `xclip` reads from the X clipboard. It runs on another thread while this one serves the selection
 // request from the event loop.

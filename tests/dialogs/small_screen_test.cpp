@@ -2,7 +2,6 @@
 // them lie on the screen and a real pointer click on them ends the dialog.
 #include <chrono>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -11,19 +10,14 @@
 #include <wx/uiaction.h>
 
 #include "dialogs/learning_dashboard_dialog.h"
+#include "dialogs/dialog_fixtures.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/options_dialog.h"
-#include "platform/clipboard.h"
 
 namespace brelin::test {
 namespace {
 
 using SmallScreenTest = DialogTest;
-
-class NoClipboard final : public Clipboard {
- public:
-  bool put_text(std::string_view) override { return false; }
-};
 
 // Lets the window manager place and frame the dialog.
 void settle() {

@@ -16,12 +16,12 @@
 #include "dialogs/duplicate_prompt_dialog.h"
 #include "dialogs/exam_dialogs.h"
 #include "dialogs/learning_dashboard_dialog.h"
+#include "dialogs/dialog_fixtures.h"
 #include "dialogs/modal_driver.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
 #include "frame/frame_fixture.h"
-#include "platform/clipboard.h"
 
 namespace brelin::test {
 namespace {
@@ -59,25 +59,8 @@ void expect_room_for_labels(wxWindow& root, const std::string& where) {
   }
 }
 
-class NoClipboard final : public Clipboard {
- public:
-  bool put_text(std::string_view) override { return false; }
-};
-
 // Opens one dialog in `language`; the driver inspects and closes it.
 using Opener = std::function<void(wxWindow* parent, Language language)>;
-
-const ExamQuestion kQuestion{"card:1", "perro", "dog"};
-
-QuizQuestion quiz_question() {
-  QuizQuestion question;
-  question.item_key = "card:1";
-  question.prompt = "perro";
-  question.response = "dog";
-  question.choices = {QuizChoice{"card:2", "cat"}, QuizChoice{"card:1", "dog"}};
-  question.correct_index = 1;
-  return question;
-}
 
 const std::vector<RemoteDeckEntry>& remote_rows() {
   static const std::vector<RemoteDeckEntry> rows{RemoteDeckEntry::shared(
