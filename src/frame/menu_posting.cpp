@@ -88,9 +88,9 @@ void bind_posting_items(const FrameContextRef& context) {
 void bind_direct_menu_items(const FrameContextRef& context) {
   for (const CommandRow& row : command_table()) {
     if (row.delivery != CommandDelivery::AtOnce) continue;
-    bind_item(context->frame.menu_item(row.xrc_name), [context, flow = row.flow](wxCommandEvent& event) {
+    bind_item(context->frame.menu_item(row.xrc_name), [context, kind = row.kind](wxCommandEvent& event) {
       event.Skip(false);
-      flow(context->cell, context->ui, context->screen, context->settings);
+      run_command(context->cell, context->ui, context->screen, context->settings, kind);
     });
   }
 }
