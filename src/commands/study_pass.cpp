@@ -7,6 +7,7 @@
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "commands/card_commands.h"
+#include "commands/command_table.h"
 #include "exams/report_files.h"
 #include "settings/translations.h"
 
@@ -43,34 +44,6 @@ SaveSessionReport session_report_saver(const AppState& state, const SessionSumma
 bool toggle_session_audio(const AppStateCell& cell, ScreenPort& screen) {
   if (!current_card_side_audio(*cell->borrow())) return false;
   on_card_audio(cell, screen, AudioTarget::CurrentCard);
-  return true;
-}
-
-// The card list's keys act on the selected card whatever the phase; they always take the key.
-bool run_card_list_key(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction::Kind kind) {
-  using Kind = ReviewAction::Kind;
-  switch (kind) {
-    case Kind::RemoveSelectedCard:
-      handle_remove_selected_card(cell, ui, screen);
-      break;
-    case Kind::ToggleSelectedCardSuspension:
-      handle_toggle_card_suspension(cell, ui, screen);
-      break;
-    case Kind::ToggleSelectedCardFlag:
-      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
-      break;
-    case Kind::ToggleSelectedCardDeferral:
-      handle_toggle_card_deferral(cell, ui, screen);
-      break;
-    case Kind::PlaySelectedCardAudio:
-      on_card_audio(cell, screen, AudioTarget::SelectedCard);
-      break;
-    case Kind::ToggleSelectedCardReversal:
-      handle_toggle_card_reversal(cell, ui, screen);
-      break;
-    default:
-      return false;
-  }
   return true;
 }
 
@@ -122,11 +95,12 @@ void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess g
   refresh_ready_screen(cell, screen);
 }
 
-bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action) {
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            const SettingsStorage& settings, ReviewAction action) {
   using Kind = ReviewAction::Kind;
   switch (action.kind) {
     case Kind::ToggleCardFlag:
-      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
+      run_command(cell, ui, screen, settings, MenuCommandKind::ToggleCardFlag);
       return true;
     case Kind::DeferSessionCard:
       handle_defer_session_card(cell, ui, screen);
@@ -145,11 +119,14 @@ bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
     case Kind::RefreshReadyScreen:
       recount_due_cards(cell, screen);
       return true;
+    case Kind::RunCommand:
+      // The card list's keys act on the selected card whatever the phase; they always take the key.
+      run_command(cell, ui, screen, settings, action.command);
+      return true;
     case Kind::NoAction:
       return false;
-    default:
-      return run_card_list_key(cell, ui, screen, action.kind);
   }
+  return false;
 }
 
 void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {

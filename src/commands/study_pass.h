@@ -16,6 +16,7 @@
 #include "commands/screen_port.h"
 #include "commands/ui_port.h"
 #include "engine/scheduler.h"
+#include "settings/app_config.h"
 #include "settings/study_summaries.h"
 
 namespace brelin {
@@ -41,8 +42,9 @@ void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess g
 // Runs the action of a key of the main window (app/review_keys.h map_frame_key); false when it did nothing
 // with the key, so that the key goes on to the focused control (NoAction, a digit without a session or above
 // 3, audio that did not play, a reveal or an end that did not apply). F5 recounts the due cards and redraws
-// the ready screen; the card list's keys act on the selected card.
-bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action);
+// the ready screen; Ctrl+F and the card list's keys run their command's flow (settings is brelin.ini).
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            const SettingsStorage& settings, ReviewAction action);
 
 // Plays or stops the pass's current card or the selected card; a playback failure goes to the status line
 // and the screen is drawn again.

@@ -79,9 +79,9 @@ void bind_posting_items(const FrameContextRef& context) {
         has_stored_sync_login(context->settings) ? MenuCommandKind::SyncLogOut : MenuCommandKind::SyncLogIn;
     post_menu_command(window, menu_command_id({command}));
   });
-  bind_item(item_of(frame, MenuCommandKind::Quit), [window](wxCommandEvent& event) {
+  bind_item(item_of(frame, MenuCommandKind::Quit), [context](wxCommandEvent& event) {
     event.Skip(false);
-    if (wxFrame* target = window.get()) target->Close(false);
+    run_frame_command(*context, MenuCommandKind::Quit);
   });
 }
 

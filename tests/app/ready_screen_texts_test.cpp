@@ -182,14 +182,14 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
   ASSERT_OK(defer_card_until(store(), "card:1", kOpenedAt + 3600));
   select("card:1");
   const std::vector<CardMenuEntry> expected{
-      {CardMenuCommand::Edit, "&Edit Selected Card\tCtrl-E"},
-      {CardMenuCommand::Remove, "&Remove Selected Card\tDelete"},
-      {CardMenuCommand::Details, "Card De&tails\tAlt-Enter"},
-      {CardMenuCommand::ToggleFlag, "Un&flag Selected Card\tCtrl-F"},
-      {CardMenuCommand::ToggleSuspension, "Unsu&spend Selected Card\tCtrl-S"},
-      {CardMenuCommand::ToggleDeferral, "Clear Selected Card &Deferral\tCtrl-D"},
-      {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
-      {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
+      {MenuCommandKind::EditCard, "&Edit Selected Card\tCtrl-E"},
+      {MenuCommandKind::RemoveCard, "&Remove Selected Card\tDelete"},
+      {MenuCommandKind::CardDetails, "Card De&tails\tAlt-Enter"},
+      {MenuCommandKind::ToggleCardFlag, "Un&flag Selected Card\tCtrl-F"},
+      {MenuCommandKind::ToggleCardSuspension, "Unsu&spend Selected Card\tCtrl-S"},
+      {MenuCommandKind::ToggleCardDeferral, "Clear Selected Card &Deferral\tCtrl-D"},
+      {MenuCommandKind::ToggleCardReversal, "Remove Re&verse Card\tCtrl-R"},
+      {MenuCommandKind::ToggleCardReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
   EXPECT_EQ(context_menu(), expected);
 }
@@ -239,7 +239,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   EXPECT_EQ(reverse_card_menu_state(state(), read_selection(state())), "Remove Re&verse Card\tCtrl-R");
   std::vector<CardMenuEntry> entries = context_menu();
   ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
+  EXPECT_EQ(entries.back().command, MenuCommandKind::ToggleCardReversal);
 
   select("card:2");
   ASSERT_TRUE(ready_selection_is_shown(state()));
@@ -248,7 +248,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
             "Clear Selected Card &Non-Reversible Mark");
   entries = context_menu();
   ASSERT_EQ(entries.size(), 7u);
-  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
+  EXPECT_EQ(entries.back().command, MenuCommandKind::ToggleCardReversalExclusion);
 }
 
 TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {

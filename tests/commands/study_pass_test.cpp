@@ -43,7 +43,7 @@ class StudyPassTest : public FlowTest {
   bool press(const Key& key) {
     const ReviewPhase phase = current_review_phase(*cell_->borrow());
     const ReviewAction action = map_review_key(false, phase, key.character, std::nullopt, key.ctrl);
-    return action.kind != Kind::NoAction && dispatch_review_action(cell_, ui_, screen_, action);
+    return action.kind != Kind::NoAction && dispatch_review_action(cell_, ui_, screen_, settings_, action);
   }
 
   ReviewPhase phase() { return current_review_phase(*cell_->borrow()); }
@@ -54,6 +54,9 @@ class StudyPassTest : public FlowTest {
   std::size_t ui_calls_of_kind(UiCallKind kind) {
     return static_cast<std::size_t>(std::ranges::count(ui_kinds(), kind));
   }
+
+  InMemoryCredentialStore credentials_;
+  SettingsStorage settings_{dir_ / "program" / "brelin.ini", credentials_};
 };
 
 // Every key of the review key map in every phase of a pass: whether the key was used (otherwise it goes on

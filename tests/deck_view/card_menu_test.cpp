@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include "app/card_menu_labels.h"
+#include "app/menu_commands.h"
 #include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "deck_view/ready_screen.h"
@@ -71,16 +72,29 @@ TEST_F(ReadyViewTest, TheNoDeckStateDisablesExactlyTheSwitchedItems) {
   }
 }
 
-TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
-  using C = CardMenuCommand;
+// Each context item carries the id of its command's own main menu item, so the frame's binding of that item
+// runs the row, and is enabled as the drawn menu flags say.
+TEST_F(ReadyViewTest, EveryContextItemIsItsCommandsMenuItemWithItsEnableState) {
+  open_numbered_in_cell(2);
+  cell_->borrow_mut()->selected_item_key = "card:1";
+  ReadyScreenModel model = read_and_build_ready_screen_model(*cell_->borrow_mut());
+  ASSERT_EQ(model.context_menu.size(), 8u);
+  model.menu.toggle_card_flag_enabled = false;  // a flag of the model, not of the entries, decides
+  const std::unique_ptr<wxMenu> menu = build_card_context_menu(frame_, model);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetMenuItemCount(), model.context_menu.size());
   std::set<int> ids;
-  for (C command : {C::Edit, C::Remove, C::Details, C::ToggleFlag, C::ToggleSuspension, C::ToggleDeferral,
-                    C::ToggleReversal, C::ToggleReversalExclusion}) {
-    const std::string_view name = card_menu_item_name(command);
-    const wxMenuItem* item = frame_.menu_item(name).item();
-    ASSERT_NE(item, nullptr) << name;
+  for (std::size_t i = 0; i < model.context_menu.size(); ++i) {
+    const CardMenuEntry& entry = model.context_menu[i];
+    const wxMenuItem* item = menu->FindItemByPosition(i);
+    const std::string_view name = command_row(entry.command).xrc_name;
+    EXPECT_EQ(item->GetId(), frame_.menu_item(name).id()) << name;
     EXPECT_TRUE(ids.insert(item->GetId()).second) << name;
+    EXPECT_EQ(item->GetItemLabel().utf8_string(), entry.label) << name;
+    EXPECT_EQ(item->IsEnabled(), entry.command != MenuCommandKind::ToggleCardFlag) << name;
   }
+  model.context_menu.clear();
+  EXPECT_EQ(build_card_context_menu(frame_, model), nullptr);
 }
 
 // The flags themselves are tested on models (tests/app); here a drawn label and flag reach the menu bar.
