@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -18,6 +19,7 @@
 #include "engine/deck_format.h"
 #include "engine/review_store_card_states.h"
 #include "test_support/expect_ok.h"
+#include "ui/command_buttons.h"
 #include "ui/frame_focus.h"
 #include "ui/menu_enable_state.h"
 
@@ -95,6 +97,22 @@ TEST_F(ReadyViewTest, EveryContextItemIsItsCommandsMenuItemWithItsEnableState) {
   }
   model.context_menu.clear();
   EXPECT_EQ(build_card_context_menu(frame_, model), nullptr);
+}
+
+// The ready screen's command buttons take their commands' flags from the same model as the menu.
+TEST_F(ReadyViewTest, TheReadyButtonsAreEnabledAsTheirCommandsMenuFlags) {
+  open_numbered_in_cell(2);
+  cell_->borrow_mut()->selected_item_key = "card:1";
+  ReadyScreenModel model = read_and_build_ready_screen_model(*cell_->borrow_mut());
+  for (MenuEnableState menu : {model.menu, MenuEnableState{}}) {
+    model.menu = menu;
+    draw_ready_card_buttons(frame_, model);
+    for (const CommandButton& entry : ready_screen_command_buttons()) {
+      if (entry.kind == MenuCommandKind::PlaySelectedCardAudio) continue;  // shown with the card's audio
+      wxButton* button = (frame_.*entry.button).get();
+      EXPECT_EQ(button->IsEnabled(), command_enabled(menu, entry.kind)) << button->GetName();
+    }
+  }
 }
 
 // The flags themselves are tested on models (tests/app); here a drawn label and flag reach the menu bar.
