@@ -118,7 +118,7 @@ BENCHMARK(BM_RefreshAfterCardEdit)->Unit(benchmark::kMillisecond);
 void BM_FlagToggleToScreenDrawn(benchmark::State& state) {
   Screen screen(100);
   bench::SilentUiPort ui;
-  for (auto _ : state) handle_toggle_card_flag(screen.cell, ui, *screen.port, FlagRefocus::Keep);
+  for (auto _ : state) toggle_card_flag_command(screen.cell, ui, *screen.port, FlagRefocus::Keep);
 }
 BENCHMARK(BM_FlagToggleToScreenDrawn)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,7 @@ void flow(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const Settin
 
 template <BulkShownCardAction Action>
 void bulk(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage&) {
-  handle_bulk_shown_card_action(cell, ui, screen, Action);
+  bulk_shown_card_action_command(cell, ui, screen, Action);
 }
 
 template <ReadyCardSort Key, SortDirection Direction>
@@ -53,12 +53,12 @@ void about(const AppStateCell& cell, UiPort& ui, ScreenPort&, const SettingsStor
 }
 
 void toggle_card_flag(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage&) {
-  handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
+  toggle_card_flag_command(cell, ui, screen, flag_refocus_for_key(cell, screen));
 }
 
 // The exam's own clock argument left at the system clock.
 void start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage&) {
-  handle_start_exam(cell, ui, screen);
+  start_exam_command(cell, ui, screen);
 }
 
 // Slot 0; the frame's menu handler passes the slot itself (frame_menu).
@@ -94,10 +94,10 @@ constexpr auto kFlows = std::to_array<KindFlow>({
     {K::SyncUpload, sync_upload_command},
     {K::SyncDownload, sync_download_command},
     {K::LearningDashboard, learning_dashboard_command},
-    {K::StartScheduled, flow<handle_start_scheduled>},
-    {K::ForceStart, flow<handle_force_start>},
+    {K::StartScheduled, flow<start_scheduled_command>},
+    {K::ForceStart, flow<force_start_command>},
     {K::StartExam, start_exam},
-    {K::StartQuiz, flow<handle_start_quiz>},
+    {K::StartQuiz, flow<start_quiz_command>},
     {K::GenerateAudio, generate_audio_command},
     {K::RemoveInoperativeAudio, flow<remove_inoperative_audio_command>},
     {K::ExportDeckBundle, export_deck_bundle_command},
@@ -108,22 +108,22 @@ constexpr auto kFlows = std::to_array<KindFlow>({
     {K::ReclaimDatabaseSpace, flow<reclaim_database_space_command>},
     {K::WipeBackupDirectory, flow<wipe_backup_directory_command>},
     {K::Quit, handled_by_frame},
-    {K::AddCard, flow<handle_add_card>},
+    {K::AddCard, flow<add_card_command>},
     {K::AddCardBatch, flow<add_card_batch_command>},
     {K::EditCard, flow<edit_card_command>},
-    {K::RemoveCard, flow<handle_remove_selected_card>},
-    {K::CardDetails, flow<handle_card_details>},
+    {K::RemoveCard, flow<remove_selected_card_command>},
+    {K::CardDetails, flow<card_details_command>},
     {K::ResolveDuplicatePrompts, flow<resolve_duplicate_prompts_command>},
     {K::ToggleCardFlag, toggle_card_flag},
-    {K::ToggleCardSuspension, flow<handle_toggle_card_suspension>},
-    {K::ToggleCardDeferral, flow<handle_toggle_card_deferral>},
+    {K::ToggleCardSuspension, flow<toggle_card_suspension_command>},
+    {K::ToggleCardDeferral, flow<toggle_card_deferral_command>},
     {K::FlagAllShownCards, bulk<BulkShownCardAction::Flag>},
     {K::UnflagAllShownCards, bulk<BulkShownCardAction::Unflag>},
     {K::SuspendAllShownCards, bulk<BulkShownCardAction::Suspend>},
     {K::UnsuspendAllShownCards, bulk<BulkShownCardAction::Unsuspend>},
-    {K::ReviewFlaggedCards, flow<handle_review_flagged_cards>},
-    {K::ToggleCardReversal, flow<handle_toggle_card_reversal>},
-    {K::ToggleCardReversalExclusion, flow<handle_toggle_card_reversal_exclusion>},
+    {K::ReviewFlaggedCards, flow<review_flagged_cards_command>},
+    {K::ToggleCardReversal, flow<toggle_card_reversal_command>},
+    {K::ToggleCardReversalExclusion, flow<toggle_card_reversal_exclusion_command>},
     {K::MakeEligibleCardsReversible, flow<make_eligible_cards_reversible_command>},
     {K::UndoLastBulkReversal, flow<undo_last_bulk_reversal_command>},
     {K::SortDeckOrder, sort_by<ReadyCardSort::DeckOrder, SortDirection::Ascending>},

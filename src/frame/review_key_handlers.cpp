@@ -105,24 +105,23 @@ void bind_review_buttons(const FrameContextRef& context) {
     });
   }
   bind_button(context, f.button_reveal_response,
-              [](FrameContext& c) { handle_reveal_response(c.cell, c.screen); });
+              [](FrameContext& c) { on_reveal_response(c.cell, c.screen); });
   bind_button(context, f.button_guess_flag_card, [](FrameContext& c) {
-    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::GuessFlagButton);
+    toggle_card_flag_command(c.cell, c.ui, c.screen, FlagRefocus::GuessFlagButton);
   });
   bind_button(context, f.button_guess_defer_card,
-              [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
+              [](FrameContext& c) { on_defer_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_audio,
               [](FrameContext& c) { on_card_audio(c.cell, c.screen, AudioTarget::CurrentCard); });
   for (std::uint8_t grade = 1; grade <= 4; ++grade) {
     bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
-      handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
+      on_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
     });
   }
-  bind_button(context, f.button_guess_0, [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_feedback_0,
-              [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_guess_0, [](FrameContext& c) { on_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_0, [](FrameContext& c) { on_end_session(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_feedback_flag_card, [](FrameContext& c) {
-    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::FeedbackFlagButton);
+    toggle_card_flag_command(c.cell, c.ui, c.screen, FlagRefocus::FeedbackFlagButton);
   });
 }
 

@@ -196,7 +196,7 @@ TEST_F(StudyPassTest, ClosingTheWindowMidPassStoresItsPassWithoutASummaryAndAFin
 
 TEST_F(StudyPassTest, EndingWithoutASessionOnlyRefreshes) {
   start_in(Phase::NoSession);
-  EXPECT_FALSE(handle_end_session(cell_, ui_, screen_));
+  EXPECT_FALSE(on_end_session(cell_, ui_, screen_));
   EXPECT_EQ(status(), "No cards are available to study.");
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
@@ -204,7 +204,7 @@ TEST_F(StudyPassTest, EndingWithoutASessionOnlyRefreshes) {
 
 TEST_F(StudyPassTest, DeferringTheOnlyCardBeforeAnyAnswerSaysNoCardsStudied) {
   start_in(Phase::WaitingForGuess, 1);
-  handle_defer_session_card(cell_, ui_, screen_);
+  on_defer_session_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Information, "No Cards Studied",
                                          "No cards were studied in this session.")});
   EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{{ScreenCallKind::Refresh},
@@ -216,7 +216,7 @@ TEST_F(StudyPassTest, DeferringTheLastCardAfterAnAnswerShowsTheSummary) {
   start_in(Phase::WaitingForGuess, 2);
   ui_.answer_session_summary();
   for (const Key& key : {kTwo, kThree}) ASSERT_TRUE(press(key));
-  handle_defer_session_card(cell_, ui_, screen_);
+  on_defer_session_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_kinds(), std::vector{UiCallKind::SessionSummary});
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states WHERE state_type = 'deferred'"), 1);
 }
@@ -266,7 +266,7 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
   show_pending_warning(cell_, ui_);
   show_pending_warning(cell_, ui_);
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Information, "Warning", "The backup failed.")});
-  handle_force_start(cell_, ui_, screen_);
+  force_start_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
@@ -274,7 +274,7 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
 
 TEST_F(StudyPassTest, AStartThatCannotBeginOnlyRefreshesWithTheReason) {
   start_in(Phase::NoSession);
-  handle_review_flagged_cards(cell_, ui_, screen_);
+  review_flagged_cards_command(cell_, ui_, screen_);
   EXPECT_EQ(status(), "No flagged cards are available to study.");
   EXPECT_EQ(phase(), ReviewPhase::NoSession);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
@@ -291,7 +291,7 @@ TEST_F(StudyPassTest, TheFlagKeyGivesTheFocusBackToTheFocusedFlagButton) {
 
 TEST_F(StudyPassTest, RevealAfterTheResponseIsShownDoesNothing) {
   start_in(Phase::ResponseShown);
-  EXPECT_FALSE(handle_reveal_response(cell_, screen_));
+  EXPECT_FALSE(on_reveal_response(cell_, screen_));
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
 }
 
