@@ -1,5 +1,6 @@
 #include "app/main_window_texts.h"
 
+#include "app/menu_commands.h"
 #include "app/ready_filters.h"
 #include "platform/file_ops.h"
 #include "settings/translations.h"
@@ -10,7 +11,13 @@ namespace {
 constexpr std::array<std::string_view, 7> kMenuTitles = {"&File",  "&Deck", "&Card", "St&udy",
                                                          "T&ools", "&View", "&Help"};
 
-constexpr std::array<MenuLabel, 2> kSubmenuLabels = {{
+// An XRC submenu name with its English label.
+struct SubmenuLabel {
+  std::string_view name;
+  std::string_view label;
+};
+
+constexpr std::array<SubmenuLabel, 2> kSubmenuLabels = {{
     {"menu_recent_decks", "&Recent Decks"},
     {"menu_sync", "&Sync"},
 }};
@@ -24,13 +31,14 @@ std::string doubled_ampersands(const std::filesystem::path& path) {
   return result;
 }
 
-std::vector<std::pair<std::string_view, std::string>> menu_item_labels(
-    Language language, std::span<const MenuLabel> command_labels) {
+// The labelled rows of the command table, then the two submenus.
+std::vector<std::pair<std::string_view, std::string>> menu_item_labels(Language language) {
   std::vector<std::pair<std::string_view, std::string>> labels;
-  labels.reserve(command_labels.size() + kSubmenuLabels.size());
-  for (const auto& labelled : {command_labels, std::span<const MenuLabel>(kSubmenuLabels)}) {
-    for (const MenuLabel& entry : labelled)
-      labels.emplace_back(entry.name, translate_message(language, entry.label));
+  for (const CommandRow& row : command_table()) {
+    if (!row.label.empty()) labels.emplace_back(row.xrc_name, translate_message(language, row.label));
+  }
+  for (const SubmenuLabel& submenu : kSubmenuLabels) {
+    labels.emplace_back(submenu.name, translate_message(language, submenu.label));
   }
   return labels;
 }
@@ -73,13 +81,13 @@ ControlTexts control_texts(Language language) {
   return texts;
 }
 
-WindowLabels window_labels(Language language, std::span<const MenuLabel> command_labels) {
+WindowLabels window_labels(Language language) {
   WindowLabels labels;
   labels.title = translate_message(language, "Brelin Review");
   for (std::size_t i = 0; i < kMenuTitles.size(); ++i) {
     labels.menu_titles[i] = translate_message(language, kMenuTitles[i]);
   }
-  labels.menu_items = menu_item_labels(language, command_labels);
+  labels.menu_items = menu_item_labels(language);
   labels.recent_decks_submenu = translate_message(language, "&Recent Decks");
   labels.recent_deck_help = "Open a recently used deck";
   labels.controls = control_texts(language);
@@ -102,9 +110,9 @@ std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::
   return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
 }
 
-MainWindowTexts build_main_window_texts(Language language, std::span<const MenuLabel> command_labels,
+MainWindowTexts build_main_window_texts(Language language,
                                         std::span<const std::filesystem::path> recent_decks, bool logged_in) {
-  return {window_labels(language, command_labels),
+  return {window_labels(language),
           recent_deck_menu_labels(recent_decks),
           {translate_message(language, logged_in ? "Log &Out" : "&Log In..."), logged_in}};
 }

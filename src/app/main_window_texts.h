@@ -22,12 +22,6 @@
 
 namespace brelin {
 
-// An XRC menu item (or submenu) name with its English label.
-struct MenuLabel {
-  std::string_view name;
-  std::string_view label;
-};
-
 // The three forms of the recent-decks entry.
 struct NoRecentDecks {
   friend bool operator==(const NoRecentDecks&, const NoRecentDecks&) = default;
@@ -115,10 +109,9 @@ struct MainWindowTexts {
   friend bool operator==(const MainWindowTexts&, const MainWindowTexts&) = default;
 };
 
-// The texts in `language`: `command_labels` are the English labels of the menu's command items (the
-// command table's), `recent_decks` the recent decks to list (the open deck already left out) and
-// `logged_in` whether a sync login is stored.
-MainWindowTexts build_main_window_texts(Language language, std::span<const MenuLabel> command_labels,
+// The texts in `language`, the command table's labels among them: `recent_decks` are the recent decks to
+// list (the open deck already left out), `logged_in` whether a sync login is stored.
+MainWindowTexts build_main_window_texts(Language language,
                                         std::span<const std::filesystem::path> recent_decks, bool logged_in);
 
 }  // namespace brelin

@@ -2,21 +2,9 @@
 
 #include <vector>
 
-#include "commands/command_table.h"
 #include "commands/sync_command_support.h"
 
 namespace brelin {
-
-std::span<const MenuLabel> command_menu_labels() {
-  static const std::vector<MenuLabel> labels = [] {
-    std::vector<MenuLabel> rows;
-    for (const CommandRow& row : command_table()) {
-      if (!row.label.empty()) rows.push_back({row.xrc_name, row.label});
-    }
-    return rows;
-  }();
-  return labels;
-}
 
 MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
                                   const std::filesystem::path& open_deck) {
@@ -24,7 +12,7 @@ MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
   if (settings != nullptr && !open_deck.empty())
     recent = filter_recent_deck_paths(settings->recent_decks, open_deck);
   const bool logged_in = settings != nullptr && has_sync_login(*settings);
-  return build_main_window_texts(language, command_menu_labels(), recent, logged_in);
+  return build_main_window_texts(language, recent, logged_in);
 }
 
 void redraw_window_texts(const AppStateCell& cell, ScreenPort& screen, const SettingsStorage& settings) {

@@ -1,11 +1,10 @@
-// The main window's own texts (app/main_window_texts.h) from the settings: the command table's labels,
-// the recent decks without the open deck and the sync login by has_sync_login.
+// The main window's own texts (app/main_window_texts.h) from the settings: the recent decks without the
+// open deck and the sync login by has_sync_login.
 //
 // Threads: the GUI thread, with no borrow of the application state held by the caller.
 #pragma once
 
 #include <filesystem>
-#include <span>
 
 #include "app/app_state.h"
 #include "app/main_window_texts.h"
@@ -13,9 +12,6 @@
 #include "settings/app_config.h"
 
 namespace brelin {
-
-// The English labels of the command table's labelled items, in table order.
-std::span<const MenuLabel> command_menu_labels();
 
 // The texts in `language` for the settings record `settings` (null: a file that could not be read, so no
 // recent deck and no login). Without `open_deck` (empty: no deck is open yet) no recent deck is listed;

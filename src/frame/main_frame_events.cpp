@@ -88,8 +88,7 @@ void bind_main_frame_events(const FrameContextRef& context) {
   bind_frame_close(context);
   bind_posting_items(context);
   bind_direct_menu_items(context);
-  bind_ready_buttons(context);
-  bind_exam_and_quiz_starts(context);
+  bind_command_buttons(context);
   bind_card_list_and_filters(context);
   bind_review_buttons(context);
   bind_review_key_handlers(context);
@@ -108,7 +107,8 @@ FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const Se
   bind_main_frame_events(context);
   context->screen.remember_window_texts(drawn);
   context->screen.draw_window_texts(texts);
-  refresh_ready_screen(context->cell, context->screen);
+  // The first draw computes the card list and chooses the saved view's top row when nothing is selected.
+  refresh_ready_screen_keeping_selection_shown(context->cell, context->screen);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
   return context;
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menu_commands.h"
+
 namespace brelin::test {
 namespace {
 
@@ -26,34 +28,38 @@ TEST(RecentDeckLabelsTest, FormsFollowTheNumberOfPaths) {
   EXPECT_FALSE(two.labels[2]);
 }
 
-constexpr MenuLabel kCommands[] = {{"menu_open_deck", "&Open Deck\tCtrl-O"}, {"menu_quit", "&Quit"}};
-
 TEST(MainWindowTextsTest, TheLanguageDecidesEveryLabel) {
-  const MainWindowTexts english = build_main_window_texts(Language::English, kCommands, {}, false);
+  const MainWindowTexts english = build_main_window_texts(Language::English, {}, false);
   EXPECT_EQ(english.labels.title, "Brelin Review");
   EXPECT_EQ(english.labels.menu_titles[3], "St&udy");
-  using Items = std::vector<std::pair<std::string_view, std::string>>;
-  EXPECT_EQ(english.labels.menu_items, (Items{{"menu_open_deck", "&Open Deck\tCtrl-O"},
-                                              {"menu_quit", "&Quit"},
-                                              {"menu_recent_decks", "&Recent Decks"},
-                                              {"menu_sync", "&Sync"}}));
   EXPECT_EQ(english.labels.recent_decks_submenu, "&Recent Decks");
   EXPECT_EQ(english.labels.controls.edit_card, "&Edit Selected");
   EXPECT_EQ(english.labels.controls.grades[3], "4. Easy");
   ASSERT_EQ(english.labels.controls.filter_choice.size(), 15U);
   EXPECT_EQ(english.labels.controls.filter_choice[0], "All cards");
 
-  const MainWindowTexts spanish = build_main_window_texts(Language::Spanish, kCommands, {}, false);
+  const MainWindowTexts spanish = build_main_window_texts(Language::Spanish, {}, false);
   EXPECT_EQ(spanish.labels.controls.start_exam, "Iniciar e&xamen");
   EXPECT_NE(spanish.labels, english.labels);
   EXPECT_EQ(spanish.recent_decks, english.recent_decks);
 }
 
+// Every labelled command has its item label, in table order, and the two submenus follow.
+TEST(MainWindowTextsTest, TheMenuItemsAreTheCommandTablesLabelsAndTheSubmenus) {
+  using Item = std::pair<std::string_view, std::string>;
+  std::vector<Item> expected;
+  for (const CommandRow& row : command_table()) {
+    if (!row.label.empty()) expected.emplace_back(row.xrc_name, std::string(row.label));
+  }
+  expected.emplace_back("menu_recent_decks", "&Recent Decks");
+  expected.emplace_back("menu_sync", "&Sync");
+  EXPECT_EQ(build_main_window_texts(Language::English, {}, false).labels.menu_items, expected);
+}
+
 TEST(MainWindowTextsTest, TheLoginItemFollowsTheStoredLogin) {
-  EXPECT_EQ(build_main_window_texts(Language::English, kCommands, {}, false).login,
+  EXPECT_EQ(build_main_window_texts(Language::English, {}, false).login,
             (SyncLoginItem{"&Log In...", false}));
-  EXPECT_EQ(build_main_window_texts(Language::English, kCommands, {}, true).login,
-            (SyncLoginItem{"Log &Out", true}));
+  EXPECT_EQ(build_main_window_texts(Language::English, {}, true).login, (SyncLoginItem{"Log &Out", true}));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/command_table.h"
 #include "commands/sync_command_support.h"
 
 namespace brelin::test {
@@ -51,19 +50,6 @@ TEST(WindowTextsTest, TheRecentDecksLeaveOutTheOpenDeckAndWaitForOne) {
             RecentDeckLabels{NoRecentDecks{}});
   EXPECT_EQ(main_window_texts(Language::English, nullptr, "/d/open.brelin-deck").recent_decks,
             RecentDeckLabels{NoRecentDecks{}});
-}
-
-TEST(WindowTextsTest, EveryLabelledCommandHasItsItemLabel) {
-  const auto labels = main_window_texts(Language::English, nullptr, {}).labels.menu_items;
-  std::size_t labelled = 0;
-  for (const CommandRow& row : command_table()) {
-    if (row.label.empty()) continue;
-    ASSERT_LT(labelled, labels.size());
-    EXPECT_EQ(labels[labelled],
-              (std::pair<std::string_view, std::string>{row.xrc_name, std::string(row.label)}));
-    ++labelled;
-  }
-  EXPECT_EQ(labels.size(), labelled + 2);  // and the two submenus
 }
 
 }  // namespace

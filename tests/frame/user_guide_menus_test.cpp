@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_texts.h"
 #include "frame/frame_fixture.h"
-#include "commands/window_texts.h"
 
 namespace brelin::test {
 namespace {
@@ -60,7 +60,7 @@ void collect_window(const MainFrame& frame, WindowNames& names) {
 WindowNames window_names(const FrameContextRef& context, Language language) {
   WindowNames names;
   for (const bool logged_in : {false, true}) {
-    context->screen.draw_window_texts(build_main_window_texts(language, command_menu_labels(), {}, logged_in));
+    context->screen.draw_window_texts(build_main_window_texts(language, {}, logged_in));
     collect_window(context->frame, names);
   }
   return names;

@@ -31,7 +31,7 @@ std::vector<std::string> recent_entry(const MainFrame& frame) {
 }
 
 MainWindowTexts texts_with_recent(Language language, std::vector<std::filesystem::path> recent) {
-  return build_main_window_texts(language, {}, recent, false);
+  return build_main_window_texts(language, recent, false);
 }
 
 TEST(RecentDeckMenuTest, RedrawsLeaveOneEntryAndNeverListTheOpenDeck) {
