@@ -80,7 +80,7 @@ enum class MenuCommandKind : std::uint8_t {
 
 inline constexpr std::size_t kMenuCommandKindCount = static_cast<std::size_t>(MenuCommandKind::Quit) + 1;
 
-// How a menu item reaches its flow.
+// How a menu item reaches its flow, or that the command has no menu item.
 enum class CommandDelivery : std::uint8_t {
   Posted,    // the item posts the row's id; the frame's menu handler runs the flow once the menu has closed
   AtOnce,    // the item runs the flow from its own event

@@ -34,7 +34,7 @@ struct ReadyViewModel {
   std::size_t filter_index = 0;            // the selected card filter
   ReadyCardSort sort = ReadyCardSort::DeckOrder;
   SortDirection sort_direction = SortDirection::Ascending;
-  bool selection_shown = false;          // Edit and Remove enabled
+  bool selection_shown = false;          // the list shows the selected card
   bool selected_card_has_audio = false;  // the audio button shown and enabled
   std::string prompt_heading;  // the review headings, hidden, in the state's language
   std::string response_heading;

@@ -1,11 +1,10 @@
 // The main window's command buttons (ui/command_buttons.h), each bound to its command's row.
-#include "ui/command_buttons.h"
-
 #include <wx/frame.h>
 
 #include "commands/command_table.h"
 #include "commands/resident_tray.h"
 #include "frame/frame_handlers.h"
+#include "ui/command_buttons.h"
 
 namespace brelin {
 
