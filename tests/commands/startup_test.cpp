@@ -97,12 +97,12 @@ TEST_F(StartupFlowTest, TheFirstDrawSelectsTheSavedViewsTopRowOrNothing) {
     std::string_view ini;
     std::optional<std::string> key;
   };
-  constexpr std::string_view kDuplicatedPrompt = "Q1\n---\nA\n===\nQ2\n---\nB\n===\nQ1\n---\nC\n";
+  constexpr std::string_view kDuplicatedPrompt = "Q2\n---\nB\n===\nQ1\n---\nA\n===\nQ1\n---\nC\n";
   const Case cases[] = {
       {"an empty deck", "", "[state]\nready_card_sort = prompt-text\n", std::nullopt},
       {"a filter that shows no card", kTwoCards, "[state]\nready_card_filter = flagged\n", std::nullopt},
-      {"a filter that hides the first card", kDuplicatedPrompt,
-       "[state]\nready_card_filter = duplicate-prompts\nready_card_sort_direction = descending\n", "card:3"},
+      {"a filter that hides the first card", kDuplicatedPrompt, "[state]\nready_card_filter = duplicate-prompts\n",
+       "card:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
