@@ -275,9 +275,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     context.deck_rewritten = true;
   }
   OpeningCheckReads reads;
-  if (auto current = bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(),
-                                                *services.clock, options.calibration_recall_rule,
-                                                ahead ? &*ahead : nullptr, reads);
+  if (auto current =
+          bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(), *services.clock,
+                                     options.calibration_recall_rule, ahead ? &*ahead : nullptr, reads);
       !current) {
     return fail(database_error_text(context, current.error()));
   }

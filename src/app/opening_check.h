@@ -41,7 +41,8 @@ struct OpeningCheckReads {
 
 // Checks `store` against `cards` (check_review_store), folding the answers at the clock's time (0 before
 // 1970) under `rule`, and fills `reads` as the rows go by. Errors: the check's.
-[[nodiscard]] Result<void, ReviewStoreError> run_opening_check(ReviewStore& store, std::span<const Datum> cards,
+[[nodiscard]] Result<void, ReviewStoreError> run_opening_check(ReviewStore& store,
+                                                               std::span<const Datum> cards,
                                                                CalibrationRecallRule rule, const Clock& clock,
                                                                OpeningCheckReads& reads);
 

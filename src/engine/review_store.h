@@ -57,7 +57,8 @@ class ReviewStore {
                                                                  const std::string& vfs,
                                                                  StartedQuickCheck* started_check);
   friend Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
-  friend Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(const std::filesystem::path& path);
+  friend Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(
+      const std::filesystem::path& path);
   explicit ReviewStore(SqliteDb db) : db_(std::move(db)) {}
 
   SqliteDb db_;

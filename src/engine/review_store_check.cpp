@@ -56,7 +56,8 @@ struct AnswerFeed {
 // checked is also handed to the feed when there is one.
 CheckResult step_through_review_events(ReviewStore& store, const AnswerFeed& feed) {
   return for_each_row(
-      store.db(), "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
+      store.db(),
+      "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
       [event = ReviewEvent{}, feed](const SqliteStatement& row) mutable -> CheckResult {
         auto key = row.column_text_view(1);
@@ -105,8 +106,7 @@ CheckResult check_card_schedules(SqliteDb& db, const TextKeyIndex* kept_keys, Ca
   if (kept_keys == nullptr) kept = nullptr;
   if (kept != nullptr) kept->reserve(kept_keys->size());
   return for_each_row(
-      db,
-      "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
+      db, "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
       [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
         // The key's place is fetched while the row is read; a key that is not text fails in the read.
         std::uint64_t key_hash = 0;
@@ -189,7 +189,8 @@ struct JoinOnExit {
 };
 
 // The stages after the answers, each reading a table of its own.
-CheckResult check_other_tables(SqliteDb& db, const TextKeyIndex* kept_keys, const ReviewStoreCheckReads& reads) {
+CheckResult check_other_tables(SqliteDb& db, const TextKeyIndex* kept_keys,
+                               const ReviewStoreCheckReads& reads) {
   if (auto schedules = check_card_schedules(db, kept_keys, reads.schedules); !schedules) return schedules;
   if (auto states = check_card_states(db); !states) return states;
   if (auto first_seen = check_first_seen(db, reads.without_first_seen); !first_seen) return first_seen;

@@ -266,8 +266,8 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
     AppState state = must_open(open_deck(deck_path(), db_path(), Language::English, no_deck_backups(),
                                          services_, check ? &*check : nullptr));
     const auto& items = state.deck.items();
-    auto stats = state.review_read_cache.load_review_stats(state.review_store, items,
-                                                           CalibrationRecallRule::Strict);
+    auto stats =
+        state.review_read_cache.load_review_stats(state.review_store, items, CalibrationRecallRule::Strict);
     auto schedules = state.review_read_cache.load_schedules(state.review_store, items);
     EXPECT_TRUE(stats && schedules);
     return Opening{stats ? **stats : AttemptSummariesByKey{}, schedules ? **schedules : CardSchedulesByKey{},
@@ -276,10 +276,12 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
   for (const std::string& history_key : {std::string("card:1"), content_key("Q1", "A1")}) {
     SCOPED_TRACE(history_key);
     std::filesystem::remove(db_path());
-    arrange_database("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
-                     "recall_feedback) VALUES ('" + history_key + "', 1700000000, 2, 3), ('" + history_key +
-                     "', 1700000600, 1, 1), ('card:2', 1700000100, 3, 4);"
-                     "INSERT INTO card_first_seen VALUES ('card:2', 1700000000)");
+    arrange_database(
+        "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+        "recall_feedback) VALUES ('" +
+        history_key + "', 1700000000, 2, 3), ('" + history_key +
+        "', 1700000600, 1, 1), ('card:2', 1700000100, 3, 4);"
+        "INSERT INTO card_first_seen VALUES ('card:2', 1700000000)");
     const std::string pristine = read_file_bytes(db_path());
     const Opening beside = open_and_read(true);
     write_file_bytes(db_path(), pristine);

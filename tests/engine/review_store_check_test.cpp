@@ -133,7 +133,8 @@ TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
 }
 
 // Outside a transaction the tables after the answers are read beside them over a second connection; inside
-// one they are read after them over the store's own. Both give the same outcome and, when it passes, hand on the same reads.
+// one they are read after them over the store's own. Both give the same outcome and, when it passes, hand on
+// the same reads.
 TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAfterThem) {
   struct Case {
     const char* name;
@@ -146,8 +147,7 @@ TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAf
        "INSERT INTO review_events VALUES (9, 'card:1', 0, 5, 3);"
        "INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
        "invalid stored prompt guess: rating value must be between 0 and 4, got 5"},
-      {"card states broken",
-       "INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
+      {"card states broken", "INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
        "review database consistency check failed: card_states contains unknown state type hidden"},
   };
   const std::vector<std::string_view> keys = {"card:1", "card:2"};
@@ -155,7 +155,8 @@ TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAf
     SCOPED_TRACE(c.name);
     raw_.exec(schedule_insert("card:1") + schedule_insert("card:5") +
               "INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 3);"
-              "INSERT INTO card_first_seen VALUES ('card:2', 5);" + c.fixture);
+              "INSERT INTO card_first_seen VALUES ('card:2', 5);" +
+              c.fixture);
     const auto check = [&] {
       AnswerTallyScan tallies(keys);
       CardSchedulesByKey schedules;
