@@ -53,7 +53,8 @@ class CheckAhead {
   // until the reading is over (take, cancel or the destructor). Without a file or a thread nothing is read.
   CheckAhead(const std::filesystem::path& review_db, std::span<const Datum> cards, CalibrationRecallRule rule,
              const Clock& clock);
-  // Stops the reading and waits for it.
+  // Stops the reading and waits for it. Its connection is to close before the opening's own: the last
+  // connection to close folds the write-ahead log into the file, which a read-only one cannot.
   ~CheckAhead();
   CheckAhead(const CheckAhead&) = delete;
   CheckAhead& operator=(const CheckAhead&) = delete;

@@ -292,6 +292,22 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
   }
 }
 
+// An opening that fails after its own connection opened leaves no write-ahead log beside the file: the
+// reading ahead has closed by the time the opening's connection closes last and folds the log in.
+TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhole) {
+  write_deck("Q1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
+  arrange_database("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+                   "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
+  write_file_in_new_folders(backup_dir(), "a file where the folder should be");
+  {
+    StartedQuickCheck check(db_path());
+    ASSERT_FALSE(open_deck(deck_path(), db_path(), Language::English, {}, services_, &check));
+  }
+  for (const char* side : {"-wal", "-shm"}) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
+  }
+}
+
 TEST_F(DeckOpeningTest, UnreadableAndUnparsableDecksNameTheDeckAndCreateNothing) {
   const std::string read_advice =
       "\n\nNo deck data were loaded. Check that the file exists, that you have permission to read it, and "
