@@ -59,8 +59,8 @@ class CheckAhead {
   CheckAhead(const CheckAhead&) = delete;
   CheckAhead& operator=(const CheckAhead&) = delete;
 
-  // Waits for the reading. Its reads, when the check passed and `store` (the opening's own connection to the
-  // same file) has changed no row and no schema since the reading began, with the change markers read
+  // Waits for the reading. Its reads, when the check passed, no connection has committed to the file since the
+  // reading began and `store` (the opening's own connection to it) has changed no row and no schema since, with the change markers read
   // again from `store`; none otherwise, and the opening then checks itself.
   std::optional<OpeningCheckReads> take(ReviewStore& store);
 
@@ -70,6 +70,7 @@ class CheckAhead {
 
   std::optional<ReviewStore> reader_;
   std::optional<std::int64_t> schema_version_;  // the file's when the reading began
+  std::int64_t data_version_ = 0;               // the reader's "PRAGMA data_version" then
   bool passed_ = false;
   OpeningCheckReads reads_;
   std::thread thread_;

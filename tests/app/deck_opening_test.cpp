@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/app_fixtures.h"
+#include "app/opening_check.h"
 #include "app/ready_list_order.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
@@ -305,6 +308,21 @@ TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhol
   }
   for (const char* side : {"-wal", "-shm"}) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
+  }
+}
+
+// Another connection (a second window) that commits after the reading ahead read the tables makes what it
+// read older than what the opening's own connection sees, so the opening checks again itself.
+TEST_F(DeckOpeningTest, AReadAheadOvertakenByAnotherConnectionsCommitIsNotTaken) {
+  arrange_database("");
+  const std::vector<Datum> cards = {Datum{.id = 1, .prompt = "Q1", .response = "A1"}};
+  CheckAhead ahead(db_path(), cards, CalibrationRecallRule::Strict, clock_);
+  // Long enough for the reading of a near-empty database to be over; a slower one reads the commit too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RawDb(db_path()).exec("INSERT INTO card_first_seen VALUES ('card:1', 1700000000)");
+  auto store = expect_ok(open_review_store(db_path()));
+  if (const auto taken = ahead.take(store)) {
+    EXPECT_FALSE(taken->unseen_keys.contains("card:1"));
   }
 }
 
