@@ -89,14 +89,14 @@ CheckAhead::CheckAhead(const std::filesystem::path& review_db, std::span<const D
 
 CheckAhead::~CheckAhead() { stop(); }
 
-void CheckAhead::read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) {
-  // Under a rollback journal the reading would hold off the opening's first writes.
-  if (!in_write_ahead_log(reader_->db())) return;
-  auto marker = reader_->db().database_change_marker();
-  if (!marker) return;
-  schema_version_ = marker->schema_version;
-  data_version_ = marker->data_version;
+void CheckAhead::read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) noexcept {
   try {
+    // Under a rollback journal the reading would hold off the opening's first writes.
+    if (!in_write_ahead_log(reader_->db())) return;
+    auto marker = reader_->db().database_change_marker();
+    if (!marker) return;
+    schema_version_ = marker->schema_version;
+    data_version_ = marker->data_version;
     passed_ = run_opening_check(*reader_, cards, rule, clock, reads_).has_value();
   } catch (...) {
     passed_ = false;  // the opening checks itself

@@ -65,7 +65,7 @@ class CheckAhead {
   std::optional<OpeningCheckReads> take(ReviewStore& store);
 
  private:
-  void read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock);
+  void read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) noexcept;
   void stop();
 
   std::optional<ReviewStore> reader_;
