@@ -113,25 +113,27 @@ void CheckAhead::stop() {
 std::optional<OpeningCheckReads> CheckAhead::take(ReviewStore& store) {
   if (!thread_.joinable()) return std::nullopt;
   thread_.join();
-  // Closed on the way out, however the taking ends.
+  // Closed and freed on the way out, however the taking ends: a refused reading is not kept beside the
+  // opening's own.
   std::optional<ReviewStore> reader = std::exchange(reader_, std::nullopt);
+  OpeningCheckReads reads = std::exchange(reads_, {});
   const auto now = store.db().database_change_marker();
   if (!passed_ || !schema_version_ || !now || now->table_changed_rows != 0 ||
       now->schema_version != *schema_version_)
     return std::nullopt;
-  if (reads_.answers) {
+  if (reads.answers) {
     // The markers belong to the connection that will compare them later; read before the commits are
     // looked for below, so that one coming after is seen by them.
     auto marker = store.db().table_change_marker("review_events");
     auto schedules_marker = store.db().table_change_marker("card_schedules");
     if (!marker || !schedules_marker || store.db().in_transaction()) return std::nullopt;
-    reads_.answers->marker = *marker;
-    reads_.answers->schedules_marker = *schedules_marker;
+    reads.answers->marker = *marker;
+    reads.answers->schedules_marker = *schedules_marker;
   }
   // Any commit since the reading began, by the opening or by another program, made what was read older.
   const auto reader_now = reader->db().database_change_marker();
   if (!reader_now || reader_now->data_version != data_version_) return std::nullopt;
-  return std::move(reads_);
+  return reads;
 }
 
 }  // namespace brelin
