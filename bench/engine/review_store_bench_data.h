@@ -20,7 +20,10 @@ namespace brelin::bench {
 inline int large_deck_cards() { return bench_deck_cards(); }
 inline int large_deck_events() { return bench_deck_cards() * kAnswersPerCard; }
 inline constexpr int kBusyCardEvents = 1'000;
-inline constexpr std::int64_t kFirstAnswerAt = 1'600'000'000;  // answers follow every 60 seconds
+// Answers follow every 60 seconds and the last one is given at the same moment whatever the deck's size, so
+// that at 200,000 cards too they lie years before today and the real program finds most cards due.
+inline constexpr std::int64_t kAnswersEndAt = 1'660'000'000;
+inline const std::int64_t kFirstAnswerAt = kAnswersEndAt - std::int64_t{large_deck_events()} * 60;
 
 // The value of a result a benchmark cannot go on without; a failure ends the run with the error's text.
 template <class T>

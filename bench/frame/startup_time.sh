@@ -4,7 +4,10 @@
 # is drawn again); then a study pass: Alt+S to its first
 # card, and each answer key ("3" reveals the response, "3" again grades Good) to the window drawn again.
 # Peak memory at start and after the pass beside the size of the deck file and the review database.
-# Run under an X server:
+# The deck's answers lie years in the past, so most cards are due and the pass outlasts the answers at
+# every size; a pass that ends before them (its summary shows) is reported.
+# Targets: keys taken within 1 s at 50,000 cards and 3 s at 200,000; at 200,000 the pass's first card and
+# each answer's redraw within 100 ms. Run under an X server, once for each size:
 #   BRELIN_BENCH_CARDS=200000 tests/run_under_xvfb.sh bench/frame/startup_time.sh build/brelin \
 #     build/bench/frame/write_large_deck build/bench/frame/key_to_redraw [rounds] [answers]
 set -euo pipefail
@@ -43,6 +46,7 @@ for round in $(seq "$rounds"); do
     times+=("$(redraw_ms 3)" "$(redraw_ms 3)")
   done
   pass_peak=$(peak_kib "$pid")
+  ended_early=$(xdotool search --onlyvisible --name "^Study Session Summary$" 2>/dev/null | head -n 1 || true)
   kill "$pid"
   wait "$pid" || true
   pid=
@@ -51,5 +55,6 @@ for round in $(seq "$rounds"); do
              (t > 0 ? sprintf("%.0f ms", (t - s) * 1000) : "more than 30 s") }'
   echo "  Alt+S to the first card: $first_card ms; answer keys (reveal, grade) in ms: ${times[*]}"
   printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { printf "  answer keys: median %s ms, slowest %s ms\n", v[int((NR + 1) / 2)], v[NR] }'
+  [ -z "$ended_early" ] || echo "  the pass ended before the last answer: its summary is showing"
   echo "  peak RSS: $(ratio "$start_peak") of deck + database at start, $(ratio "$pass_peak") after the pass"
 done

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "app/deck_opening.h"
-#include "app/ready_list_order.h"
 #include "app/status_text.h"
 #include "backups/restore_journal.h"
 #include "commands/deck_files.h"
@@ -30,8 +29,7 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
   state.ready_card_filter = config ? config->ready_card_filter : ReadyCardFilter::All;
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
   state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
-  // The window's first draw shows the screen as it is, so the saved view's top row is chosen here.
-  carry_selection_to_current_list(state);
+  // No selection yet: the window's first draw computes the list once and selects its top row.
 }
 
 bool is_missing(const std::filesystem::path& path, FileSystem& fs) {

@@ -58,7 +58,8 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
 
 // Opens the deck that the read brelin.ini names as last open (the default deck when it names none or that
 // file is gone; a missing deck file is created empty, an existing one is never overwritten). On success the
-// selection is cleared, the card-list view saved in the settings applied and the shown items computed.
+// selection is cleared and the card-list view saved in the settings applied; the list itself is left to the
+// first draw (refresh_ready_screen_keeping_selection_shown), which selects its top row.
 // Errors: the translated "No deck is currently open. ..." reason naming the deck and its review database.
 // The context's started check is over when it returns.
 [[nodiscard]] Result<AppState, std::string> open_configured_deck(const StartupContext& context);

@@ -62,9 +62,10 @@ std::string dashboard_total_with_recent(Language language, std::uint64_t total, 
   if (recent == 0) {
     recent_text = translated_text(language, "none recent");
   } else if (recent == total) {
-    recent_text = translated_text(language, "all recent");
+    recent_text = translate_counted_message(language, "all recent", "all recent", total, {});
   } else {
-    recent_text = translate_message(language, "{count} recent", {count_argument("count", recent)});
+    recent_text =
+        translate_counted_message(language, "{count} recent", "{count} recent", recent, {count_argument("count", recent)});
   }
   return translate_message(language, "{total} ({recent})",
                            {count_argument("total", total), {"recent", std::move(recent_text)}});
@@ -120,13 +121,15 @@ std::vector<DashboardRow> collect_dashboard_rows(std::vector<DashboardCandidateR
 
 std::string cards_summary_line(Language language, std::uint64_t total, std::uint64_t active,
                                std::uint64_t suspended, std::uint64_t deferred) {
+  if (suspended == 0 && deferred == 0 && total == active) {
+    return translate_counted_message(language, "Cards: {total} total, all active.",
+                                     "Cards: {total} total, all active.", total, {count_argument("total", total)});
+  }
   std::string_view line = "Cards: {total} total, {active} active, {suspended} suspended.";
   if (suspended != 0 && deferred != 0) {
     line = "Cards: {total} total, {active} active, {suspended} suspended, {deferred} deferred.";
   } else if (suspended == 0 && deferred != 0) {
     line = "Cards: {total} total, {active} active, {deferred} deferred.";
-  } else if (suspended == 0 && total == active) {
-    line = "Cards: {total} total, all active.";
   }
   return translate_message(language, line,
                            {count_argument("total", total), count_argument("active", active),
@@ -145,14 +148,12 @@ std::string available_now_line(Language language, std::uint64_t due_now, std::ui
 
 std::string direction_recall_line(Language language, std::string_view english_label,
                                   const DashboardGroupStats& group) {
-  return translate_message(language,
-                           lookup_plural_translation(language_code(language),
-                                                     "{label}: {recall} ({estimated_cards} card with an estimate).",
-                                                     "{label}: {recall} ({estimated_cards} cards with estimates).",
-                                                     group.estimated_cards),
-                           {{"label", translated_text(language, english_label)},
-                            {"recall", optional_percent_text(language, group.average_recall)},
-                            count_argument("estimated_cards", group.estimated_cards)});
+  return translate_counted_message(language, "{label}: {recall} ({estimated_cards} card with an estimate).",
+                                   "{label}: {recall} ({estimated_cards} cards with estimates).",
+                                   group.estimated_cards,
+                                   {{"label", translated_text(language, english_label)},
+                                    {"recall", optional_percent_text(language, group.average_recall)},
+                                    count_argument("estimated_cards", group.estimated_cards)});
 }
 
 CalibrationStatus calibration_status(double observed, const RecallRange& target) {

@@ -171,14 +171,11 @@ std::string distribution_section_body(Language language, const DashboardGroupSta
     return translate_message(language, line, {{"recall", optional_percent_text(language, recall)}});
   };
   const std::vector<std::string> lines{
-      translate_message(language,
-                        lookup_plural_translation(
-                            language_code(language),
-                            "Average estimated recall: {recall} ({estimated_cards} card with an estimate).",
-                            "Average estimated recall: {recall} ({estimated_cards} cards with estimates).",
-                            estimated),
-                        {{"recall", optional_percent_text(language, all.average_recall)},
-                         count_argument("estimated_cards", estimated)}),
+      translate_counted_message(
+          language, "Average estimated recall: {recall} ({estimated_cards} card with an estimate).",
+          "Average estimated recall: {recall} ({estimated_cards} cards with estimates).", estimated,
+          {{"recall", optional_percent_text(language, all.average_recall)},
+           count_argument("estimated_cards", estimated)}),
       recall_line("Median estimated recall: {recall}.", all.median_recall),
       recall_line("Weakest estimated cards average (lowest 10%): {recall}.", all.weakest_tenth_recall),
       rate_line(language, "Likely known, 90% or higher: {count}.", "count", all.likely_known_cards,

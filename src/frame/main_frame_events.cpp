@@ -105,7 +105,8 @@ FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const Se
       [held] { go_to_tray_if_wanted(held->cell, held->tray, held->tray_port, held->screen); });
   context->timers->start();
   bind_main_frame_events(context);
-  refresh_ready_screen(context->cell, context->screen);
+  // The first draw computes the card list and chooses the saved view's top row when nothing is selected.
+  refresh_ready_screen_keeping_selection_shown(context->cell, context->screen);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();
   return context;
 }

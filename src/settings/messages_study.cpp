@@ -353,9 +353,9 @@ std::string message_scheduled_at(Language language, std::string_view scheduled_a
 
 std::string message_scheduled_session_progress(Language language, std::uint64_t studied_cards,
                                                std::uint64_t total_cards) {
-  return translate_message(
-      language, "Scheduled study session: {studied_cards} of {total_cards} studied.",
-      {count_arg("studied_cards", studied_cards), count_arg("total_cards", total_cards)});
+  constexpr std::string_view kText = "Scheduled study session: {studied_cards} of {total_cards} studied.";
+  return translate_counted_message(language, kText, kText, total_cards,
+                                   {count_arg("studied_cards", studied_cards), count_arg("total_cards", total_cards)});
 }
 
 std::string message_session_card_status(Language language, std::string_view last_status,
@@ -412,9 +412,9 @@ std::string message_unflagged_shown_cards(Language language, std::uint64_t card_
 
 std::string message_unscheduled_session_progress(Language language, std::uint64_t studied_cards,
                                                  std::uint64_t total_cards) {
-  return translate_message(
-      language, "Unscheduled study session: {studied_cards} of {total_cards} studied.",
-      {count_arg("studied_cards", studied_cards), count_arg("total_cards", total_cards)});
+  constexpr std::string_view kText = "Unscheduled study session: {studied_cards} of {total_cards} studied.";
+  return translate_counted_message(language, kText, kText, total_cards,
+                                   {count_arg("studied_cards", studied_cards), count_arg("total_cards", total_cards)});
 }
 
 std::string message_unsuspended_shown_cards(Language language, std::uint64_t card_count) {

@@ -14,8 +14,8 @@ constexpr std::string_view kNoSyncLoginStored = "No sync login was stored.";
 
 std::string progress_message(Language language, std::string_view message_template,
                              std::uint64_t answered_questions, std::uint64_t total_questions) {
-  return translate_message(
-      language, message_template,
+  return translate_counted_message(
+      language, message_template, message_template, total_questions,
       {count_arg("answered_questions", answered_questions), count_arg("total_questions", total_questions)});
 }
 

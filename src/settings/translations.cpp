@@ -109,4 +109,10 @@ std::string translate_message(Language language, std::string_view message_templa
                            std::span<const MessageArgument>(arguments.begin(), arguments.size()));
 }
 
+std::string translate_counted_message(Language language, std::string_view singular, std::string_view plural,
+                                      std::uint64_t count, std::initializer_list<MessageArgument> arguments) {
+  const std::string_view chosen = lookup_plural_translation(language_code(language), singular, plural, count);
+  return fill_placeholders(chosen, std::span<const MessageArgument>(arguments.begin(), arguments.size()));
+}
+
 }  // namespace brelin

@@ -66,4 +66,8 @@ std::string translate_message(Language language, std::string_view message_templa
 std::string translate_message(Language language, std::string_view message_template,
                               std::initializer_list<MessageArgument> arguments = {});
 
+// translate_message on the form `count` chooses (lookup_plural_translation).
+std::string translate_counted_message(Language language, std::string_view singular, std::string_view plural,
+                                      std::uint64_t count, std::initializer_list<MessageArgument> arguments);
+
 }  // namespace brelin

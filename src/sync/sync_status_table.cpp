@@ -120,17 +120,20 @@ void remote_deck_rows(std::string& out, const StatusFacts& facts) {
 
 std::string deck_quota_text(Language language, const SyncQuota& quota) {
   if (quota.owner_deck_count && quota.max_decks_per_owner) {
-    return translate_message(language, "{used} of {limit} decks used",
-                             {{"used", std::to_string(*quota.owner_deck_count)},
-                              {"limit", std::to_string(*quota.max_decks_per_owner)}});
+    return translate_counted_message(language, "{used} of {limit} deck used", "{used} of {limit} decks used",
+                                     *quota.max_decks_per_owner,
+                                     {{"used", std::to_string(*quota.owner_deck_count)},
+                                      {"limit", std::to_string(*quota.max_decks_per_owner)}});
   }
   if (quota.owner_deck_count) {
-    return translate_message(language, "{used} decks used; no deck-count limit announced",
-                             {{"used", std::to_string(*quota.owner_deck_count)}});
+    return translate_counted_message(language, "{used} deck used; no deck-count limit announced",
+                                     "{used} decks used; no deck-count limit announced", *quota.owner_deck_count,
+                                     {{"used", std::to_string(*quota.owner_deck_count)}});
   }
   if (quota.max_decks_per_owner) {
-    return translate_message(language, "Limit: {limit} decks per owner",
-                             {{"limit", std::to_string(*quota.max_decks_per_owner)}});
+    return translate_counted_message(language, "Limit: {limit} deck per owner", "Limit: {limit} decks per owner",
+                                     *quota.max_decks_per_owner,
+                                     {{"limit", std::to_string(*quota.max_decks_per_owner)}});
   }
   return std::string(translated(language, "No deck-count limit announced"));
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ready_list_order.h"
+#include "commands/ready_screen_flows.h"
 #include "settings/credential_store.h"
 #include "test_support/scripted_ui_port.h"
 #include "test_support/temp_dir.h"
@@ -72,6 +73,20 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_TRUE(ui_.calls().empty());
   EXPECT_TRUE(screen_.calls().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
+}
+
+// The card list is computed once at start-up, by the first draw: the opening leaves the selection to it.
+TEST_F(StartupFlowTest, TheOpeningLeavesTheSelectionToTheFirstDrawWhichTakesTheSavedViewsTopRow) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  dir_.write("brelin.ini", "[state]\nready_card_sort = prompt-text\n");
+  auto state = start_with_check_ahead();
+  ASSERT_TRUE(state);
+  EXPECT_FALSE(state->selected_item_key);
+  const AppStateCell cell = make_app_state_cell(std::move(*state));
+  refresh_ready_screen_keeping_selection_shown(cell, screen_);
+  EXPECT_EQ(cell->borrow()->selected_item_key, "card:2");  // "What is 2 + 2?" sorts first
+  ASSERT_TRUE(screen_.drawn() && screen_.drawn()->ready);
+  EXPECT_EQ(screen_.drawn()->ready->selected_row, 0u);
 }
 
 TEST_F(StartupFlowTest, AMissingLastDeckOpensTheDefaultDeckAndTheStatusNamesTheMissingOne) {

@@ -62,6 +62,8 @@ TEST(DashboardPhrasings, TotalWithRecentPart) {
   for (const Case& c : cases) EXPECT_EQ(dashboard_total_with_recent(kEn, c.total, c.recent), c.expected);
   EXPECT_EQ(dashboard_total_with_recent(Language::Spanish, 9, 4), "9 (4 recientes)");
   EXPECT_EQ(dashboard_total_with_recent(Language::Galician, 9, 9), "9 (todas recentes)");
+  EXPECT_EQ(dashboard_total_with_recent(Language::Spanish, 9, 1), "9 (1 reciente)");
+  EXPECT_EQ(dashboard_total_with_recent(Language::Galician, 1, 1), "1 (recente)");
 }
 
 TEST(DashboardPhrasings, CountWithEstimatedTime) {
@@ -195,6 +197,12 @@ TEST(DashboardLines, CardsSummaryByItsFirstRuleThatHolds) {
   for (const Case& c : cases) {
     EXPECT_EQ(cards_summary_line(kEn, c.total, c.active, c.suspended, c.deferred), c.expected);
   }
+  // Each count reads right at 1 in Spanish and Galician too.
+  EXPECT_EQ(cards_summary_line(Language::Spanish, 3, 1, 1, 1),
+            "Cartas: 3 en total; activas: 1; suspendidas: 1; aplazadas: 1.");
+  EXPECT_EQ(cards_summary_line(Language::Galician, 2, 1, 0, 1), "Cartas: 2 en total; activas: 1; adiadas: 1.");
+  EXPECT_EQ(cards_summary_line(Language::Spanish, 1, 1, 0, 0), "Cartas: 1 en total, activa.");
+  EXPECT_EQ(cards_summary_line(Language::Galician, 2, 2, 0, 0), "Cartas: 2 en total, todas activas.");
   EXPECT_EQ(available_now_line(kEn, 0, 0), "Nothing available now.");
   EXPECT_EQ(available_now_line(kEn, 5, 0), "Available now: 5.");
   EXPECT_EQ(available_now_line(kEn, 5, 3), "Available now: 5; of these, already scheduled and due now: 3.");

@@ -52,6 +52,21 @@ TEST(StartupTest, FirstStartCreatesTheDefaultDeckAndShowsTheWiredFrame) {
   destroy_frame(context);
 }
 
+TEST(StartupTest, TheFirstScreenSelectsTheTopRowOfTheSavedView) {
+  ProgramFolder folder;
+  folder.write("decks/deck.brelin-deck", "B card\n---\nb\n===\nA card\n---\na\n");
+  folder.write("brelin.ini", "[state]\nready_card_sort = prompt-text\n");
+  ScriptedUiPort ui;
+  auto started = folder.start(ui);
+  ASSERT_TRUE(started);
+  const FrameContextRef& context = *started;
+  EXPECT_EQ(context->cell->borrow()->selected_item_key, "card:2");
+  const std::shared_ptr<const ReadyScreenModel> drawn = context->screen.last_drawn_model();
+  ASSERT_TRUE(drawn && drawn->ready);
+  EXPECT_EQ(drawn->ready->selected_row, 0u);
+  destroy_frame(context);
+}
+
 TEST(StartupTest, MissingLastDeckFallsBackToTheDefaultDeckWithoutTouchingTheRecentDecks) {
   ProgramFolder folder;
   const std::string ini = "[state]\nlast_open_deck = " + (folder / "gone.brelin-deck").string() +

@@ -170,6 +170,30 @@ TEST(SyncStatusTable, MissingInputsBecomeNotAvailableOrNone) {
   }
 }
 
+TEST(SyncStatusTable, DeckQuotaCountsOneDeckInTheSingular) {
+  struct Case {
+    SyncQuota quota;
+    Language language;
+    std::string row;
+  };
+  const Case cases[] = {
+      {{1, std::nullopt, std::nullopt, 1, std::nullopt}, Language::English, "Remote deck quota: 1 of 1 deck used"},
+      {{2, std::nullopt, std::nullopt, 1, std::nullopt}, Language::English, "Remote deck quota: 1 of 2 decks used"},
+      {{std::nullopt, std::nullopt, std::nullopt, 1, std::nullopt}, Language::English,
+       "Remote deck quota: 1 deck used; no deck-count limit announced"},
+      {{1, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, Language::English,
+       "Remote deck quota: Limit: 1 deck per owner"},
+      {{1, std::nullopt, std::nullopt, 0, std::nullopt}, Language::Spanish, "0 de 1 mazo usado"},
+      {{1, std::nullopt, std::nullopt, std::nullopt, std::nullopt}, Language::Galician,
+       "Límite: 1 mazo por persoa propietaria"},
+  };
+  for (const Case& c : cases) {
+    const std::string table = sync_status_table(c.language, deck_with(kUuid), logged_in_settings(), found(),
+                                                RemoteQuotaState::known(c.quota));
+    EXPECT_NE(table.find(c.row + "\n"), std::string::npos) << c.row << "\n" << table;
+  }
+}
+
 TEST(SyncStatusTable, IsTranslated) {
   const std::string table = sync_status_table(Language::Spanish, deck_with(std::nullopt), AppConfig{},
                                               RemoteSyncState::not_asked(), RemoteQuotaState::not_asked());
