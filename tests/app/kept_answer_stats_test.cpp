@@ -26,18 +26,10 @@ class KeptAnswerStatsTest : public AppStateTest {
   // The kept schedules, by key and by item, against a read of every stored schedule.
   static void expect_schedules_equal_a_full_read(AppState& state, const ItemSchedules& kept) {
     const std::vector<StudyItem>& items = state.deck.items();
-    const CardSchedulesByKey read = *read_study_item_schedules(state.review_store, items);
-    EXPECT_EQ(*kept.by_key, read);
-    ASSERT_EQ(kept.by_item.size(), items.size());
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      const auto found = read.find(items[index].key);
-      if (found == read.end()) {
-        EXPECT_EQ(kept.by_item[index], nullptr) << items[index].key;
-      } else {
-        ASSERT_NE(kept.by_item[index], nullptr) << items[index].key;
-        EXPECT_EQ(*kept.by_item[index], found->second);
-      }
-    }
+    const auto read = read_study_item_schedules(state.review_store, items);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*kept.by_key, *read);
+    expect_schedules_by_item(items, kept, *read);
   }
 
   // Restores the database kept at `copy` over the deck's, as a restore does: closed, replaced, opened again.
