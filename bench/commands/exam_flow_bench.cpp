@@ -100,10 +100,10 @@ void time_flow(benchmark::State& state, Flow flow, Span span) {
 }
 
 void start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
-  handle_start_exam(cell, ui, screen);
+  start_exam_command(cell, ui, screen);
 }
 void start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
-  handle_start_quiz(cell, ui, screen);
+  start_quiz_command(cell, ui, screen);
 }
 
 void BM_ExamSetupToFirstQuestion(benchmark::State& state) {

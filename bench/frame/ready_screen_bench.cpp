@@ -16,6 +16,7 @@
 #include "commands/ready_screen_flows.h"
 #include "commands/study_pass.h"
 #include "frame/wx_screen_port.h"
+#include "settings/credential_store.h"
 #include "ui/main_frame.h"
 #include "ui/main_window_xrc.h"
 
@@ -69,6 +70,9 @@ void BM_AnswerKeyToNextCardDrawn(benchmark::State& state) {
   Screen screen(100);
   ScreenPort& port = *screen.port;
   bench::SilentUiPort ui;
+  InMemoryCredentialStore credentials;  // the answer keys read no settings
+  const SettingsStorage settings{bench::large_deck_with_ids().deck_path().parent_path() / "brelin.ini",
+                                 credentials};
   start_scheduled_review(*screen.cell->borrow_mut());
   if (!screen.cell->borrow()->session) return state.SkipWithError("no session");
   for (auto _ : state) {
@@ -84,7 +88,7 @@ void BM_AnswerKeyToNextCardDrawn(benchmark::State& state) {
     const ReviewPhase phase = current_review_phase(*screen.cell->borrow());
     const ReviewAction action =
         map_frame_key(KeySource::Window, phase, std::uint32_t{'3'}, std::nullopt, false);
-    dispatch_review_action(screen.cell, ui, port, action);
+    dispatch_review_action(screen.cell, ui, port, settings, action);
   }
 }
 BENCHMARK(BM_AnswerKeyToNextCardDrawn)->Unit(benchmark::kMillisecond);
@@ -114,7 +118,7 @@ BENCHMARK(BM_RefreshAfterCardEdit)->Unit(benchmark::kMillisecond);
 void BM_FlagToggleToScreenDrawn(benchmark::State& state) {
   Screen screen(100);
   bench::SilentUiPort ui;
-  for (auto _ : state) handle_toggle_card_flag(screen.cell, ui, *screen.port, FlagRefocus::Keep);
+  for (auto _ : state) toggle_card_flag_command(screen.cell, ui, *screen.port, FlagRefocus::Keep);
 }
 BENCHMARK(BM_FlagToggleToScreenDrawn)->Unit(benchmark::kMillisecond);
 

@@ -75,18 +75,18 @@ std::vector<CardMenuEntry> card_context_menu_entries(const AppState& state, cons
   if (state.session || !selection_shown) return {};
   const StudyItem* item = reads.selected;
   std::vector<CardMenuEntry> entries{
-      {CardMenuCommand::Edit, label(state, "&Edit Selected Card\tCtrl-E")},
-      {CardMenuCommand::Remove, label(state, "&Remove Selected Card\tDelete")},
-      {CardMenuCommand::Details, label(state, "Card De&tails\tAlt-Enter")},
-      {CardMenuCommand::ToggleFlag, flag_menu_label(state, reads)},
-      {CardMenuCommand::ToggleSuspension, suspension_menu_label(state, reads) + "\tCtrl-S"},
-      {CardMenuCommand::ToggleDeferral, deferral_menu_label(state, reads)},
+      {MenuCommandKind::EditCard, label(state, "&Edit Selected Card\tCtrl-E")},
+      {MenuCommandKind::RemoveCard, label(state, "&Remove Selected Card\tDelete")},
+      {MenuCommandKind::CardDetails, label(state, "Card De&tails\tAlt-Enter")},
+      {MenuCommandKind::ToggleCardFlag, flag_menu_label(state, reads)},
+      {MenuCommandKind::ToggleCardSuspension, suspension_menu_label(state, reads) + "\tCtrl-S"},
+      {MenuCommandKind::ToggleCardDeferral, deferral_menu_label(state, reads)},
   };
   if (reversal_exclusion_state(state, item, reads.selected_non_reversible)) {
-    entries.push_back({CardMenuCommand::ToggleReversal, reverse_card_menu_state(state, reads)});
+    entries.push_back({MenuCommandKind::ToggleCardReversal, reverse_card_menu_state(state, reads)});
   }
   if (item && !item->is_reverse) {
-    entries.push_back({CardMenuCommand::ToggleReversalExclusion, non_reversible_menu_label(state, reads)});
+    entries.push_back({MenuCommandKind::ToggleCardReversalExclusion, non_reversible_menu_label(state, reads)});
   }
   return entries;
 }

@@ -8,11 +8,11 @@
 // Threads: the GUI thread, inside a borrow of the application state.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/menu_commands.h"
 
 namespace brelin {
 
@@ -43,20 +43,9 @@ struct CardMenuLabels {
 };
 CardMenuLabels compute_card_menu_labels(const AppState& state, const ScreenReads& reads);
 
-// The card commands of the context menu, in order.
-enum class CardMenuCommand : std::uint8_t {
-  Edit,
-  Remove,
-  Details,
-  ToggleFlag,
-  ToggleSuspension,
-  ToggleDeferral,
-  ToggleReversal,
-  ToggleReversalExclusion,
-};
-
+// An item of the context menu: the command of the table it runs and its label.
 struct CardMenuEntry {
-  CardMenuCommand command;
+  MenuCommandKind command;
   std::string label;
 
   friend bool operator==(const CardMenuEntry&, const CardMenuEntry&) = default;

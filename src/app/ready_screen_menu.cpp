@@ -54,6 +54,26 @@ void set_selection_flags(const AppState& state, const ScreenReads& reads, bool s
   menu.toggle_card_reversal_exclusion_enabled = item && !item->is_reverse;
 }
 
+// The five study commands from the list's active and flagged counts (the fallback's when the list failed).
+void set_start_flags(const AppState& state, const ReadyViewData& data, MenuEnableState& menu) {
+  const bool has_cards = !state.deck.cards().empty();
+  std::optional<std::uint64_t> active;
+  std::optional<std::uint64_t> flagged;
+  if (data.list) {
+    const ActiveItemCounts counts = count_active_items(*data.list);
+    active = counts.active;
+    flagged = counts.flagged;
+  } else {
+    active = data.fallback->active;
+    flagged = data.fallback->flagged;
+  }
+  menu.start_scheduled_enabled = data.queue ? data.queue->scheduled_cards > 0 : has_cards;
+  menu.force_start_enabled = active ? *active > 0 : has_cards;
+  menu.start_exam_enabled = menu.force_start_enabled;
+  menu.start_quiz_enabled = menu.force_start_enabled;
+  menu.review_flagged_cards_enabled = flagged && *flagged > 0;
+}
+
 // Between passes, in the order of the reads: what `data` holds was read once for the whole refresh.
 MenuEnableState ready_menu_state(const AppState& state, const ScreenReads& reads) {
   const ReadyViewData& data = *reads.view;
@@ -61,12 +81,7 @@ MenuEnableState ready_menu_state(const AppState& state, const ScreenReads& reads
   menu.undo_last_bulk_reversal_enabled = positive(data.last_bulk_reversal_cards);
   const auto& eligible = data.any_card_eligible_for_reversal;
   menu.make_eligible_cards_reversible_enabled = eligible && *eligible;
-  const StartButtonStates start = start_button_states(state, data);
-  menu.start_scheduled_enabled = start.scheduled;
-  menu.force_start_enabled = start.force;
-  menu.start_exam_enabled = start.exam;
-  menu.start_quiz_enabled = start.quiz;
-  menu.review_flagged_cards_enabled = start.flagged;
+  set_start_flags(state, data, menu);
   // A card with a duplicate prompt is a member of a group of them.
   menu.resolve_duplicate_prompts_enabled = data.duplicate_prompt_cards > 0;
   menu.flag_all_shown_cards_enabled = bulk_action_changes_some(data, BulkShownCardAction::Flag);
@@ -83,26 +98,6 @@ MenuEnableState ready_menu_state(const AppState& state, const ScreenReads& reads
 
 }  // namespace
 
-StartButtonStates start_button_states(const AppState& state, const ReadyViewData& data) {
-  const bool has_cards = !state.deck.cards().empty();
-  std::optional<std::uint64_t> active;
-  std::optional<std::uint64_t> flagged;
-  if (data.list) {
-    const ActiveItemCounts counts = count_active_items(*data.list);
-    active = counts.active;
-    flagged = counts.flagged;
-  } else {
-    active = data.fallback->active;
-    flagged = data.fallback->flagged;
-  }
-  StartButtonStates start;
-  start.scheduled = data.queue ? data.queue->scheduled_cards > 0 : has_cards;
-  start.force = active ? *active > 0 : has_cards;
-  start.exam = start.force;
-  start.quiz = start.force;
-  start.flagged = flagged && *flagged > 0;
-  return start;
-}
 
 MenuEnableState compute_menu_enable_state(const AppState& state, const ScreenReads& reads) {
   return state.session ? session_menu_state(state, reads) : ready_menu_state(state, reads);

@@ -60,7 +60,6 @@ ReadyViewModel build_ready_view(const AppState& state, const ScreenReads& reads,
   view.sort = state.ready_card_sort;
   view.sort_direction = state.ready_card_sort_direction;
   fill_selection_parts(reads, view.selected_row.has_value(), view);
-  view.start = start_button_states(state, data);
   view.prompt_heading = translate_message(state.language, "Prompt");
   view.response_heading = translate_message(state.language, "Response");
   return view;

@@ -23,17 +23,6 @@
 
 namespace brelin {
 
-// The enable state of the ready view's five study buttons.
-struct StartButtonStates {
-  bool scheduled = false;
-  bool force = false;
-  bool exam = false;
-  bool quiz = false;
-  bool flagged = false;
-
-  friend bool operator==(const StartButtonStates&, const StartButtonStates&) = default;
-};
-
 // The ready view: the deck summary, the card list with its filters and sort, and the buttons.
 struct ReadyViewModel {
   std::string summary;
@@ -45,9 +34,8 @@ struct ReadyViewModel {
   std::size_t filter_index = 0;            // the selected card filter
   ReadyCardSort sort = ReadyCardSort::DeckOrder;
   SortDirection sort_direction = SortDirection::Ascending;
-  bool selection_shown = false;          // Edit and Remove enabled
+  bool selection_shown = false;          // the list shows the selected card
   bool selected_card_has_audio = false;  // the audio button shown and enabled
-  StartButtonStates start;
   std::string prompt_heading;  // the review headings, hidden, in the state's language
   std::string response_heading;
 

@@ -8,9 +8,6 @@
 
 namespace brelin {
 
-// The study buttons from the list's active and flagged counts (the fallback's when the list failed).
-StartButtonStates start_button_states(const AppState& state, const ReadyViewData& data);
-
 // Whether the selected item is among the rows of `data`.
 bool selection_is_shown_in(const AppState& state, const ReadyViewData& data);
 

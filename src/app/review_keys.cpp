@@ -1,7 +1,6 @@
 #include "app/review_keys.h"
 
 #include <initializer_list>
-#include <utility>
 
 namespace brelin {
 namespace {
@@ -55,17 +54,26 @@ std::optional<std::uint32_t> digit_of(const PressedKey& key) {
   return std::nullopt;
 }
 
+using K = MenuCommandKind;
+
+constexpr std::uint32_t kDeleteKey = 127;
+
+constexpr CardListKey kCardListKeys[] = {
+    {0, kDeleteKey, K::RemoveCard},  {'s', 0, K::ToggleCardSuspension},  {'f', 0, K::ToggleCardFlag},
+    {'d', 0, K::ToggleCardDeferral}, {'p', 0, K::PlaySelectedCardAudio}, {'r', 0, K::ToggleCardReversal},
+};
+
+bool is_card_list_key(const CardListKey& key, std::optional<std::uint32_t> character,
+                      std::optional<std::uint32_t> key_code, bool ctrl) {
+  if (key.ctrl_letter == 0) return key_code == key.key_code;
+  return is_ctrl_letter(character, key_code, ctrl, key.ctrl_letter);
+}
+
 ReviewAction card_list_action(std::optional<std::uint32_t> character, std::optional<std::uint32_t> key_code,
                               bool ctrl) {
-  constexpr std::uint32_t kDeleteKey = 127;
-  if (key_code == kDeleteKey) return action(Kind::RemoveSelectedCard);
-  constexpr std::pair<char, Kind> kCtrlLetters[] = {
-      {'s', Kind::ToggleSelectedCardSuspension}, {'f', Kind::ToggleSelectedCardFlag},
-      {'d', Kind::ToggleSelectedCardDeferral},   {'p', Kind::PlaySelectedCardAudio},
-      {'r', Kind::ToggleSelectedCardReversal},
-  };
-  for (const auto& [letter, kind] : kCtrlLetters) {
-    if (is_ctrl_letter(character, key_code, ctrl, letter)) return action(kind);
+  for (const CardListKey& key : kCardListKeys) {
+    if (is_card_list_key(key, character, key_code, ctrl))
+      return ReviewAction{Kind::RunCommand, 0, key.command};
   }
   return action(Kind::NoAction);
 }
@@ -77,6 +85,8 @@ ReviewPhase current_review_phase(const AppState& state) {
   if (state.session->guess == kNoGuessYet) return ReviewPhase::WaitingForGuess;
   return static_cast<ReviewPhase>(state.session->guess);
 }
+
+std::span<const CardListKey> card_list_keys() { return kCardListKeys; }
 
 bool is_response_shown(ReviewPhase phase) { return static_cast<std::uint8_t>(phase) <= 4; }
 

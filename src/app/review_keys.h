@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "app/app_state.h"
+#include "app/menu_commands.h"
 
 namespace brelin {
 
@@ -39,16 +41,11 @@ struct ReviewAction {
     AnswerDigit = 6,  // digit `digit` + 1: the guess while waiting for one, else the grade
     NoAction = 7,     // the key goes on to the focused control
     RefreshReadyScreen = 8,
-    // The card list's keys, on the selected card.
-    RemoveSelectedCard = 9,
-    ToggleSelectedCardSuspension = 10,
-    ToggleSelectedCardFlag = 11,
-    ToggleSelectedCardDeferral = 12,
-    PlaySelectedCardAudio = 13,
-    ToggleSelectedCardReversal = 14,
+    RunCommand = 9,  // the card list's keys: `command`, on the selected card
   };
   Kind kind = Kind::NoAction;
-  std::uint8_t digit = 0;  // 0 to 3, for AnswerDigit only
+  std::uint8_t digit = 0;                               // 0 to 3, for AnswerDigit only
+  MenuCommandKind command = MenuCommandKind::OpenDeck;  // RunCommand only
 
   friend bool operator==(const ReviewAction&, const ReviewAction&) = default;
 };
@@ -65,13 +62,24 @@ bool is_ctrl_letter(std::optional<std::uint32_t> character, std::optional<std::u
 ReviewAction map_review_key(bool is_button, ReviewPhase phase, std::optional<std::uint32_t> character,
                             std::optional<std::uint32_t> key_code, bool ctrl);
 
+// A key of the card list and the command it runs on the selected card: Ctrl with `ctrl_letter`, or the key
+// code `key_code` without Ctrl.
+struct CardListKey {
+  char ctrl_letter = 0;
+  std::uint32_t key_code = 0;
+  MenuCommandKind command;
+};
+
+// Delete (127) removes the selected card; Ctrl+S, Ctrl+F, Ctrl+D, Ctrl+P and Ctrl+R suspend, flag, defer,
+// play and reverse it.
+std::span<const CardListKey> card_list_keys();
+
 // Where a key-down event of the main window comes from.
 enum class KeySource : std::uint8_t { Window, Button, CardList };
 
 // The action of a key-down event anywhere in the main window, in this order: F5 (key code 344, or 116 as
 // some keyboards report it) between passes refreshes the ready screen; then the review keys
-// (map_review_key); then, from the card list only, Delete (127) removes the selected card and Ctrl+S, Ctrl+F,
-// Ctrl+D, Ctrl+P and Ctrl+R suspend, flag, defer, play and reverse it. Anything else is NoAction.
+// (map_review_key); then, from the card list only, the keys of card_list_keys. Anything else is NoAction.
 ReviewAction map_frame_key(KeySource source, ReviewPhase phase, std::optional<std::uint32_t> character,
                            std::optional<std::uint32_t> key_code, bool ctrl);
 

@@ -102,7 +102,7 @@ const CountedTemplate& bulk_question(BulkShownCardAction action) {
 
 }  // namespace
 
-void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void add_card_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   const auto result = ui.show_card_editor({language_of(cell), std::nullopt, prompt_in_use_check(cell)});
   if (!result) return;
   Language language;
@@ -111,7 +111,7 @@ void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   report_change(cell, ui, screen, language, "Could not add card", std::move(outcome));
 }
 
-void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void edit_selected_card_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   SelectionLookup lookup = look_up_selection(cell);
   const Language language = lookup.language;
   if (!lookup.has_item) {
@@ -134,7 +134,7 @@ void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
   report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
-void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void on_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   const FeedbackFocus focus = screen.focused_feedback_control();
   CardEditorInput input;
   {
@@ -162,8 +162,8 @@ void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& 
 
 void edit_card_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   const ReviewPhase phase = current_review_phase(*cell->borrow());
-  if (phase == ReviewPhase::NoSession) return handle_edit_selected_card(cell, ui, screen);
-  if (is_response_shown(phase)) handle_edit_session_card(cell, ui, screen);
+  if (phase == ReviewPhase::NoSession) return edit_selected_card_step(cell, ui, screen);
+  if (is_response_shown(phase)) on_edit_session_card(cell, ui, screen);
 }
 
 void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
@@ -177,7 +177,7 @@ void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
   if (ui.show_card_batch(input).card_added) refresh_ready_screen_after_change(cell, screen);
 }
 
-void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void remove_selected_card_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   Language language;
   std::optional<StudyItem> item;
   RemoveCardKind kind = RemoveCardKind::PlainCard;
@@ -225,7 +225,7 @@ std::string remove_card_prompt_preview(std::string_view prompt) {
   return std::string(line);
 }
 
-void handle_card_details(const AppStateCell& cell, UiPort& ui, ScreenPort& /*screen*/) {
+void card_details_command(const AppStateCell& cell, UiPort& ui, ScreenPort& /*screen*/) {
   Language language;
   Result<std::optional<std::string>, std::string> details = std::optional<std::string>{};
   {
@@ -241,23 +241,23 @@ void handle_card_details(const AppStateCell& cell, UiPort& ui, ScreenPort& /*scr
   show_card_details_dialog(ui, language, std::move(**details));
 }
 
-void handle_toggle_card_deferral(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void toggle_card_deferral_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   run_selected_card_toggle(cell, ui, screen, &toggle_selected_card_deferral);
 }
 
-void handle_toggle_card_reversal(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void toggle_card_reversal_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   run_selected_card_toggle(cell, ui, screen, &toggle_selected_card_reversal);
 }
 
-void handle_toggle_card_suspension(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void toggle_card_suspension_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   run_selected_card_toggle(cell, ui, screen, &toggle_selected_card_suspension);
 }
 
-void handle_toggle_card_reversal_exclusion(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void toggle_card_reversal_exclusion_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   run_selected_card_toggle(cell, ui, screen, &toggle_selected_card_reversal_exclusion);
 }
 
-void handle_toggle_card_flag(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, FlagRefocus refocus) {
+void toggle_card_flag_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, FlagRefocus refocus) {
   Language language;
   bool in_session = false;
   auto outcome = change_state(
@@ -281,8 +281,8 @@ FlagRefocus flag_refocus_for_key(const AppStateCell& cell, ScreenPort& screen) {
   return screen.focused_flag_button();
 }
 
-void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                                   BulkShownCardAction action) {
+void bulk_shown_card_action_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                                    BulkShownCardAction action) {
   Language language;
   Result<BulkShownCardCounts, std::string> counts = BulkShownCardCounts{};
   {
@@ -304,7 +304,7 @@ void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenP
   report_change(cell, ui, screen, language, "Could not edit card", std::move(outcome));
 }
 
-bool handle_ready_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
+bool select_card_list_row(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
   const std::shared_ptr<const ReadyScreenModel> drawn = screen.last_drawn_model();
   std::optional<std::string> key = drawn ? drawn_item_key_at(*drawn, row) : std::nullopt;
   if (!key) return false;

@@ -24,15 +24,15 @@ namespace brelin {
 enum class RemoveCardKind : std::uint8_t { PlainCard = 0, CardWithReverse = 1, ReverseCard = 2 };
 
 // The card editor for a new card; Save adds it ("Could not add card" on failure).
-void handle_add_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void add_card_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // The card editor for the selected card as stored in the deck (also for a reverse row). Nothing selected:
 // the box "No Selected Card"; failures: "Could not edit card".
-void handle_edit_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void edit_selected_card_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // The card editor for the pass's current card, only while its response is shown (otherwise just a
 // refresh). The answer area's focus is given back afterwards, also when the editor was cancelled.
-void handle_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void on_edit_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // The menu's Edit Card: the selected card without a pass, the current card once its response is shown,
 // nothing while the pass waits for a guess.
@@ -44,7 +44,7 @@ void add_card_batch_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
 
 // Asks "Remove Card" with the first line of the selected item's prompt, then removes the card (or only the
 // reverse card of a reverse row). Failures: "Could not remove card".
-void handle_remove_selected_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void remove_selected_card_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // The question "Remove Card" for `kind` with `prompt_preview`; true only for Yes.
 bool confirm_remove_card(UiPort& ui, Language language, std::string_view prompt_preview, RemoveCardKind kind);
@@ -55,31 +55,31 @@ std::string remove_card_prompt_preview(std::string_view prompt);
 
 // The card details report of the selected item in the report dialog; nothing selected is an error box
 // "No Selected Card". Never refreshes.
-void handle_card_details(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void card_details_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // The single-card toggles of the selection: the operation, then a refresh after the change, or the error
 // box "Could not edit card" and a plain refresh.
-void handle_toggle_card_deferral(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-void handle_toggle_card_reversal(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-void handle_toggle_card_suspension(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-void handle_toggle_card_reversal_exclusion(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void toggle_card_deferral_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void toggle_card_reversal_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void toggle_card_suspension_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void toggle_card_reversal_exclusion_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // Flags or unflags the pass's current card (then the flag button `refocus` gets the focus back) or, without
 // a pass, the selected card.
-void handle_toggle_card_flag(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, FlagRefocus refocus);
+void toggle_card_flag_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, FlagRefocus refocus);
 
 // The flag key and menu item during a pass: the flag button that has the focus, Keep without a pass.
 FlagRefocus flag_refocus_for_key(const AppStateCell& cell, ScreenPort& screen);
 
 // Asks "Apply Bulk Card Action" with the shown and affected counts, then applies `action` to the shown
 // cards. Nothing to change: no box, no refresh.
-void handle_bulk_shown_card_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                                   BulkShownCardAction action);
+void bulk_shown_card_action_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                                    BulkShownCardAction action);
 
 // The card list selected `row`: records the item that row shows in the screen's last drawn model as the
 // selection; true when the selection changed. Ignored (false) before the first draw, for a row past the
 // drawn list, for an item the deck no longer has and for the item already selected. Opens no window and
 // does not refresh.
-bool handle_ready_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row);
+bool select_card_list_row(const AppStateCell& cell, ScreenPort& screen, std::size_t row);
 
 }  // namespace brelin

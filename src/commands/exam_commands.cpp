@@ -276,8 +276,8 @@ void finish_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const
 
 }  // namespace
 
-void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                       const MonotonicClock& clock) {
+void start_exam_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                        const MonotonicClock& clock) {
   const auto input = study_setup_input(cell, ui, screen);
   if (!input) return;
   const auto setup = ui.show_exam_setup(*input);
@@ -298,7 +298,7 @@ void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
   finish_exam(cell, ui, screen, *run, *setup, graded, asked.timed_out);
 }
 
-void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void start_quiz_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   const auto input = study_setup_input(cell, ui, screen);
   if (!input) return;
   const auto setup = ui.show_quiz_setup(*input);

@@ -20,10 +20,10 @@ namespace brelin {
 
 // The exam. A timed exam measures its limit on `clock` from the moment the session started; the limit
 // covers the questions, not the grading.
-void handle_start_exam(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                       const MonotonicClock& clock = system_monotonic_clock());
+void start_exam_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                        const MonotonicClock& clock = system_monotonic_clock());
 
 // The multiple-choice quiz.
-void handle_start_quiz(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void start_quiz_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 }  // namespace brelin

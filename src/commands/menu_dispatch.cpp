@@ -48,7 +48,7 @@ void frame_menu(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const 
   if (command.kind == MenuCommandKind::OpenRecentDeck) {
     return open_recent_deck_command(cell, ui, screen, settings, command.slot);
   }
-  command_row(command.kind).flow(cell, ui, screen, settings);
+  run_command(cell, ui, screen, settings, command.kind);
 }
 
 }  // namespace brelin

@@ -8,14 +8,14 @@
 namespace brelin {
 
 void on_card_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row) {
-  if (!handle_ready_list_selection(cell, screen, row)) return;
+  if (!select_card_list_row(cell, screen, row)) return;
   refresh_card_selection(cell, screen);
 }
 
 void on_card_list_activated(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                             std::optional<std::size_t> row) {
-  if (row) handle_ready_list_selection(cell, screen, *row);
-  handle_card_details(cell, ui, screen);
+  if (row) select_card_list_row(cell, screen, *row);
+  card_details_command(cell, ui, screen);
 }
 
 void on_filter_choice(const AppStateCell& cell, ScreenPort& screen, int index) {

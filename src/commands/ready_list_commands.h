@@ -15,7 +15,7 @@
 namespace brelin {
 
 // The list selected `row`: the selection follows and the card buttons are updated; nothing when the
-// selection did not change (handle_ready_list_selection).
+// selection did not change (select_card_list_row).
 void on_card_list_selection(const AppStateCell& cell, ScreenPort& screen, std::size_t row);
 
 // A double click: selects `row` when one was hit, then shows the selected card's details.

@@ -141,7 +141,7 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
 void download_row(RemoteDecksSession& session, std::size_t row) {
   const RemoteDeckEntry& entry = session.rows[row];
   const bool own = entry.kind == RemoteDeckEntry::Kind::Owned && session.login.has_value();
-  handle_sync_download(
+  sync_download_step(
       session.cell, session.ui, session.screen, session.settings,
       {entry.deck.deck.deck_uuid, own ? std::optional(session.login->owner_identity) : std::nullopt,
        session.server_url, session.server_url,

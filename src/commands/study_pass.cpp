@@ -7,6 +7,7 @@
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "commands/card_commands.h"
+#include "commands/command_table.h"
 #include "exams/report_files.h"
 #include "settings/translations.h"
 
@@ -46,34 +47,6 @@ bool toggle_session_audio(const AppStateCell& cell, ScreenPort& screen) {
   return true;
 }
 
-// The card list's keys act on the selected card whatever the phase; they always take the key.
-bool run_card_list_key(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction::Kind kind) {
-  using Kind = ReviewAction::Kind;
-  switch (kind) {
-    case Kind::RemoveSelectedCard:
-      handle_remove_selected_card(cell, ui, screen);
-      break;
-    case Kind::ToggleSelectedCardSuspension:
-      handle_toggle_card_suspension(cell, ui, screen);
-      break;
-    case Kind::ToggleSelectedCardFlag:
-      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
-      break;
-    case Kind::ToggleSelectedCardDeferral:
-      handle_toggle_card_deferral(cell, ui, screen);
-      break;
-    case Kind::PlaySelectedCardAudio:
-      on_card_audio(cell, screen, AudioTarget::SelectedCard);
-      break;
-    case Kind::ToggleSelectedCardReversal:
-      handle_toggle_card_reversal(cell, ui, screen);
-      break;
-    default:
-      return false;
-  }
-  return true;
-}
-
 bool answer_digit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, std::uint8_t digit) {
   if (digit > 3) return false;
   const ReviewPhase phase = current_review_phase(*cell->borrow());
@@ -81,22 +54,22 @@ bool answer_digit(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, std:
   if (phase == ReviewPhase::WaitingForGuess) {
     on_prompt_guess(cell, screen, static_cast<PromptGuess>(digit + 1));
   } else {
-    handle_feedback_grade(cell, ui, screen, static_cast<RecallFeedback>(digit + 1));
+    on_feedback_grade(cell, ui, screen, static_cast<RecallFeedback>(digit + 1));
   }
   return true;
 }
 
 }  // namespace
 
-void handle_start_scheduled(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void start_scheduled_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   start_pass(cell, ui, screen, &start_scheduled_review);
 }
 
-void handle_force_start(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void force_start_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   start_pass(cell, ui, screen, &force_start_session);
 }
 
-void handle_review_flagged_cards(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void review_flagged_cards_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   start_pass(cell, ui, screen, &start_flagged_review);
 }
 
@@ -111,7 +84,7 @@ void show_pending_warning(const AppStateCell& cell, UiPort& ui) {
   if (warning) show_info_message(ui, translate_message(language, "Warning"), std::move(*warning));
 }
 
-bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen) {
+bool on_reveal_response(const AppStateCell& cell, ScreenPort& screen) {
   if (!waits_for_guess(cell)) return false;
   on_prompt_guess(cell, screen, PromptGuess::NotAnswered);
   return true;
@@ -122,34 +95,38 @@ void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess g
   refresh_ready_screen(cell, screen);
 }
 
-bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action) {
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            const SettingsStorage& settings, ReviewAction action) {
   using Kind = ReviewAction::Kind;
   switch (action.kind) {
     case Kind::ToggleCardFlag:
-      handle_toggle_card_flag(cell, ui, screen, flag_refocus_for_key(cell, screen));
+      run_command(cell, ui, screen, settings, MenuCommandKind::ToggleCardFlag);
       return true;
     case Kind::DeferSessionCard:
-      handle_defer_session_card(cell, ui, screen);
+      on_defer_session_card(cell, ui, screen);
       return true;
     case Kind::PlayCardAudio:
       return toggle_session_audio(cell, screen);
     case Kind::EditCurrentCard:
-      handle_edit_session_card(cell, ui, screen);
+      on_edit_session_card(cell, ui, screen);
       return true;
     case Kind::RevealResponse:
-      return handle_reveal_response(cell, screen);
+      return on_reveal_response(cell, screen);
     case Kind::EndSession:
-      return handle_end_session(cell, ui, screen);
+      return on_end_session(cell, ui, screen);
     case Kind::AnswerDigit:
       return answer_digit(cell, ui, screen, action.digit);
     case Kind::RefreshReadyScreen:
       recount_due_cards(cell, screen);
       return true;
+    case Kind::RunCommand:
+      // The card list's keys act on the selected card whatever the phase; they always take the key.
+      run_command(cell, ui, screen, settings, action.command);
+      return true;
     case Kind::NoAction:
       return false;
-    default:
-      return run_card_list_key(cell, ui, screen, action.kind);
   }
+  return false;
 }
 
 void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget target) {
@@ -164,7 +141,7 @@ void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget tar
   refresh_ready_screen(cell, screen);
 }
 
-void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {
+void on_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade) {
   std::optional<SessionSummary> summary = record_feedback(*cell->borrow_mut(), grade);
   if (summary) {
     finish_session_step(cell, ui, screen, std::move(*summary));
@@ -173,7 +150,7 @@ void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   refresh_ready_screen(cell, screen);
 }
 
-void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+void on_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   Language language;
   Result<SessionDeferral, std::string> deferral = SessionDeferral{};
   {
@@ -196,7 +173,7 @@ void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort&
   screen.focus_ready_control(ReadyFocus::Summary);
 }
 
-bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+bool on_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
   return end_session_early_with_summary(cell, ui, screen) != PassEnd::NoPass;
 }
 

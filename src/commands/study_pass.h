@@ -16,15 +16,16 @@
 #include "commands/screen_port.h"
 #include "commands/ui_port.h"
 #include "engine/scheduler.h"
+#include "settings/app_config.h"
 #include "settings/study_summaries.h"
 
 namespace brelin {
 
 // Start a scheduled pass, a pass over every active card, or a pass over the flagged cards; then refresh and
 // show a warning the start left behind (show_pending_warning).
-void handle_start_scheduled(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-void handle_force_start(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
-void handle_review_flagged_cards(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void start_scheduled_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void force_start_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void review_flagged_cards_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // Takes the pending warning out of the state and, when there was one, shows it in the information box
 // "Warning", so each warning is shown once.
@@ -32,7 +33,7 @@ void show_pending_warning(const AppStateCell& cell, UiPort& ui);
 
 // While the pass waits for a guess: reveals the response without a guess (0) and refreshes; true. Otherwise
 // nothing; false (the key goes on to the focused control).
-bool handle_reveal_response(const AppStateCell& cell, ScreenPort& screen);
+bool on_reveal_response(const AppStateCell& cell, ScreenPort& screen);
 
 // The guess buttons 1 to 4 and the digit keys while the pass waits for a guess: reveals the response with
 // `guess`, then refreshes (also without a session, when the status says "Response shown.").
@@ -41,8 +42,9 @@ void on_prompt_guess(const AppStateCell& cell, ScreenPort& screen, PromptGuess g
 // Runs the action of a key of the main window (app/review_keys.h map_frame_key); false when it did nothing
 // with the key, so that the key goes on to the focused control (NoAction, a digit without a session or above
 // 3, audio that did not play, a reveal or an end that did not apply). F5 recounts the due cards and redraws
-// the ready screen; the card list's keys act on the selected card.
-bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, ReviewAction action);
+// the ready screen; Ctrl+F and the card list's keys run their command's flow (settings is brelin.ini).
+bool dispatch_review_action(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            const SettingsStorage& settings, ReviewAction action);
 
 // Plays or stops the pass's current card or the selected card; a playback failure goes to the status line
 // and the screen is drawn again.
@@ -51,18 +53,18 @@ void on_card_audio(const AppStateCell& cell, ScreenPort& screen, AudioTarget tar
 
 // Records `grade` for the current card; the next card, or the summary after the last card. A refused answer
 // (no guess yet, the database failed) only refreshes: the status line says why.
-void handle_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade);
+void on_feedback_grade(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, RecallFeedback grade);
 
 // Defers the current card until tomorrow. The pass goes on; or it ends with the summary; or, with no answer
 // given, with the box "No Cards Studied" and the focus on the deck summary. A failure shows "Could not edit
 // card" and refreshes.
-void handle_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+void on_defer_session_card(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // Stops the review audio and ends the pass early with its summary; true when a summary was shown. Without a
 // session: status "No cards are available to study.", a refresh, false.
-bool handle_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+bool on_end_session(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
-// How handle_end_session ended: no pass ran, or the user went on from the summary, or its modal loop ended
+// How on_end_session ended: no pass ran, or the user went on from the summary, or its modal loop ended
 // otherwise (the frame was asked to close).
 enum class PassEnd : std::uint8_t { NoPass, WentOn, LeftOtherwise };
 PassEnd end_session_early_with_summary(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);

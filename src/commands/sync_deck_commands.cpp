@@ -142,7 +142,7 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
       job.expected_revision = UploadExpectedRevision::given(deck.revision);
       return ConflictStep::Upload;
     case YesNoCancel::No:
-      handle_sync_download(cell, ui, screen, settings, own_download_request(job));
+      sync_download_step(cell, ui, screen, settings, own_download_request(job));
       return ConflictStep::Stop;
     case YesNoCancel::Cancel:
       break;
@@ -244,9 +244,9 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   }
   const bool own = login && login->owner_identity == remote.deck->deck.owner_identity;
   const std::string& server_url = *config->sync_server_url;
-  handle_sync_download(cell, ui, screen, settings,
-                       {*deck_uuid, own ? std::optional(login->owner_identity) : std::nullopt, server_url,
-                        server_url, login ? std::optional(login->bearer_token) : std::nullopt, own});
+  sync_download_step(cell, ui, screen, settings,
+                     {*deck_uuid, own ? std::optional(login->owner_identity) : std::nullopt, server_url,
+                      server_url, login ? std::optional(login->bearer_token) : std::nullopt, own});
 }
 
 }  // namespace brelin

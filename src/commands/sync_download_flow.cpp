@@ -136,8 +136,8 @@ void open_downloaded_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
 
 }  // namespace
 
-void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                          const SettingsStorage& settings, SyncDownloadRequest request) {
+void sync_download_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                        const SettingsStorage& settings, SyncDownloadRequest request) {
   const OpenDeckFacts facts = open_deck_facts(cell);
   const Language language = facts.language;
   std::vector<std::filesystem::path> recent = recent_deck_paths(settings);

@@ -30,7 +30,7 @@ struct SyncDownloadRequest {
 };
 
 // Asks, ends a running study pass, runs the download behind the progress dialog and opens the result.
-void handle_sync_download(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
-                          const SettingsStorage& settings, SyncDownloadRequest request);
+void sync_download_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                        const SettingsStorage& settings, SyncDownloadRequest request);
 
 }  // namespace brelin

@@ -1,12 +1,9 @@
 #include "deck_view/card_menu.h"
 
-#include <memory>
-#include <vector>
-
 #include <wx/button.h>
-#include <wx/menu.h>
 
-#include "app/card_menu_labels.h"
+#include "app/menu_commands.h"
+#include "ui/command_buttons.h"
 #include "ui/menu_enable_state.h"
 
 namespace brelin {
@@ -16,46 +13,24 @@ void set_label(wxMenuBar& menu_bar, const MenuItemHandle& item, const std::strin
   if (wxMenuItem* found = menu_bar.FindItem(item.id())) found->SetItemLabel(wxString::FromUTF8(label));
 }
 
-MenuItemHandle card_menu_item(const MainFrame& frame, CardMenuCommand command) {
-  return frame.menu_item(card_menu_item_name(command));
+MenuItemHandle command_menu_item(const MainFrame& frame, MenuCommandKind kind) {
+  return frame.menu_item(command_row(kind).xrc_name);
 }
 
 void apply_card_menu_labels(const MainFrame& frame, const CardMenuLabels& labels) {
   wxFrame* window = frame.frame.get();
   wxMenuBar* menu_bar = window != nullptr ? window->GetMenuBar() : nullptr;
   if (menu_bar == nullptr) return;
-  using C = CardMenuCommand;
-  set_label(*menu_bar, card_menu_item(frame, C::Edit), labels.edit);
-  set_label(*menu_bar, card_menu_item(frame, C::ToggleSuspension), labels.suspension);
-  set_label(*menu_bar, card_menu_item(frame, C::ToggleFlag), labels.flag);
-  set_label(*menu_bar, card_menu_item(frame, C::ToggleDeferral), labels.deferral);
-  set_label(*menu_bar, card_menu_item(frame, C::ToggleReversal), labels.reversal);
-  set_label(*menu_bar, card_menu_item(frame, C::ToggleReversalExclusion), labels.non_reversible);
+  using K = MenuCommandKind;
+  set_label(*menu_bar, command_menu_item(frame, K::EditCard), labels.edit);
+  set_label(*menu_bar, command_menu_item(frame, K::ToggleCardSuspension), labels.suspension);
+  set_label(*menu_bar, command_menu_item(frame, K::ToggleCardFlag), labels.flag);
+  set_label(*menu_bar, command_menu_item(frame, K::ToggleCardDeferral), labels.deferral);
+  set_label(*menu_bar, command_menu_item(frame, K::ToggleCardReversal), labels.reversal);
+  set_label(*menu_bar, command_menu_item(frame, K::ToggleCardReversalExclusion), labels.non_reversible);
 }
 
 }  // namespace
-
-std::string_view card_menu_item_name(CardMenuCommand command) {
-  switch (command) {
-    case CardMenuCommand::Edit:
-      return "menu_edit_card";
-    case CardMenuCommand::Remove:
-      return "menu_remove_card";
-    case CardMenuCommand::Details:
-      return "menu_card_details";
-    case CardMenuCommand::ToggleFlag:
-      return "menu_toggle_card_flag";
-    case CardMenuCommand::ToggleSuspension:
-      return "menu_toggle_card_suspension";
-    case CardMenuCommand::ToggleDeferral:
-      return "menu_toggle_card_deferral";
-    case CardMenuCommand::ToggleReversal:
-      return "menu_toggle_card_reversal";
-    case CardMenuCommand::ToggleReversalExclusion:
-      return "menu_toggle_card_reversal_exclusion";
-  }
-  return {};
-}
 
 void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model) {
   apply_card_menu_labels(frame, model.card_labels);
@@ -64,25 +39,38 @@ void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model)
 
 void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& model) {
   if (!model.ready) return;
-  const ReadyViewModel& view = *model.ready;
-  if (wxButton* edit = frame.button_ready_edit_card.get()) edit->Enable(view.selection_shown);
-  if (wxButton* remove = frame.button_ready_remove_card.get()) remove->Enable(view.selection_shown);
-  if (wxButton* audio = frame.button_ready_audio.get()) {
-    audio->SetLabel(wxString::FromUTF8(model.audio_button_label));
-    audio->Show(view.selected_card_has_audio);
-    audio->Enable(view.selected_card_has_audio);
+  for (const CommandButton& entry : ready_screen_command_buttons()) {
+    wxButton* button = (frame.*entry.button).get();
+    if (button == nullptr) continue;
+    if (entry.kind != MenuCommandKind::PlaySelectedCardAudio) {
+      button->Enable(command_enabled(model.menu, entry.kind));
+      continue;
+    }
+    // The audio button is shown only for a card that has audio.
+    button->SetLabel(wxString::FromUTF8(model.audio_button_label));
+    button->Show(model.ready->selected_card_has_audio);
+    button->Enable(model.ready->selected_card_has_audio);
   }
+}
+
+std::unique_ptr<wxMenu> build_card_context_menu(const MainFrame& frame, const ReadyScreenModel& drawn) {
+  if (drawn.context_menu.empty()) return nullptr;
+  auto menu = std::make_unique<wxMenu>();
+  for (const CardMenuEntry& entry : drawn.context_menu) {
+    wxMenuItem* item =
+        menu->Append(command_menu_item(frame, entry.command).id(), wxString::FromUTF8(entry.label));
+    item->Enable(command_enabled(drawn.menu, entry.command));
+  }
+  return menu;
 }
 
 void show_card_context_menu(const MainFrame& frame, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position) {
   VirtualCardList* list = frame.list_ready_cards.get();
-  if (drawn == nullptr || drawn->context_menu.empty() || list == nullptr) return;
-  wxMenu menu;
-  for (const CardMenuEntry& entry : drawn->context_menu) {
-    menu.Append(card_menu_item(frame, entry.command).id(), wxString::FromUTF8(entry.label));
+  if (drawn == nullptr || list == nullptr) return;
+  if (std::unique_ptr<wxMenu> menu = build_card_context_menu(frame, *drawn)) {
+    list->PopupMenu(menu.get(), position.value_or(wxDefaultPosition));
   }
-  list->PopupMenu(&menu, position.value_or(wxDefaultPosition));
 }
 
 }  // namespace brelin

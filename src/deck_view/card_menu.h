@@ -4,10 +4,11 @@
 // Threads: GUI thread only.
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <string_view>
 
 #include <wx/gdicmn.h>
+#include <wx/menu.h>
 
 #include "app/app_state.h"
 #include "app/card_menu_labels.h"
@@ -16,20 +17,20 @@
 
 namespace brelin {
 
-// The XRC name of the main menu item that runs `command`.
-std::string_view card_menu_item_name(CardMenuCommand command);
-
 // Sets the six card labels on the menu bar (items it has), then the 24 menu flags.
 void draw_card_menu_state(const MainFrame& frame, const ReadyScreenModel& model);
 
-// Edit and Remove enabled when the selected card is shown; the audio button with its label, shown and
-// enabled when the selected card has audio. Nothing during a pass.
+// The ready screen's command buttons enabled as their commands are in the model's menu flags; the audio
+// button with its label, shown and enabled when the selected card has audio. Nothing during a pass.
 void draw_ready_card_buttons(const MainFrame& frame, const ReadyScreenModel& model);
+
+// The context menu of `drawn`: each item carries the id of its command's main menu item, so the frame's
+// menu bindings run the command, and is enabled as that item is. Null when the model has no context menu.
+std::unique_ptr<wxMenu> build_card_context_menu(const MainFrame& frame, const ReadyScreenModel& drawn);
 
 // The context menu of `drawn` (the last drawn model; null before the first draw) on the card list, at
 // `position` (the mouse's when none). Does nothing when the model has no context menu (during a pass, or when
-// the list does not show the selected card). Each item carries the id of its main menu item, so the frame's
-// menu bindings run the command.
+// the list does not show the selected card).
 void show_card_context_menu(const MainFrame& frame, const ReadyScreenModel* drawn,
                             std::optional<wxPoint> position = std::nullopt);
 

@@ -48,14 +48,6 @@ void check_sort_items(const MainFrame& frame, const ReadyViewModel& view) {
   check(frame.menu_item("menu_sort_descending"), view.sort_direction == SortDirection::Descending);
 }
 
-void enable_start_buttons(const MainFrame& frame, const StartButtonStates& start) {
-  enable(frame.button_start_cycle.get(), start.scheduled);
-  enable(frame.button_force_start_cycle.get(), start.force);
-  enable(frame.button_start_exam.get(), start.exam);
-  enable(frame.button_start_quiz.get(), start.quiz);
-  enable(frame.button_review_flagged_cards.get(), start.flagged);
-}
-
 void reset_text(wxTextCtrl* text) {
   if (text == nullptr) return;
   text->Hide();
@@ -122,7 +114,6 @@ void render_ready_view(const MainFrame& frame, const std::shared_ptr<const Ready
   }
   check_sort_items(frame, view);
   draw_ready_card_buttons(frame, model);
-  enable_start_buttons(frame, view.start);
   reset_review_controls(frame, view);
 }
 

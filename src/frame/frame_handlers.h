@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include "app/menu_commands.h"
 #include "frame/frame_context.h"
 
 namespace brelin {
@@ -49,9 +50,11 @@ void bind_direct_menu_items(const FrameContextRef& context);
 
 // ---- Controls ----
 
-void bind_ready_buttons(const FrameContextRef& context);
-// Start Exam and Start Quiz (frame/exam_bindings.cpp).
-void bind_exam_and_quiz_starts(const FrameContextRef& context);
+// Runs `kind` as the frame does: Quit asks the window to close, the tray's commands go to the tray, every
+// other command runs its row's flow.
+void run_frame_command(FrameContext& context, MenuCommandKind kind);
+// The buttons that run a command of the table (ui/command_buttons.h), through run_frame_command.
+void bind_command_buttons(const FrameContextRef& context);
 void bind_card_list_and_filters(const FrameContextRef& context);
 void bind_review_buttons(const FrameContextRef& context);
 void bind_review_key_handlers(const FrameContextRef& context);

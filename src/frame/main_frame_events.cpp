@@ -88,8 +88,7 @@ void bind_main_frame_events(const FrameContextRef& context) {
   bind_frame_close(context);
   bind_posting_items(context);
   bind_direct_menu_items(context);
-  bind_ready_buttons(context);
-  bind_exam_and_quiz_starts(context);
+  bind_command_buttons(context);
   bind_card_list_and_filters(context);
   bind_review_buttons(context);
   bind_review_key_handlers(context);

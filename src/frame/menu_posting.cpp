@@ -79,18 +79,18 @@ void bind_posting_items(const FrameContextRef& context) {
         has_stored_sync_login(context->settings) ? MenuCommandKind::SyncLogOut : MenuCommandKind::SyncLogIn;
     post_menu_command(window, menu_command_id({command}));
   });
-  bind_item(item_of(frame, MenuCommandKind::Quit), [window](wxCommandEvent& event) {
+  bind_item(item_of(frame, MenuCommandKind::Quit), [context](wxCommandEvent& event) {
     event.Skip(false);
-    if (wxFrame* target = window.get()) target->Close(false);
+    run_frame_command(*context, MenuCommandKind::Quit);
   });
 }
 
 void bind_direct_menu_items(const FrameContextRef& context) {
   for (const CommandRow& row : command_table()) {
     if (row.delivery != CommandDelivery::AtOnce) continue;
-    bind_item(context->frame.menu_item(row.xrc_name), [context, flow = row.flow](wxCommandEvent& event) {
+    bind_item(context->frame.menu_item(row.xrc_name), [context, kind = row.kind](wxCommandEvent& event) {
       event.Skip(false);
-      flow(context->cell, context->ui, context->screen, context->settings);
+      run_command(context->cell, context->ui, context->screen, context->settings, kind);
     });
   }
 }

@@ -1,4 +1,5 @@
-// The key map (app/review_keys.h) on every focusable window of the frame, and the ready and review buttons.
+// The key map (app/review_keys.h) on every focusable window of the frame, and the review buttons that run no
+// command of the table.
 #include <utility>
 
 #include <wx/button.h>
@@ -25,7 +26,7 @@ void on_frame_key(FrameContext& context, KeySource source, wxKeyEvent& event) {
     event.Skip(!used);
     return;
   }
-  event.Skip(!dispatch_review_action(context.cell, context.ui, context.screen, action));
+  event.Skip(!dispatch_review_action(context.cell, context.ui, context.screen, context.settings, action));
 }
 
 template <class Window>
@@ -104,48 +105,24 @@ void bind_review_buttons(const FrameContextRef& context) {
     });
   }
   bind_button(context, f.button_reveal_response,
-              [](FrameContext& c) { handle_reveal_response(c.cell, c.screen); });
+              [](FrameContext& c) { on_reveal_response(c.cell, c.screen); });
   bind_button(context, f.button_guess_flag_card, [](FrameContext& c) {
-    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::GuessFlagButton);
+    toggle_card_flag_command(c.cell, c.ui, c.screen, FlagRefocus::GuessFlagButton);
   });
   bind_button(context, f.button_guess_defer_card,
-              [](FrameContext& c) { handle_defer_session_card(c.cell, c.ui, c.screen); });
+              [](FrameContext& c) { on_defer_session_card(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_review_audio,
               [](FrameContext& c) { on_card_audio(c.cell, c.screen, AudioTarget::CurrentCard); });
   for (std::uint8_t grade = 1; grade <= 4; ++grade) {
     bind_button(context, f.feedback_buttons[grade - 1], [grade](FrameContext& c) {
-      handle_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
+      on_feedback_grade(c.cell, c.ui, c.screen, *recall_feedback_from_value(grade));
     });
   }
-  bind_button(context, f.button_guess_0, [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_feedback_0,
-              [](FrameContext& c) { handle_end_session(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_feedback_edit_card,
-              [](FrameContext& c) { handle_edit_session_card(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_guess_0, [](FrameContext& c) { on_end_session(c.cell, c.ui, c.screen); });
+  bind_button(context, f.button_feedback_0, [](FrameContext& c) { on_end_session(c.cell, c.ui, c.screen); });
   bind_button(context, f.button_feedback_flag_card, [](FrameContext& c) {
-    handle_toggle_card_flag(c.cell, c.ui, c.screen, FlagRefocus::FeedbackFlagButton);
+    toggle_card_flag_command(c.cell, c.ui, c.screen, FlagRefocus::FeedbackFlagButton);
   });
-}
-
-void bind_ready_buttons(const FrameContextRef& context) {
-  const MainFrame& f = context->frame;
-  bind_button(context, f.button_start_cycle,
-              [](FrameContext& c) { handle_start_scheduled(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_force_start_cycle,
-              [](FrameContext& c) { handle_force_start(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_review_flagged_cards,
-              [](FrameContext& c) { handle_review_flagged_cards(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_start_quit, [](FrameContext& c) {
-    if (wxFrame* frame = c.frame.frame.get()) frame->Close(false);
-  });
-  bind_button(context, f.button_ready_add_card,
-              [](FrameContext& c) { handle_add_card(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_ready_edit_card,
-              [](FrameContext& c) { handle_edit_selected_card(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_ready_remove_card,
-              [](FrameContext& c) { handle_remove_selected_card(c.cell, c.ui, c.screen); });
-  bind_button(context, f.button_ready_audio,
-              [](FrameContext& c) { on_card_audio(c.cell, c.screen, AudioTarget::SelectedCard); });
 }
 
 }  // namespace brelin

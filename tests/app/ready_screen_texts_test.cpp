@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/card_menu_labels.h"
+#include "app/menu_commands.h"
 #include "app/ready_list.h"
 #include "app/ready_list_order.h"
 #include "app/ready_screen_model.h"
+#include "app/review_keys.h"
 #include "app/selection.h"
 #include "app/session_fixtures.h"
 #include "app/session_starts.h"
@@ -17,6 +19,28 @@
 
 namespace brelin::test {
 namespace {
+
+// A key as the key map reads it, from the accelerator after a label's tab ("Ctrl-F", "Delete",
+// "Alt-Enter"); none for a label without one.
+struct AcceleratorKey {
+  std::optional<std::uint32_t> character;
+  std::optional<std::uint32_t> key_code;
+  bool ctrl = false;
+};
+
+std::optional<AcceleratorKey> accelerator_key(std::string_view label) {
+  const std::size_t tab = label.find('\t');
+  if (tab == std::string_view::npos) return std::nullopt;
+  const std::string_view accel = label.substr(tab + 1);
+  if (accel == "Delete") return AcceleratorKey{std::nullopt, 127, false};
+  if (accel == "Alt-Enter") return AcceleratorKey{std::nullopt, 13, false};  // Alt is not read by the map
+  if (accel.size() == 6 && accel.starts_with("Ctrl-") && accel[5] >= 'A' && accel[5] <= 'Z') {
+    const auto upper = static_cast<std::uint32_t>(accel[5]);
+    return AcceleratorKey{upper - 'A' + 1, upper, true};  // Ctrl turns the character into a control code
+  }
+  ADD_FAILURE() << "an accelerator the test cannot read: " << accel;
+  return std::nullopt;
+}
 
 class ReadyScreenTextsTest : public SessionTest {
  protected:
@@ -182,14 +206,14 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
   ASSERT_OK(defer_card_until(store(), "card:1", kOpenedAt + 3600));
   select("card:1");
   const std::vector<CardMenuEntry> expected{
-      {CardMenuCommand::Edit, "&Edit Selected Card\tCtrl-E"},
-      {CardMenuCommand::Remove, "&Remove Selected Card\tDelete"},
-      {CardMenuCommand::Details, "Card De&tails\tAlt-Enter"},
-      {CardMenuCommand::ToggleFlag, "Un&flag Selected Card\tCtrl-F"},
-      {CardMenuCommand::ToggleSuspension, "Unsu&spend Selected Card\tCtrl-S"},
-      {CardMenuCommand::ToggleDeferral, "Clear Selected Card &Deferral\tCtrl-D"},
-      {CardMenuCommand::ToggleReversal, "Remove Re&verse Card\tCtrl-R"},
-      {CardMenuCommand::ToggleReversalExclusion, "Mark Selected Card &Non-Reversible"},
+      {MenuCommandKind::EditCard, "&Edit Selected Card\tCtrl-E"},
+      {MenuCommandKind::RemoveCard, "&Remove Selected Card\tDelete"},
+      {MenuCommandKind::CardDetails, "Card De&tails\tAlt-Enter"},
+      {MenuCommandKind::ToggleCardFlag, "Un&flag Selected Card\tCtrl-F"},
+      {MenuCommandKind::ToggleCardSuspension, "Unsu&spend Selected Card\tCtrl-S"},
+      {MenuCommandKind::ToggleCardDeferral, "Clear Selected Card &Deferral\tCtrl-D"},
+      {MenuCommandKind::ToggleCardReversal, "Remove Re&verse Card\tCtrl-R"},
+      {MenuCommandKind::ToggleCardReversalExclusion, "Mark Selected Card &Non-Reversible"},
   };
   EXPECT_EQ(context_menu(), expected);
 }
@@ -239,7 +263,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
   EXPECT_EQ(reverse_card_menu_state(state(), read_selection(state())), "Remove Re&verse Card\tCtrl-R");
   std::vector<CardMenuEntry> entries = context_menu();
   ASSERT_FALSE(entries.empty());
-  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversal);
+  EXPECT_EQ(entries.back().command, MenuCommandKind::ToggleCardReversal);
 
   select("card:2");
   ASSERT_TRUE(ready_selection_is_shown(state()));
@@ -248,7 +272,7 @@ TEST_F(ReadyScreenTextsTest, ReverseItemsAndNonReversibleCardsShapeTheReversalIt
             "Clear Selected Card &Non-Reversible Mark");
   entries = context_menu();
   ASSERT_EQ(entries.size(), 7u);
-  EXPECT_EQ(entries.back().command, CardMenuCommand::ToggleReversalExclusion);
+  EXPECT_EQ(entries.back().command, MenuCommandKind::ToggleCardReversalExclusion);
 }
 
 TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
@@ -259,6 +283,46 @@ TEST_F(ReadyScreenTextsTest, AHiddenSelectionIsNotShownButKeepsItsLabels) {
   EXPECT_FALSE(ready_selection_is_shown(state()));
   EXPECT_EQ(flag_menu_label(state(), read_selection(state())), "Un&flag Selected Card\tCtrl-F");
   EXPECT_TRUE(context_menu().empty());
+}
+
+
+// A menu label's accelerator and the key map must not disagree: in the card list between passes the key either
+// runs the label's own command or is left to the menu. And a list key whose command's label names an
+// accelerator is that accelerator.
+TEST_F(ReadyScreenTextsTest, EveryMenuLabelsAcceleratorAgreesWithTheKeyMap) {
+  open_cards(2);
+  select("card:1");
+  const CardMenuLabels card = compute_card_menu_labels(state(), read_selection(state()));
+  std::vector<CardMenuEntry> labels = context_menu();
+  ASSERT_EQ(labels.size(), 8u);
+  for (const CommandRow& row : command_table()) labels.push_back({row.kind, std::string(row.label)});
+  using K = MenuCommandKind;
+  labels.insert(labels.end(), {{K::EditCard, card.edit},
+                               {K::ToggleCardSuspension, card.suspension},
+                               {K::ToggleCardFlag, card.flag},
+                               {K::ToggleCardDeferral, card.deferral},
+                               {K::ToggleCardReversal, card.reversal},
+                               {K::ToggleCardReversalExclusion, card.non_reversible}});
+  std::size_t with_accelerator = 0;
+  for (const CardMenuEntry& entry : labels) {
+    const std::optional<AcceleratorKey> key = accelerator_key(entry.label);
+    if (!key) continue;
+    ++with_accelerator;
+    const ReviewAction action =
+        map_frame_key(KeySource::CardList, ReviewPhase::NoSession, key->character, key->key_code, key->ctrl);
+    if (action.kind == ReviewAction::Kind::NoAction) continue;
+    EXPECT_EQ(action, (ReviewAction{ReviewAction::Kind::RunCommand, 0, entry.command})) << entry.label;
+  }
+  EXPECT_GE(with_accelerator, 20u);
+
+  for (const CardListKey& list_key : card_list_keys()) {
+    const std::optional<AcceleratorKey> named = accelerator_key(command_row(list_key.command).label);
+    if (!named) continue;
+    EXPECT_EQ(map_frame_key(KeySource::CardList, ReviewPhase::NoSession, named->character, named->key_code,
+                            named->ctrl),
+              (ReviewAction{ReviewAction::Kind::RunCommand, 0, list_key.command}))
+        << command_row(list_key.command).label;
+  }
 }
 
 }  // namespace

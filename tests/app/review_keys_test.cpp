@@ -9,6 +9,7 @@ namespace brelin::test {
 namespace {
 
 using Kind = ReviewAction::Kind;
+using K = MenuCommandKind;
 
 constexpr ReviewAction kNone{Kind::NoAction, 0};
 constexpr ReviewAction kFlag{Kind::ToggleCardFlag, 0};
@@ -18,6 +19,8 @@ constexpr ReviewAction kEdit{Kind::EditCurrentCard, 0};
 constexpr ReviewAction kReveal{Kind::RevealResponse, 0};
 constexpr ReviewAction kEnd{Kind::EndSession, 0};
 constexpr ReviewAction digit(std::uint8_t n) { return {Kind::AnswerDigit, n}; }
+constexpr ReviewAction act(Kind kind) { return {kind, 0}; }
+constexpr ReviewAction run(MenuCommandKind command) { return {Kind::RunCommand, 0, command}; }
 
 struct KeyRow {
   const char* name;
@@ -92,28 +95,28 @@ TEST(MapFrameKey, F5ThenTheReviewKeysThenTheCardListKeys) {
     std::optional<std::uint32_t> character;
     std::optional<std::uint32_t> key_code;
     bool ctrl;
-    Kind expected;
+    ReviewAction expected;
   } cases[] = {
-      {"F5", kWindow, kNoSession, kAbsent, 344, false, Kind::RefreshReadyScreen},
+      {"F5", kWindow, kNoSession, kAbsent, 344, false, act(Kind::RefreshReadyScreen)},
       {"F5 with Ctrl on a button", KeySource::Button, kNoSession, kAbsent, 344, true,
-       Kind::RefreshReadyScreen},
-      {"key code 116", kList, kNoSession, kAbsent, 116, false, Kind::RefreshReadyScreen},
-      {"F5 during a pass", kWindow, kWaiting, kAbsent, 344, false, Kind::NoAction},
-      {"Delete in the list", kList, kNoSession, kAbsent, 127, false, Kind::RemoveSelectedCard},
-      {"Delete elsewhere", kWindow, kNoSession, kAbsent, 127, false, Kind::NoAction},
-      {"Ctrl+S", kList, kNoSession, 19, 83, true, Kind::ToggleSelectedCardSuspension},
-      {"Ctrl+F", kList, kNoSession, 6, 70, true, Kind::ToggleSelectedCardFlag},
-      {"Ctrl+d character", kList, kNoSession, 'd', kAbsent, true, Kind::ToggleSelectedCardDeferral},
-      {"Ctrl+P", kList, kNoSession, 16, 80, true, Kind::PlaySelectedCardAudio},
-      {"Ctrl+R", kList, kNoSession, 18, 82, true, Kind::ToggleSelectedCardReversal},
-      {"r without Ctrl", kList, kNoSession, 'r', 82, false, Kind::NoAction},
-      {"Ctrl+S elsewhere", kWindow, kNoSession, 19, 83, true, Kind::NoAction},
-      {"Ctrl+F in the list during a pass", kList, kWaiting, 6, 70, true, Kind::ToggleCardFlag},
-      {"Ctrl+S in the list during a pass", kList, kWaiting, 19, 83, true, Kind::ToggleSelectedCardSuspension},
-      {"2 in a pass", kWindow, kWaiting, '2', 50, false, Kind::AnswerDigit},
+       act(Kind::RefreshReadyScreen)},
+      {"key code 116", kList, kNoSession, kAbsent, 116, false, act(Kind::RefreshReadyScreen)},
+      {"F5 during a pass", kWindow, kWaiting, kAbsent, 344, false, act(Kind::NoAction)},
+      {"Delete in the list", kList, kNoSession, kAbsent, 127, false, run(K::RemoveCard)},
+      {"Delete elsewhere", kWindow, kNoSession, kAbsent, 127, false, act(Kind::NoAction)},
+      {"Ctrl+S", kList, kNoSession, 19, 83, true, run(K::ToggleCardSuspension)},
+      {"Ctrl+F", kList, kNoSession, 6, 70, true, run(K::ToggleCardFlag)},
+      {"Ctrl+d character", kList, kNoSession, 'd', kAbsent, true, run(K::ToggleCardDeferral)},
+      {"Ctrl+P", kList, kNoSession, 16, 80, true, run(K::PlaySelectedCardAudio)},
+      {"Ctrl+R", kList, kNoSession, 18, 82, true, run(K::ToggleCardReversal)},
+      {"r without Ctrl", kList, kNoSession, 'r', 82, false, act(Kind::NoAction)},
+      {"Ctrl+S elsewhere", kWindow, kNoSession, 19, 83, true, act(Kind::NoAction)},
+      {"Ctrl+F in the list during a pass", kList, kWaiting, 6, 70, true, act(Kind::ToggleCardFlag)},
+      {"Ctrl+S in the list during a pass", kList, kWaiting, 19, 83, true, run(K::ToggleCardSuspension)},
+      {"2 in a pass", kWindow, kWaiting, '2', 50, false, digit(1)},
   };
   for (const auto& key : cases) {
-    EXPECT_EQ(map_frame_key(key.source, key.phase, key.character, key.key_code, key.ctrl).kind, key.expected)
+    EXPECT_EQ(map_frame_key(key.source, key.phase, key.character, key.key_code, key.ctrl), key.expected)
         << key.name;
   }
 }

@@ -46,7 +46,7 @@ class CardCommandsTest : public FlowTest {
 TEST_F(CardCommandsTest, AddingACardAppendsItAndRefreshesAfterTheChange) {
   open_cell(1);
   ui_.answer_card_editor(CardEditorResult{" New prompt", "New response ", true});
-  handle_add_card(cell_, ui_, screen_);
+  add_card_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", ""}}));
   EXPECT_THAT(deck_file(), HasSubstr("\n New prompt\n---\nNew response \n=2i=\n"));
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
@@ -57,7 +57,7 @@ TEST_F(CardCommandsTest, APromptInUseIsRefusedInsideTheEditor) {
   open_cell(2);
   ui_.answer_card_editor(CardEditorResult{"Q1", "typed", false});
   ui_.answer_card_editor(CardEditorResult{"Q1 again", "typed", false});
-  handle_add_card(cell_, ui_, screen_);
+  add_card_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", ""}}));
   EXPECT_EQ(ui_.shown_statuses(), std::vector<std::string>{"A card with this prompt already exists."});
   EXPECT_THAT(deck_file(), HasSubstr("\nQ1 again\n---\ntyped\n"));
@@ -66,7 +66,7 @@ TEST_F(CardCommandsTest, APromptInUseIsRefusedInsideTheEditor) {
   select("card:2");
   ui_.answer_card_editor(CardEditorResult{"Q1", "A2", false});
   ui_.answer_card_editor(CardEditorResult{"Q2", "A2 better", false});
-  handle_edit_selected_card(cell_, ui_, screen_);
+  edit_selected_card_step(cell_, ui_, screen_);
   EXPECT_EQ(ui_.shown_statuses().size(), 2u);
   EXPECT_THAT(deck_file(), HasSubstr("\nQ2\n---\nA2 better\n"));
   EXPECT_EQ(card_count(), 3u);
@@ -75,7 +75,7 @@ TEST_F(CardCommandsTest, APromptInUseIsRefusedInsideTheEditor) {
 TEST_F(CardCommandsTest, ACancelledEditorChangesAndRefreshesNothing) {
   open_cell(1);
   ui_.answer_card_editor(std::nullopt);
-  handle_add_card(cell_, ui_, screen_);
+  add_card_command(cell_, ui_, screen_);
   EXPECT_EQ(card_count(), 1u);
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
 }
@@ -84,7 +84,7 @@ TEST_F(CardCommandsTest, AddingDuringAPassIsRefused) {
   open_cell(1);
   start_pass();
   ui_.answer_card_editor(CardEditorResult{"P", "R", false});
-  handle_add_card(cell_, ui_, screen_);
+  add_card_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "Could not add card",
                                     "Card modifications are only allowed before a cycle starts."));
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
@@ -95,7 +95,7 @@ TEST_F(CardCommandsTest, EditingAReverseRowOpensTheCardAsStored) {
   reverse_card("card:2");
   select("card:2:reverse");
   ui_.answer_card_editor(CardEditorResult{"Q2 edited", "A2", false});
-  handle_edit_selected_card(cell_, ui_, screen_);
+  edit_selected_card_step(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), (std::vector{UiCall{UiCallKind::CardEditor, "Card Editor", "Q2"}}));
   EXPECT_THAT(deck_file(), HasSubstr("Q2 edited\n---\nA2\n=2=\n"));
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
@@ -104,8 +104,8 @@ TEST_F(CardCommandsTest, EditingAReverseRowOpensTheCardAsStored) {
 TEST_F(CardCommandsTest, EditOrRemoveWithoutASelectionSaysSo) {
   open_cell(1);
   cell_->borrow_mut()->selected_item_key.reset();
-  handle_edit_selected_card(cell_, ui_, screen_);
-  handle_remove_selected_card(cell_, ui_, screen_);
+  edit_selected_card_step(cell_, ui_, screen_);
+  remove_selected_card_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(),
             (std::vector{
                 box(MessageStyle::Information, "No Selected Card", "There is no selected card to edit."),
@@ -117,7 +117,7 @@ TEST_F(CardCommandsTest, TheSessionCardIsEditedOnlyOnceItsResponseIsShown) {
   open_cell(1);
   start_pass();
   screen_.focused_feedback = FeedbackFocus{FeedbackFocus::Kind::Grade, 2};
-  handle_edit_session_card(cell_, ui_, screen_);
+  on_edit_session_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
   EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::FocusedFeedback, ScreenCallKind::Refresh}));
 
@@ -162,7 +162,7 @@ TEST_F(CardCommandsTest, RemovalAsksTheQuestionOfItsKind) {
     SCOPED_TRACE(c.selected);
     select(c.selected);
     ui_.answer_yes_no(false);
-    handle_remove_selected_card(cell_, ui_, screen_);
+    remove_selected_card_command(cell_, ui_, screen_);
     EXPECT_EQ(ui_.calls().back(), default_no_question("Remove Card", c.question));
   }
   EXPECT_EQ(card_count(), 2u);
@@ -173,7 +173,7 @@ TEST_F(CardCommandsTest, YesRemovesTheSelectedCard) {
   open_cell(2);
   select("card:1");
   ui_.answer_yes_no(true);
-  handle_remove_selected_card(cell_, ui_, screen_);
+  remove_selected_card_command(cell_, ui_, screen_);
   EXPECT_EQ(card_count(), 1u);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 }
@@ -184,7 +184,7 @@ TEST_F(CardCommandsTest, RemovalAsksFromTheSnapshotWithTheReversalTableUnreadabl
   select("card:1");
   break_table("card_reversals");
   ui_.answer_yes_no(true);
-  handle_remove_selected_card(cell_, ui_, screen_);
+  remove_selected_card_command(cell_, ui_, screen_);
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(card_count(), 1u);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
@@ -206,12 +206,12 @@ TEST(RemoveCardPromptPreview, IsTheFirstLine) {
 TEST_F(CardCommandsTest, DetailsOfTheSelectionOrAnErrorBox) {
   open_cell(1);
   select("card:1");
-  handle_card_details(cell_, ui_, screen_);
+  card_details_command(cell_, ui_, screen_);
   ASSERT_EQ(ui_kinds(), std::vector{UiCallKind::TextReport});
   EXPECT_EQ(ui_.calls()[0].title, "Card Details");
 
   cell_->borrow_mut()->selected_item_key.reset();
-  handle_card_details(cell_, ui_, screen_);
+  card_details_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Error, "No Selected Card", "No card is selected."));
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
 }
@@ -219,12 +219,12 @@ TEST_F(CardCommandsTest, DetailsOfTheSelectionOrAnErrorBox) {
 TEST_F(CardCommandsTest, ATogglesSuccessRefreshesAfterTheChangeAndItsFailureShowsTheText) {
   open_cell(2);
   select("card:1");
-  handle_toggle_card_suspension(cell_, ui_, screen_);
+  toggle_card_suspension_command(cell_, ui_, screen_);
   EXPECT_EQ(states("suspended"), 1);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 
   start_pass();
-  handle_toggle_card_deferral(cell_, ui_, screen_);
+  toggle_card_deferral_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Error, "Could not edit card",
                                          "Card modifications are only allowed before a cycle starts.")});
   EXPECT_EQ(screen_.calls().back(), ScreenCall{ScreenCallKind::Refresh});
@@ -233,7 +233,7 @@ TEST_F(CardCommandsTest, ATogglesSuccessRefreshesAfterTheChangeAndItsFailureShow
 TEST_F(CardCommandsTest, FlaggingOutsideAPassRefreshesAfterTheChange) {
   open_cell(1);
   select("card:1");
-  handle_toggle_card_flag(cell_, ui_, screen_, flag_refocus_for_key(cell_, screen_));
+  toggle_card_flag_command(cell_, ui_, screen_, flag_refocus_for_key(cell_, screen_));
   EXPECT_EQ(states("flag"), 1);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 }
@@ -242,14 +242,14 @@ TEST_F(CardCommandsTest, ABulkActionAsksWithTheCountsAndApplies) {
   open_cell(1);
   select("card:1");
   ui_.answer_yes_no(true);
-  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Flag);
+  bulk_shown_card_action_command(cell_, ui_, screen_, BulkShownCardAction::Flag);
   EXPECT_EQ(ui_.calls(), std::vector{question("Apply Bulk Card Action",
                                               "Flag 1 of 1 currently shown card? Cards already flagged "
                                               "will be left unchanged.")});
   EXPECT_EQ(states("flag"), 1);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::RefreshAfterChange});
 
-  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Flag);
+  bulk_shown_card_action_command(cell_, ui_, screen_, BulkShownCardAction::Flag);
   EXPECT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(screen_.calls().size(), 1u);
 }
@@ -258,7 +258,7 @@ TEST_F(CardCommandsTest, ABulkQuestionAnsweredNoChangesNothing) {
   open_cell(3);
   select("card:1");
   ui_.answer_yes_no(false);
-  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Suspend);
+  bulk_shown_card_action_command(cell_, ui_, screen_, BulkShownCardAction::Suspend);
   EXPECT_EQ(ui_.calls().back().text,
             "Suspend 3 of 3 currently shown cards? Cards already suspended will be left unchanged.");
   EXPECT_EQ(states("suspended"), 0);
@@ -268,11 +268,11 @@ TEST_F(CardCommandsTest, ABulkQuestionAnsweredNoChangesNothing) {
 TEST_F(CardCommandsTest, AListSelectionCountsOnlyWhenItChanges) {
   open_cell(3);
   select("card:1");
-  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 2)) << "nothing drawn yet";
+  EXPECT_FALSE(select_card_list_row(cell_, screen_, 2)) << "nothing drawn yet";
   refresh_ready_screen(cell_, screen_);
-  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 0));
-  EXPECT_FALSE(handle_ready_list_selection(cell_, screen_, 3));
-  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 2));
+  EXPECT_FALSE(select_card_list_row(cell_, screen_, 0));
+  EXPECT_FALSE(select_card_list_row(cell_, screen_, 3));
+  EXPECT_TRUE(select_card_list_row(cell_, screen_, 2));
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
 }
 
@@ -282,7 +282,7 @@ TEST_F(CardCommandsTest, AListSelectionFollowsTheDrawnRows) {
   cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Descending;
   refresh_ready_screen(cell_, screen_);
   cell_->borrow_mut()->ready_card_sort_direction = SortDirection::Ascending;
-  EXPECT_TRUE(handle_ready_list_selection(cell_, screen_, 0));
+  EXPECT_TRUE(select_card_list_row(cell_, screen_, 0));
   EXPECT_EQ(cell_->borrow()->selected_item_key, "card:3");
 }
 
@@ -322,17 +322,17 @@ TEST_F(CardCommandsTest, ChangesThatHideTheSelectionDrawItOnTheTopRow) {
   const Flow none = []() {};
   const std::vector<Case> cases{
       {"unsuspend", ReadyCardFilter::Suspended, "", suspend({"card:1", "card:2"}), "card:2",
-       toggle(&handle_toggle_card_suspension), "card:1"},
+       toggle(&toggle_card_suspension_command), "card:1"},
       {"unflag", ReadyCardFilter::Flagged, "", flag({"card:1", "card:3"}), "card:3",
-       [this]() { handle_toggle_card_flag(cell_, ui_, screen_, FlagRefocus::Keep); }, "card:1"},
+       [this]() { toggle_card_flag_command(cell_, ui_, screen_, FlagRefocus::Keep); }, "card:1"},
       {"clear deferral", ReadyCardFilter::Deferred, "", defer_two, "card:2",
-       toggle(&handle_toggle_card_deferral), "card:1"},
+       toggle(&toggle_card_deferral_command), "card:1"},
       {"remove reverse", ReadyCardFilter::Reverse, "", reverse_two, "card:2:reverse",
-       toggle(&handle_toggle_card_reversal), "card:1:reverse"},
+       toggle(&toggle_card_reversal_command), "card:1:reverse"},
       {"unflag all shown", ReadyCardFilter::Flagged, "", flag({"card:1", "card:2"}), "card:2",
        [this]() {
          ui_.answer_yes_no(true);
-         handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Unflag);
+         bulk_shown_card_action_command(cell_, ui_, screen_, BulkShownCardAction::Unflag);
        },
        std::nullopt},
       {"undo bulk reversal", ReadyCardFilter::Reverse, "",
@@ -349,7 +349,7 @@ TEST_F(CardCommandsTest, ChangesThatHideTheSelectionDrawItOnTheTopRow) {
       {"edit out of the text filter", ReadyCardFilter::All, "Q", none, "card:2",
        [this]() {
          ui_.answer_card_editor(CardEditorResult{"Z", "A2", false});
-         handle_edit_selected_card(cell_, ui_, screen_);
+         edit_selected_card_step(cell_, ui_, screen_);
        },
        "card:1"},
   };
@@ -416,7 +416,7 @@ TEST_F(CardCommandsTest, DetailsThatCannotBeReadShowTheError) {
   open_cell(1);
   select("card:1");
   break_table("review_events");
-  handle_card_details(cell_, ui_, screen_);
+  card_details_command(cell_, ui_, screen_);
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(ui_.calls()[0].title, "Could not show card details");
   EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: review_events"));
@@ -426,7 +426,7 @@ TEST_F(CardCommandsTest, ABulkActionThatCannotCountShowsTheError) {
   open_cell(1);
   select("card:1");
   break_table("card_states");
-  handle_bulk_shown_card_action(cell_, ui_, screen_, BulkShownCardAction::Unflag);
+  bulk_shown_card_action_command(cell_, ui_, screen_, BulkShownCardAction::Unflag);
   ASSERT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(ui_.calls()[0].title, "Could not edit card");
   EXPECT_THAT(ui_.calls()[0].text, HasSubstr("no such table: card_states"));

@@ -70,7 +70,7 @@ class ExamCommandsTest : public FlowTest {
       return answer(q);
     };
   }
-  void start_exam() { handle_start_exam(cell_, ui_, screen_, monotonic_); }
+  void start_exam() { start_exam_command(cell_, ui_, screen_, monotonic_); }
 
   ManualMonotonicClock monotonic_;
 };
@@ -148,7 +148,7 @@ TEST_F(ExamCommandsTest, EndingAnExamKeepsATypedAnswerAndDropsABlankOne) {
   blank.forbid_borrows_of(cell_);
   blank.answer_exam_setup({exam_fields("3")});
   blank.answer_exam_question(typed_text(" \t ", QuestionEnd::Ended));
-  handle_start_exam(cell_, blank, screen_, monotonic_);
+  start_exam_command(cell_, blank, screen_, monotonic_);
   EXPECT_EQ(blank.calls().back(),
             box(MessageStyle::Information, "No Cards Studied", "No cards were studied in this session."));
   EXPECT_EQ(blank.calls().size(), 3u);
@@ -173,7 +173,7 @@ TEST_F(ExamCommandsTest, ATimeOutRecordsATypedAnswerAndEndsTheQuestions) {
   empty.forbid_borrows_of(cell_);
   empty.answer_exam_setup({exam_fields("3", false, "1")});
   empty.answer_exam_question(typed_text("   ", QuestionEnd::TimedOut));
-  handle_start_exam(cell_, empty, screen_, monotonic_);
+  start_exam_command(cell_, empty, screen_, monotonic_);
   EXPECT_EQ(empty.calls()[2], (UiCall{UiCallKind::ExamNotice, "Time Is Out",
                                       "Time is out.\n\n0 answers have been submitted."}));
   EXPECT_EQ(empty.calls()[3].title, "No Cards Studied");
@@ -199,8 +199,8 @@ TEST_F(ExamCommandsTest, RefusedSetupValuesKeepTheDialogOpenAndWriteNothing) {
 TEST_F(ExamCommandsTest, NothingToAskShowsWhyAndOpensNoSetup) {
   write_deck("deck_version=2\n:::\n");
   install(opened(quiet_options()));
-  handle_start_exam(cell_, ui_, screen_, monotonic_);
-  handle_start_quiz(cell_, ui_, screen_);
+  start_exam_command(cell_, ui_, screen_, monotonic_);
+  start_quiz_command(cell_, ui_, screen_);
   const UiCall no_cards =
       box(MessageStyle::Information, "No Cards Studied", "No cards are available to start a study session.");
   EXPECT_EQ(ui_.calls(), (std::vector{no_cards, no_cards}));
@@ -211,7 +211,7 @@ TEST_F(ExamCommandsTest, NothingToAskShowsWhyAndOpensNoSetup) {
   suspended.forbid_borrows_of(cell_);
   suspend("card:1");
   suspend("card:2");
-  handle_start_exam(cell_, suspended, screen_, monotonic_);
+  start_exam_command(cell_, suspended, screen_, monotonic_);
   EXPECT_EQ(suspended.calls(), std::vector{no_cards});
 }
 
@@ -220,14 +220,14 @@ TEST_F(ExamCommandsTest, ACancelledSetupChangesNothingAndAFailingCountShowsItsEr
   ui_.answer_exam_setup({});
   ui_.answer_quiz_setup({});
   start_exam();
-  handle_start_quiz(cell_, ui_, screen_);
+  start_quiz_command(cell_, ui_, screen_);
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
   EXPECT_EQ(cell_->borrow()->status_text, "");
 
   break_table("card_states");
   ScriptedUiPort failing;
   failing.forbid_borrows_of(cell_);
-  handle_start_exam(cell_, failing, screen_, monotonic_);
+  start_exam_command(cell_, failing, screen_, monotonic_);
   ASSERT_EQ(failing.calls().size(), 1u);
   EXPECT_EQ(failing.calls()[0].title, "Could not record answer");
   EXPECT_THAT(failing.calls()[0].text, HasSubstr("card_states"));
@@ -256,7 +256,7 @@ TEST_F(ExamCommandsTest, AQuizScoresTheChosenAnswersAndReviewsThem) {
   ui_.answer_quiz_question(choose_correct());
   for (int i = 0; i < 4; ++i) ui_.answer_answer_page(true);
   ui_.answer_exam_summary(2);
-  handle_start_quiz(cell_, ui_, screen_);
+  start_quiz_command(cell_, ui_, screen_);
 
   EXPECT_THAT(ui_.shown_statuses()[0], "Enter a positive number of quiz questions.");
   EXPECT_THAT(ui_.shown_statuses()[1], "Enter a percentage from 1 to 100.");
@@ -288,7 +288,7 @@ TEST_F(ExamCommandsTest, EndingAQuizKeepsASelectedChoiceAndClosingAReviewPageSki
   ui_.answer_quiz_question(choose_correct(false));
   ui_.answer_answer_page(false);
   ui_.answer_exam_summary();
-  handle_start_quiz(cell_, ui_, screen_);
+  start_quiz_command(cell_, ui_, screen_);
   EXPECT_THAT(titles(),
               ElementsAre("Start Quiz", "Quiz Mode", "Quiz Mode", "Review Quiz Answer", "Quiz Summary"));
   EXPECT_THAT(ui_.calls()[4].text, HasSubstr("Answers submitted: 2\nCorrect answers: 2 (100%)\n"));
@@ -298,7 +298,7 @@ TEST_F(ExamCommandsTest, EndingAQuizKeepsASelectedChoiceAndClosingAReviewPageSki
   nothing.forbid_borrows_of(cell_);
   nothing.answer_quiz_setup({{0, 2, "5"}});
   nothing.answer_quiz_question({std::nullopt, false, {}});
-  handle_start_quiz(cell_, nothing, screen_);
+  start_quiz_command(cell_, nothing, screen_);
   EXPECT_EQ(nothing.calls().back(),
             box(MessageStyle::Information, "No Cards Studied", "No cards were studied in this session."));
   EXPECT_EQ(nothing.calls().size(), 3u);
@@ -307,7 +307,7 @@ TEST_F(ExamCommandsTest, EndingAQuizKeepsASelectedChoiceAndClosingAReviewPageSki
 TEST_F(ExamCommandsTest, AQuizNeedsFourDistinctAnswers) {
   open_cell(3);
   ui_.answer_quiz_setup({{0, 2, "3"}});
-  handle_start_quiz(cell_, ui_, screen_);
+  start_quiz_command(cell_, ui_, screen_);
   const std::string reason =
       "Quiz mode needs at least 4 distinct answer choices in one study direction; this deck has 3.";
   EXPECT_EQ(ui_.calls().back(), box(MessageStyle::Information, "No Cards Studied", reason));
@@ -354,7 +354,7 @@ TEST_F(ExamAudioTest, TheExamHandsTheQuestionItsPromptAudioAndTheGradingPageBoth
   off.answer_exam_question(typed(wrong_answer));
   off.answer_answer_page(false);
   off.answer_exam_summary();
-  handle_start_exam(cell_, off, screen_, monotonic_);
+  start_exam_command(cell_, off, screen_, monotonic_);
   ASSERT_EQ(off.page_audio_plans().size(), 2u);
   EXPECT_FALSE(off.page_audio_plans()[0].has_audio());
   EXPECT_EQ(off.page_audio_plans()[1].toggled, (std::vector{prompt, response}));
@@ -376,7 +376,7 @@ TEST_F(ExamAudioTest, TheQuizHandsEachChoiceItsFileAndEachReviewItsCue) {
   }
   for (int i = 0; i < 4; ++i) ui_.answer_answer_page(true);
   ui_.answer_exam_summary();
-  handle_start_quiz(cell_, ui_, screen_);
+  start_quiz_command(cell_, ui_, screen_);
   const auto& plans = ui_.page_audio_plans();
   ASSERT_EQ(plans.size(), 8u);
   for (std::size_t q = 0; q < 4; ++q) {

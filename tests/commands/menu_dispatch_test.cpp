@@ -68,7 +68,7 @@ TEST(CommandTable, EachKindIdAndItemHasOneRow) {
     const bool posted = row.delivery == CommandDelivery::Posted;
     EXPECT_EQ(posted, row.id >= kFirstMenuCommandId && row.delivery != CommandDelivery::Frame)
         << row.xrc_name;
-    if (row.delivery != CommandDelivery::Frame) {
+    if (row.delivery == CommandDelivery::Posted || row.delivery == CommandDelivery::AtOnce) {
       EXPECT_FALSE(row.label.empty()) << row.xrc_name;
     }
     if (row.id != 0 && row.kind != K::OpenRecentDeck) {

@@ -22,7 +22,7 @@ class ReadyListFlowTest : public FlowTest {
   bool press(KeySource source, std::optional<std::uint32_t> character, std::optional<std::uint32_t> key_code,
              bool ctrl) {
     const ReviewPhase phase = current_review_phase(*cell_->borrow());
-    return dispatch_review_action(cell_, ui_, screen_,
+    return dispatch_review_action(cell_, ui_, screen_, settings_,
                                   map_frame_key(source, phase, character, key_code, ctrl));
   }
 

@@ -43,7 +43,7 @@ class StudyPassTest : public FlowTest {
   bool press(const Key& key) {
     const ReviewPhase phase = current_review_phase(*cell_->borrow());
     const ReviewAction action = map_review_key(false, phase, key.character, std::nullopt, key.ctrl);
-    return action.kind != Kind::NoAction && dispatch_review_action(cell_, ui_, screen_, action);
+    return action.kind != Kind::NoAction && dispatch_review_action(cell_, ui_, screen_, settings_, action);
   }
 
   ReviewPhase phase() { return current_review_phase(*cell_->borrow()); }
@@ -54,6 +54,9 @@ class StudyPassTest : public FlowTest {
   std::size_t ui_calls_of_kind(UiCallKind kind) {
     return static_cast<std::size_t>(std::ranges::count(ui_kinds(), kind));
   }
+
+  InMemoryCredentialStore credentials_;
+  SettingsStorage settings_{dir_ / "program" / "brelin.ini", credentials_};
 };
 
 // Every key of the review key map in every phase of a pass: whether the key was used (otherwise it goes on
@@ -193,7 +196,7 @@ TEST_F(StudyPassTest, ClosingTheWindowMidPassStoresItsPassWithoutASummaryAndAFin
 
 TEST_F(StudyPassTest, EndingWithoutASessionOnlyRefreshes) {
   start_in(Phase::NoSession);
-  EXPECT_FALSE(handle_end_session(cell_, ui_, screen_));
+  EXPECT_FALSE(on_end_session(cell_, ui_, screen_));
   EXPECT_EQ(status(), "No cards are available to study.");
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
@@ -201,7 +204,7 @@ TEST_F(StudyPassTest, EndingWithoutASessionOnlyRefreshes) {
 
 TEST_F(StudyPassTest, DeferringTheOnlyCardBeforeAnyAnswerSaysNoCardsStudied) {
   start_in(Phase::WaitingForGuess, 1);
-  handle_defer_session_card(cell_, ui_, screen_);
+  on_defer_session_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Information, "No Cards Studied",
                                          "No cards were studied in this session.")});
   EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{{ScreenCallKind::Refresh},
@@ -213,7 +216,7 @@ TEST_F(StudyPassTest, DeferringTheLastCardAfterAnAnswerShowsTheSummary) {
   start_in(Phase::WaitingForGuess, 2);
   ui_.answer_session_summary();
   for (const Key& key : {kTwo, kThree}) ASSERT_TRUE(press(key));
-  handle_defer_session_card(cell_, ui_, screen_);
+  on_defer_session_card(cell_, ui_, screen_);
   EXPECT_EQ(ui_kinds(), std::vector{UiCallKind::SessionSummary});
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states WHERE state_type = 'deferred'"), 1);
 }
@@ -263,7 +266,7 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
   show_pending_warning(cell_, ui_);
   show_pending_warning(cell_, ui_);
   EXPECT_EQ(ui_.calls(), std::vector{box(MessageStyle::Information, "Warning", "The backup failed.")});
-  handle_force_start(cell_, ui_, screen_);
+  force_start_command(cell_, ui_, screen_);
   EXPECT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
@@ -271,7 +274,7 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
 
 TEST_F(StudyPassTest, AStartThatCannotBeginOnlyRefreshesWithTheReason) {
   start_in(Phase::NoSession);
-  handle_review_flagged_cards(cell_, ui_, screen_);
+  review_flagged_cards_command(cell_, ui_, screen_);
   EXPECT_EQ(status(), "No flagged cards are available to study.");
   EXPECT_EQ(phase(), ReviewPhase::NoSession);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
@@ -288,7 +291,7 @@ TEST_F(StudyPassTest, TheFlagKeyGivesTheFocusBackToTheFocusedFlagButton) {
 
 TEST_F(StudyPassTest, RevealAfterTheResponseIsShownDoesNothing) {
   start_in(Phase::ResponseShown);
-  EXPECT_FALSE(handle_reveal_response(cell_, screen_));
+  EXPECT_FALSE(on_reveal_response(cell_, screen_));
   EXPECT_EQ(screen_.calls(), std::vector<ScreenCall>{});
 }
 

@@ -227,7 +227,7 @@ TEST_F(SyncDeckTest, ADownloadDuringAStudyPassEndsThePassFirst) {
   log_in();
   const std::string uuid = upload_open_deck();
   list_as_own(uuid);
-  handle_force_start(cell_, ui_, screen_);
+  force_start_command(cell_, ui_, screen_);
   ASSERT_TRUE(cell_->borrow()->session);
   ui_.answer_yes_no(true);
   ui_.answer_session_summary();

@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "app/card_menu_labels.h"
+#include "app/menu_commands.h"
 #include "app/ready_screen_model.h"
 #include "app/selection.h"
 #include "deck_view/ready_screen.h"
@@ -17,6 +19,7 @@
 #include "engine/deck_format.h"
 #include "engine/review_store_card_states.h"
 #include "test_support/expect_ok.h"
+#include "ui/command_buttons.h"
 #include "ui/frame_focus.h"
 #include "ui/menu_enable_state.h"
 
@@ -71,15 +74,44 @@ TEST_F(ReadyViewTest, TheNoDeckStateDisablesExactlyTheSwitchedItems) {
   }
 }
 
-TEST_F(ReadyViewTest, EveryCardCommandNamesItsOwnMainMenuItem) {
-  using C = CardMenuCommand;
+// Each context item carries the id of its command's own main menu item, so the frame's binding of that item
+// runs the row, and is enabled as the drawn menu flags say.
+TEST_F(ReadyViewTest, EveryContextItemIsItsCommandsMenuItemWithItsEnableState) {
+  open_numbered_in_cell(2);
+  cell_->borrow_mut()->selected_item_key = "card:1";
+  ReadyScreenModel model = read_and_build_ready_screen_model(*cell_->borrow_mut());
+  ASSERT_EQ(model.context_menu.size(), 8u);
+  model.menu.toggle_card_flag_enabled = false;  // a flag of the model, not of the entries, decides
+  const std::unique_ptr<wxMenu> menu = build_card_context_menu(frame_, model);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->GetMenuItemCount(), model.context_menu.size());
   std::set<int> ids;
-  for (C command : {C::Edit, C::Remove, C::Details, C::ToggleFlag, C::ToggleSuspension, C::ToggleDeferral,
-                    C::ToggleReversal, C::ToggleReversalExclusion}) {
-    const std::string_view name = card_menu_item_name(command);
-    const wxMenuItem* item = frame_.menu_item(name).item();
-    ASSERT_NE(item, nullptr) << name;
+  for (std::size_t i = 0; i < model.context_menu.size(); ++i) {
+    const CardMenuEntry& entry = model.context_menu[i];
+    const wxMenuItem* item = menu->FindItemByPosition(i);
+    const std::string_view name = command_row(entry.command).xrc_name;
+    EXPECT_EQ(item->GetId(), frame_.menu_item(name).id()) << name;
     EXPECT_TRUE(ids.insert(item->GetId()).second) << name;
+    EXPECT_EQ(item->GetItemLabel().utf8_string(), entry.label) << name;
+    EXPECT_EQ(item->IsEnabled(), entry.command != MenuCommandKind::ToggleCardFlag) << name;
+  }
+  model.context_menu.clear();
+  EXPECT_EQ(build_card_context_menu(frame_, model), nullptr);
+}
+
+// The ready screen's command buttons take their commands' flags from the same model as the menu.
+TEST_F(ReadyViewTest, TheReadyButtonsAreEnabledAsTheirCommandsMenuFlags) {
+  open_numbered_in_cell(2);
+  cell_->borrow_mut()->selected_item_key = "card:1";
+  ReadyScreenModel model = read_and_build_ready_screen_model(*cell_->borrow_mut());
+  for (MenuEnableState menu : {model.menu, MenuEnableState{}}) {
+    model.menu = menu;
+    draw_ready_card_buttons(frame_, model);
+    for (const CommandButton& entry : ready_screen_command_buttons()) {
+      if (entry.kind == MenuCommandKind::PlaySelectedCardAudio) continue;  // shown with the card's audio
+      wxButton* button = (frame_.*entry.button).get();
+      EXPECT_EQ(button->IsEnabled(), command_enabled(menu, entry.kind)) << button->GetName();
+    }
   }
 }
 

@@ -47,9 +47,9 @@ class FrameEventsTest : public testing::Test {
   void enter(Phase phase) {
     select_row(0);
     if (phase == Phase::Ready) return;
-    handle_force_start(context_->cell, context_->ui, context_->screen);
+    force_start_command(context_->cell, context_->ui, context_->screen);
     ASSERT_TRUE(context_->cell->borrow()->session);
-    if (phase == Phase::ResponseShown) handle_reveal_response(context_->cell, context_->screen);
+    if (phase == Phase::ResponseShown) on_reveal_response(context_->cell, context_->screen);
   }
 
   void select_row(int row) {
