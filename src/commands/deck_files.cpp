@@ -1,5 +1,6 @@
 #include "commands/deck_files.h"
 #include "commands/ready_screen_flows.h"
+#include "commands/window_texts.h"
 
 #include <utility>
 
@@ -101,7 +102,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
     show_error_message(ui, translate_message(language, "Could Not Save Startup Deck"),
                        settings_error_text(remembered.error()));
   }
-  screen.build_recent_decks_menu(language, deck_path);
+  redraw_window_texts(cell, screen, settings);
   refresh_ready_screen_after_change(cell, screen);
 }
 
@@ -136,9 +137,11 @@ void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& 
     return show_error_message(ui, translate_message(open.language, "Could not open deck"),
                               settings_error_text(config.error()));
   }
-  // The same list as the menu's (recent_deck_list): the recent decks without the deck now open.
+  // The same list as the menu's (main_window_texts): the recent decks without the deck now open.
   const auto recent = filter_recent_deck_paths(config->recent_decks, open.deck_path);
-  if (slot >= recent.size()) return screen.build_recent_decks_menu(open.language, open.deck_path);
+  if (slot >= recent.size()) {
+    return screen.draw_window_texts(main_window_texts(open.language, &*config, open.deck_path));
+  }
   open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
                                 reopen_deck(recent[slot], open.language, open.options, open.services));
 }

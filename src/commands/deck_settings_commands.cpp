@@ -1,5 +1,6 @@
 #include "commands/deck_settings_commands.h"
 #include "commands/ready_screen_flows.h"
+#include "commands/window_texts.h"
 
 #include <optional>
 #include <utility>
@@ -41,7 +42,8 @@ OptionsDialogResult options_to_store(const OptionsDialogInput& input, const AppC
   return result;
 }
 
-void apply_options(const AppStateCell& cell, ScreenPort& screen, const OptionsDialogResult& result) {
+void apply_options(const AppStateCell& cell, ScreenPort& screen, const SettingsStorage& settings,
+                   const OptionsDialogResult& result) {
   const Language language = result.settings.language.value_or(Language::English);
   {
     auto state = cell->borrow_mut();
@@ -49,7 +51,7 @@ void apply_options(const AppStateCell& cell, ScreenPort& screen, const OptionsDi
     state->language = language;
     state->status_text.clear();
   }
-  screen.apply_main_frame_labels(language);
+  redraw_window_texts(cell, screen, settings);
   refresh_ready_screen(cell, screen);
 }
 
@@ -120,7 +122,7 @@ void options_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
     refresh_ready_screen(cell, screen);
     return;
   }
-  apply_options(cell, screen, *result);
+  apply_options(cell, screen, settings, *result);
 }
 
 void deck_properties_command(const AppStateCell& cell, UiPort& ui, ScreenPort& /*screen*/,

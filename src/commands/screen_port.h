@@ -13,12 +13,11 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 
+#include "app/main_window_texts.h"
 #include "app/ready_screen_model.h"
-#include "settings/language.h"
 #include "ui/ready_focus.h"
 
 namespace brelin {
@@ -69,22 +68,17 @@ class ScreenPort {
   // Gives that control the focus again; None does nothing.
   virtual void focus_feedback_control(FeedbackFocus focus) = 0;
 
-  // Sets every menu and control label of the main frame in `language` (after the language changed).
-  virtual void apply_main_frame_labels(Language language) = 0;
-
-  // Rebuilds the recent-deck menu items from brelin.ini in `language`, leaving out `open_deck`.
-  virtual void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) = 0;
+  // Draws the window's own texts (title, menus, recent decks, login item, control labels); the parts equal
+  // to those drawn last stay as they are. The screen model's draws go over the labels it owns, so a flow
+  // that changes the language draws the screen afterwards.
+  virtual void draw_window_texts(const MainWindowTexts& texts) = 0;
 
   // Asks the main frame to close (not forced): its close handling runs and may refuse.
   virtual void close_main_frame() = 0;
 
-  // The Sync menu's login items: "Log &Out" or "&Log In..." on the login item, and both token items
-  // enabled only when `logged_in`.
-  virtual void update_sync_login_menu_items(Language language, bool logged_in) = 0;
-
   // The window's look while no deck is open, with `text` on the status line: every menu command off, the
   // ready and review panels hidden and emptied. The only methods start-up calls before a deck is open are
-  // this one and show_main_frame.
+  // this one, draw_window_texts and show_main_frame.
   virtual void show_no_deck_screen(std::string_view text) = 0;
   // Shows the main frame in the middle of the screen.
   virtual void show_main_frame() = 0;

@@ -44,11 +44,14 @@ std::filesystem::path chooser_start_folder(const StartupContext& context) {
   return is_missing(folder, *context.services.fs) ? std::filesystem::path{} : folder;
 }
 
-void remember_startup_deck(UiPort& ui, const StartupContext& context, const AppState& state) {
+// Remembers the deck in brelin.ini and in the context's record of it.
+void remember_startup_deck(UiPort& ui, StartupContext& context, const AppState& state) {
   if (auto saved = remember_opened_deck(context.settings, state.deck_path, context.language); !saved) {
     show_error_message(ui, translate_message(context.language, "Could Not Save Startup Deck"),
                        settings_error_text(saved.error()));
+    return;
   }
+  if (context.config) record_opened_deck(*context.config, state.deck_path);
 }
 
 Result<AppState, std::string> sweep_and_open_configured_deck(const StartupContext& context) {
@@ -109,7 +112,7 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
   return opened;
 }
 
-std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, StartupContext& context,
                                           std::string reason) {
   screen.show_no_deck_screen(message_unable_to_start_review(context.language, reason));
   screen.show_main_frame();
@@ -125,11 +128,11 @@ std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const 
   return state;
 }
 
-std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context) {
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context) {
   return open_startup_state(screen, ui, context, sweep_and_open_configured_deck(context));
 }
 
-std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context,
                                            Result<AppState, std::string> opened) {
   std::optional<AppState> state = opened ? std::optional(std::move(*opened))
                                          : open_startup_deck(screen, ui, context, std::move(opened).error());

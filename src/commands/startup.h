@@ -29,7 +29,7 @@
 namespace brelin {
 
 // What the start-up reads and writes through: the settings file, read once before (none when it could not
-// be read), and the deck services.
+// be read, else kept as the start changes the file), and the deck services.
 struct StartupContext {
   const SettingsStorage& settings;
   const AppServices& services;
@@ -65,17 +65,18 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
 [[nodiscard]] Result<AppState, std::string> open_configured_deck(const StartupContext& context);
 
 // The "No Deck Is Open" loop, starting from `reason`: the window shows its no-deck look and the question
-// repeats until a deck opens (returned, and remembered as the start-up deck) or the user answers No (none).
-std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+// repeats until a deck opens (returned, and remembered as the start-up deck in brelin.ini and in the
+// context's config) or the user answers No (none).
+std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, StartupContext& context,
                                           std::string reason);
 
 // The configured deck, else the loop with its failure as the reason; none when the user quit. First sweeps
 // the program's stale temporary files. The opened deck's status line also tells of settings lines that were
 // left out.
-std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context);
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context);
 
 // The same, from an opening that has already run (StartedDeckOpening::take).
-std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, const StartupContext& context,
+std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context,
                                            Result<AppState, std::string> opened);
 
 // The sweep of stale temporary files and open_configured_deck on a thread of their own, begun before the

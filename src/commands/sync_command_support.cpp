@@ -11,9 +11,13 @@ std::optional<SyncLogin> stored_sync_login(const AppConfig& config) {
   return SyncLogin{*config.sync_owner_identity, *config.sync_bearer_token};
 }
 
+bool has_sync_login(const AppConfig& config) {
+  return config.sync_server_url && stored_sync_login(config).has_value();
+}
+
 bool has_stored_sync_login(const SettingsStorage& settings) {
   const auto config = load_settings(settings);
-  return config && config->sync_server_url && stored_sync_login(*config).has_value();
+  return config && has_sync_login(*config);
 }
 
 SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string server_url) {

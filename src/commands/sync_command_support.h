@@ -40,7 +40,10 @@ struct SyncLogin {
 // The login of the settings: present only when both the owner identity and the token are.
 std::optional<SyncLogin> stored_sync_login(const AppConfig& config);
 
-// True when brelin.ini loads, names a sync server and holds a login. Reads the file at every call.
+// The one rule for "logged in": the settings name a sync server and hold a login.
+bool has_sync_login(const AppConfig& config);
+
+// has_sync_login of brelin.ini; false when it cannot be read. Reads the file at every call.
 bool has_stored_sync_login(const SettingsStorage& settings);
 
 // How a flow reaches the configured sync server: each request on a worker thread behind the UiPort's

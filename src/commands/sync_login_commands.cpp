@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/window_texts.h"
 #include "common/text.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
@@ -52,9 +53,9 @@ void show_authorization_page(UiPort& ui, Language language, const std::string& u
   }
 }
 
-void report_cleared(UiPort& ui, ScreenPort& screen, const SettingsStorage& settings, Language language,
+void report_cleared(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage& settings,
                     std::string title, std::string text) {
-  screen.update_sync_login_menu_items(language, has_stored_sync_login(settings));
+  redraw_window_texts(cell, screen, settings);
   show_info_message(ui, std::move(title), std::move(text));
 }
 
@@ -146,7 +147,7 @@ void sync_log_out_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scre
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }
-  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Token Invalidated"),
+  report_cleared(cell, ui, screen, settings, translated_text(language, "Sync Token Invalidated"),
                  message_cleared_sync_login(language, label));
 }
 
@@ -166,7 +167,7 @@ void sync_invalidate_token_command(const AppStateCell& cell, UiPort& ui, ScreenP
   }
   std::string text = message_invalidated_sync_token(language, label);
   if (revoke_failure) text += "\n\n" + message_could_not_revoke_sync_token(language, *revoke_failure);
-  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Logout Finished"),
+  report_cleared(cell, ui, screen, settings, translated_text(language, "Sync Logout Finished"),
                  std::move(text));
 }
 
@@ -200,7 +201,7 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }
-  report_cleared(ui, screen, settings, language, translated_text(language, "Sync Tokens Invalidated"),
+  report_cleared(cell, ui, screen, settings, translated_text(language, "Sync Tokens Invalidated"),
                  message_invalidated_all_sync_tokens(language, label));
 }
 

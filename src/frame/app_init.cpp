@@ -8,8 +8,8 @@
 
 #include "commands/command_table.h"
 #include "commands/startup.h"
+#include "commands/window_texts.h"
 #include "frame/main_frame_events.h"
-#include "frame/main_frame_labels.h"
 #include "frame/toolkit_gl_probe.h"
 #include "frame/wx_ui_port.h"
 #include "platform/file_ops.h"
@@ -55,6 +55,11 @@ class BrelinApp final : public wxApp {
   std::optional<ProgramFolderLock> folder_lock_;
 };
 
+// The settings as the start read and changed them; null when brelin.ini could not be read.
+const AppConfig* settings_read(const StartupContext& context) {
+  return context.config ? &*context.config : nullptr;
+}
+
 }  // namespace
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
@@ -72,22 +77,30 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   const auto& migrated = read.migrated;
   const Environment& environment =
       services.environment != nullptr ? *services.environment : system_environment();
-  const std::optional<AppConfig> config = std::move(read.config);
+  std::optional<AppConfig> config = std::move(read.config);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
   // The review database's quick check reads every page on a thread of its own while the deck file is read;
   // the open waits for it before it writes. The opening itself runs on another thread while the window loads.
   const std::unique_ptr<StartedQuickCheck> started_check =
       migrated ? start_configured_deck_check(config, services.app) : nullptr;
-  const StartupContext context{
-      settings, services.app, language, options, config, started_check.get(), read.unreadable_lines};
+  StartupContext context{settings,
+                         services.app,
+                         language,
+                         options,
+                         std::move(config),
+                         started_check.get(),
+                         read.unreadable_lines};
   std::optional<StartedDeckOpening> opening;
   if (migrated) opening.emplace(context);
 
   const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
   const MainFrame frame = build_main_frame(window, menu_flag_items());
-  // No deck is open yet: the recent decks come once one is (below).
-  apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
+  // The start-up screen has no deck to draw: it shows the window's texts while the deck opens (the recent
+  // decks come once one is open), and the no-deck look and the frame.
+  WxScreenPort startup_screen(frame, AppStateCell{});
+  const MainWindowTexts texts_without_deck = main_window_texts(language, settings_read(context), {});
+  startup_screen.draw_window_texts(texts_without_deck);
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
   UiPort* ui = services.startup_ui;
@@ -95,8 +108,6 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     own_ui = std::make_unique<WxUiPort>(frame.frame.get(), BorrowProbe{}, [language] { return language; });
     ui = own_ui.get();
   }
-  // The start-up screen has no deck to draw: it only shows the no-deck look and the frame.
-  WxScreenPort startup_screen(frame, AppStateCell{});
   std::optional<AppState> state =
       migrated ? open_startup_state(startup_screen, *ui, context, opening->take())
                : open_startup_deck(startup_screen, *ui, context, settings_error_text(migrated.error()));
@@ -105,8 +116,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     if (wxFrame* unwired = frame.frame.get()) unwired->Destroy();
     return std::nullopt;
   }
-  build_recent_decks_menu(frame, language, state->deck_path, program);
-  FrameContextRef wired = init_main_frame(frame, std::move(*state), settings);
+  const MainWindowTexts texts = main_window_texts(language, settings_read(context), state->deck_path);
+  FrameContextRef wired = init_main_frame(frame, std::move(*state), settings, texts_without_deck, texts);
   wired->screen.show_main_frame();
   return wired;
 }

@@ -94,7 +94,8 @@ void bind_main_frame_events(const FrameContextRef& context) {
   bind_review_key_handlers(context);
 }
 
-FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings) {
+FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings,
+                                const MainWindowTexts& drawn, const MainWindowTexts& texts) {
   auto context = std::make_shared<FrameContext>(frame, make_app_state_cell(std::move(state)),
                                                 make_tray_cell(), settings);
   // The timers live inside the context, so the poll may hold it by address.
@@ -104,6 +105,8 @@ FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const Se
       [held] { go_to_tray_if_wanted(held->cell, held->tray, held->tray_port, held->screen); });
   context->timers->start();
   bind_main_frame_events(context);
+  context->screen.remember_window_texts(drawn);
+  context->screen.draw_window_texts(texts);
   // The first draw computes the card list and chooses the saved view's top row when nothing is selected.
   refresh_ready_screen_keeping_selection_shown(context->cell, context->screen);
   if (wxTextCtrl* summary = frame.text_cycle_summary.get()) summary->SetFocus();

@@ -19,8 +19,10 @@ namespace brelin {
 // share `context`.
 void bind_main_frame_events(const FrameContextRef& context);
 
-// Wires the frame to `state` and returns the context its handlers share (tests drive the frame through it).
-// `settings` is brelin.ini beside the executable.
-FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings);
+// Wires the frame to `state`, draws `texts` (the window's own texts) over `drawn` (those the start drew on
+// the frame already) and then the ready screen, and returns the context its handlers share (tests drive the
+// frame through it). `settings` is brelin.ini beside the executable.
+FrameContextRef init_main_frame(const MainFrame& frame, AppState state, const SettingsStorage& settings,
+                                const MainWindowTexts& drawn, const MainWindowTexts& texts);
 
 }  // namespace brelin

@@ -7,6 +7,7 @@
 #include "commands/command_table.h"
 #include "commands/menu_dispatch.h"
 #include "commands/resident_tray.h"
+#include "commands/sync_command_support.h"
 #include "frame/frame_handlers.h"
 
 namespace brelin {
@@ -19,12 +20,6 @@ void bind_item(const MenuItemHandle& item, Handler handler) {
 
 MenuItemHandle item_of(const MainFrame& frame, MenuCommandKind kind) {
   return frame.menu_item(command_row(kind).xrc_name);
-}
-
-// Whether brelin.ini holds a sync login; read at each click, since the label may be out of date.
-bool has_stored_sync_login(const SettingsStorage& settings) {
-  auto config = load_settings(settings);
-  return config && config->sync_owner_identity.has_value() && config->sync_bearer_token.has_value();
 }
 
 void dispatch_posted_menu_command(FrameContext& context, wxCommandEvent& event) {
@@ -75,6 +70,7 @@ void bind_posting_items(const FrameContextRef& context) {
   }
   bind_item(item_of(frame, MenuCommandKind::SyncLogIn), [window, context](wxCommandEvent& event) {
     event.Skip(false);
+    // Read at each click, since the label may be out of date.
     const MenuCommandKind command =
         has_stored_sync_login(context->settings) ? MenuCommandKind::SyncLogOut : MenuCommandKind::SyncLogIn;
     post_menu_command(window, menu_command_id({command}));

@@ -7,7 +7,7 @@
 
 #include "commands/ready_list_commands.h"
 #include "commands/ready_screen_flows.h"
-#include "commands/sync_login_commands.h"
+#include "commands/window_texts.h"
 #include "frame/frame_handlers.h"
 
 namespace brelin {
@@ -81,9 +81,9 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
 }
 
 void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
+  // The texts first: the card menus draw over the labels they own.
+  redraw_window_texts(context.cell, context.screen, context.settings);
   refresh_card_menus(context.cell, context.screen);
-  const Language language = context.cell->borrow()->language;
-  context.screen.update_sync_login_menu_items(language, has_stored_sync_login(context.settings));
   event.Skip();
 }
 

@@ -7,8 +7,7 @@
 #include <wx/window.h>
 
 #include "deck_view/card_menu.h"
-#include "frame/main_frame_labels.h"
-#include "frame/sync_login_menu.h"
+#include "frame/window_texts_view.h"
 #include "ui/frame_focus.h"
 
 namespace brelin {
@@ -75,28 +74,13 @@ void WxScreenPort::focus_feedback_control(FeedbackFocus focus) {
   brelin::focus_feedback_control(frame_, focus);
 }
 
-void WxScreenPort::apply_main_frame_labels(Language language) {
-  std::filesystem::path open_deck;
-  const ProgramLocation* program = nullptr;
-  {
-    auto state = cell_->borrow();
-    open_deck = state->deck_path;
-    program = state->services.program;
-  }
-  brelin::apply_main_frame_labels(frame_, language, open_deck, *program);
-}
-
-void WxScreenPort::build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) {
-  const ProgramLocation& program = *cell_->borrow()->services.program;
-  brelin::build_recent_decks_menu(frame_, language, open_deck, program);
+void WxScreenPort::draw_window_texts(const MainWindowTexts& texts) {
+  draw_main_window_texts(frame_, texts, drawn_texts_ ? &*drawn_texts_ : nullptr);
+  drawn_texts_ = texts;
 }
 
 void WxScreenPort::close_main_frame() {
   if (wxFrame* frame = frame_.frame.get()) frame->Close(false);
-}
-
-void WxScreenPort::update_sync_login_menu_items(Language language, bool logged_in) {
-  brelin::update_sync_login_menu_items(frame_, language, logged_in);
 }
 
 void WxScreenPort::show_main_frame() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <wx/gdicmn.h>
 
@@ -38,10 +39,8 @@ class WxScreenPort final : public ScreenPort {
   void focus_flag_button(FlagRefocus button) override;
   FeedbackFocus focused_feedback_control() override;
   void focus_feedback_control(FeedbackFocus focus) override;
-  void apply_main_frame_labels(Language language) override;
-  void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) override;
+  void draw_window_texts(const MainWindowTexts& texts) override;
   void close_main_frame() override;
-  void update_sync_login_menu_items(Language language, bool logged_in) override;
   void show_no_deck_screen(std::string_view text) override;
   void show_main_frame() override;
 
@@ -51,11 +50,14 @@ class WxScreenPort final : public ScreenPort {
   bool filling_card_list() const { return view_.filling_list(); }
   // The card context menu at `position` in the card list, or at its default place.
   void show_card_context_menu(std::optional<wxPoint> position);
+  // Takes `drawn` as the texts drawn last, as another port (the start's) drew them on this frame.
+  void remember_window_texts(MainWindowTexts drawn) { drawn_texts_ = std::move(drawn); }
 
  private:
   MainFrame frame_;
   AppStateCell cell_;
   ReadyScreenView view_;
+  std::optional<MainWindowTexts> drawn_texts_;
 };
 
 }  // namespace brelin

@@ -217,8 +217,11 @@ std::vector<std::filesystem::path> filter_recent_deck_paths(
     std::span<const std::filesystem::path> recent_decks,
     const std::optional<std::filesystem::path>& current_deck);
 
-// Makes the deck the last open deck and the first recent deck. A path holding CR or LF cannot be stored in
-// the file and is not remembered (success, nothing changed).
+// Makes the deck the last open deck and the first recent deck of `config`; a path holding CR or LF, which
+// the file cannot keep, changes nothing.
+void record_opened_deck(AppConfig& config, const std::filesystem::path& deck_path);
+
+// record_opened_deck in the file. A path holding CR or LF is not remembered (success, nothing changed).
 [[nodiscard]] Result<void, SettingsError> remember_opened_deck(const SettingsStorage& storage,
                                                                const std::filesystem::path& deck_path,
                                                                Language language);

@@ -351,14 +351,18 @@ std::vector<std::filesystem::path> filter_recent_deck_paths(
   return shown;
 }
 
+void record_opened_deck(AppConfig& config, const std::filesystem::path& deck_path) {
+  // Such a path would break the file into extra lines; it is not remembered at all.
+  if (path_holds_line_break(deck_path)) return;
+  config.last_open_deck = deck_path;
+  add_recent_deck(config.recent_decks, deck_path);
+}
+
 Result<void, SettingsError> remember_opened_deck(const SettingsStorage& storage,
                                                  const std::filesystem::path& deck_path, Language language) {
-  // Such a path would break the file into extra lines; it is not remembered at all.
   if (path_holds_line_break(deck_path)) return Ok{};
-  return change_settings(storage, language, [&](AppConfig& config) {
-    config.last_open_deck = deck_path;
-    add_recent_deck(config.recent_decks, deck_path);
-  });
+  return change_settings(storage, language,
+                         [&deck_path](AppConfig& config) { record_opened_deck(config, deck_path); });
 }
 
 Result<void, SettingsError> remember_deck_switch(const SettingsStorage& storage,
@@ -369,9 +373,7 @@ Result<void, SettingsError> remember_deck_switch(const SettingsStorage& storage,
   if (!keep_opened && !keep_left) return Ok{};
   return change_settings(storage, language, [&](AppConfig& config) {
     if (keep_left) add_recent_deck(config.recent_decks, left);
-    if (!keep_opened) return;
-    config.last_open_deck = opened;
-    add_recent_deck(config.recent_decks, opened);
+    record_opened_deck(config, opened);
   });
 }
 

@@ -35,23 +35,28 @@ TEST_F(SelectionTest, ARowChoiceSetsTheKeyAndAnIndexPastTheItemsChangesNothing) 
   EXPECT_EQ(state().selected_item_key, "card:3");
 }
 
+// The snapshot's own items are found through its index, a copy (as the fallback list holds) by walking it.
 TEST_F(SelectionTest, TheSelectionFollowsItsKeyOrFallsToTheTopRow) {
-  const auto all = items();
-  select_study_item(state(), 1);
-  restore_ready_list_selection(state(), all, Order{2, 1, 0});
-  EXPECT_EQ(state().selected_item_key, "card:2");
+  const auto copy = items();
+  for (const std::span<const StudyItem> all :
+       {std::span<const StudyItem>(copy), std::span<const StudyItem>(state().deck.items())}) {
+    state().selected_item_key.reset();
+    select_study_item(state(), 1);
+    restore_ready_list_selection(state(), all, Order{2, 1, 0});
+    EXPECT_EQ(state().selected_item_key, "card:2");
 
-  // Filtered out: the top row; clearing the filter does not bring the old selection back.
-  restore_ready_list_selection(state(), all, Order{2, 0});
-  EXPECT_EQ(state().selected_item_key, "card:3");
-  restore_ready_list_selection(state(), all, Order{0, 1, 2});
-  EXPECT_EQ(state().selected_item_key, "card:3");
+    // Filtered out: the top row; clearing the filter does not bring the old selection back.
+    restore_ready_list_selection(state(), all, Order{2, 0});
+    EXPECT_EQ(state().selected_item_key, "card:3");
+    restore_ready_list_selection(state(), all, Order{0, 1, 2});
+    EXPECT_EQ(state().selected_item_key, "card:3");
 
-  restore_ready_list_selection(state(), all, Order{});
-  EXPECT_FALSE(state().selected_item_key);
+    restore_ready_list_selection(state(), all, Order{});
+    EXPECT_FALSE(state().selected_item_key);
 
-  restore_ready_list_selection(state(), all, Order{1, 2});  // no selection and rows: the top row
-  EXPECT_EQ(state().selected_item_key, "card:2");
+    restore_ready_list_selection(state(), all, Order{1, 2});  // no selection and rows: the top row
+    EXPECT_EQ(state().selected_item_key, "card:2");
+  }
 }
 
 TEST_F(SelectionTest, AReverseItemStaysSelectedWhileItsCardIsReversed) {

@@ -296,7 +296,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
   EXPECT_EQ(open_card_count(), 2u);
   EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(2));
   EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
 }
 
 TEST_F(BundleCommandsTest, AnsweringNoOrCancellingChangesNothing) {
@@ -383,7 +383,7 @@ TEST_F(BundleCommandsTest, AFailedRestoreReopensThePreviousDeck) {
   EXPECT_EQ(ui_.calls()[3].title, "Could not restore full deck");
   EXPECT_EQ(open_card_count(), 3u);
   EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
   EXPECT_TRUE(studyable());
 }
 
@@ -404,7 +404,7 @@ TEST_F(BundleCommandsTest, WhenNeitherDeckOpensTheUserIsAskedForADeckAsAtStartUp
   ASSERT_EQ(ui_.calls().size(), 6u);
   EXPECT_EQ(ui_.calls()[3].title, "Could not restore full deck");
   EXPECT_EQ(ui_.calls()[4].title, "No Deck Is Open");
-  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::NoDeckScreen, ScreenCallKind::BuildRecentDecks,
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::NoDeckScreen, ScreenCallKind::WindowTexts,
                                          ScreenCallKind::RefreshAfterChange}));
   EXPECT_EQ(cell_->borrow()->deck_path, other);
 }
@@ -426,7 +426,7 @@ TEST_F(BundleCommandsTest, ARestoredDeckThatDoesNotOpenBringsThePreviousDeckBack
           ": refused by the test\n\nNo deck data were loaded. Check that the file exists, that you have "
           "permission to read it, and that it is not locked by another program.");
   EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
   EXPECT_EQ(open_card_count(), 2u);  // the deck file itself was restored
   EXPECT_TRUE(studyable());
 }

@@ -70,8 +70,9 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
   // The deck left for the other one (here the one opened at start-up, never remembered) stays reachable.
   EXPECT_EQ(config->recent_decks, (std::vector{other, deck_path()}));
   EXPECT_EQ(screen_.calls(),
-            (std::vector<ScreenCall>{{.kind = ScreenCallKind::BuildRecentDecks, .path = other},
-                                     {ScreenCallKind::RefreshAfterChange}}));
+            (std::vector<ScreenCall>{{ScreenCallKind::WindowTexts}, {ScreenCallKind::RefreshAfterChange}}));
+  // The recent decks drawn leave out the deck now open.
+  EXPECT_EQ(screen_.texts->recent_decks, RecentDeckLabels{SingleRecentDeck{deck_path().string()}});
 }
 
 TEST_F(DeckFilesTest, TheChooserSuggestsTheOpenDecksNameWhenItLiesInTheDecksFolder) {
@@ -154,7 +155,7 @@ TEST_F(DeckFilesTest, AFailedStartupRecordStillOpensTheDeck) {
   EXPECT_EQ(ui_.calls()[1].style, MessageStyle::Error);
   EXPECT_EQ(open_deck_path(), other);
   EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::BuildRecentDecks, ScreenCallKind::RefreshAfterChange}));
+            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
 }
 
 TEST_F(DeckFilesTest, ARecentSlotCountsWithoutTheOpenDeck) {
@@ -197,8 +198,8 @@ TEST_F(DeckFilesTest, ASummaryLeftOtherwiseKeepsTheOpenDeck) {
 TEST_F(DeckFilesTest, ARecentSlotPastTheListOnlyRebuildsTheMenu) {
   open_cell(1);
   run({MenuCommandKind::OpenRecentDeck, 7});
-  EXPECT_EQ(screen_.calls(),
-            (std::vector<ScreenCall>{{.kind = ScreenCallKind::BuildRecentDecks, .path = deck_path()}}));
+  EXPECT_EQ(screen_.calls(), (std::vector<ScreenCall>{{ScreenCallKind::WindowTexts}}));
+  EXPECT_EQ(screen_.texts->recent_decks, RecentDeckLabels{NoRecentDecks{}});
   EXPECT_EQ(ui_.calls(), std::vector<UiCall>{});
   EXPECT_EQ(open_deck_path(), deck_path());
 }

@@ -82,7 +82,7 @@ TEST_F(SettingsDialogFlowTest, ChangedMinimumCardsReachesTheFileAndTheState) {
   EXPECT_EQ(state->options.minimum_cards_per_session, 33u);
   EXPECT_EQ(state->language, Language::English);
   EXPECT_EQ(state->status_text, "");
-  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::ApplyLabels, ScreenCallKind::Refresh}));
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::Refresh}));
 }
 
 TEST_F(SettingsDialogFlowTest, ALanguageForcedForOneRunIsNotStoredButAChosenOneIs) {
@@ -100,8 +100,8 @@ TEST_F(SettingsDialogFlowTest, ALanguageForcedForOneRunIsNotStoredButAChosenOneI
   EXPECT_EQ(stored().settings.language, Language::English);
   EXPECT_EQ(cell_->borrow()->language, Language::English);
   EXPECT_EQ(screen_.calls().back().kind, ScreenCallKind::Refresh);
-  EXPECT_EQ(screen_.calls()[screen_.calls().size() - 2],
-            (ScreenCall{.kind = ScreenCallKind::ApplyLabels, .language = Language::English}));
+  EXPECT_EQ(screen_.calls()[screen_.calls().size() - 2].kind, ScreenCallKind::WindowTexts);
+  EXPECT_EQ(screen_.texts->labels.menu_titles[3], "St&udy");  // English again
 }
 
 TEST_F(SettingsDialogFlowTest, SwitchingSyncOffIsStored) {

@@ -31,7 +31,7 @@ class StartupFlowTest : public ::testing::Test {
     return std::move(*loaded);
   }
   std::optional<AppState> start() {
-    const StartupContext context{settings_, services_, Language::English, {}, read_config()};
+    StartupContext context{settings_, services_, Language::English, {}, read_config()};
     return open_startup_state(screen_, ui_, context);
   }
   // As the program starts: the configured deck's database checked on a thread of its own, and the deck
@@ -39,7 +39,7 @@ class StartupFlowTest : public ::testing::Test {
   std::optional<AppState> start_with_check_ahead() {
     const auto config = read_config();
     const auto check = start_configured_deck_check(config, services_);
-    const StartupContext context{settings_, services_, Language::English, {}, config, check.get()};
+    StartupContext context{settings_, services_, Language::English, {}, config, check.get()};
     StartedDeckOpening opening(context);
     return open_startup_state(screen_, ui_, context, opening.take());
   }
@@ -128,6 +128,26 @@ TEST_F(StartupFlowTest, ABrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWriting) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "brelin.ini"));
 }
 
+// The window's texts come from the settings the start holds: the loop's deck is in them as in the file.
+TEST_F(StartupFlowTest, TheDeckTheLoopRemembersIsInTheSettingsTheStartHolds) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  break_review_database("deck");
+  std::string ini = "[state]\n";
+  for (int i = 1; i <= 8; ++i) ini += "recent_deck = /d/" + std::to_string(i) + ".brelin-deck\n";
+  dir_.write("brelin.ini", ini);
+  const auto chosen = dir_ / "decks/new.brelin-deck";
+  ui_.answer_yes_no(true);
+  ui_.answer_file(chosen);
+  ui_.answer_yes_no(true);
+  StartupContext context{settings_, services_, Language::English, {}, read_config()};
+  ASSERT_TRUE(open_startup_state(screen_, ui_, context));
+  const auto stored = read_config();
+  ASSERT_TRUE(stored && context.config);
+  EXPECT_EQ(context.config->last_open_deck, chosen);
+  EXPECT_EQ(context.config->recent_decks, stored->recent_decks);
+  EXPECT_EQ(context.config->recent_decks.size(), 8U);
+}
+
 TEST_F(StartupFlowTest, TheLoopAsksAgainAfterCancelAndNoThenCreatesTheChosenDeckAndRemembersIt) {
   dir_.write("decks/deck.brelin-deck", kTwoCards);
   break_review_database("deck");
@@ -209,7 +229,7 @@ TEST_F(StartupFlowTest, SettingsLinesLeftOutAreToldInTheStatusLine) {
        {1, "1 line of brelin.ini was not valid UTF-8 text and was left out; the other settings were read."},
        {2,
         "2 lines of brelin.ini were not valid UTF-8 text and were left out; the other settings were read."}}) {
-    const StartupContext context{settings_, services_, Language::English, {}, read_config(), nullptr, lines};
+    StartupContext context{settings_, services_, Language::English, {}, read_config(), nullptr, lines};
     const auto state = open_startup_state(screen_, ui_, context);
     ASSERT_TRUE(state);
     EXPECT_EQ(state->status_text, expected);

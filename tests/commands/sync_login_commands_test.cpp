@@ -139,8 +139,8 @@ TEST_F(SyncLoginTest, LogOutForgetsTheLoginLocallyAndRelabelsTheMenu) {
   EXPECT_EQ(last_call().title, "Sync Token Invalidated");
   EXPECT_FALSE(stored().sync_owner_identity);
   EXPECT_TRUE(server_.requests().empty());
-  ASSERT_EQ(screen_kinds(), std::vector{ScreenCallKind::SyncLoginMenu});
-  EXPECT_FALSE(screen_.calls()[0].logged_in);
+  ASSERT_EQ(screen_kinds(), std::vector{ScreenCallKind::WindowTexts});
+  EXPECT_EQ(screen_.texts->login, (SyncLoginItem{"&Log In...", false}));
 
   run(MenuCommandKind::SyncLogOut);
   EXPECT_EQ(last_call().text, "No sync login was stored.");

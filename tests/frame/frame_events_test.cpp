@@ -11,13 +11,16 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
+#include "app/study_session.h"
 #include "commands/study_pass.h"
 #include "dialogs/modal_driver.h"
 #include "engine/review_store_card_states.h"
 #include "frame/frame_fixture.h"
 #include "frame/frame_handlers.h"
 #include "test_support/failing_file_system.h"
+#include "ui/frame_focus.h"
 
 namespace brelin::test {
 namespace {
@@ -200,6 +203,38 @@ TEST_F(FrameEventsTest, CtrlNOpensTheCardEditorFromEveryControlOfTheReadyScreen)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(titles_, std::vector<std::string>{"Card Editor"}) << control->GetName();
   }
+}
+
+// The response's Edit button runs the table's Edit Card: mid-pass that is the pass's card, not the selection,
+// and the button has the focus again once the editor is gone.
+TEST_F(FrameEventsTest, TheResponsesEditButtonEditsThePassCardAndKeepsTheFocus) {
+  enter(Phase::ResponseShown);
+  std::string current_prompt;
+  {
+    auto state = context_->cell->borrow_mut();
+    const StudyItem* current = current_session_study_item(*state);
+    ASSERT_NE(current, nullptr);
+    current_prompt = current->datum.prompt;
+    state->selected_item_key = current->key == "card:3" ? "card:2" : "card:3";
+  }
+  std::string edited_prompt;
+  user_.answer([&](wxDialog& dialog) {
+    titles_.push_back(dialog.GetTitle().utf8_string());
+    if (auto* prompt = dynamic_cast<wxTextCtrl*>(dialog.FindWindow("text_card_prompt"))) {
+      edited_prompt = prompt->GetValue().utf8_string();
+    }
+    return wxID_CANCEL;
+  });
+  wxButton* edit = frame().button_feedback_edit_card.get();
+  edit->SetFocus();
+  wxTheApp->Yield();
+  wxCommandEvent click(wxEVT_BUTTON, edit->GetId());
+  click.SetEventObject(edit);
+  edit->GetEventHandler()->ProcessEvent(click);
+  wxTheApp->Yield();
+  EXPECT_EQ(titles_, std::vector<std::string>{"Card Editor"});
+  EXPECT_EQ(edited_prompt, current_prompt);
+  EXPECT_EQ(focused_feedback_control(frame()), FeedbackFocus{FeedbackFocus::Kind::FeedbackEdit});
 }
 
 TEST_F(FrameEventsTest, EveryMenuShortcutFindsItsItemFromEveryReadyControlButDeleteStaysInTheFilterText) {

@@ -121,6 +121,28 @@ TEST(StartupTest, AfterAMissingLastDeckTheRecentItemOpensTheDeckItNamesAndTheSta
   destroy_frame(context);
 }
 
+// The window's texts come from the one read of brelin.ini: a file changed behind that read shows nowhere.
+TEST(StartupTest, StartReadsTheSettingsOnceAndLabelsTheWindowFromThatRead) {
+  ProgramFolder folder;
+  const auto deck = folder / "decks/deck.brelin-deck";
+  const auto second = folder / "decks/second.brelin-deck";
+  folder.write("decks/deck.brelin-deck", kTwoCards);
+  folder.write("decks/second.brelin-deck", kTwoCards);
+  folder.write("brelin.ini", "[state]\nlast_open_deck = " + deck.string() + "\nrecent_deck = " +
+                                 deck.string() + "\nrecent_deck = " + second.string() + "\n");
+  const auto settings_path = folder / "brelin.ini";
+  folder.failing_fs().after_read_whole_file([&folder, &settings_path](const std::filesystem::path& path) {
+    if (path == settings_path && folder.failing_fs().whole_file_reads_of(path) == 1)
+      folder.write("brelin.ini", "[state]\nrecent_deck = /elsewhere/other.brelin-deck\n");
+  });
+  ScriptedUiPort ui;
+  auto started = folder.start(ui);
+  ASSERT_TRUE(started);
+  EXPECT_EQ(folder.failing_fs().whole_file_reads_of(settings_path), 1);
+  EXPECT_EQ(recent_item_label(*started, 0), second.string());
+  destroy_frame(*started);
+}
+
 TEST(StartupTest, BrokenDeckAsksNoDeckIsOpenAndNoQuitsWithoutWiringOrWriting) {
   ProgramFolder folder;
   folder.write("decks/deck.brelin-deck", kTwoCards);

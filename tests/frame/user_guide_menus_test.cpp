@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_texts.h"
 #include "frame/frame_fixture.h"
-#include "frame/main_frame_labels.h"
-#include "frame/sync_login_menu.h"
 
 namespace brelin::test {
 namespace {
@@ -58,12 +57,11 @@ void collect_window(const MainFrame& frame, WindowNames& names) {
 }
 
 // The names of the window in `language`, with the Sync menu's login item in both of its states.
-WindowNames window_names(const MainFrame& frame, Language language) {
+WindowNames window_names(const FrameContextRef& context, Language language) {
   WindowNames names;
-  apply_main_frame_labels(frame, language, std::span<const std::filesystem::path>{});
   for (const bool logged_in : {false, true}) {
-    update_sync_login_menu_items(frame, language, logged_in);
-    collect_window(frame, names);
+    context->screen.draw_window_texts(build_main_window_texts(language, {}, logged_in));
+    collect_window(context->frame, names);
   }
   return names;
 }
@@ -112,11 +110,10 @@ TEST(UserGuideMenusTest, EveryItemAGuideNamesIsInTheMenusOrButtonsOfItsLanguage)
   ScriptedUiPort ui;
   auto started = folder.start(ui);
   ASSERT_TRUE(started);
-  const MainFrame& frame = (*started)->frame;
   for (const auto& [language, guide] :
        {std::pair{Language::English, "user-guide.html"}, std::pair{Language::Spanish, "user-guide-es.html"},
         std::pair{Language::Galician, "user-guide-gl.html"}}) {
-    const WindowNames names = window_names(frame, language);
+    const WindowNames names = window_names(*started, language);
     const std::vector<MenuPath> paths = bold_paths(read_guide(guide));
     EXPECT_GT(paths.size(), 30U) << guide;
     for (const MenuPath& path : paths) {

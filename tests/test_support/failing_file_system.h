@@ -47,6 +47,16 @@ class FailingFileSystem final : public FileSystem {
   void after_remove_file(std::function<void(const std::filesystem::path&)> hook) {
     after_remove_file_ = std::move(hook);
   }
+  // Runs `hook` with the path after every whole-file read passed on, for example to change the file
+  // behind the reader's back.
+  void after_read_whole_file(std::function<void(const std::filesystem::path&)> hook) {
+    after_read_whole_file_ = std::move(hook);
+  }
+  // How many whole-file reads of `path` were passed on.
+  int whole_file_reads_of(const std::filesystem::path& path) const {
+    auto found = whole_file_reads_.find(path);
+    return found == whole_file_reads_.end() ? 0 : found->second;
+  }
   // Runs `hook` at the start of every call, before anything else happens.
   void before_every_call(std::function<void()> hook) { before_every_call_ = std::move(hook); }
   // The renames passed on, in order.
@@ -114,7 +124,10 @@ class FailingFileSystem final : public FileSystem {
   }
   Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::ReadWholeFile)) return Err{*error};
-    return real().read_whole_file(path);
+    auto read = real().read_whole_file(path);
+    ++whole_file_reads_[path];
+    if (after_read_whole_file_) after_read_whole_file_(path);
+    return read;
   }
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::LastByte)) return Err{*error};
@@ -140,8 +153,10 @@ class FailingFileSystem final : public FileSystem {
   std::optional<Failure> failure_;
   int zero_write_ = 0;
   std::function<void(const std::filesystem::path&)> after_remove_file_;
+  std::function<void(const std::filesystem::path&)> after_read_whole_file_;
   std::function<void()> before_every_call_;
   std::map<FsCall, int> counts_;
+  std::map<std::filesystem::path, int> whole_file_reads_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
 };
 

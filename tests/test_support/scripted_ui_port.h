@@ -310,10 +310,8 @@ enum class ScreenCallKind {
   FocusFlagButton,
   FocusedFeedback,
   FocusFeedback,
-  ApplyLabels,
-  BuildRecentDecks,
+  WindowTexts,
   CloseFrame,
-  SyncLoginMenu,
   NoDeckScreen,
   ShowFrame,
 };
@@ -324,9 +322,6 @@ struct ScreenCall {
   std::string text{};                           // SetStatusBarText, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
-  Language language = Language::English;        // ApplyLabels, BuildRecentDecks
-  std::filesystem::path path{};                 // BuildRecentDecks: the open deck
-  bool logged_in = false;                       // SyncLoginMenu
   bool text_changed = false;                    // FilterList
 
   friend bool operator==(const ScreenCall&, const ScreenCall&) = default;
@@ -341,6 +336,8 @@ class RecordingScreenPort final : public ScreenPort {
   bool frame_visible = true;
   // The model of the last draw_card_menus.
   std::optional<ReadyScreenModel> menus;
+  // The texts of the last draw_window_texts.
+  std::optional<MainWindowTexts> texts;
 
   const std::vector<ScreenCall>& calls() const { return calls_; }
   // The model drawn last (not by draw_card_menus); none before the first.
@@ -394,16 +391,11 @@ class RecordingScreenPort final : public ScreenPort {
   void focus_feedback_control(FeedbackFocus focus) override {
     calls_.push_back({.kind = ScreenCallKind::FocusFeedback, .feedback = focus});
   }
-  void apply_main_frame_labels(Language language) override {
-    calls_.push_back({.kind = ScreenCallKind::ApplyLabels, .language = language});
-  }
-  void build_recent_decks_menu(Language language, const std::filesystem::path& open_deck) override {
-    calls_.push_back({.kind = ScreenCallKind::BuildRecentDecks, .language = language, .path = open_deck});
+  void draw_window_texts(const MainWindowTexts& drawn) override {
+    texts = drawn;
+    calls_.push_back({ScreenCallKind::WindowTexts});
   }
   void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
-  void update_sync_login_menu_items(Language language, bool logged_in) override {
-    calls_.push_back({.kind = ScreenCallKind::SyncLoginMenu, .language = language, .logged_in = logged_in});
-  }
   void show_no_deck_screen(std::string_view text) override {
     calls_.push_back({.kind = ScreenCallKind::NoDeckScreen, .text = std::string(text)});
   }
