@@ -21,10 +21,9 @@
 #include "platform/clock.h"
 #include "platform/program_location.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin::test {
-
-inline constexpr std::int64_t kOpenedAt = 1700000000;
 
 // Writes the reversal row of `parent_key` as the reversal commands do and rebuilds the deck snapshot with it,
 // which only the commands that write reversal rows do; a failed write ends the test.
@@ -102,7 +101,7 @@ class AppStateTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  FixedClock clock_{kOpenedAt};
+  FixedClock clock_{kTestNow};
   FixedProgramLocation program_{dir_ / "program" / "brelin"};
   AppServices services_{&clock_, &system_file_system(), &program_};
 };

@@ -66,8 +66,8 @@ TEST_F(ItemStateKeysTest, ReverseItemsCarryTheirOwnStatesAndStoredStrangersAreLe
   expect_ok(set_card_suspended(state.review_store, "card:1:reverse", true));
   expect_ok(set_card_suspended(state.review_store, "card:99", true));
   expect_ok(set_card_flagged(state.review_store, "card:2", true));
-  expect_ok(defer_card_until(state.review_store, "card:1", kOpenedAt + 10));
-  expect_ok(defer_card_until(state.review_store, "card:2", kOpenedAt));
+  expect_ok(defer_card_until(state.review_store, "card:1", kTestNow + 10));
+  expect_ok(defer_card_until(state.review_store, "card:2", kTestNow));
 
   const auto reversed = load_reversed_card_keys(state);
   ASSERT_TRUE(reversed);
@@ -76,7 +76,7 @@ TEST_F(ItemStateKeysTest, ReverseItemsCarryTheirOwnStatesAndStoredStrangersAreLe
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(*suspended_study_item_indices(state, items), (DatumKeySet{"card:1:reverse"}));
   EXPECT_EQ(*flagged_study_item_indices(state, items), (DatumKeySet{"card:2"}));
-  EXPECT_EQ(*deferred_study_item_indices(state, items, kOpenedAt), (DatumKeySet{"card:1"}));
+  EXPECT_EQ(*deferred_study_item_indices(state, items, kTestNow), (DatumKeySet{"card:1"}));
   EXPECT_EQ(*deferred_study_item_indices(state, items, 0), (DatumKeySet{"card:1", "card:2"}));
   EXPECT_EQ(*load_suspended_card_keys(state), (DatumKeySet{"card:1:reverse", "card:99"}));
 }

@@ -101,11 +101,11 @@ TEST_F(CardTogglesTest, SuspensionAndDeferralToggleAndAreRefusedDuringASession) 
 
   ASSERT_OK(toggle_selected_card_deferral(state()));
   EXPECT_EQ(state().status_text, "Card deferred until tomorrow.");
-  EXPECT_EQ(*load_deferred_card_keys(state(), kOpenedAt + kCardDeferralSeconds - 1), (DatumKeySet{"card:2"}));
-  EXPECT_TRUE(load_deferred_card_keys(state(), kOpenedAt + kCardDeferralSeconds)->empty());
+  EXPECT_EQ(*load_deferred_card_keys(state(), kTestNow + kCardDeferralSeconds - 1), (DatumKeySet{"card:2"}));
+  EXPECT_TRUE(load_deferred_card_keys(state(), kTestNow + kCardDeferralSeconds)->empty());
   ASSERT_OK(toggle_selected_card_deferral(state()));
   EXPECT_EQ(state().status_text, "Card deferral cleared.");
-  EXPECT_TRUE(load_deferred_card_keys(state(), kOpenedAt)->empty());
+  EXPECT_TRUE(load_deferred_card_keys(state(), kTestNow)->empty());
 
   state().session = session_on_items(state(), {0}, SessionKind::SessionScheduled, 0);
   const std::string refusal = "Card modifications are only allowed before a cycle starts.";

@@ -108,7 +108,7 @@ TEST_F(DeckOpeningTest, OnlyCardsNotSeenBeforeGetAFirstSeenTime) {
   opened();
   const std::string seen_at = "SELECT first_seen_at_unix_seconds FROM card_first_seen WHERE datum_key = ";
   EXPECT_EQ(count(seen_at + "'card:1'"), 7);
-  EXPECT_EQ(count(seen_at + "'card:2'"), kOpenedAt);
+  EXPECT_EQ(count(seen_at + "'card:2'"), kTestNow);
   EXPECT_EQ(count(seen_at + "'card:9'"), 8);
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen"), 3);
 }
@@ -317,7 +317,7 @@ TEST_F(DeckOpeningTest, AClockBefore1970SkipsThePurgeAndFirstSeenAndWarnsForTheD
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 1);
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen"), 0);
 
-  clock_.set(kOpenedAt);
+  clock_.set(kTestNow);
   opened();
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_states"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM card_first_seen"), 2);

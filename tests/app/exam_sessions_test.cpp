@@ -16,7 +16,7 @@ namespace {
 using Positions = std::vector<std::size_t>;
 
 constexpr std::uint32_t kNanoseconds = 987654321;
-constexpr std::uint64_t kSeed = std::uint64_t{kOpenedAt} * 1'000'000'000 + kNanoseconds;
+constexpr std::uint64_t kSeed = std::uint64_t{kTestNow} * 1'000'000'000 + kNanoseconds;
 
 ExamSetup exam_setup(ExamSizeMode mode, std::uint64_t value,
                      StudyDirection direction = StudyDirection::Both) {
@@ -33,7 +33,7 @@ GradedExamAnswer graded(std::string given, std::string expected, bool counted_co
 
 class ExamSessionTest : public SessionTest {
  protected:
-  void SetUp() override { clock_.set(kOpenedAt, kNanoseconds); }
+  void SetUp() override { clock_.set(kTestNow, kNanoseconds); }
   // Review rows that an exam or a quiz must leave alone.
   std::string history() {
     RawDb db(db_path());
@@ -53,7 +53,7 @@ TEST_F(ExamSessionTest, TheExamAsksTheDrawOfTheSessionableItemsAndHoldsItsSessio
   const auto run = start_exam_session(deck, exam_setup(ExamSizeMode::Percentage, 10));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->questions.size(), 1u);  // the ceiling of 10 % of 7 active cards
-  EXPECT_EQ(run->started_at, kOpenedAt);
+  EXPECT_EQ(run->started_at, kTestNow);
   EXPECT_EQ(deck.status_text, "Started an exam session with 1 card.");
 
   const auto items = deck.deck.items();
@@ -69,7 +69,7 @@ TEST_F(ExamSessionTest, TheExamAsksTheDrawOfTheSessionableItemsAndHoldsItsSessio
 
   const std::vector<GradedExamAnswer> answers{graded("A", "A", true), graded("a", "A", true),
                                               graded("B", "A", false), graded("C", "A", false)};
-  const ExamSummary summary = end_exam_session(deck, *seven, answers, kOpenedAt + 70, 5, false);
+  const ExamSummary summary = end_exam_session(deck, *seven, answers, kTestNow + 70, 5, false);
   EXPECT_FALSE(deck.session);
   EXPECT_EQ(deck.status_text, "Completed exam session with 4 answers.");
   EXPECT_EQ(summary.total_questions, 7u);
@@ -91,7 +91,7 @@ TEST_F(ExamSessionTest, AnExamWithoutAnswersOrWithTheClockSetBackStillHasItsSumm
   const auto run = start_exam_session(deck, exam_setup(ExamSizeMode::Count, 0));
   ASSERT_TRUE(run);
   EXPECT_EQ(run->questions.size(), 1u);
-  const ExamSummary summary = end_exam_session(deck, *run, {}, kOpenedAt - 50, std::nullopt, true);
+  const ExamSummary summary = end_exam_session(deck, *run, {}, kTestNow - 50, std::nullopt, true);
   EXPECT_EQ(deck.status_text, "No cards were studied in this session.");
   EXPECT_EQ(summary.elapsed_seconds, 0u);
   EXPECT_EQ(summary.submitted_answers + summary.exact_matches + summary.accepted_non_exact, 0u);
@@ -121,16 +121,16 @@ TEST_F(ExamSessionTest, TheQuizBuildsFromTheSessionableItemsAndEndsWithItsCounts
   const auto items = deck.deck.items();
   auto expected =
       build_quiz_session(items, Positions{0, 1, 2, 3, 4},
-                         QuizSetup{3, StudyDirection::Both, ExamSizeMode::Count}, kSeed, kOpenedAt);
+                         QuizSetup{3, StudyDirection::Both, ExamSizeMode::Count}, kSeed, kTestNow);
   EXPECT_EQ(run->questions, expected->session.questions);
-  EXPECT_EQ(run->started_at, kOpenedAt);
+  EXPECT_EQ(run->started_at, kTestNow);
   EXPECT_EQ(queue_positions(deck), expected->queue);
   EXPECT_EQ(deck.session->kind, SessionKind::SessionQuiz);
   EXPECT_EQ(deck.status_text, "Started a quiz session with 3 questions.");
 
   const QuizQuestion& first = run->questions[0];
   const std::vector<QuizAnswer> answers{{first, first.correct_index}, {first, (first.correct_index + 1) % 4}};
-  const QuizSummary summary = end_quiz_session(deck, *run, answers, kOpenedAt + 9);
+  const QuizSummary summary = end_quiz_session(deck, *run, answers, kTestNow + 9);
   EXPECT_FALSE(deck.session);
   EXPECT_EQ(deck.status_text, "Completed quiz session with 2 answers.");
   EXPECT_EQ(summary.total_questions, 3u);
@@ -139,7 +139,7 @@ TEST_F(ExamSessionTest, TheQuizBuildsFromTheSessionableItemsAndEndsWithItsCounts
   EXPECT_TRUE(summary.ended_early);
   EXPECT_EQ(history(), before);
 
-  end_quiz_session(deck, *run, {}, kOpenedAt);
+  end_quiz_session(deck, *run, {}, kTestNow);
   EXPECT_EQ(deck.status_text, "No cards were studied in this session.");
 }
 

@@ -154,7 +154,7 @@ TEST_F(FirstOpenRowsTest, EveryTableHoldsItsRowsWithTheMovedKeysAndNothingElseCh
   must_open(open());
 
   RawDb db(db_path());
-  EXPECT_EQ(dump_database(db), expected_after_move(before, moved, deck_keys, kOpenedAt));
+  EXPECT_EQ(dump_database(db), expected_after_move(before, moved, deck_keys, kTestNow));
 }
 
 }  // namespace

@@ -30,13 +30,13 @@ TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAt
   AppState state = opened();
   set_reversal(state, "card:1", true);
   ASSERT_OK(record_review(state.review_store, "card:1:reverse", PromptGuess::ProbablyKnow,
-                          RecallFeedback::Good, kOpenedAt - 10));
+                          RecallFeedback::Good, kTestNow - 10));
   ASSERT_OK(add_card_to_deck(state, Datum{{}, "Q3", "A3", false}));
-  clock_.set(kOpenedAt + 100);
+  clock_.set(kTestNow + 100);
 
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
-  EXPECT_EQ(gathered->now, kOpenedAt + 100);
+  EXPECT_EQ(gathered->now, kTestNow + 100);
   EXPECT_EQ(gathered->input.items,
             (std::vector<DashboardItem>{
                 {"card:1", false}, {"card:1:reverse", true}, {"card:2", false}, {"card:3", false}}));
@@ -44,8 +44,8 @@ TEST_F(LearningDashboardDataTest, TheInputHoldsEveryItemAndANewCardIsFirstSeenAt
   ASSERT_NE(gathered->answers->facts_of("card:1:reverse"), nullptr);
   EXPECT_EQ(gathered->answers->facts_of("card:1:reverse")->answers, 1u);
   EXPECT_EQ(gathered->input.schedules.count("card:1:reverse"), 1u);
-  EXPECT_EQ(gathered->input.first_seen_times.at("card:1"), kOpenedAt);
-  EXPECT_EQ(gathered->input.first_seen_times.at("card:3"), kOpenedAt + 100);
+  EXPECT_EQ(gathered->input.first_seen_times.at("card:1"), kTestNow);
+  EXPECT_EQ(gathered->input.first_seen_times.at("card:3"), kTestNow + 100);
 
   const auto sections = gather_learning_dashboard(state);
   ASSERT_OK(sections);
@@ -60,11 +60,11 @@ TEST_F(LearningDashboardDataTest, AClockBefore1970WritesNoFirstSeenRow) {
   const auto gathered = gather_learning_dashboard_input(state);
   ASSERT_OK(gathered);
   EXPECT_EQ(gathered->now, 0);
-  EXPECT_EQ(first_seen(state), (FirstSeenTimes{{"card:1", kOpenedAt}}));
+  EXPECT_EQ(first_seen(state), (FirstSeenTimes{{"card:1", kTestNow}}));
 
-  clock_.set(kOpenedAt + 5);  // the next dashboard with a good clock records the card
+  clock_.set(kTestNow + 5);  // the next dashboard with a good clock records the card
   ASSERT_OK(gather_learning_dashboard_input(state));
-  EXPECT_EQ(first_seen(state).at("card:2"), kOpenedAt + 5);
+  EXPECT_EQ(first_seen(state).at("card:2"), kTestNow + 5);
 }
 
 TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
@@ -107,7 +107,7 @@ void record_varied_answers(AppState& state, int cards) {
       if (card % 5 == 0 && answer == 2) age = (card % 40 + 1) * 86400 - 3 * 86400 - (mix - 17) % 5000;
       const std::string answered = card % 7 == 0 && answer % 2 == 1 ? key + ":reverse" : key;
       ASSERT_OK(record_review(state.review_store, answered, guesses[mix % guesses.size()],
-                              grades[(mix / 3) % grades.size()], kOpenedAt - age));
+                              grades[(mix / 3) % grades.size()], kTestNow - age));
     }
   }
 }
@@ -116,7 +116,7 @@ AppState LearningDashboardDataTest::opened_varied_deck(int cards) {
   write_deck(varied_deck_text(cards));
   AppState state = opened();
   record_varied_answers(state, cards);
-  clock_.set(kOpenedAt + 3600);
+  clock_.set(kTestNow + 3600);
   return state;
 }
 

@@ -16,7 +16,7 @@ namespace {
 using test::answered;
 using test::card;
 using test::keys_at;
-using test::kNow;
+using test::kTestNow;
 using test::scheduled;
 using test::shared_stats;
 using test::study_items;
@@ -27,15 +27,15 @@ using Keys = std::vector<std::string>;
 class ReadyFilterDeck : public ::testing::Test {
  protected:
   ReadyFilterDeck() {
-    add_schedule(MemoryState::Review, "card:2", kNow);
-    add_schedule(MemoryState::Review, "card:3", kNow + 1);
-    add_schedule(MemoryState::New, "card:4", kNow + 100);
-    add_schedule(MemoryState::Review, "card:6", kNow - 100);
+    add_schedule(MemoryState::Review, "card:2", kTestNow);
+    add_schedule(MemoryState::Review, "card:3", kTestNow + 1);
+    add_schedule(MemoryState::New, "card:4", kTestNow + 100);
+    add_schedule(MemoryState::Review, "card:6", kTestNow - 100);
     inputs_.suspended_keys = {"card:5"};
     inputs_.deferred_keys = {"card:6"};
     inputs_.flagged_keys = {"card:5", "card:7"};
     inputs_.non_reversible_keys = {"card:7"};
-    inputs_.now = kNow;
+    inputs_.now = kTestNow;
 
     AttemptSummary recent_trouble = answered(4, 2, 2);
     recent_trouble.recent_window = 4;
@@ -204,9 +204,9 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
   const auto items = study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4),
                                   card("e", "5", 5), card("f", "6", 6)});
   ReadyFilterInputs inputs;
-  CardSchedule hard = scheduled("card:4", MemoryState::Review, kNow);
+  CardSchedule hard = scheduled("card:4", MemoryState::Review, kTestNow);
   hard.difficulty = 8.5;
-  CardSchedule lapsing = scheduled("card:5", MemoryState::Review, kNow);
+  CardSchedule lapsing = scheduled("card:5", MemoryState::Review, kTestNow);
   lapsing.lapses = 2;
   lapsing.difficulty = 5;
   test::add_schedule(inputs, hard);

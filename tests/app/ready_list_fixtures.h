@@ -11,10 +11,9 @@
 #include "app/ready_filters.h"
 #include "engine/study_item.h"
 #include "test_support/test_cards.h"
+#include "test_support/test_time.h"
 
 namespace brelin::test {
-
-inline constexpr std::int64_t kNow = 1'700'000'000;
 
 // The study items of `cards`, with a reverse item for every card id in `reversed`.
 inline std::vector<StudyItem> study_items(std::vector<Datum> cards,

@@ -83,7 +83,7 @@ TEST_F(ReadyListOrderTest, ReverseItemsHaveTheirOwnSchedulesAndNonReversibleCard
   EXPECT_TRUE(*deck_has_reverse_study_items(state()));
 
   expect_ok(record_review(state().review_store, "card:1:reverse", PromptGuess::NotAnswered,
-                          RecallFeedback::Good, kOpenedAt));
+                          RecallFeedback::Good, kTestNow));
   const auto& items = state().deck.items();
   const auto schedules = load_study_item_schedules(state(), items);
   ASSERT_TRUE(schedules);
@@ -110,7 +110,7 @@ TEST_F(ReadyListOrderTest, AStatisticalFilterReadsTheAnswers) {
   for (int i = 0; i < 5; ++i) {
     for (const auto& [key, grade] :
          {std::pair{"card:1", RecallFeedback::Again}, {"card:3", RecallFeedback::Good}}) {
-      expect_ok(record_review(state().review_store, key, PromptGuess::NotAnswered, grade, kOpenedAt + i));
+      expect_ok(record_review(state().review_store, key, PromptGuess::NotAnswered, grade, kTestNow + i));
     }
   }
   view(ReadyCardFilter::ProblemCards, ReadyCardSort::DeckOrder, SortDirection::Ascending);

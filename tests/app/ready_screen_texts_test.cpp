@@ -106,14 +106,14 @@ TEST_F(ReadyScreenTextsTest, WaitingCardsTopThePassUpAndTheEarliestWaitIsNamed) 
   open_cards(5, options);
   for (int n = 1; n <= 4; ++n) {
     ASSERT_OK(record_review(store(), "card:" + std::to_string(n), PromptGuess::ProbablyKnow,
-                            RecallFeedback::Good, kOpenedAt + 100 * (n - 1)));
+                            RecallFeedback::Good, kTestNow + 100 * (n - 1)));
   }
   ASSERT_OK(set_card_suspended(store(), "card:5", true, clock_));
   auto first = load_card_schedule(store(), "card:1");
   ASSERT_OK(first);
   ASSERT_TRUE(*first);
   const std::int64_t first_due = (*first)->due_at_unix_seconds;
-  const std::int64_t now = kOpenedAt + 300;
+  const std::int64_t now = kTestNow + 300;
   ASSERT_GT(first_due, now);
 
   const struct {
@@ -203,7 +203,7 @@ TEST_F(ReadyScreenTextsTest, ContextMenuOfAFlaggedSuspendedDeferredCardWithAReve
   set_reversal(state(), "card:1", true);
   ASSERT_OK(set_card_flagged(store(), "card:1", true, clock_));
   ASSERT_OK(set_card_suspended(store(), "card:1", true, clock_));
-  ASSERT_OK(defer_card_until(store(), "card:1", kOpenedAt + 3600));
+  ASSERT_OK(defer_card_until(store(), "card:1", kTestNow + 3600));
   select("card:1");
   const std::vector<CardMenuEntry> expected{
       {MenuCommandKind::EditCard, "&Edit Selected Card\tCtrl-E"},

@@ -10,7 +10,7 @@ namespace {
 
 using test::card;
 using test::keys_at;
-using test::kNow;
+using test::kTestNow;
 using test::scheduled;
 using test::study_items;
 using Keys = std::vector<std::string>;
@@ -73,11 +73,11 @@ TEST(ReadySort, SideTextKeysOrderAsTheirBytes) {
 class ScheduledDeck : public ::testing::Test {
  protected:
   ScheduledDeck() {
-    add(scheduled("card:2", MemoryState::Review, kNow + 50, kNow - 10));
-    add(scheduled("card:3", MemoryState::Review, kNow - 50, kNow - 20));
-    add(scheduled("card:4", MemoryState::Review, kNow + 50, kNow - 10));
+    add(scheduled("card:2", MemoryState::Review, kTestNow + 50, kTestNow - 10));
+    add(scheduled("card:3", MemoryState::Review, kTestNow - 50, kTestNow - 20));
+    add(scheduled("card:4", MemoryState::Review, kTestNow + 50, kTestNow - 10));
     add(scheduled("card:5", MemoryState::New, 0));
-    inputs_.now = kNow;
+    inputs_.now = kTestNow;
   }
   void add(CardSchedule schedule) { test::add_schedule(inputs_, std::move(schedule)); }
 
@@ -113,15 +113,15 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
   const auto items = study_items({card("a", "1", 1), card("b", "2", 2), card("c", "3", 3), card("d", "4", 4),
                                   card("e", "5", 5), card("f", "6", 6)});
   ReadyFilterInputs inputs;
-  inputs.now = kNow;
+  inputs.now = kTestNow;
   const auto review = [&](std::string key, std::optional<std::int64_t> last_review) {
-    CardSchedule schedule = scheduled(std::move(key), MemoryState::Review, kNow, last_review);
+    CardSchedule schedule = scheduled(std::move(key), MemoryState::Review, kTestNow, last_review);
     schedule.stability_days = 10;
     test::add_schedule(inputs, schedule);
   };
-  review("card:2", kNow);              // 1.0
-  review("card:3", kNow - 10 * kDay);  // 0.9
-  review("card:5", kNow - 30 * kDay);  // about 0.809
+  review("card:2", kTestNow);              // 1.0
+  review("card:3", kTestNow - 10 * kDay);  // 0.9
+  review("card:5", kTestNow - 30 * kDay);  // about 0.809
   review("card:6", std::nullopt);      // no estimate; card:1 and card:4 have no schedule
   EXPECT_EQ(sorted_keys(items, inputs, S::EstimatedRecall, kAscending),
             (Keys{"card:5", "card:3", "card:2", "card:1", "card:4", "card:6"}));
@@ -130,10 +130,10 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
 }
 
 TEST(ReadySort, EstimatedRecallOrderOfTwoEntries) {
-  CardSchedule fresh = scheduled("card:1", MemoryState::Review, kNow, kNow);
+  CardSchedule fresh = scheduled("card:1", MemoryState::Review, kTestNow, kTestNow);
   fresh.stability_days = 10;
   CardSchedule older = fresh;
-  older.last_reviewed_at_unix_seconds = kNow - 10 * kDay;
+  older.last_reviewed_at_unix_seconds = kTestNow - 10 * kDay;
   const CardSchedule never = scheduled("card:3", MemoryState::New, 0);
   struct Case {
     const CardSchedule* a;
@@ -152,7 +152,7 @@ TEST(ReadySort, EstimatedRecallOrderOfTwoEntries) {
       {&never, 2, &never, 2, false, std::weak_ordering::equivalent},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(estimated_recall_order(c.a, c.index_a, c.b, c.index_b, c.descending, kNow), c.expected)
+    EXPECT_EQ(estimated_recall_order(c.a, c.index_a, c.b, c.index_b, c.descending, kTestNow), c.expected)
         << c.index_a << " vs " << c.index_b << (c.descending ? " descending" : " ascending");
   }
 }

@@ -33,7 +33,7 @@ class ReviewAudioStateTest : public AppStateTest {
   }
 
   void start_session(AppState& state) {
-    state.session = session_on_items(state, {0, 1}, SessionKind::SessionScheduled, kOpenedAt);
+    state.session = session_on_items(state, {0, 1}, SessionKind::SessionScheduled, kTestNow);
   }
 
   std::vector<AudioRequest> playing(const AppState& state) {

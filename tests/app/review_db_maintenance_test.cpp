@@ -25,7 +25,7 @@ class ReviewDbMaintenanceTest : public AppStateTest {
   }
   void answer(AppState& state, std::string_view key) {
     expect_ok(
-        record_review(state.review_store, key, PromptGuess::NotAnswered, RecallFeedback::Good, kOpenedAt));
+        record_review(state.review_store, key, PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
   }
   std::int64_t count(const std::string& sql) { return RawDb(db_path()).count(sql); }
   std::filesystem::path retained_backup() const { return review_db_backup_path(db_path(), backup_dir()); }
@@ -121,7 +121,7 @@ TEST_F(ReviewDbMaintenanceTest, ThePurgeKeepsLaterDeferralsAndStatesInForce) {
   RawDb(db_path()).exec(
       "INSERT INTO card_states VALUES ('card:1', 'deferred', 1700000100), ('card:2', 'deferred', 1700000000), "
       "('card:1', 'flag', NULL), ('card:2', 'flag', 1800000000), ('card:1', 'suspended', 5)");
-  EXPECT_EQ(*purge_ended_card_states_of_deck(state, kOpenedAt), 3u);
+  EXPECT_EQ(*purge_ended_card_states_of_deck(state, kTestNow), 3u);
   EXPECT_EQ(RawDb(db_path()).column("SELECT datum_key || ' ' || state_type FROM card_states ORDER BY 1"),
             (std::vector<std::string>{"card:1 deferred", "card:1 flag"}));
 

@@ -36,7 +36,7 @@ class ReviewReadCacheTest : public AppStateTest {
   }
   ReviewStore& store() { return state_->review_store; }
   void answer(std::string_view key, PromptGuess guess, RecallFeedback feedback) {
-    expect_ok(record_review(store(), key, guess, feedback, kOpenedAt));
+    expect_ok(record_review(store(), key, guess, feedback, kTestNow));
   }
   std::vector<StudyItem> items(DatumKeySet reversed = {}) const {
     return build_study_items(state_->deck.cards(), reversed);
@@ -181,7 +181,7 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) 
   expect_ok(set_card_reversals_for_keys(store(), std::vector<std::string>{"card:1"}, true));
   answer("card:1:reverse", PromptGuess::DontKnow, RecallFeedback::Good);
   expect_ok(
-      record_review(store(), "card:2", PromptGuess::ProbablyKnow, RecallFeedback::Again, kOpenedAt - 600));
+      record_review(store(), "card:2", PromptGuess::ProbablyKnow, RecallFeedback::Again, kTestNow - 600));
   for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {
     SettingsSection options;
     options.calibration_recall_rule = rule;
@@ -212,7 +212,7 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheSchedulesItsCheckRead) {
   EXPECT_EQ(*kept, expected);
 
   expect_ok(record_review(reopened.review_store, "card:2:reverse", PromptGuess::DontKnow,
-                          RecallFeedback::Good, kOpenedAt));
+                          RecallFeedback::Good, kTestNow));
   const auto after_answer = must_load(cache.load_schedules(reopened.review_store, items));
   EXPECT_EQ(cache.reads_run(), 1u);
   EXPECT_EQ(*after_answer, must_load(read_study_item_schedules(reopened.review_store, items)));

@@ -21,7 +21,7 @@ class SessionAnswerTest : public SessionTest {
   // A session over `queue` of the deck's first `cards` cards, started at the opening time.
   AppState& session_over(int cards, Positions queue, SessionKind kind = SessionKind::SessionScheduled) {
     AppState& deck = open_cards(cards);
-    deck.session = session_on_items(deck, queue, kind, kOpenedAt);
+    deck.session = session_on_items(deck, queue, kind, kTestNow);
     return deck;
   }
   std::optional<SessionSummary> answer(PromptGuess guess, RecallFeedback grade) {
@@ -41,7 +41,7 @@ TEST_F(SessionAnswerTest, AFullPassCountsEachAnswerAndStoresItsSummaryAsAPass) {
   EXPECT_EQ(deck.session->cursor, 1u);
   EXPECT_EQ(deck.session->guess, kNoGuessYet);
   EXPECT_EQ(answer(PromptGuess::DontKnow, RecallFeedback::Again), std::nullopt);
-  clock_.set(kOpenedAt + 30);
+  clock_.set(kTestNow + 30);
   const auto summary = answer(PromptGuess::CertainlyKnow, RecallFeedback::Easy);
 
   ASSERT_TRUE(summary);
@@ -53,7 +53,7 @@ TEST_F(SessionAnswerTest, AFullPassCountsEachAnswerAndStoresItsSummaryAsAPass) {
   EXPECT_EQ(summary->unique_items, 3u);
   EXPECT_EQ(summary->total_questions, 3u);
   EXPECT_EQ(summary->total_cards, 3u);
-  EXPECT_EQ(summary->finished_at, kOpenedAt + 30);
+  EXPECT_EQ(summary->finished_at, kTestNow + 30);
   EXPECT_EQ(summary->duration_seconds, 30u);
   EXPECT_FALSE(summary->ended_early);
   EXPECT_TRUE(summary->was_scheduled);
@@ -79,7 +79,7 @@ TEST_F(SessionAnswerTest, AFullPassCountsEachAnswerAndStoresItsSummaryAsAPass) {
 
 TEST_F(SessionAnswerTest, AnItemKeyAnsweredBeforeCountsAsARepeat) {
   AppState& deck = open_cards(2);
-  deck.session = session_on_items(deck, {0, 0, 1}, SessionKind::SessionUnscheduled, kOpenedAt);
+  deck.session = session_on_items(deck, {0, 0, 1}, SessionKind::SessionUnscheduled, kTestNow);
   answer(PromptGuess::NotAnswered, RecallFeedback::Good);
   answer(PromptGuess::NotAnswered, RecallFeedback::Good);
   const auto summary = answer(PromptGuess::NotAnswered, RecallFeedback::Hard);
@@ -93,10 +93,10 @@ TEST_F(SessionAnswerTest, AnItemKeyAnsweredBeforeCountsAsARepeat) {
 
 TEST_F(SessionAnswerTest, AOneCardQueueWrapsAndAClockSetBackEndsAtTheStart) {
   AppState& deck = session_over(1, {0});
-  deck.session->started_at = kOpenedAt + 100;
+  deck.session->started_at = kTestNow + 100;
   const auto summary = answer(PromptGuess::ProbablyKnow, RecallFeedback::Good);
   ASSERT_TRUE(summary);
-  EXPECT_EQ(summary->finished_at, kOpenedAt + 100);
+  EXPECT_EQ(summary->finished_at, kTestNow + 100);
   EXPECT_EQ(summary->duration_seconds, 0u);
   EXPECT_EQ(deck.session->cursor, 0u);
 }
@@ -108,7 +108,7 @@ TEST_F(SessionAnswerTest, AGradeWithoutCardOrGuessChangesNothing) {
   reveal_response_with_guess(deck, PromptGuess::DontKnow);
   EXPECT_EQ(deck.status_text, "Response shown.");
 
-  deck.session = session_on_items(deck, {1, 5}, SessionKind::SessionScheduled, kOpenedAt);
+  deck.session = session_on_items(deck, {1, 5}, SessionKind::SessionScheduled, kTestNow);
   EXPECT_EQ(record_feedback(deck, RecallFeedback::Good), std::nullopt);
   EXPECT_EQ(deck.status_text, "Prompt guess required before feedback.");
   deck.session->cursor = 1;
@@ -147,7 +147,7 @@ TEST_F(SessionAnswerTest, AKeyNamingNoItemRecordsDefersEditsAndFlagsNothing) {
   AppState& deck = open_cards(2);
   const std::string deck_before = deck_text();
   deck.session = *new_session_queue(std::vector<std::string>{"card:1:reverse", "card:1"},
-                                    SessionKind::SessionScheduled, kOpenedAt);
+                                    SessionKind::SessionScheduled, kTestNow);
 
   EXPECT_EQ(defer_current_session_card(deck).error(), "No datum is available to record.");
   reveal_response_with_guess(deck, PromptGuess::ProbablyKnow);

@@ -25,7 +25,7 @@ class SessionItemsTest : public SessionTest {
     ReviewStore& store = deck.review_store;
     set_reversal(deck, "card:1", true);
     expect_ok(set_card_suspended(store, "card:1:reverse", true, clock_));
-    expect_ok(defer_card_until(store, "card:2", kOpenedAt + 100));
+    expect_ok(defer_card_until(store, "card:2", kTestNow + 100));
     for (std::string_view key : {"card:1", "card:1:reverse", "card:3"}) {
       expect_ok(set_card_flagged(store, key, true, clock_));
     }
@@ -34,14 +34,14 @@ class SessionItemsTest : public SessionTest {
 };
 
 TEST_F(SessionItemsTest, SuspensionsAndDeferralsAreReadPerItemKeyAtTheGivenTime) {
-  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kOpenedAt), (Positions{0, 3}));
+  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kTestNow), (Positions{0, 3}));
   // A deferral ending exactly at the time asked has ended.
-  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kOpenedAt + 100), (Positions{0, 2, 3}));
-  EXPECT_EQ(*list_flagged_available_items(state(), items(), kOpenedAt), (Positions{0, 3}));
+  EXPECT_EQ(*list_sessionable_study_items(state(), items(), kTestNow + 100), (Positions{0, 2, 3}));
+  EXPECT_EQ(*list_flagged_available_items(state(), items(), kTestNow), (Positions{0, 3}));
   EXPECT_EQ(*list_active_study_items(state()), 2u);
   EXPECT_EQ(*list_flagged_study_items(state()), 2u);
 
-  clock_.set(kOpenedAt + 100);
+  clock_.set(kTestNow + 100);
   EXPECT_EQ(*list_active_study_items(state()), 3u);
   expect_ok(set_card_suspended(state().review_store, "card:3", true, clock_));
   EXPECT_EQ(*list_flagged_study_items(state()), 1u);
@@ -55,8 +55,8 @@ TEST_F(SessionItemsTest, SuspensionsAndDeferralsAreReadPerItemKeyAtTheGivenTime)
 TEST_F(SessionItemsTest, AnUnreadableTableIsAnErrorOfEveryList) {
   const std::vector<StudyItem> all = items();
   break_table("card_states");
-  EXPECT_THAT(list_sessionable_study_items(state(), all, kOpenedAt).error(), HasSubstr("no such table"));
-  EXPECT_THAT(list_flagged_available_items(state(), all, kOpenedAt).error(), HasSubstr("no such table"));
+  EXPECT_THAT(list_sessionable_study_items(state(), all, kTestNow).error(), HasSubstr("no such table"));
+  EXPECT_THAT(list_flagged_available_items(state(), all, kTestNow).error(), HasSubstr("no such table"));
   EXPECT_THAT(list_active_study_items(state()).error(), HasSubstr("no such table: card_states"));
   EXPECT_THAT(list_flagged_study_items(state()).error(), HasSubstr("no such table: card_states"));
 
@@ -69,7 +69,7 @@ TEST_F(SessionItemsTest, AnUnreadableTableIsAnErrorOfEveryList) {
 TEST_F(SessionItemsTest, TheCurrentCardIsFoundByItsKeyAndNeverStandsInForAnother) {
   EXPECT_EQ(current_session_study_item(state()), nullptr);
   state().session = *new_session_queue(std::vector<std::string>{"card:1:reverse", "card:9"},
-                                       SessionKind::SessionScheduled, kOpenedAt);
+                                       SessionKind::SessionScheduled, kTestNow);
   EXPECT_EQ(current_session_study_item(state())->datum.prompt, "A1");
   state().session->cursor = 1;
   EXPECT_EQ(current_session_study_item(state()), nullptr);

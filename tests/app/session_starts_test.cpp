@@ -24,12 +24,12 @@ using ::testing::StartsWith;
 using Positions = std::vector<std::size_t>;
 
 constexpr std::uint32_t kNanoseconds = 123456789;
-constexpr std::uint64_t kSeed = std::uint64_t{kOpenedAt} * 1'000'000'000 + kNanoseconds;
+constexpr std::uint64_t kSeed = std::uint64_t{kTestNow} * 1'000'000'000 + kNanoseconds;
 constexpr std::int64_t kDay = 86400;
 
 class SessionStartTest : public SessionTest {
  protected:
-  void SetUp() override { clock_.set(kOpenedAt, kNanoseconds); }
+  void SetUp() override { clock_.set(kTestNow, kNanoseconds); }
   void answer(std::string_view key, std::int64_t at) {
     expect_ok(record_review(state().review_store, key, PromptGuess::ProbablyKnow, RecallFeedback::Good, at));
   }
@@ -46,8 +46,8 @@ class SessionStartTest : public SessionTest {
 TEST_F(SessionStartTest, TheScheduledStartTakesTheDueItemsAndTopsUpToTheMinimum) {
   SettingsSection options = quiet_options();
   AppState& deck = open_cards(4, options);
-  answer("card:1", kOpenedAt - 30 * kDay);  // due long since
-  answer("card:3", kOpenedAt - 10);         // in its first learning step
+  answer("card:1", kTestNow - 30 * kDay);  // due long since
+  answer("card:3", kTestNow - 10);         // in its first learning step
   suspend("card:4");
   deck.due_count_baseline = 7;
   deck.pending_warning = "an old warning";
@@ -57,7 +57,7 @@ TEST_F(SessionStartTest, TheScheduledStartTakesTheDueItemsAndTopsUpToTheMinimum)
   EXPECT_EQ(queued(), (std::set<std::size_t>{0, 1}));
   EXPECT_EQ(deck.status_text, "Started a study session through 2 cards.");
   EXPECT_EQ(deck.session->kind, SessionKind::SessionScheduled);
-  EXPECT_EQ(deck.session->started_at, kOpenedAt);
+  EXPECT_EQ(deck.session->started_at, kTestNow);
   EXPECT_TRUE(deck.session->seen.empty());
   EXPECT_EQ(deck.due_count_baseline, std::nullopt);
   EXPECT_EQ(deck.pending_warning, std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(SessionStartTest, TheScheduledStartTakesTheDueItemsAndTopsUpToTheMinimum)
 TEST_F(SessionStartTest, TheScheduledStartExplainsAnEmptyQueueByTheMinimum) {
   AppState& deck = open_cards(2);
   suspend("card:1");
-  answer("card:2", kOpenedAt - 10);
+  answer("card:2", kTestNow - 10);
   start_scheduled_review(deck);
   EXPECT_EQ(
       deck.status_text,
@@ -119,7 +119,7 @@ TEST_F(SessionStartTest, OneItemStartsASessionOfOneAndTheFlaggedSentenceIsSingul
 
 TEST_F(SessionStartTest, ADeferredCardIsLeftOutUntilItsDeferralEnds) {
   AppState& deck = open_cards(2);
-  expect_ok(defer_card_until(deck.review_store, "card:2", kOpenedAt + kDay));
+  expect_ok(defer_card_until(deck.review_store, "card:2", kTestNow + kDay));
   flag("card:2");
   for (auto start : {start_scheduled_review, force_start_session}) {
     start(deck);
@@ -128,7 +128,7 @@ TEST_F(SessionStartTest, ADeferredCardIsLeftOutUntilItsDeferralEnds) {
   start_flagged_review(deck);
   EXPECT_EQ(deck.status_text, "No flagged cards are available to study.");
 
-  clock_.set(kOpenedAt + kDay);
+  clock_.set(kTestNow + kDay);
   start_flagged_review(deck);
   EXPECT_EQ(queue_positions(deck), (Positions{1}));
   start_scheduled_review(deck);

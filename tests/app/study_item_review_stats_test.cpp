@@ -10,7 +10,7 @@ namespace brelin {
 namespace {
 
 using test::card;
-using test::kNow;
+using test::kTestNow;
 using test::study_items;
 using test::TempDir;
 
@@ -18,8 +18,9 @@ TEST(LoadStudyItemReviewStats, SummarisesEveryItemAndReportsAStoreFailureAsText)
   TempDir dir;
   auto store = open_review_store(dir / "deck.reviews.sqlite3");
   ASSERT_OK(store);
-  ASSERT_OK(record_review(*store, "card:1:reverse", PromptGuess::CertainlyKnow, RecallFeedback::Again, kNow));
-  ASSERT_OK(record_review(*store, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kNow));
+  ASSERT_OK(
+      record_review(*store, "card:1:reverse", PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
+  ASSERT_OK(record_review(*store, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kTestNow));
   const auto items = study_items({card("a", "b", 1), card("c", "d", 2)}, {1});
 
   const auto stats = load_study_item_review_stats(*store, items, CalibrationRecallRule::Strict);

@@ -23,6 +23,7 @@
 #include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -33,7 +34,7 @@ using test::TempDir;
 using test::write_file_in_new_folders;
 
 constexpr int kAudioFiles = 24;
-constexpr std::int64_t kAt = 1'700'000'000;
+using test::kTestNow;
 
 // The real file system, counting its calls; ends the process with SIGKILL at call number `kill_at` (never
 // when 0).
@@ -69,8 +70,8 @@ void write_deck(const fs::path& folder, char bundle) {
   {
     auto store = open_review_store(review_db_path_for_deck(deck));
     ASSERT_OK(store);
-    ASSERT_OK(
-        record_review(*store, std::string(1, bundle), PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt));
+    ASSERT_OK(record_review(*store, std::string(1, bundle), PromptGuess::ProbablyKnow, RecallFeedback::Good,
+                            kTestNow));
   }
   for (int file = 0; file < kAudioFiles; ++file) {
     write_file_in_new_folders(folder / audio_name(file), audio_bytes(bundle, file));
@@ -109,7 +110,8 @@ class RestoreKillTest : public ::testing::Test {
   // The restore as a child process runs it; ends the child with status 0, or 2 when the restore failed.
   [[noreturn]] void restore_in_child(FileSystem& file_system) {
     auto plan = open_deck_bundle(bundle(), decks(), file_system);
-    bool restored = plan && restore_deck_bundle(bundle(), decks(), dir_ / "backups", kAt, *plan, file_system);
+    bool restored =
+        plan && restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, file_system);
     ::_exit(restored ? 0 : 2);
   }
 
@@ -165,7 +167,7 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
   const auto started = std::chrono::steady_clock::now();
   auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
   ASSERT_OK(plan);
-  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kAt, *plan, counter.fs()));
+  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
   const auto whole = std::chrono::steady_clock::now() - started;
   expect_one_bundle("whole restore");
 
@@ -186,7 +188,7 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
         "seed " + std::to_string(seed) + " round " + std::to_string(round) +
         (by_timer ? " delay " + std::to_string(delay) + " us" : " kill at call " + std::to_string(kill_at));
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
-    auto recovered = finish_interrupted_restore(deck(), kAt);
+    auto recovered = finish_interrupted_restore(deck(), kTestNow);
     ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
     expect_one_bundle(name);
     if (HasFailure()) return;

@@ -15,6 +15,7 @@
 #include "engine/review_store.h"
 #include "test_support/expect_ok.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -24,7 +25,7 @@ using test::TempDir;
 using test::write_file_bytes;
 using test::write_file_in_new_folders;
 
-constexpr std::int64_t kAt = 1'700'000'000;
+using test::kTestNow;
 constexpr const char* kDeckText = "hola\n---\nhello\n===\n";
 
 fs::path side(const fs::path& db, const char* suffix) { return fs::path(db) += suffix; }
@@ -40,7 +41,7 @@ std::size_t answers_of(const fs::path& db, std::string_view key) {
 
 void record(ReviewStore& store, std::string_view key, int answers) {
   for (int i = 0; i < answers; ++i) {
-    ASSERT_OK(record_review(store, key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt + i * 60));
+    ASSERT_OK(record_review(store, key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow + i * 60));
   }
 }
 
@@ -94,7 +95,7 @@ TEST_F(ReviewDbWalTest, RestoreNeverLeavesAnOldLogBesideTheRestoredDatabase) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     auto store = open_review_store(db());
-    if (store && record_review(*store, "card:2", PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt)) {
+    if (store && record_review(*store, "card:2", PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow)) {
       ::kill(::getpid(), SIGKILL);
     }
     ::_exit(3);

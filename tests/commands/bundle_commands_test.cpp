@@ -183,10 +183,10 @@ TEST_F(BundleCommandsTest, ExportsWriteTheChosenPathAndSayHowManyFiles) {
   };
   const std::vector<Case> cases{
       {"plain, no extension typed", false, "mine", "mine.zip", "Export full deck",
-       default_export_file_name("deck.brelin-deck", kOpenedAt), "\n\nFiles included: 1"},
+       default_export_file_name("deck.brelin-deck", kTestNow), "\n\nFiles included: 1"},
       {"history, other extension kept", true, "mine.bundle", "mine.bundle",
        "Export full deck with study history",
-       default_export_with_history_file_name("deck.brelin-deck", kOpenedAt),
+       default_export_with_history_file_name("deck.brelin-deck", kTestNow),
        "\n\nFiles included: 2\n\nThis archive includes the review database."},
   };
   open_program_deck();
@@ -251,7 +251,7 @@ TEST_F(BundleCommandsTest, CancellingTheExportChooserWritesNothing) {
 TEST_F(BundleCommandsTest, TheManualBackupLandsInTheBackupsFolder) {
   open_program_deck();
   run(write_deck_bundle_backup_command);
-  const auto expected = backups() / ("deck-" + backup_time_stamp(kOpenedAt) + ".zip");
+  const auto expected = backups() / ("deck-" + backup_time_stamp(kTestNow) + ".zip");
   EXPECT_TRUE(std::filesystem::is_regular_file(expected));
   EXPECT_EQ(ui_.calls(), (std::vector{work_progress("Full deck backup", "Writing the deck bundle."),
                                       box(MessageStyle::Information, "Full Deck Backup Written",

@@ -317,7 +317,7 @@ TEST_F(CardCommandsTest, ChangesThatHideTheSelectionDrawItOnTheTopRow) {
     reverse_card("card:2");
   };
   const Flow defer_two = [this]() {
-    for (const char* key : {"card:1", "card:2"}) ASSERT_OK(defer_card_until(store(), key, kOpenedAt + 3600));
+    for (const char* key : {"card:1", "card:2"}) ASSERT_OK(defer_card_until(store(), key, kTestNow + 3600));
   };
   const Flow none = []() {};
   const std::vector<Case> cases{

@@ -53,7 +53,7 @@ class DeckMaintenanceTest : public FlowTest {
   void reverse_all() { ASSERT_EQ(*make_eligible_cards_reversible(*cell_->borrow_mut()), 3u); }
   void answer(std::string_view key) {
     expect_ok(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::NotAnswered,
-                            RecallFeedback::Good, kOpenedAt));
+                            RecallFeedback::Good, kTestNow));
   }
   std::string status() { return cell_->borrow()->status_text; }
 };

@@ -66,7 +66,7 @@ class ExamCommandsTest : public FlowTest {
   std::function<std::string(const ExamQuestion&)> after_seconds(std::int64_t seconds,
                                                                 std::string (*answer)(const ExamQuestion&)) {
     return [this, seconds, answer](const ExamQuestion& q) {
-      clock_.set(kOpenedAt + seconds);
+      clock_.set(kTestNow + seconds);
       return answer(q);
     };
   }

@@ -73,7 +73,7 @@ TEST_F(LearningDashboardCommandTest, SavingTwiceWritesOneReportWithTheHeaderAbov
 TEST_F(LearningDashboardCommandTest, AReportIsNeverReplacedWhenEveryNameIsTaken) {
   open_cell(2);
   const ReportFile report =
-      build_learning_dashboard_report(Language::English, deck_path(), db_path(), "body", kOpenedAt, program_);
+      build_learning_dashboard_report(Language::English, deck_path(), db_path(), "body", kTestNow, program_);
   std::filesystem::create_directories(reports_dir());
   for (int n = 1; n <= 10000; ++n) {
     const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);

@@ -162,8 +162,8 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   SettingsSection options = quiet_options();
   options.sound_notification_policy = SoundNotificationPolicy::WhenInTray;
   open_cell(3, options);
-  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kOpenedAt + 60));
-  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:2", kOpenedAt + 120));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kTestNow + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:2", kTestNow + 120));
   cell_->borrow_mut()->due_count_baseline = 1;
 
   const std::filesystem::path runtime = dir_ / "runtime";
@@ -182,7 +182,7 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
 
   tray->borrow_mut()->icon_state = TrayIconState::IconShown;
   screen_.frame_visible = false;
-  clock_.set(kOpenedAt + 61);
+  clock_.set(kTestNow + 61);
   ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_TRUE(wait_until([&] { return !output.streams().empty() && output.streams()[0].started; }));
@@ -192,7 +192,7 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
 
   tray->borrow_mut()->icon_state = TrayIconState::IconHidden;
   screen_.frame_visible = true;
-  clock_.set(kOpenedAt + 121);
+  clock_.set(kTestNow + 121);
   ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
   EXPECT_EQ(baseline(), 3u);
   EXPECT_EQ(output.streams().size(), 1u);
@@ -238,7 +238,7 @@ class TickReuseTest : public ReadyTickTest {
   std::uint64_t reused_ticks() const { return tick_memo_ ? tick_memo_->reused_ticks : 0; }
   void answer(const char* key) {
     ASSERT_OK(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::ProbablyKnow,
-                            RecallFeedback::Good, kOpenedAt));
+                            RecallFeedback::Good, kTestNow));
   }
   std::vector<std::uint64_t> filter_counts() const {
     const ReadyScreenModel* model = screen_.drawn();
@@ -296,7 +296,7 @@ TEST_F(TickReuseTest, UnderATextFilterTheClockCountsMatchingActiveCardsOnly) {
   EXPECT_EQ(filter_counts()[due], 1u);
   EXPECT_EQ(filter_counts()[not_due], 1u);
 
-  clock_.set(kOpenedAt + 400LL * 86400);
+  clock_.set(kTestNow + 400LL * 86400);
   tick();
   EXPECT_EQ(reused_ticks(), 2u);
   EXPECT_EQ(filter_counts()[due], 2u);
@@ -308,26 +308,26 @@ TEST_F(TickReuseTest, UnderATextFilterTheClockCountsMatchingActiveCardsOnly) {
 TEST_F(TickReuseTest, TheClockAloneMovesDeferralsAndDueCardsIntoRowsAndCounts) {
   open_cell(3);
   answer("card:1");
-  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kOpenedAt + 60));
+  ASSERT_OK(defer_card_until(cell_->borrow_mut()->review_store, "card:3", kTestNow + 60));
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::Due;
   const auto due = static_cast<std::size_t>(ReadyCardFilter::Due);
   const auto not_due = static_cast<std::size_t>(ReadyCardFilter::NotDue);
 
-  clock_.set(kOpenedAt + 1);
+  clock_.set(kTestNow + 1);
   tick();
   tick();
   EXPECT_EQ(reused_ticks(), 1u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q2"}));
   EXPECT_EQ(filter_counts()[due], 1u);
 
-  clock_.set(kOpenedAt + 61);
+  clock_.set(kTestNow + 61);
   tick();
   EXPECT_EQ(reused_ticks(), 0u) << "an expired deferral builds the list again";
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q2", "Q3"}));
   EXPECT_EQ(filter_counts()[due], 2u);
   EXPECT_EQ(filter_counts()[not_due], 1u);
 
-  clock_.set(kOpenedAt + 400LL * 86400);
+  clock_.set(kTestNow + 400LL * 86400);
   tick();
   EXPECT_EQ(reused_ticks(), 1u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));

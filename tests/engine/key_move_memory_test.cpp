@@ -31,7 +31,7 @@ namespace brelin {
 namespace {
 
 using test::expect_ok;
-using test::kT0;
+using test::kTestNow;
 
 // Keys long enough that a copy of one is a request of its own size.
 const std::string kOldKey(40, 'o');
@@ -62,7 +62,7 @@ class KeyCopiesFailDuringTheMove {
 TEST(KeyMoveMemory, ALargeMoveCopiesNoKeyInsideSqlitesScan) {
   test::StoreOnFile files;
   for (int answer = 0; answer < 3; ++answer) {
-    expect_ok(record_review(files.store_, kOldKey, PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
+    expect_ok(record_review(files.store_, kOldKey, PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
   }
   const std::vector<DatumKeyRename> renames{{kOldKey, kNewKey}};
   Result<DatumKeyRenames, ReviewStoreError> renamed = DatumKeyRenames{};
@@ -80,7 +80,8 @@ TEST(KeyMoveMemory, ALargeMoveCopiesNoKeyInsideSqlitesScan) {
   EXPECT_EQ(renamed->moved_events, 3u);
   EXPECT_EQ(files.raw_.column("SELECT DISTINCT datum_key FROM review_events"),
             std::vector<std::string>{kNewKey});
-  expect_ok(record_review(files.store_, kNewKey, PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 1));
+  expect_ok(
+      record_review(files.store_, kNewKey, PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow + 1));
 }
 
 }  // namespace

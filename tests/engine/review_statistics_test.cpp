@@ -12,6 +12,7 @@
 #include "engine/review_store_fixtures.h"
 #include "engine/sqlite_db.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -101,7 +102,7 @@ TEST(SummarizeAttemptHistory, CountsTheWholeHistoryAndTheNewestAnswers) {
   }
 }
 
-constexpr std::int64_t kNow = 1'700'000'000;
+using test::kTestNow;
 constexpr std::int64_t kDay = kSecondsPerDay;
 
 CardSchedule schedule_of(MemoryState state, double stability, std::int64_t interval_seconds,
@@ -121,22 +122,23 @@ TEST(EstimatedRecall, FollowsTheForgettingCurveOfTheScheduler) {
     CardSchedule schedule;
     std::optional<double> expected;
   } const cases[] = {
-      {"reviewed just now", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow), 1.0},
-      {"after one stability", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow - 10 * kDay), 0.9},
-      {"after three stabilities", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow - 30 * kDay), 0.80939},
-      {"a learning step caps the stability", schedule_of(MemoryState::Learning, 5, 600, kNow - kDay),
+      {"reviewed just now", schedule_of(MemoryState::Review, 10, 10 * kDay, kTestNow), 1.0},
+      {"after one stability", schedule_of(MemoryState::Review, 10, 10 * kDay, kTestNow - 10 * kDay), 0.9},
+      {"after three stabilities", schedule_of(MemoryState::Review, 10, 10 * kDay, kTestNow - 30 * kDay),
+       0.80939},
+      {"a learning step caps the stability", schedule_of(MemoryState::Learning, 5, 600, kTestNow - kDay),
        0.46563},
       {"a relearning step without a stability uses the step",
-       schedule_of(MemoryState::Relearning, nan, 600, kNow - kDay), 0.46563},
+       schedule_of(MemoryState::Relearning, nan, 600, kTestNow - kDay), 0.46563},
       {"a review card keeps its stability whatever its interval",
-       schedule_of(MemoryState::Review, 10, 600, kNow - 10 * kDay), 0.9},
-      {"a last review in the future", schedule_of(MemoryState::Review, 10, 10 * kDay, kNow + kDay), 1.0},
+       schedule_of(MemoryState::Review, 10, 600, kTestNow - 10 * kDay), 0.9},
+      {"a last review in the future", schedule_of(MemoryState::Review, 10, 10 * kDay, kTestNow + kDay), 1.0},
       {"never reviewed", schedule_of(MemoryState::New, 10, 0, std::nullopt), std::nullopt},
-      {"no stability", schedule_of(MemoryState::Review, 0, 10 * kDay, kNow - kDay), std::nullopt},
+      {"no stability", schedule_of(MemoryState::Review, 0, 10 * kDay, kTestNow - kDay), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<double> recall = estimated_recall(c.schedule, kNow);
+    const std::optional<double> recall = estimated_recall(c.schedule, kTestNow);
     ASSERT_EQ(recall.has_value(), c.expected.has_value());
     if (recall) {
       EXPECT_NEAR(*recall, *c.expected, 1e-5);
@@ -158,16 +160,16 @@ TEST(EstimatedRecall, SaturatesTheAgeOfAReviewAtTheClockLimits) {
 class AttemptSummaryScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    record("card:1", G::CertainlyKnow, F::Good, kNow + 60);
-    record("card:1", G::ProbablyKnow, F::Again, kNow);
-    record("card:1", G::DontKnow, F::Good, kNow);
-    record("card:1", G::CertainlyKnow, F::Again, kNow);
-    record("card:1", G::NotAnswered, F::Hard, kNow - 60);
-    record("card:1:reverse", G::ProbablyDontKnow, F::Easy, kNow);
-    record("card:1:reverse", G::CertainlyKnow, F::Hard, kNow);
-    record("fnv1a64:00000000000000aa", G::ProbablyKnow, F::Again, kNow + 5);
-    for (int i = 0; i < 7; ++i) record("card:3", G::DontKnow, i % 3 == 0 ? F::Again : F::Good, kNow + i);
-    record("card:99", G::CertainlyKnow, F::Again, kNow);
+    record("card:1", G::CertainlyKnow, F::Good, kTestNow + 60);
+    record("card:1", G::ProbablyKnow, F::Again, kTestNow);
+    record("card:1", G::DontKnow, F::Good, kTestNow);
+    record("card:1", G::CertainlyKnow, F::Again, kTestNow);
+    record("card:1", G::NotAnswered, F::Hard, kTestNow - 60);
+    record("card:1:reverse", G::ProbablyDontKnow, F::Easy, kTestNow);
+    record("card:1:reverse", G::CertainlyKnow, F::Hard, kTestNow);
+    record("fnv1a64:00000000000000aa", G::ProbablyKnow, F::Again, kTestNow + 5);
+    for (int i = 0; i < 7; ++i) record("card:3", G::DontKnow, i % 3 == 0 ? F::Again : F::Good, kTestNow + i);
+    record("card:99", G::CertainlyKnow, F::Again, kTestNow);
   }
 
   void record(std::string_view key, G guess, F feedback, std::int64_t at) {
@@ -196,7 +198,7 @@ TEST_F(AttemptSummaryScanTest, GivesEveryKeyWhatReadingItsOwnHistoryGives) {
     EXPECT_EQ(scanned, per_item_reading(keys, rule));
   }
   // Answers count in time order, same-second ones in the order given: the newest guessed answer of card:1 is
-  // the success at kNow + 60, though it was stored first.
+  // the success at kTestNow + 60, though it was stored first.
   const AttemptSummariesByKey scanned =
       expect_ok(load_attempt_summaries(store_, keys, CalibrationRecallRule::Lenient));
   EXPECT_EQ(scanned.at("card:1"), (AttemptSummary{5, 2, 2, 5, 2, 2, 1, false}));
@@ -220,7 +222,7 @@ TEST_F(AttemptSummaryScanTest, AGeneratedStoreGivesWhatReadingEachHistoryGives) 
   };
   {
     auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
-    std::int64_t at = kNow;
+    std::int64_t at = kTestNow;
     for (int answer = 0; answer < 3000; ++answer) {
       if (answer == 1000) at -= 2 * kDay;  // the clock set back
       at += next(3);                       // ties within one second

@@ -11,7 +11,7 @@ namespace {
 using test::clock_before_epoch;
 using test::expect_ok;
 using test::fixed_clock;
-using test::kT0;
+using test::kTestNow;
 using test::text_of;
 
 class CardStatesTest : public ::testing::Test, protected test::StoreOnFile {
@@ -26,26 +26,26 @@ class CardStatesTest : public ::testing::Test, protected test::StoreOnFile {
 };
 
 TEST_F(CardStatesTest, FlagOnOffOnKeepsOneRowAndReopensIt) {
-  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kT0)));
-  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kT0)));
+  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kTestNow)));
+  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kTestNow)));
   EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|NULL"});
   EXPECT_EQ(expect_ok(list_flagged_card_keys(store_)), DatumKeySet{"card:1"});
 
-  expect_ok(set_card_flagged(store_, "card:1", false, fixed_clock(kT0 + 5)));
-  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|" + std::to_string(kT0 + 5)});
+  expect_ok(set_card_flagged(store_, "card:1", false, fixed_clock(kTestNow + 5)));
+  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|" + std::to_string(kTestNow + 5)});
   EXPECT_TRUE(expect_ok(list_flagged_card_keys(store_)).empty());
 
   // Ending again changes nothing: only a row in force is ended.
-  expect_ok(set_card_flagged(store_, "card:1", false, fixed_clock(kT0 + 9)));
-  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|" + std::to_string(kT0 + 5)});
+  expect_ok(set_card_flagged(store_, "card:1", false, fixed_clock(kTestNow + 9)));
+  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|" + std::to_string(kTestNow + 5)});
 
-  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kT0)));
+  expect_ok(set_card_flagged(store_, "card:1", true, fixed_clock(kTestNow)));
   EXPECT_EQ(rows(), std::vector<std::string>{"card:1|flag|NULL"});
 }
 
 TEST_F(CardStatesTest, EndingAStateThatWasNeverStartedSucceedsAndWritesNothing) {
-  expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kT0)));
-  expect_ok(clear_card_deferral(store_, "card:1", fixed_clock(kT0)));
+  expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kTestNow)));
+  expect_ok(clear_card_deferral(store_, "card:1", fixed_clock(kTestNow)));
   EXPECT_TRUE(rows().empty());
 }
 
@@ -59,7 +59,7 @@ TEST_F(CardStatesTest, ForwardAndReverseCardsCarryTheirOwnStates) {
 TEST_F(CardStatesTest, AClockBeforeTheEpochFailsEveryEndingBeforeAnythingIsWritten) {
   expect_ok(set_card_flagged(store_, "a", true));
   expect_ok(set_card_suspended(store_, "a", true));
-  expect_ok(defer_card_until(store_, "a", kT0 * 2));
+  expect_ok(defer_card_until(store_, "a", kTestNow * 2));
   const auto before = rows();
   const std::vector<std::string> keys = {"a"};
   const Result<void, ReviewStoreError> results[] = {
@@ -76,25 +76,25 @@ TEST_F(CardStatesTest, AClockBeforeTheEpochFailsEveryEndingBeforeAnythingIsWritt
 }
 
 TEST_F(CardStatesTest, DeferralIsInForceStrictlyBeforeItsEnd) {
-  expect_ok(defer_card_until(store_, "card:1", kT0 + 86400));
-  EXPECT_EQ(expect_ok(list_deferred_card_keys(store_, kT0)), DatumKeySet{"card:1"});
-  EXPECT_EQ(expect_ok(list_deferred_card_keys(store_, kT0 + 86399)), DatumKeySet{"card:1"});
-  EXPECT_TRUE(expect_ok(list_deferred_card_keys(store_, kT0 + 86400)).empty());
+  expect_ok(defer_card_until(store_, "card:1", kTestNow + 86400));
+  EXPECT_EQ(expect_ok(list_deferred_card_keys(store_, kTestNow)), DatumKeySet{"card:1"});
+  EXPECT_EQ(expect_ok(list_deferred_card_keys(store_, kTestNow + 86399)), DatumKeySet{"card:1"});
+  EXPECT_TRUE(expect_ok(list_deferred_card_keys(store_, kTestNow + 86400)).empty());
 
   // A second deferral replaces the first in the same row, even one ending in the past.
-  expect_ok(defer_card_until(store_, "card:1", kT0 - 10));
-  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|deferred|" + std::to_string(kT0 - 10)});
-  EXPECT_TRUE(expect_ok(list_deferred_card_keys(store_, kT0)).empty());
+  expect_ok(defer_card_until(store_, "card:1", kTestNow - 10));
+  EXPECT_EQ(rows(), std::vector<std::string>{"card:1|deferred|" + std::to_string(kTestNow - 10)});
+  EXPECT_TRUE(expect_ok(list_deferred_card_keys(store_, kTestNow)).empty());
 }
 
 TEST_F(CardStatesTest, ClearingEndsOnlyADeferralStillInForce) {
-  expect_ok(defer_card_until(store_, "live", kT0 + 100));
-  expect_ok(defer_card_until(store_, "expired", kT0 - 100));
-  expect_ok(clear_card_deferral(store_, "live", fixed_clock(kT0)));
-  expect_ok(clear_card_deferral(store_, "expired", fixed_clock(kT0)));
-  EXPECT_EQ(rows(), (std::vector<std::string>{"expired|deferred|" + std::to_string(kT0 - 100),
-                                              "live|deferred|" + std::to_string(kT0)}));
-  EXPECT_EQ(expect_ok(purge_ended_card_states(store_, kT0)), 2u);
+  expect_ok(defer_card_until(store_, "live", kTestNow + 100));
+  expect_ok(defer_card_until(store_, "expired", kTestNow - 100));
+  expect_ok(clear_card_deferral(store_, "live", fixed_clock(kTestNow)));
+  expect_ok(clear_card_deferral(store_, "expired", fixed_clock(kTestNow)));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"expired|deferred|" + std::to_string(kTestNow - 100),
+                                              "live|deferred|" + std::to_string(kTestNow)}));
+  EXPECT_EQ(expect_ok(purge_ended_card_states(store_, kTestNow)), 2u);
   EXPECT_TRUE(rows().empty());
 }
 
@@ -102,19 +102,19 @@ TEST_F(CardStatesTest, PurgeDeletesEndedRowsOnly) {
   raw_.exec(
       "INSERT INTO card_states VALUES "
       "('defer-later', 'deferred', " +
-      std::to_string(kT0 + 1) +
+      std::to_string(kTestNow + 1) +
       "), "
       "('defer-now', 'deferred', " +
-      std::to_string(kT0) +
+      std::to_string(kTestNow) +
       "), "
       "('unflagged-future', 'flag', " +
-      std::to_string(kT0 + 1000) +
+      std::to_string(kTestNow + 1000) +
       "), "
       "('unsuspended', 'suspended', 5), "
       "('suspended', 'suspended', NULL), "
       "('flagged', 'flag', NULL)");
-  EXPECT_EQ(expect_ok(purge_ended_card_states(store_, kT0)), 3u);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"defer-later|deferred|" + std::to_string(kT0 + 1),
+  EXPECT_EQ(expect_ok(purge_ended_card_states(store_, kTestNow)), 3u);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"defer-later|deferred|" + std::to_string(kTestNow + 1),
                                               "flagged|flag|NULL", "suspended|suspended|NULL"}));
 }
 
@@ -122,8 +122,9 @@ TEST_F(CardStatesTest, BulkEndingStampsEveryRowInForceWithOneTime) {
   expect_ok(set_card_suspended(store_, "a", true));
   expect_ok(set_card_suspended(store_, "c", true));
   const std::vector<std::string> keys = {"a", "b", "c"};
-  expect_ok(set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, false, fixed_clock(kT0)));
-  const std::string end = std::to_string(kT0);
+  expect_ok(
+      set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, false, fixed_clock(kTestNow)));
+  const std::string end = std::to_string(kTestNow);
   EXPECT_EQ(rows(), (std::vector<std::string>{"a|suspended|" + end, "c|suspended|" + end}));
 
   expect_ok(set_indefinite_card_state_for_keys(store_, keys, kCardStateFlag, true));
@@ -142,7 +143,8 @@ TEST_F(CardStatesTest, BulkChangeRefusedForOneKeyChangesNoKey) {
   for (const bool on : {false, true}) {
     SCOPED_TRACE(on);
     const std::vector<std::string> keys = {on ? "new" : "a", long_key, "c"};
-    auto result = set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, on, fixed_clock(kT0));
+    auto result =
+        set_indefinite_card_state_for_keys(store_, keys, kCardStateSuspended, on, fixed_clock(kTestNow));
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().is<ReviewStoreError::Sqlite>()) << text_of(result.error());
     EXPECT_EQ(rows(), before);

@@ -12,7 +12,7 @@ namespace {
 
 using test::card;
 using test::expect_ok;
-using test::kT0;
+using test::kTestNow;
 using test::text_of;
 
 // A valid schedule row of `key`; `overrides` replace whole columns: "memory_state = 'learning'" and so on.
@@ -41,7 +41,7 @@ TEST_F(ConsistencyCheckTest, EmptyDatabaseAndEmptyDeckPass) { EXPECT_EQ(check_fa
 
 TEST_F(ConsistencyCheckTest, RowsOfRemovedCardsAndOfReverseCardsPass) {
   for (const char* key : {"card:1:reverse", "card:99", "fnv1a64:0123456789abcdef"}) {
-    expect_ok(record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Again, kT0));
+    expect_ok(record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Again, kTestNow));
     raw_.exec(std::string("INSERT INTO card_states VALUES ('") + key +
               "', 'flag', NULL);"
               "INSERT INTO card_first_seen VALUES ('" +
@@ -155,10 +155,10 @@ TEST_F(ConsistencyCheckTest, TheCheckTalliesTheAnswersAReadOfTheirOwnWould) {
   const std::string answered[] = {"card:1", "card:2:reverse", "card:99"};
   for (int i = 0; i < 30; ++i) {
     expect_ok(record_review(store_, answered[i % 3], static_cast<PromptGuess>(i % 5),
-                            static_cast<RecallFeedback>(1 + i % 4), kT0 + 60 * i));
+                            static_cast<RecallFeedback>(1 + i % 4), kTestNow + 60 * i));
   }
-  expect_ok(record_review(store_, "card:2", PromptGuess::DontKnow, RecallFeedback::Good, kT0 + 3600));
-  expect_ok(record_review(store_, "card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again, kT0));
+  expect_ok(record_review(store_, "card:2", PromptGuess::DontKnow, RecallFeedback::Good, kTestNow + 3600));
+  expect_ok(record_review(store_, "card:2", PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
   AnswerTallyScan tallies(keys);
   ASSERT_TRUE(check_review_store(store_, {}, {.answer_keys = &tallies.key_index(), .answers = &tallies}));
   for (const CalibrationRecallRule rule : {CalibrationRecallRule::Strict, CalibrationRecallRule::Lenient}) {

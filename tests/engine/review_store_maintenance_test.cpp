@@ -14,7 +14,7 @@ namespace {
 
 using test::expect_ok;
 using test::fixed_clock;
-using test::kT0;
+using test::kTestNow;
 using test::text_of;
 
 using Keys = std::vector<std::string>;
@@ -22,7 +22,7 @@ using Keys = std::vector<std::string>;
 class MaintenanceTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   std::int64_t answer(std::string_view key) {
-    return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, kT0)).id;
+    return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow)).id;
   }
   // Every key-bearing row, "table:key", sorted.
   Keys key_rows() {
@@ -37,7 +37,7 @@ class MaintenanceTest : public ::testing::Test, protected test::StoreOnFile {
   void give_full_history(const std::string& key) {
     answer(key);
     expect_ok(set_card_flagged(store_, key, true));
-    expect_ok(record_first_seen_batch(store_, DatumKeySet{key}, kT0));
+    expect_ok(record_first_seen_batch(store_, DatumKeySet{key}, kTestNow));
   }
 };
 
@@ -46,14 +46,15 @@ class MaintenanceTest : public ::testing::Test, protected test::StoreOnFile {
 TEST_F(MaintenanceTest, ScrubWithEveryKeyActiveDeletesOnlyEndedStatesLoneBatchesAndEmptyPasses) {
   give_full_history("card:1");
   expect_ok(set_card_suspended(store_, "card:1", true));
-  expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kT0)));
+  expect_ok(set_card_suspended(store_, "card:1", false, fixed_clock(kTestNow)));
   expect_ok(defer_card_until(store_, "card:1", 1000));             // ran out long ago
-  expect_ok(defer_card_until(store_, "card:1:reverse", kT0 * 2));  // still in force
-  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));
-  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));  // a batch without reversals
-  expect_ok(insert_review_pass(store_, NewReviewPass{kT0, kT0, true, false, 0, 0, 0, {}}));
-  const std::int64_t kept_pass =
-      expect_ok(insert_review_pass(store_, NewReviewPass{kT0, kT0, true, false, 1, 1, 1, {{1, 1, false}}}));
+  expect_ok(defer_card_until(store_, "card:1:reverse", kTestNow * 2));  // still in force
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kTestNow)));
+  expect_ok(
+      record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kTestNow)));  // a batch without reversals
+  expect_ok(insert_review_pass(store_, NewReviewPass{kTestNow, kTestNow, true, false, 0, 0, 0, {}}));
+  const std::int64_t kept_pass = expect_ok(
+      insert_review_pass(store_, NewReviewPass{kTestNow, kTestNow, true, false, 1, 1, 1, {{1, 1, false}}}));
 
   const auto counts = expect_ok(
       scrub_review_database(store_, DatumKeySet{"card:1", "card:1:reverse"}, DatumKeySet{"card:1"}));
@@ -70,10 +71,15 @@ TEST_F(MaintenanceTest, ScrubDeletesAPassHoldingOneRemovedAnswerWithAllItsItems)
   const std::int64_t removed = answer("card:gone");
   const std::int64_t kept_1 = answer("card:1");
   const std::int64_t kept_2 = answer("card:2");
-  expect_ok(insert_review_pass(
-      store_,
-      NewReviewPass{
-          kT0, kT0, true, false, 3, 3, 3, {{kept_1, 1, false}, {removed, 2, false}, {kept_2, 3, false}}}));
+  expect_ok(insert_review_pass(store_,
+                               NewReviewPass{kTestNow,
+                                             kTestNow,
+                                             true,
+                                             false,
+                                             3,
+                                             3,
+                                             3,
+                                             {{kept_1, 1, false}, {removed, 2, false}, {kept_2, 3, false}}}));
   const DatumKeySet active = {"card:1", "card:2"};
   const auto counts = expect_ok(scrub_review_database(store_, active, active));
   EXPECT_EQ(
@@ -87,7 +93,7 @@ TEST_F(MaintenanceTest, ScrubOfARemovedReversalKeepsTheForwardCardOnly) {
   give_full_history("card:1");
   give_full_history("card:1:reverse");
   give_full_history("card:2");
-  expect_ok(record_bulk_reversal(store_, Keys{"card:1", "card:2"}, fixed_clock(kT0)));
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1", "card:2"}, fixed_clock(kTestNow)));
   expect_ok(set_card_reversal(store_, "card:3", true));
   // card:1 stays in the deck without its reverse card; card:2 and card:3 left the deck.
   const auto counts = expect_ok(scrub_review_database(store_, DatumKeySet{"card:1"}, DatumKeySet{"card:1"}));
@@ -253,7 +259,7 @@ TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
   expect_ok(set_card_flagged(store_, "card:7:reverse", true));
   expect_ok(set_card_suspended(store_, "card:21:reverse", true));
   expect_ok(set_card_suspended(store_, "card:22:reverse:reverse", true));
-  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:+3", "card:", "Card:9"}, kT0));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:+3", "card:", "Card:9"}, kTestNow));
   expect_ok(set_card_reversal(store_, "card:03", true));
   expect_ok(set_card_reversal(store_, "fnv1a64:0123456789abcdef", true));
   raw_.exec(
@@ -265,7 +271,7 @@ TEST_F(MaintenanceTest, ReferencedCardIdsAreTheCardKeysOfEveryTable) {
 }
 
 TEST_F(MaintenanceTest, KeyIsReferencedByARowInAnyTable) {
-  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:1"}, kT0));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"card:1"}, kTestNow));
   // Without the legacy table, the tables that exist are asked all the same.
   EXPECT_TRUE(expect_ok(is_datum_key_referenced(store_, "card:1")));
   EXPECT_FALSE(expect_ok(is_datum_key_referenced(store_, "card:2")));
@@ -283,7 +289,7 @@ TEST_F(MaintenanceTest, KeysWithAPrefixAreListedFromEveryTable) {
   answer("fnv1a64:a");
   expect_ok(set_card_flagged(store_, "fnv1a64:b:reverse", true));
   expect_ok(
-      record_first_seen_batch(store_, DatumKeySet{"fnv1a64:c", "fnv1a63:x", "fnv1a64;", "card:1"}, kT0));
+      record_first_seen_batch(store_, DatumKeySet{"fnv1a64:c", "fnv1a63:x", "fnv1a64;", "card:1"}, kTestNow));
   raw_.exec(
       "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
       "INSERT INTO legacy_card_reversal_exclusions VALUES ('fnv1a64:d'), ('FNV1A64:e')");
@@ -296,7 +302,7 @@ TEST_F(MaintenanceTest, RenameMovesEveryRowOfTheKeyButNotItsReverseKey) {
   const std::string old_key = "fnv1a64:0123456789abcdef";
   for (int i = 0; i < 4; ++i) answer(old_key);
   expect_ok(set_card_suspended(store_, old_key, true));
-  expect_ok(record_first_seen_batch(store_, DatumKeySet{old_key}, kT0));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{old_key}, kTestNow));
   expect_ok(set_card_reversal(store_, old_key, true));
   answer(old_key + ":reverse");
 
@@ -335,7 +341,7 @@ TEST_F(MaintenanceTest, BatchedRenamesApplyThePairsThatAskingKeyByKeyWouldApply)
   answer("c2");
   answer("k2");  // the new key already has history: nothing moves
   expect_ok(set_card_reversal(store_, "c4", true));
-  expect_ok(record_first_seen_batch(store_, DatumKeySet{"c5", "c7"}, kT0));
+  expect_ok(record_first_seen_batch(store_, DatumKeySet{"c5", "c7"}, kTestNow));
   answer("c1:reverse");
   raw_.exec(
       "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"

@@ -4,6 +4,7 @@
 #include "engine/review_store.h"
 #include "engine/review_store_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -13,7 +14,7 @@ using test::RawDb;
 using test::TempDir;
 using test::text_of;
 
-constexpr std::int64_t kT0 = 1700000000;
+using test::kTestNow;
 
 class ReviewStoreMigrationTest : public ::testing::Test {
  protected:
@@ -59,10 +60,10 @@ void fill_older_database(const std::filesystem::path& path, int version) {
 
 TEST_F(ReviewStoreMigrationTest, EveryOlderVersionOpensAtVersion14WithItsDataCarriedOver) {
   ReviewStore reference = expect_ok(open_in_memory_review_store());
-  for (const auto& [key, grade, at] : {std::tuple{"card:1", RecallFeedback::Good, kT0},
-                                       std::tuple{"card:1", RecallFeedback::Good, kT0 + 600},
-                                       std::tuple{"card:1", RecallFeedback::Good, kT0 + 259800},
-                                       std::tuple{"card:2", RecallFeedback::Again, kT0}}) {
+  for (const auto& [key, grade, at] : {std::tuple{"card:1", RecallFeedback::Good, kTestNow},
+                                       std::tuple{"card:1", RecallFeedback::Good, kTestNow + 600},
+                                       std::tuple{"card:1", RecallFeedback::Good, kTestNow + 259800},
+                                       std::tuple{"card:2", RecallFeedback::Again, kTestNow}}) {
     expect_ok(record_review(reference, key, PromptGuess::ProbablyKnow, grade, at));
   }
   const auto expected_card_1 = expect_ok(load_card_schedule(reference, "card:1"));

@@ -11,10 +11,9 @@
 #include "engine/review_store_fixtures.h"
 #include "platform/clock.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin::test {
-
-inline constexpr std::int64_t kT0 = 1700000000;
 
 inline FixedClock fixed_clock(std::int64_t now) { return FixedClock(now); }
 

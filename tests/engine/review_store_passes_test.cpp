@@ -8,12 +8,12 @@ namespace brelin {
 namespace {
 
 using test::expect_ok;
-using test::kT0;
+using test::kTestNow;
 using test::text_of;
 
 class ReviewPassesTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
-  std::int64_t answer(std::string_view key, std::int64_t at = kT0) {
+  std::int64_t answer(std::string_view key, std::int64_t at = kTestNow) {
     return expect_ok(record_review(store_, key, PromptGuess::NotAnswered, RecallFeedback::Good, at)).id;
   }
   static NewReviewPass pass_started_at(std::int64_t started_at, std::vector<ReviewPassItem> items = {}) {
@@ -26,10 +26,12 @@ class ReviewPassesTest : public ::testing::Test, protected test::StoreOnFile {
 
 TEST_F(ReviewPassesTest, PassWithARepeatIsStoredInAnswerOrder) {
   const std::int64_t first = answer("card:1");
-  const std::int64_t repeat = answer("card:1", kT0 + 60);
+  const std::int64_t repeat = answer("card:1", kTestNow + 60);
   const std::int64_t third = answer("card:2");
-  const NewReviewPass pass{kT0, kT0 + 120, false, true,
-                           5,   6,         2,     {{first, 1, false}, {repeat, 2, true}, {third, 3, false}}};
+  const NewReviewPass pass{kTestNow, kTestNow + 120,
+                           false,    true,
+                           5,        6,
+                           2,        {{first, 1, false}, {repeat, 2, true}, {third, 3, false}}};
   const std::int64_t id = expect_ok(insert_review_pass(store_, pass));
 
   EXPECT_EQ(
@@ -37,7 +39,8 @@ TEST_F(ReviewPassesTest, PassWithARepeatIsStoredInAnswerOrder) {
                   "|| ',' || ended_early || ',' || initial_questions || ',' || total_questions || ',' || "
                   "unique_cards_reviewed FROM review_passes WHERE id = " +
                   std::to_string(id)),
-      std::vector<std::string>{std::to_string(kT0) + "," + std::to_string(kT0 + 120) + ",0,1,5,6,2"});
+      std::vector<std::string>{std::to_string(kTestNow) + "," + std::to_string(kTestNow + 120) +
+                               ",0,1,5,6,2"});
   EXPECT_EQ(
       raw_.column("SELECT review_event_id || ',' || position || ',' || was_repeat FROM review_pass_items "
                   "WHERE pass_id = " +
@@ -45,7 +48,7 @@ TEST_F(ReviewPassesTest, PassWithARepeatIsStoredInAnswerOrder) {
       (std::vector<std::string>{std::to_string(first) + ",1,0", std::to_string(repeat) + ",2,1",
                                 std::to_string(third) + ",3,0"}));
   EXPECT_EQ(expect_ok(load_review_passes_touching_keys(store_, DatumKeySet{"card:2"})),
-            (std::vector<ReviewPass>{{kT0, kT0 + 120, false, true, 5, 6, 2}}));
+            (std::vector<ReviewPass>{{kTestNow, kTestNow + 120, false, true, 5, 6, 2}}));
 }
 
 TEST_F(ReviewPassesTest, RefusedPassLeavesNothingBehind) {
@@ -55,14 +58,14 @@ TEST_F(ReviewPassesTest, RefusedPassLeavesNothingBehind) {
     NewReviewPass pass;
   };
   const Case cases[] = {
-      {"more unique cards than questions", {kT0, kT0, true, false, 1, 1, 2, {{event, 1, false}}}},
-      {"finished before started", {kT0, kT0 - 1, true, false, 1, 1, 1, {{event, 1, false}}}},
-      {"negative counter", {kT0, kT0, true, false, -1, 1, 1, {}}},
+      {"more unique cards than questions", {kTestNow, kTestNow, true, false, 1, 1, 2, {{event, 1, false}}}},
+      {"finished before started", {kTestNow, kTestNow - 1, true, false, 1, 1, 1, {{event, 1, false}}}},
+      {"negative counter", {kTestNow, kTestNow, true, false, -1, 1, 1, {}}},
       {"item naming a missing answer",
-       {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {event + 99, 2, false}}}},
+       {kTestNow, kTestNow, true, false, 2, 2, 2, {{event, 1, false}, {event + 99, 2, false}}}},
       {"two items at one position",
-       {kT0, kT0, true, false, 2, 2, 2, {{event, 1, false}, {answer("k"), 1, false}}}},
-      {"position 0", {kT0, kT0, true, false, 1, 1, 1, {{event, 0, false}}}},
+       {kTestNow, kTestNow, true, false, 2, 2, 2, {{event, 1, false}, {answer("k"), 1, false}}}},
+      {"position 0", {kTestNow, kTestNow, true, false, 1, 1, 1, {{event, 0, false}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +79,7 @@ TEST_F(ReviewPassesTest, RefusedPassLeavesNothingBehind) {
 }
 
 TEST_F(ReviewPassesTest, PassWithoutItemsIsALonePassRow) {
-  EXPECT_GT(expect_ok(insert_review_pass(store_, pass_started_at(kT0))), 0);
+  EXPECT_GT(expect_ok(insert_review_pass(store_, pass_started_at(kTestNow))), 0);
   EXPECT_EQ(pass_rows(), 1);
   EXPECT_EQ(item_rows(), 0);
 }
@@ -103,7 +106,7 @@ TEST_F(ReviewPassesTest, ReadReturnsThePassesTouchingTheKeysByStartThenId) {
 
 TEST_F(ReviewPassesTest, PassesWithTheSameStartComeInIdOrder) {
   const std::int64_t first = answer("k");
-  const std::int64_t second = answer("k", kT0 + 1);
+  const std::int64_t second = answer("k", kTestNow + 1);
   expect_ok(insert_review_pass(store_, NewReviewPass{100, 200, true, false, 1, 1, 1, {{first, 1, false}}}));
   expect_ok(insert_review_pass(store_, NewReviewPass{100, 150, false, false, 1, 1, 1, {{second, 1, false}}}));
   const auto passes = expect_ok(load_review_passes_touching_keys(store_, DatumKeySet{"k"}));

@@ -11,7 +11,7 @@ namespace {
 using test::clock_before_epoch;
 using test::expect_ok;
 using test::fixed_clock;
-using test::kT0;
+using test::kTestNow;
 using test::text_of;
 
 using Keys = std::vector<std::string>;
@@ -29,8 +29,8 @@ class ReversalsTest : public ::testing::Test, protected test::StoreOnFile {
 
 TEST_F(ReversalsTest, ManualReversalSurvivesABulkBatchAndItsUndo) {
   expect_ok(set_card_reversal(store_, "card:1", true));
-  expect_ok(record_bulk_reversal(store_, Keys{"card:1", "card:2"}, fixed_clock(kT0)));
-  const std::string t0 = std::to_string(kT0);
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1", "card:2"}, fixed_clock(kTestNow)));
+  const std::string t0 = std::to_string(kTestNow);
   EXPECT_EQ(reversal_rows(), (Keys{"card:1|manual|NULL|NULL", "card:2|bulk|1|" + t0}));
   EXPECT_EQ(expect_ok(count_last_bulk_batch_reversals(store_)), 1);
 
@@ -40,10 +40,10 @@ TEST_F(ReversalsTest, ManualReversalSurvivesABulkBatchAndItsUndo) {
 }
 
 TEST_F(ReversalsTest, UndoWalksBackThroughTheBatchesThatStillHaveRows) {
-  expect_ok(record_bulk_reversal(store_, Keys{"a", "b"}, fixed_clock(kT0)));
-  expect_ok(record_bulk_reversal(store_, Keys{"c", "d", "e"}, fixed_clock(kT0 + 1)));
+  expect_ok(record_bulk_reversal(store_, Keys{"a", "b"}, fixed_clock(kTestNow)));
+  expect_ok(record_bulk_reversal(store_, Keys{"c", "d", "e"}, fixed_clock(kTestNow + 1)));
   // Every key already reversed: a third batch row, but no reversal names it.
-  expect_ok(record_bulk_reversal(store_, Keys{"a", "c"}, fixed_clock(kT0 + 2)));
+  expect_ok(record_bulk_reversal(store_, Keys{"a", "c"}, fixed_clock(kTestNow + 2)));
   EXPECT_EQ(batch_rows(), 3);
 
   EXPECT_EQ(expect_ok(count_last_bulk_batch_reversals(store_)), 3);
@@ -70,14 +70,15 @@ TEST_F(ReversalsTest, BulkReversalWritesNothingForAnEmptyListABadClockOrARefused
   // A key refused after the batch row was written (too long for the connection's limit) takes the batch with
   // it.
   sqlite3_limit(store_.db().handle(), SQLITE_LIMIT_LENGTH, 100);
-  ASSERT_FALSE(record_bulk_reversal(store_, Keys{"a", std::string(200, 'x')}, fixed_clock(kT0)));
+  ASSERT_FALSE(record_bulk_reversal(store_, Keys{"a", std::string(200, 'x')}, fixed_clock(kTestNow)));
   EXPECT_EQ(batch_rows(), 0);
   EXPECT_TRUE(reversal_rows().empty());
 }
 
 TEST_F(ReversalsTest, RemovingAndAddingAgainGivesAManualRowAndKeepsTheReverseHistory) {
-  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kT0)));
-  expect_ok(record_review(store_, "card:1:reverse", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
+  expect_ok(record_bulk_reversal(store_, Keys{"card:1"}, fixed_clock(kTestNow)));
+  expect_ok(
+      record_review(store_, "card:1:reverse", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
   const auto schedule = expect_ok(load_card_schedule(store_, "card:1:reverse"));
 
   expect_ok(set_card_reversal(store_, "card:1", false));
@@ -106,11 +107,11 @@ TEST_F(ReversalsTest, KeyListsChangeInOneTransaction) {
 }
 
 TEST_F(ReversalsTest, FirstSeenBatchRecordsOnlyNewKeysAndKeepsOldTimes) {
-  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a"}, kT0)), 1u);
-  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a", "b", "c"}, kT0 + 50)), 2u);
-  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{}, kT0 + 60)), 0u);
+  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a"}, kTestNow)), 1u);
+  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a", "b", "c"}, kTestNow + 50)), 2u);
+  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{}, kTestNow + 60)), 0u);
   EXPECT_EQ(expect_ok(load_first_seen_times(store_, DatumKeySet{"a", "c", "missing"})),
-            (FirstSeenTimes{{"a", kT0}, {"c", kT0 + 50}}));
+            (FirstSeenTimes{{"a", kTestNow}, {"c", kTestNow + 50}}));
   EXPECT_TRUE(expect_ok(load_first_seen_times(store_, DatumKeySet{})).empty());
 }
 
@@ -118,16 +119,16 @@ TEST_F(ReversalsTest, FirstSeenBatchRecordsOnlyNewKeysAndKeepsOldTimes) {
 TEST_F(ReversalsTest, FirstSeenKeysKeepQuotesBackslashesControlAndWideCharacters) {
   const DatumKeySet keys{"say \"hi\"", "back\\slash", "tab\tand\nline", "bell\x01",
                          "\u00fcber",  "[a,b]",       "\\u0041"};
-  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, keys, kT0)), keys.size());
+  EXPECT_EQ(expect_ok(record_first_seen_batch(store_, keys, kTestNow)), keys.size());
   FirstSeenTimes expected;
-  for (const std::string& key : keys) expected.emplace(key, kT0);
+  for (const std::string& key : keys) expected.emplace(key, kTestNow);
   EXPECT_EQ(expect_ok(load_first_seen_times(store_, keys)), expected);
 }
 
 TEST_F(ReversalsTest, FirstSeenBatchNestsInACallersTransactionAndRollsBackAlone) {
   {
     auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
-    EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a"}, kT0)), 1u);
+    EXPECT_EQ(expect_ok(record_first_seen_batch(store_, DatumKeySet{"a"}, kTestNow)), 1u);
     EXPECT_TRUE(store_.db().in_transaction()) << "the savepoint must not end the caller's transaction";
     expect_ok(transaction.commit());
   }
@@ -135,7 +136,7 @@ TEST_F(ReversalsTest, FirstSeenBatchNestsInACallersTransactionAndRollsBackAlone)
   DatumKeySet batch{std::string(200, 'x')};
   for (int i = 0; i < 20; ++i) batch.insert("k" + std::to_string(i));
   sqlite3_limit(store_.db().handle(), SQLITE_LIMIT_LENGTH, 100);
-  auto refused = record_first_seen_batch(store_, batch, kT0);
+  auto refused = record_first_seen_batch(store_, batch, kTestNow);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(refused.error().is<ReviewStoreError::Sqlite>());
   EXPECT_FALSE(store_.db().in_transaction());

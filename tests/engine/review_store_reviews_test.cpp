@@ -7,6 +7,7 @@
 #include "engine/review_store.h"
 #include "engine/review_store_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -16,7 +17,7 @@ using test::RawDb;
 using test::TempDir;
 using test::text_of;
 
-constexpr std::int64_t kT0 = 1700000000;
+using test::kTestNow;
 
 CardSchedule replayed(std::string key,
                       std::initializer_list<std::pair<RecallFeedback, std::int64_t>> answers) {
@@ -35,20 +36,20 @@ class RecordReviewTest : public ::testing::Test {
 
 TEST_F(RecordReviewTest, FirstAnswerStoresTheEventAndTheScheduleOfOneStep) {
   const ReviewEvent event =
-      expect_ok(record_review(store_, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kT0));
-  EXPECT_EQ(event, (ReviewEvent{1, "card:1", kT0, PromptGuess::ProbablyKnow, RecallFeedback::Good}));
+      expect_ok(record_review(store_, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
+  EXPECT_EQ(event, (ReviewEvent{1, "card:1", kTestNow, PromptGuess::ProbablyKnow, RecallFeedback::Good}));
   EXPECT_EQ(expect_ok(load_review_history(store_, "card:1")), std::vector<ReviewEvent>{event});
   const auto schedule = expect_ok(load_card_schedule(store_, "card:1"));
-  EXPECT_EQ(schedule, replayed("card:1", {{RecallFeedback::Good, kT0}}));
-  EXPECT_EQ(schedule->due_at_unix_seconds, kT0 + 600);
+  EXPECT_EQ(schedule, replayed("card:1", {{RecallFeedback::Good, kTestNow}}));
+  EXPECT_EQ(schedule->due_at_unix_seconds, kTestNow + 600);
 }
 
 TEST_F(RecordReviewTest, ScheduleAfterSeveralAnswersRoundTripsThroughTheTable) {
   // Reaches Review, Relearning and fuzzed intervals, so every column carries a non-trivial value.
-  const std::pair<RecallFeedback, std::int64_t> answers[] = {{RecallFeedback::Good, kT0},
-                                                             {RecallFeedback::Good, kT0 + 600},
-                                                             {RecallFeedback::Good, kT0 + 259800},
-                                                             {RecallFeedback::Again, kT0 + 1123800}};
+  const std::pair<RecallFeedback, std::int64_t> answers[] = {{RecallFeedback::Good, kTestNow},
+                                                             {RecallFeedback::Good, kTestNow + 600},
+                                                             {RecallFeedback::Good, kTestNow + 259800},
+                                                             {RecallFeedback::Again, kTestNow + 1123800}};
   for (const auto& [grade, at] : answers) {
     expect_ok(record_review(store_, "card:1", PromptGuess::DontKnow, grade, at));
   }
@@ -59,33 +60,34 @@ TEST_F(RecordReviewTest, ScheduleAfterSeveralAnswersRoundTripsThroughTheTable) {
 
 TEST_F(RecordReviewTest, TwoAnswersInTheSameSecondAreBothStoredInIdOrder) {
   const auto first =
-      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kT0));
+      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kTestNow));
   const auto second =
-      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Easy, kT0));
+      expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Easy, kTestNow));
   EXPECT_LT(first.id, second.id);
   EXPECT_EQ(expect_ok(load_review_history(store_, "k")), (std::vector<ReviewEvent>{first, second}));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
-            replayed("k", {{RecallFeedback::Again, kT0}, {RecallFeedback::Easy, kT0}}));
+            replayed("k", {{RecallFeedback::Again, kTestNow}, {RecallFeedback::Easy, kTestNow}}));
 }
 
 TEST_F(RecordReviewTest, AnswerDatedBeforeTheHistoryIsAppliedLastThenReplayedInTimeOrder) {
-  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 1000));
-  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kT0));
+  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow + 1000));
+  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Again, kTestNow));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
-            replayed("k", {{RecallFeedback::Good, kT0 + 1000}, {RecallFeedback::Again, kT0}}));
+            replayed("k", {{RecallFeedback::Good, kTestNow + 1000}, {RecallFeedback::Again, kTestNow}}));
 
-  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Hard, kT0 + 2000));
-  EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")), replayed("k", {{RecallFeedback::Again, kT0},
-                                                                       {RecallFeedback::Good, kT0 + 1000},
-                                                                       {RecallFeedback::Hard, kT0 + 2000}}));
+  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Hard, kTestNow + 2000));
+  EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
+            replayed("k", {{RecallFeedback::Again, kTestNow},
+                           {RecallFeedback::Good, kTestNow + 1000},
+                           {RecallFeedback::Hard, kTestNow + 2000}}));
 }
 
 TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistory) {
   auto other = expect_ok(open_review_store(db_path()));
-  expect_ok(record_review(other, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
-  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600));
+  expect_ok(record_review(other, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
+  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow + 600));
   EXPECT_EQ(expect_ok(load_card_schedule(other, "k")),
-            replayed("k", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}}));
+            replayed("k", {{RecallFeedback::Good, kTestNow}, {RecallFeedback::Good, kTestNow + 600}}));
 }
 
 TEST_F(RecordReviewTest, AnswerCommittedByAnotherWriterWhileWaitingForTheLockIsReplayed) {
@@ -97,14 +99,14 @@ TEST_F(RecordReviewTest, AnswerCommittedByAnotherWriterWhileWaitingForTheLockIsR
       "VALUES ('k', 1700000000, 0, 3);");
   std::optional<Result<ReviewEvent, ReviewStoreError>> recorded;
   std::thread recorder([&] {
-    recorded = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600);
+    recorded = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow + 600);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   other.exec("COMMIT;");
   recorder.join();
   expect_ok(std::move(*recorded));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")),
-            replayed("k", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}}));
+            replayed("k", {{RecallFeedback::Good, kTestNow}, {RecallFeedback::Good, kTestNow + 600}}));
 }
 
 TEST_F(RecordReviewTest, BadStoredAnswerOfTheKeyFailsBeforeAnythingIsWritten) {
@@ -134,7 +136,7 @@ TEST_F(RecordReviewTest, BadStoredAnswerOfTheKeyFailsBeforeAnythingIsWritten) {
         "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
         "VALUES ('" +
         key + "', 1, " + c.guess_and_grade + ")");
-    auto recorded = record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Good, kT0);
+    auto recorded = record_review(store_, key, PromptGuess::DontKnow, RecallFeedback::Good, kTestNow);
     ASSERT_FALSE(recorded);
     EXPECT_EQ(text_of(recorded.error()), c.expected_text);
     auto history = load_review_history(store_, key);
@@ -157,15 +159,15 @@ TEST_F(RecordReviewTest, FailedScheduleWriteTakesTheNewAnswerBackOut) {
       "last_reviewed_at_unix_seconds INTEGER, last_recall_feedback INTEGER, scheduler_algorithm TEXT NOT "
       "NULL, "
       "learning_step_index INTEGER);");
-  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
-  auto second = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kT0 + 600);
+  expect_ok(record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
+  auto second = record_review(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow + 600);
   ASSERT_FALSE(second);
   EXPECT_NE(text_of(second.error()).find("CHECK constraint failed"), std::string::npos)
       << text_of(second.error());
   EXPECT_EQ(raw.count("SELECT COUNT(*) FROM review_events"), 1);
   EXPECT_EQ(raw.count("SELECT repetitions FROM card_schedules"), 1);
   // The connection is usable afterwards.
-  expect_ok(record_review(store_, "other", PromptGuess::NotAnswered, RecallFeedback::Good, kT0));
+  expect_ok(record_review(store_, "other", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
 }
 
 TEST_F(RecordReviewTest, RecordNowUsesTheCurrentSecond) {
@@ -204,17 +206,17 @@ TEST_F(StoredScheduleTest, KeyWithoutARowHasNoSchedule) {
 }
 
 TEST_F(StoredScheduleTest, UpsertReplacesTheWholeRow) {
-  CardSchedule schedule = replayed("k", {{RecallFeedback::Good, kT0}});
+  CardSchedule schedule = replayed("k", {{RecallFeedback::Good, kTestNow}});
   expect_ok(upsert_card_schedule(store_, schedule));
-  schedule = replayed("k", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}});
+  schedule = replayed("k", {{RecallFeedback::Good, kTestNow}, {RecallFeedback::Good, kTestNow + 600}});
   expect_ok(upsert_card_schedule(store_, schedule));
   EXPECT_EQ(expect_ok(load_card_schedule(store_, "k")), schedule);
   EXPECT_EQ(RawDb(db_path()).count("SELECT COUNT(*) FROM card_schedules"), 1);
 }
 
 TEST_F(StoredScheduleTest, OneScanGivesWhatEachKeysOwnReadGivesAndPassesOtherRowsOver) {
-  const CardSchedule first = replayed("a", {{RecallFeedback::Good, kT0}});
-  const CardSchedule reverse = replayed("a:reverse", {{RecallFeedback::Again, kT0}});
+  const CardSchedule first = replayed("a", {{RecallFeedback::Good, kTestNow}});
+  const CardSchedule reverse = replayed("a:reverse", {{RecallFeedback::Again, kTestNow}});
   use_unchecked_schedule_table();  // so that a bad row can be stored
   expect_ok(upsert_card_schedule(store_, first));
   expect_ok(upsert_card_schedule(store_, reverse));
@@ -275,9 +277,9 @@ TEST_F(StoredScheduleTest, StoredValuesOutsideTheirTypesOrWordsAreErrors) {
 }
 
 TEST_F(StoredScheduleTest, ReplaceAllSchedulesLeavesExactlyTheGivenRows) {
-  expect_ok(upsert_card_schedule(store_, replayed("old", {{RecallFeedback::Good, kT0}})));
-  const std::vector<CardSchedule> schedules = {replayed("a", {{RecallFeedback::Easy, kT0}}),
-                                               replayed("b", {{RecallFeedback::Hard, kT0}})};
+  expect_ok(upsert_card_schedule(store_, replayed("old", {{RecallFeedback::Good, kTestNow}})));
+  const std::vector<CardSchedule> schedules = {replayed("a", {{RecallFeedback::Easy, kTestNow}}),
+                                               replayed("b", {{RecallFeedback::Hard, kTestNow}})};
   auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
   expect_ok(replace_all_card_schedules(store_, schedules));
   ASSERT_TRUE(transaction.commit());
@@ -288,18 +290,18 @@ TEST_F(StoredScheduleTest, ReplaceAllSchedulesLeavesExactlyTheGivenRows) {
 
 TEST(ReplayAllReviewHistoriesTest, OneSchedulePerKeyInByteOrderWithEventsInTimeThenIdOrder) {
   const std::vector<ReviewEvent> events = {
-      {4, "b", kT0 + 600, PromptGuess::NotAnswered, RecallFeedback::Good},
-      {3, "b", kT0, PromptGuess::NotAnswered, RecallFeedback::Good},
-      {2, "a:reverse", kT0, PromptGuess::NotAnswered, RecallFeedback::Easy},
-      {9, "a", kT0, PromptGuess::NotAnswered, RecallFeedback::Easy},
-      {7, "a", kT0, PromptGuess::NotAnswered, RecallFeedback::Again},
-      {1, "\xC3\xA9", kT0, PromptGuess::NotAnswered, RecallFeedback::Hard},
+      {4, "b", kTestNow + 600, PromptGuess::NotAnswered, RecallFeedback::Good},
+      {3, "b", kTestNow, PromptGuess::NotAnswered, RecallFeedback::Good},
+      {2, "a:reverse", kTestNow, PromptGuess::NotAnswered, RecallFeedback::Easy},
+      {9, "a", kTestNow, PromptGuess::NotAnswered, RecallFeedback::Easy},
+      {7, "a", kTestNow, PromptGuess::NotAnswered, RecallFeedback::Again},
+      {1, "\xC3\xA9", kTestNow, PromptGuess::NotAnswered, RecallFeedback::Hard},
   };
   const std::vector<CardSchedule> expected = {
-      replayed("a", {{RecallFeedback::Again, kT0}, {RecallFeedback::Easy, kT0}}),
-      replayed("a:reverse", {{RecallFeedback::Easy, kT0}}),
-      replayed("b", {{RecallFeedback::Good, kT0}, {RecallFeedback::Good, kT0 + 600}}),
-      replayed("\xC3\xA9", {{RecallFeedback::Hard, kT0}}),
+      replayed("a", {{RecallFeedback::Again, kTestNow}, {RecallFeedback::Easy, kTestNow}}),
+      replayed("a:reverse", {{RecallFeedback::Easy, kTestNow}}),
+      replayed("b", {{RecallFeedback::Good, kTestNow}, {RecallFeedback::Good, kTestNow + 600}}),
+      replayed("\xC3\xA9", {{RecallFeedback::Hard, kTestNow}}),
   };
   EXPECT_EQ(replay_all_review_histories(events), expected);
   EXPECT_TRUE(replay_all_review_histories({}).empty());

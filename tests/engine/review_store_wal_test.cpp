@@ -11,6 +11,7 @@
 #include "engine/review_store.h"
 #include "engine/review_store_fixtures.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
@@ -20,7 +21,7 @@ using test::expect_ok;
 using test::RawDb;
 using test::TempDir;
 
-constexpr std::int64_t kAt = 1'700'000'000;
+using test::kTestNow;
 
 bool any_side_file(const fs::path& db) {
   for (const auto& side : sqlite_side_files(db)) {
@@ -48,7 +49,7 @@ TEST_F(ReviewStoreWalTest, FileStoresKeepTheirAnswersInTheLogUntilTheLastCloseFo
     EXPECT_FALSE(store.write_ahead_log_unavailable());
     EXPECT_EQ(pragma_text(store, "SELECT journal_mode AS v FROM pragma_journal_mode"), "wal");
     EXPECT_EQ(pragma_text(store, "SELECT synchronous AS v FROM pragma_synchronous"), "2");  // FULL
-    expect_ok(record_review(store, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt));
+    expect_ok(record_review(store, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
     EXPECT_TRUE(fs::exists(fs::path(db_path()) += "-wal"));
     // A second connection, as a sync thread opens one, sees the answer and closes without ending the log.
     {
@@ -75,7 +76,7 @@ TEST_F(ReviewStoreWalTest, FolderWithoutSharedMemoryFallsBackToTheRollbackJourna
     EXPECT_TRUE(store.write_ahead_log_unavailable());
     EXPECT_EQ(pragma_text(store, "SELECT journal_mode AS v FROM pragma_journal_mode"), "delete");
     EXPECT_EQ(pragma_text(store, "SELECT synchronous AS v FROM pragma_synchronous"), "2");
-    expect_ok(record_review(store, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kAt));
+    expect_ok(record_review(store, "card:1", PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
   }
   EXPECT_FALSE(any_side_file(db_path()));
   auto reopened = expect_ok(open_review_store(db_path(), "unix-dotfile"));
@@ -89,7 +90,7 @@ TEST_F(ReviewStoreWalTest, AnswerRecordedJustBeforeAKillIsThereAfterReopening) {
   if (child == 0) {
     // Nothing of the test framework runs here: record, then die without closing anything.
     auto store = open_review_store(db_path());
-    if (store && record_review(*store, "card:7", PromptGuess::ProbablyKnow, RecallFeedback::Easy, kAt)) {
+    if (store && record_review(*store, "card:7", PromptGuess::ProbablyKnow, RecallFeedback::Easy, kTestNow)) {
       ::kill(::getpid(), SIGKILL);
     }
     ::_exit(3);

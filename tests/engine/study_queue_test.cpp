@@ -1,4 +1,5 @@
 #include "engine/study_queue.h"
+#include "test_support/test_time.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace brelin {
 namespace {
 
-constexpr std::int64_t kNow = 1'700'000'000;
+using test::kTestNow;
 
 std::vector<StudyItem> items(const std::vector<std::string>& keys) {
   std::vector<StudyItem> result;
@@ -49,24 +50,24 @@ std::vector<std::string> keys_of(const std::vector<StudyQueueEntry>& queue) {
 using Keys = std::vector<std::string>;
 
 TEST(BuildStudyQueue, EmptyWhenNothingIsDueOrNew) {
-  EXPECT_TRUE(build_study_queue({}, {}, kNow, 0, 10).empty());
+  EXPECT_TRUE(build_study_queue({}, {}, kTestNow, 0, 10).empty());
   CardSchedulesByKey schedules;
-  add(schedules, schedule("a", MemoryState::Review, kNow + 1));
-  add(schedules, schedule("b", MemoryState::Learning, kNow + 500));
-  EXPECT_TRUE(build_study_queue(items({"a", "b"}), schedules, kNow, 42, 0).empty());
+  add(schedules, schedule("a", MemoryState::Review, kTestNow + 1));
+  add(schedules, schedule("b", MemoryState::Learning, kTestNow + 500));
+  EXPECT_TRUE(build_study_queue(items({"a", "b"}), schedules, kTestNow, 42, 0).empty());
 }
 
 // Fixed orders from seed 0: new cards are one shuffle of the whole group; learning cards are windows of an
 // hour from each window's first due time (3700 - 100 = 3600 still belongs to the first window).
 TEST(BuildStudyQueue, FixedOrdersFromSeedZero) {
-  const auto fresh = build_study_queue(items({"a", "b", "c", "d", "e"}), {}, kNow, 0, 0);
+  const auto fresh = build_study_queue(items({"a", "b", "c", "d", "e"}), {}, kTestNow, 0, 0);
   EXPECT_EQ(keys_of(fresh), (Keys{"e", "b", "d", "c", "a"}));
 
   CardSchedulesByKey schedules;
   const std::pair<const char*, std::int64_t> due[] = {
       {"a", 100}, {"b", 200}, {"c", 3700}, {"d", 3701}, {"e", 9000}};
   for (const auto& [key, at] : due) add(schedules, schedule(key, MemoryState::Learning, at));
-  const auto learning = build_study_queue(items({"a", "b", "c", "d", "e"}), schedules, kNow, 0, 0);
+  const auto learning = build_study_queue(items({"a", "b", "c", "d", "e"}), schedules, kTestNow, 0, 0);
   EXPECT_EQ(keys_of(learning), (Keys{"c", "b", "a", "d", "e"}));
 }
 
@@ -80,9 +81,9 @@ TEST(BuildStudyQueue, EachGroupDrawsFromItsOwnSeed) {
     std::uint64_t minimum_cards;
     Keys order;
   } cases[] = {
-      {"learning", MemoryState::Learning, kNow - 500, 0, {"b", "a", "c", "e", "d"}},
-      {"review", MemoryState::Review, kNow - 500, 0, {"e", "a", "b", "d", "c"}},
-      {"ahead", MemoryState::Review, kNow + 1, 5, {"d", "a", "c", "e", "b"}},
+      {"learning", MemoryState::Learning, kTestNow - 500, 0, {"b", "a", "c", "e", "d"}},
+      {"review", MemoryState::Review, kTestNow - 500, 0, {"e", "a", "b", "d", "c"}},
+      {"ahead", MemoryState::Review, kTestNow + 1, 5, {"d", "a", "c", "e", "b"}},
   };
   const Keys keys = {"a", "b", "c", "d", "e"};
   for (const auto& row : cases) {
@@ -90,36 +91,36 @@ TEST(BuildStudyQueue, EachGroupDrawsFromItsOwnSeed) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
       add(schedules, schedule(keys[i], row.state, row.first_due + 100 * static_cast<std::int64_t>(i)));
     }
-    const auto queue = build_study_queue(items(keys), schedules, kNow, 0, row.minimum_cards);
+    const auto queue = build_study_queue(items(keys), schedules, kTestNow, 0, row.minimum_cards);
     EXPECT_EQ(keys_of(queue), row.order) << row.name;
   }
 }
 
 TEST(BuildStudyQueue, GroupsComeLearningReviewNewThenAheadOnlyForTheMinimum) {
   CardSchedulesByKey schedules;
-  add(schedules, schedule("review-hour-ago", MemoryState::Review, kNow - 3600));
-  add(schedules, schedule("relearning-now", MemoryState::Relearning, kNow));
-  add(schedules, schedule("ahead-1s", MemoryState::Review, kNow + 1));
+  add(schedules, schedule("review-hour-ago", MemoryState::Review, kTestNow - 3600));
+  add(schedules, schedule("relearning-now", MemoryState::Relearning, kTestNow));
+  add(schedules, schedule("ahead-1s", MemoryState::Review, kTestNow + 1));
   const auto candidates = items({"new", "review-hour-ago", "ahead-1s", "relearning-now"});
 
-  const auto queue = build_study_queue(candidates, schedules, kNow, 7, 0);
+  const auto queue = build_study_queue(candidates, schedules, kTestNow, 7, 0);
   EXPECT_EQ(keys_of(queue), (Keys{"relearning-now", "review-hour-ago", "new"}));
 
-  const auto topped = build_study_queue(candidates, schedules, kNow, 7, 4);
+  const auto topped = build_study_queue(candidates, schedules, kTestNow, 7, 4);
   EXPECT_EQ(keys_of(topped), (Keys{"relearning-now", "review-hour-ago", "new", "ahead-1s"}));
-  EXPECT_EQ(build_study_queue(candidates, schedules, kNow, 7, 100).size(), 4u);
+  EXPECT_EQ(build_study_queue(candidates, schedules, kTestNow, 7, 100).size(), 4u);
 }
 
 // The ready screen counts a pass without building it: the size must be the built queue's for every minimum.
 TEST(StudyQueueSize, IsTheBuiltQueuesSizeForEveryMinimum) {
   CardSchedulesByKey schedules;
-  add(schedules, schedule("review", MemoryState::Review, kNow - 3600));
-  add(schedules, schedule("learning", MemoryState::Learning, kNow));
-  add(schedules, schedule("ahead-1s", MemoryState::Review, kNow + 1));
-  add(schedules, schedule("ahead-day", MemoryState::Review, kNow + 86400));
+  add(schedules, schedule("review", MemoryState::Review, kTestNow - 3600));
+  add(schedules, schedule("learning", MemoryState::Learning, kTestNow));
+  add(schedules, schedule("ahead-1s", MemoryState::Review, kTestNow + 1));
+  add(schedules, schedule("ahead-day", MemoryState::Review, kTestNow + 86400));
   const auto candidates = items({"new", "review", "ahead-1s", "learning", "ahead-day"});
   for (std::uint64_t minimum = 0; minimum <= 7; ++minimum) {
-    const auto queue = build_study_queue(candidates, schedules, kNow, 3, minimum);
+    const auto queue = build_study_queue(candidates, schedules, kTestNow, 3, minimum);
     const auto ahead = std::count_if(queue.begin(), queue.end(), [](const auto& e) { return e.is_ahead; });
     const StudyQueueSize expected{queue.size(), static_cast<std::uint64_t>(ahead)};
     EXPECT_EQ(study_queue_size(3, 2, minimum), expected) << "minimum " << minimum;
@@ -131,12 +132,12 @@ TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
   CardSchedulesByKey schedules;
   const Keys keys = {"left-out", "r1", "new1", "l1", "r2", "a1", "new2", "r3", "a2", "l2"};
   for (int i = 1; i <= 3; ++i)
-    add(schedules, schedule("r" + std::to_string(i), MemoryState::Review, kNow - 900 * i));
-  add(schedules, schedule("l1", MemoryState::Learning, kNow - 60));
-  add(schedules, schedule("l2", MemoryState::Relearning, kNow - 7200));
-  add(schedules, schedule("a1", MemoryState::Review, kNow + 60));
-  add(schedules, schedule("a2", MemoryState::Review, kNow + 5000));
-  add(schedules, schedule("left-out", MemoryState::Review, kNow - 1));
+    add(schedules, schedule("r" + std::to_string(i), MemoryState::Review, kTestNow - 900 * i));
+  add(schedules, schedule("l1", MemoryState::Learning, kTestNow - 60));
+  add(schedules, schedule("l2", MemoryState::Relearning, kTestNow - 7200));
+  add(schedules, schedule("a1", MemoryState::Review, kTestNow + 60));
+  add(schedules, schedule("a2", MemoryState::Review, kTestNow + 5000));
+  add(schedules, schedule("left-out", MemoryState::Review, kTestNow - 1));
   const std::vector<StudyItem> deck = items(keys);
   std::vector<const CardSchedule*> schedule_at;
   for (const StudyItem& item : deck) {
@@ -149,9 +150,10 @@ TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
   for (std::uint64_t seed : {0ULL, 7ULL, 123456789ULL}) {
     for (std::uint64_t minimum : {0ULL, 8ULL, 20ULL}) {
       std::vector<std::size_t> expected;
-      for (const StudyQueueEntry& entry : build_study_queue(candidate_items, schedules, kNow, seed, minimum))
+      for (const StudyQueueEntry& entry :
+           build_study_queue(candidate_items, schedules, kTestNow, seed, minimum))
         expected.push_back(candidates[entry.item_index]);
-      EXPECT_EQ(order_study_queue(schedule_at, candidates, kNow, seed, minimum), expected)
+      EXPECT_EQ(order_study_queue(schedule_at, candidates, kTestNow, seed, minimum), expected)
           << "seed " << seed << ", minimum " << minimum;
     }
   }
@@ -159,17 +161,17 @@ TEST(OrderStudyQueue, IsTheBuiltQueueAsPositionsOfTheItems) {
 
 TEST(BuildStudyQueue, EntriesCarryTheirScheduleAndFlags) {
   CardSchedulesByKey schedules;
-  add(schedules, schedule("due", MemoryState::Review, kNow));
-  add(schedules, schedule("ahead", MemoryState::Learning, kNow + 60));
-  const auto queue = build_study_queue(items({"ahead", "new", "due"}), schedules, kNow, 1, 3);
+  add(schedules, schedule("due", MemoryState::Review, kTestNow));
+  add(schedules, schedule("ahead", MemoryState::Learning, kTestNow + 60));
+  const auto queue = build_study_queue(items({"ahead", "new", "due"}), schedules, kTestNow, 1, 3);
   ASSERT_EQ(queue.size(), 3u);
 
   StudyQueueEntry due;
   due.datum_key = "due";
   due.item_index = 2;
-  due.due_at_unix_seconds = kNow;
+  due.due_at_unix_seconds = kTestNow;
   due.interval_seconds = 600;
-  due.last_reviewed_at_unix_seconds = kNow - 600;
+  due.last_reviewed_at_unix_seconds = kTestNow - 600;
   due.last_recall_feedback = RecallFeedback::Hard;
   due.is_due = true;
   EXPECT_EQ(queue[0], due);
@@ -183,8 +185,8 @@ TEST(BuildStudyQueue, EntriesCarryTheirScheduleAndFlags) {
   StudyQueueEntry ahead = due;
   ahead.datum_key = "ahead";
   ahead.item_index = 0;
-  ahead.due_at_unix_seconds = kNow + 60;
-  ahead.last_reviewed_at_unix_seconds = kNow - 540;
+  ahead.due_at_unix_seconds = kTestNow + 60;
+  ahead.last_reviewed_at_unix_seconds = kTestNow - 540;
   ahead.is_due = false;
   ahead.is_ahead = true;
   EXPECT_EQ(queue[2], ahead);
@@ -197,20 +199,20 @@ TEST(BuildStudyQueue, AheadCardsAreChosenByTheShuffle) {
   std::vector<std::string> keys;
   for (int i = 0; i < 3; ++i) {
     keys.push_back("due" + std::to_string(i));
-    add(schedules, schedule(keys.back(), MemoryState::Review, kNow - 10 * i));
+    add(schedules, schedule(keys.back(), MemoryState::Review, kTestNow - 10 * i));
   }
   for (int i = 0; i < 5; ++i) {
     keys.push_back("ahead" + std::to_string(i));
-    add(schedules, schedule(keys.back(), MemoryState::Review, kNow + 1000 * (i + 1)));
+    add(schedules, schedule(keys.back(), MemoryState::Review, kTestNow + 1000 * (i + 1)));
   }
   const auto candidates = items(keys);
   int nearest_two_only = 0;
   for (std::uint64_t seed = 0; seed < 8; ++seed) {
-    const auto queue = build_study_queue(candidates, schedules, kNow, seed, 5);
+    const auto queue = build_study_queue(candidates, schedules, kTestNow, seed, 5);
     ASSERT_EQ(queue.size(), 5u);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(queue[i].is_ahead);
     EXPECT_TRUE(queue[3].is_ahead && queue[4].is_ahead);
-    const auto all = build_study_queue(candidates, schedules, kNow, seed, 8);
+    const auto all = build_study_queue(candidates, schedules, kTestNow, seed, 8);
     EXPECT_EQ(queue[3], all[3]);
     EXPECT_EQ(queue[4], all[4]);
     const std::set<std::string> chosen = {queue[3].datum_key, queue[4].datum_key};
@@ -224,13 +226,13 @@ TEST(BuildStudyQueue, SameInputsSameQueueAndSeedsReorder) {
   std::vector<std::string> keys;
   for (int i = 0; i < 40; ++i) {
     keys.push_back("card:" + std::to_string(i));
-    if (i % 4 == 1) add(schedules, schedule(keys.back(), MemoryState::Review, kNow - 100 * i));
-    if (i % 4 == 2) add(schedules, schedule(keys.back(), MemoryState::Learning, kNow - 50 * i));
+    if (i % 4 == 1) add(schedules, schedule(keys.back(), MemoryState::Review, kTestNow - 100 * i));
+    if (i % 4 == 2) add(schedules, schedule(keys.back(), MemoryState::Learning, kTestNow - 50 * i));
   }
   const auto candidates = items(keys);
-  const auto first = build_study_queue(candidates, schedules, kNow, 123456789, 0);
-  EXPECT_EQ(first, build_study_queue(candidates, schedules, kNow, 123456789, 0));
-  EXPECT_NE(keys_of(first), keys_of(build_study_queue(candidates, schedules, kNow, 987654321, 0)));
+  const auto first = build_study_queue(candidates, schedules, kTestNow, 123456789, 0);
+  EXPECT_EQ(first, build_study_queue(candidates, schedules, kTestNow, 123456789, 0));
+  EXPECT_NE(keys_of(first), keys_of(build_study_queue(candidates, schedules, kTestNow, 987654321, 0)));
   EXPECT_EQ(first.size(), 40u);
 }
 

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "exams/learning_dashboard_model.h"
+#include "test_support/test_time.h"
 
 namespace brelin::test {
 
 // A fixed "now" well inside the 64-bit range: 2023-11-14 22:13:20 UTC.
-inline constexpr std::int64_t kDashboardNow = 1'700'000'000;
 inline constexpr std::int64_t kDay = 86400;
 
-// One answer `age` seconds before kDashboardNow.
+// One answer `age` seconds before kTestNow.
 inline AnswerMark answer_aged(std::int64_t age, RecallFeedback feedback,
                               PromptGuess guess = PromptGuess::NotAnswered) {
-  return {kDashboardNow - age, guess, feedback};
+  return {kTestNow - age, guess, feedback};
 }
 
 inline CardSchedule review_schedule(std::string key, double stability_days, std::int64_t last_review_age,
@@ -26,18 +26,18 @@ inline CardSchedule review_schedule(std::string key, double stability_days, std:
   CardSchedule schedule;
   schedule.datum_key = std::move(key);
   schedule.memory_state = MemoryState::Review;
-  schedule.due_at_unix_seconds = kDashboardNow + 10 * kDay;
+  schedule.due_at_unix_seconds = kTestNow + 10 * kDay;
   schedule.stability_days = stability_days;
   schedule.interval_seconds = 10 * kDay;
   schedule.lapses = lapses;
-  schedule.last_reviewed_at_unix_seconds = kDashboardNow - last_review_age;
+  schedule.last_reviewed_at_unix_seconds = kTestNow - last_review_age;
   return schedule;
 }
 
 inline ReviewPass pass_aged(std::int64_t start_age, std::int64_t seconds, std::int64_t questions,
                             std::int64_t unique_cards) {
   ReviewPass pass;
-  pass.started_at = kDashboardNow - start_age;
+  pass.started_at = kTestNow - start_age;
   pass.finished_at = pass.started_at + seconds;
   pass.total_questions = questions;
   pass.initial_questions = unique_cards;
@@ -54,7 +54,7 @@ inline LearningDashboardInput standard_items(std::size_t count) {
 
 inline LearningDashboardModel dashboard_of(const LearningDashboardInput& input,
                                            CalibrationRecallRule rule = CalibrationRecallRule::Lenient) {
-  return build_learning_dashboard_model(input, rule, kDashboardNow);
+  return build_learning_dashboard_model(input, rule, kTestNow);
 }
 
 }  // namespace brelin::test

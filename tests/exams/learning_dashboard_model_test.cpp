@@ -45,7 +45,7 @@ TEST(LearningDashboardWindows, EveryWindowCountsByAgeAtItsBoundaries) {
     input.schedules["card:1"] = review_schedule("card:1", 10, c.age);
     input.histories["card:1"] = {answer_aged(c.age, F::Good)};
     input.review_passes = {pass_aged(c.age, 60, 1, 1)};
-    input.first_seen_times["card:1"] = kDashboardNow - c.age;
+    input.first_seen_times["card:1"] = kTestNow - c.age;
     const LearningDashboardModel model = dashboard_of(input);
     const DashboardAnswerCounts& counts = model.overall.answer_counts;
     EXPECT_EQ(counts.answers_last_7_days, c.last_7_days ? 1U : 0U);
@@ -77,13 +77,13 @@ TEST(LearningDashboardWindows, AFoldMovedToALaterTimeEqualsOneMadeThen) {
                                                i % 3 == 0 ? G::CertainlyKnow : G::DontKnow));
   }
   DashboardAnswerFold kept =
-      fold_answer_histories(input.items, input.histories, CalibrationRecallRule::Strict, kDashboardNow);
-  EXPECT_FALSE(kept.move_to(kDashboardNow - 1));
+      fold_answer_histories(input.items, input.histories, CalibrationRecallRule::Strict, kTestNow);
+  EXPECT_FALSE(kept.move_to(kTestNow - 1));
   for (const std::int64_t later : {std::int64_t{0}, kDay / 2, 2 * kDay, 9 * kDay, 35 * kDay}) {
     SCOPED_TRACE(later);
-    ASSERT_TRUE(kept.move_to(kDashboardNow + later));
-    const DashboardAnswerFold made = fold_answer_histories(
-        input.items, input.histories, CalibrationRecallRule::Strict, kDashboardNow + later);
+    ASSERT_TRUE(kept.move_to(kTestNow + later));
+    const DashboardAnswerFold made =
+        fold_answer_histories(input.items, input.histories, CalibrationRecallRule::Strict, kTestNow + later);
     EXPECT_EQ(build_learning_dashboard_model(input, kept), build_learning_dashboard_model(input, made));
   }
 }
@@ -95,7 +95,7 @@ TEST(LearningDashboardWindows, DueCountsAreCumulativeAndNewCardsAreDueNow) {
   for (std::size_t i = 0; i < std::size(due_in); ++i) {
     const std::string key = "card:" + std::to_string(i + 1);
     input.schedules[key] = review_schedule(key, 10, kDay);
-    input.schedules[key].due_at_unix_seconds = kDashboardNow + due_in[i];
+    input.schedules[key].due_at_unix_seconds = kTestNow + due_in[i];
   }
   const DashboardGroupStats all = dashboard_of(input).overall;
   EXPECT_EQ(all.due_now, 2U);
@@ -248,7 +248,7 @@ TEST(LearningDashboardRecall, BucketsOnlyActiveCards) {
 TEST(LearningDashboardGroups, ASuspendedCardCountsInStatesAnswersAndCalibrationOnly) {
   LearningDashboardInput input = standard_items(1);
   input.schedules["card:1"] = review_schedule("card:1", 10, kDay);
-  input.schedules["card:1"].due_at_unix_seconds = kDashboardNow - 1;
+  input.schedules["card:1"].due_at_unix_seconds = kTestNow - 1;
   input.histories["card:1"] = {answer_aged(kDay, F::Good, G::ProbablyKnow)};
   input.suspended_keys = {"card:1"};
   input.deferred_keys = {"card:1"};
@@ -407,11 +407,11 @@ TEST(LearningDashboardDeck, DistinctValuesCloseTogetherOrFarApart) {
 TEST(LearningDashboardDeck, FirstSeenTimesCountEveryStandardCardOnce) {
   LearningDashboardInput input = standard_items(4);
   input.items.push_back({"card:1:reverse", true});
-  input.first_seen_times = {{"card:1", kDashboardNow},
-                            {"card:2", kDashboardNow - 20 * kDay},
-                            {"card:3", kDashboardNow - 8 * kDay},
-                            {"card:1:reverse", kDashboardNow},
-                            {"card:9", kDashboardNow}};
+  input.first_seen_times = {{"card:1", kTestNow},
+                            {"card:2", kTestNow - 20 * kDay},
+                            {"card:3", kTestNow - 8 * kDay},
+                            {"card:1:reverse", kTestNow},
+                            {"card:9", kTestNow}};
   input.schedules["card:2"] = review_schedule("card:2", 10, kDay);
   input.schedules["card:3"] = review_schedule("card:3", 10, kDay);
   input.schedules["card:3"].memory_state = MemoryState::New;

@@ -21,7 +21,7 @@ CardSchedule schedule_of(std::string key, MemoryState state, double stability, s
   CardSchedule schedule = review_schedule(std::move(key), stability, last_review_age, lapses);
   schedule.memory_state = state;
   schedule.interval_seconds = interval_seconds;
-  schedule.due_at_unix_seconds = kDashboardNow + due_in;
+  schedule.due_at_unix_seconds = kTestNow + due_in;
   return schedule;
 }
 
@@ -63,9 +63,9 @@ LearningDashboardInput fixture_deck() {
   };
   input.review_passes = {pass_aged(10 * kDay, 900, 4, 4), pass_aged(2 * kDay, 600, 6, 5),
                          pass_aged(3 * kHour, 300, 3, 3)};
-  input.first_seen_times = {{"card:1", kDashboardNow - 30 * kDay}, {"card:2", kDashboardNow - 30 * kDay},
-                            {"card:3", kDashboardNow - 90 * kDay}, {"card:4", kDashboardNow - kDay},
-                            {"card:5", kDashboardNow - 10 * kDay}, {"card:6", kDashboardNow - 30 * kDay}};
+  input.first_seen_times = {{"card:1", kTestNow - 30 * kDay}, {"card:2", kTestNow - 30 * kDay},
+                            {"card:3", kTestNow - 90 * kDay}, {"card:4", kTestNow - kDay},
+                            {"card:5", kTestNow - 10 * kDay}, {"card:6", kTestNow - 30 * kDay}};
   return input;
 }
 

@@ -14,13 +14,14 @@
 #include "exams/report_files.h"
 #include "platform/file_ops.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 
 namespace brelin {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kNow = 1'700'000'000;  // 2023-11-14 22:13 UTC
+using test::kTestNow;
 constexpr long kLongestProcessId = 4194304;   // the kernel's largest pid_max
 constexpr std::size_t kNameMax = 255;
 
@@ -32,15 +33,15 @@ struct DerivedName {
 // Every name derived from the deck at `deck` (a path in `folder`), as the program makes them.
 std::vector<DerivedName> derived_names(const fs::path& folder, const fs::path& deck) {
   const fs::path review_db = review_db_path_for_deck(deck);
-  const ReportFile report = build_exam_report(Language::English, deck, review_db, kNow, kNow, "",
+  const ReportFile report = build_exam_report(Language::English, deck, review_db, kTestNow, kTestNow, "",
                                               FixedProgramLocation(folder / "brelin"));
   std::vector<DerivedName> names = {
       {"deck backup", numbered_backup_path(deck, folder, 999999).filename().string()},
       {"review database backup", review_db_backup_path(review_db, folder).filename().string()},
       {"automatic full-deck backup", automatic_backup_file_name(deck, deck.string())},
-      {"export", default_export_file_name(deck, kNow)},
-      {"export with history", default_export_with_history_file_name(deck, kNow)},
-      {"full-deck backup", unique_backup_file_name(deck, folder, kNow).stem().string() + "-10000.zip"},
+      {"export", default_export_file_name(deck, kTestNow)},
+      {"export with history", default_export_with_history_file_name(deck, kTestNow)},
+      {"full-deck backup", unique_backup_file_name(deck, folder, kTestNow).stem().string() + "-10000.zip"},
       {"report", report.name_stem + "-" + report.stamp + "-10000.txt"},
   };
   for (const fs::path& target : {deck, review_db, fs::path(folder / names[0].name)}) {
@@ -82,7 +83,7 @@ TEST(LongDeckNames, OrdinaryNamesAreUnchanged) {
   const std::string stem(200, 'd');
   EXPECT_EQ(numbered_backup_path(deck, dir.path(), 42).filename(), "000042-" + stem + ".brelin-deck");
   EXPECT_EQ(temporary_file_path(deck, 812, 3).filename(), "." + stem + ".brelin-deck.812.3.tmp");
-  EXPECT_EQ(default_export_file_name(deck, kNow), stem + "-2023-11-14-22-13.zip");
+  EXPECT_EQ(default_export_file_name(deck, kTestNow), stem + "-2023-11-14-22-13.zip");
   EXPECT_EQ(review_db_path_for_deck(deck).filename(), stem + ".reviews.sqlite3");
   EXPECT_TRUE(review_db_backup_path(review_db_path_for_deck(deck), dir.path())
                   .filename()
@@ -94,8 +95,9 @@ TEST(LongDeckNames, OrdinaryNamesAreUnchanged) {
 TEST(LongDeckNames, ReportsOfALongDeckAreSavedTwiceInAMinute) {
   test::TempDir dir;
   const fs::path deck = dir / (std::string(243, 'r') + ".brelin-deck");
-  const ReportFile report = build_exam_report(Language::English, deck, review_db_path_for_deck(deck), kNow,
-                                              kNow, "summary", FixedProgramLocation(dir / "brelin"));
+  const ReportFile report =
+      build_exam_report(Language::English, deck, review_db_path_for_deck(deck), kTestNow, kTestNow, "summary",
+                        FixedProgramLocation(dir / "brelin"));
   auto first = save_new_report_file(report);
   ASSERT_TRUE(first) << report_file_error_text(first.error());
   auto second = save_new_report_file(report);

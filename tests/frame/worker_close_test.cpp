@@ -20,6 +20,7 @@
 #include "sync/fake_sync_server.h"
 #include "test_support/modal_dialogs.h"
 #include "test_support/temp_dir.h"
+#include "test_support/test_time.h"
 #include "ui/post_to_gui.h"
 
 namespace brelin::test {
@@ -152,7 +153,7 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileASyncDownloadRuns) {
                                                                .bearer_token = SecretText("token-1"),
                                                                .owner_identity = "@me@example.org",
                                                                .current_deck_uuid = std::nullopt,
-                                                               .now = 1'700'000'000,
+                                                               .now = kTestNow,
                                                                .owner_study_history = true,
                                                                .language = Language::English,
                                                                .services = {}});
