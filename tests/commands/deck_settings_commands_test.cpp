@@ -113,6 +113,26 @@ TEST_F(SettingsDialogFlowTest, SwitchingSyncOffIsStored) {
   EXPECT_EQ(stored().sync_server_url, std::nullopt);
 }
 
+// A new server, the default one or none ends the login, and the Sync menu says so at once.
+TEST_F(SettingsDialogFlowTest, TheSyncMenuFollowsTheLoginTheServerFieldKeepsOrEnds) {
+  for (const auto& [url, logged_in] : {std::pair{"https://sync.example.org/", true}, std::pair{"OFF", false},
+                                       std::pair{"", false}, std::pair{"https://other.example.org/", false}}) {
+    SCOPED_TRACE(url);
+    write_settings(kSettings);
+    ASSERT_TRUE(save_sync_login(settings_, "https://sync.example.org/", "@me@example.org", SecretText("token-1"),
+                                Language::English));
+    open_cell(1);
+    ui_.answer_options({.edit = [url](OptionsFields& fields) {
+      fields.sync_server_url = url;
+      fields.device_name = "desk";  // a change, so that the options are saved
+    }});
+    run(MenuCommandKind::Options);
+    ASSERT_TRUE(screen_.texts);
+    EXPECT_EQ(screen_.texts->login,
+              (logged_in ? SyncLoginItem{"Log &Out", true} : SyncLoginItem{"&Log In...", false}));
+  }
+}
+
 TEST_F(SettingsDialogFlowTest, TwoLineFieldsAreRefusedAndNothingIsWritten) {
   write_settings(kSettings);
   open_cell(1);

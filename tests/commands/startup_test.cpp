@@ -89,6 +89,36 @@ TEST_F(StartupFlowTest, TheOpeningLeavesTheSelectionToTheFirstDrawWhichTakesTheS
   EXPECT_EQ(screen_.drawn()->ready->selected_row, 0u);
 }
 
+// The saved view decides the first selection: its top row, or nothing when it shows no card.
+TEST_F(StartupFlowTest, TheFirstDrawSelectsTheSavedViewsTopRowOrNothing) {
+  struct Case {
+    const char* name;
+    std::string_view deck;
+    std::string_view ini;
+    std::optional<std::string> key;
+  };
+  constexpr std::string_view kDuplicatedPrompt = "Q2\n---\nB\n===\nQ1\n---\nA\n===\nQ1\n---\nC\n";
+  const Case cases[] = {
+      {"an empty deck", "", "[state]\nready_card_sort = prompt-text\n", std::nullopt},
+      {"a filter that shows no card", kTwoCards, "[state]\nready_card_filter = flagged\n", std::nullopt},
+      {"a filter that hides the first card", kDuplicatedPrompt, "[state]\nready_card_filter = duplicate-prompts\n",
+       "card:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("decks/deck.brelin-deck", c.deck);
+    std::filesystem::remove(dir_ / "decks/deck.reviews.sqlite3");
+    dir_.write("brelin.ini", c.ini);
+    auto state = start_with_check_ahead();
+    ASSERT_TRUE(state);
+    const AppStateCell cell = make_app_state_cell(std::move(*state));
+    refresh_ready_screen_keeping_selection_shown(cell, screen_);
+    EXPECT_EQ(cell->borrow()->selected_item_key, c.key);
+    ASSERT_TRUE(screen_.drawn() && screen_.drawn()->ready);
+    EXPECT_EQ(screen_.drawn()->ready->selected_row, c.key ? std::optional<std::size_t>(0) : std::nullopt);
+  }
+}
+
 TEST_F(StartupFlowTest, AMissingLastDeckOpensTheDefaultDeckAndTheStatusNamesTheMissingOne) {
   const auto gone = dir_ / "decks/gone.brelin-deck";
   dir_.write("brelin.ini", "[state]\nlast_open_deck = " + gone.string() + "\n");
