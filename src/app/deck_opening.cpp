@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/opening_check.h"
 #include "app/status_text.h"
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
@@ -59,8 +60,8 @@ bool every_card_has_an_id(std::span<const Datum> cards) {
   return std::all_of(cards.begin(), cards.end(), [](const Datum& card) { return card.id.has_value(); });
 }
 
-bool deck_may_need_rewrite(const Deck& deck, const DatumKeySet& legacy) {
-  return !deck.has_metadata_header || !every_card_has_an_id(deck.datums) || !legacy.empty();
+bool deck_may_need_rewrite(const Deck& deck, std::span<const Datum> cards, const DatumKeySet& legacy) {
+  return !deck.has_metadata_header || !every_card_has_an_id(cards) || !legacy.empty();
 }
 
 // The keys the database holds, when a card lacks an id: one walk over every key serves both the ids in use
@@ -126,55 +127,6 @@ std::vector<std::string> collect_non_reversible_card_keys(std::span<const Datum>
   return keys;
 }
 
-DatumKeySet collect_deck_card_keys(std::span<const Datum> cards) {
-  DatumKeySet keys;
-  keys.reserve(cards.size());
-  for (const Datum& card : cards) keys.insert(datum_key_for(card));
-  return keys;
-}
-
-// The answers the check read, folded for the statistics of the deck's study items, and the answers' change
-// marker from before the check: the card list's statistics and the dashboard without a second read of every
-// answer. The same for the stored schedules of those keys.
-struct CheckedAnswers {
-  std::shared_ptr<DashboardAnswerFold> fold;
-  SqliteTableChangeMarker marker;
-  CardSchedulesByKey schedules;
-  SqliteTableChangeMarker schedules_marker;
-};
-
-// The items build_study_items gives for `cards` with `reversed_keys`, as the dashboard sees them, in order.
-std::vector<DashboardItem> study_item_keys(std::span<const Datum> cards, const DatumKeySet& reversed_keys) {
-  std::vector<DashboardItem> items;
-  items.reserve(cards.size());
-  for (const Datum& card : cards) {
-    items.push_back({datum_key_for(card), false});
-    if (!card.non_reversible && reversed_keys.contains(items.back().key))
-      items.push_back({reverse_datum_key(items.back().key), true});
-  }
-  return items;
-}
-
-// A fold over the deck's study items at the clock's time (0 before 1970) under the options' recall rule,
-// when the reversed keys and a trusted marker can be read; none otherwise (the readers then read the
-// answers themselves).
-std::optional<CheckedAnswers> start_answer_fold(std::span<const Datum> cards, ReviewStore& store,
-                                                CalibrationRecallRule rule, const Clock& clock) {
-  if (store.db().in_transaction()) return std::nullopt;
-  auto marker = store.db().table_change_marker("review_events");
-  if (!marker) return std::nullopt;
-  auto schedules_marker = store.db().table_change_marker("card_schedules");
-  if (!schedules_marker) return std::nullopt;
-  auto reversed = list_reversed_card_keys(store);
-  if (!reversed) return std::nullopt;
-  const auto now = read_clock_unix_seconds(clock);
-  return CheckedAnswers{std::make_shared<DashboardAnswerFold>(study_item_keys(cards, *reversed), rule,
-                                                              now ? now->unix_seconds : 0),
-                        *marker,
-                        {},
-                        *schedules_marker};
-}
-
 // Moves the history of each card's content key, when `stored` holds it, to the card's key.
 Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const Datum> cards,
                                                                  const DatumKeySet& stored,
@@ -193,33 +145,29 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
 }
 
 // Steps 11 to 17: the database brought in line with the opened deck. `stored_keys` are the keys read for the
-// new ids, if any were.
+// new ids, if any were. The check's reads come from `ahead` when it read them for the database as it is.
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
                                                           const std::optional<DatumKeySet>& stored_keys,
                                                           bool had_legacy_exclusions, const Clock& clock,
-                                                          CalibrationRecallRule rule,
-                                                          std::optional<CheckedAnswers>& answers) {
+                                                          CalibrationRecallRule rule, CheckAhead* ahead,
+                                                          OpeningCheckReads& reads) {
   auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store)
                            : migrate_content_keys_to_card_ids(cards, store);
   if (!moved) return fail(std::move(moved).error());
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
-  answers = start_answer_fold(cards, store, rule, clock);
-  DatumKeySet unseen_keys = collect_deck_card_keys(cards);
-  if (auto checked = check_review_store(store, cards,
-                                        {.answer_keys = answers ? &answers->fold->keys() : nullptr,
-                                         .answers = answers ? answers->fold.get() : nullptr,
-                                         .schedules = answers ? &answers->schedules : nullptr,
-                                         .without_first_seen = &unseen_keys});
-      !checked)
+  if (auto taken = ahead != nullptr ? ahead->take(store) : std::nullopt) {
+    reads = std::move(*taken);
+  } else if (auto checked = run_opening_check(store, cards, rule, clock, reads); !checked) {
     return checked;
+  }
   // A clock before 1970 skips the purge and the first-seen records; its error is dropped.
   if (const auto now = read_clock_unix_seconds(clock)) {
     if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
       return fail(std::move(purged).error());
     }
-    if (auto seen = record_first_seen_batch(store, unseen_keys, now->unix_seconds); !seen) {
+    if (auto seen = record_first_seen_batch(store, reads.unseen_keys, now->unix_seconds); !seen) {
       return fail(std::move(seen).error());
     }
   }
@@ -277,21 +225,34 @@ struct OpenedFiles {
   std::optional<CheckedAnswers> answers;
 };
 
+// The check read ahead while the opening waits for the database's quick check, when there is one and the
+// cards already have their ids (giving ids changes the cards the reading uses).
+std::optional<CheckAhead> start_check_ahead(const OpeningContext& context, std::span<const Datum> cards,
+                                            const SettingsSection& options, const AppServices& services,
+                                            const StartedQuickCheck* started_check) {
+  if (started_check == nullptr || !every_card_has_an_id(cards)) return std::nullopt;
+  return std::optional<CheckAhead>(std::in_place, context.review_db_path, cards,
+                                   options.calibration_recall_rule, *services.clock);
+}
+
 // Steps 4 to 17.
 Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck deck,
                                                   const std::filesystem::path& backup_dir,
                                                   const SettingsSection& options, const AppServices& services,
                                                   StartedQuickCheck* started_check) {
+  std::vector<Datum> cards = std::move(deck.datums);
+  std::optional<CheckAhead> ahead = start_check_ahead(context, cards, options, services, started_check);
   auto store = open_review_store(context.review_db_path, {}, started_check);
   if (!store) return fail(database_error_text(context, store.error()));
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
-  const bool may_need_rewrite = deck_may_need_rewrite(deck, *legacy);
+  const bool may_need_rewrite = deck_may_need_rewrite(deck, cards, *legacy);
+  // Legacy exclusions change cards the reading ahead uses.
+  if (!legacy->empty()) ahead.reset();
   // An opening with nothing to move reads the answers and their key index once each; a large cache would
   // keep a copy of both for the rest of the start. open_deck makes it large again once the reads are done.
   if (!may_need_rewrite) set_page_cache_size(*store, PageCacheSize::Small);
-  std::vector<Datum> cards = std::move(deck.datums);
   DeckHeader header = std::move(static_cast<DeckHeader&>(deck));
   bool changed = false;
   if (may_need_rewrite) {
@@ -315,13 +276,14 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     }
     context.deck_rewritten = true;
   }
-  std::optional<CheckedAnswers> answers;
+  OpeningCheckReads reads;
   if (auto current = bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(),
-                                                *services.clock, options.calibration_recall_rule, answers);
+                                                *services.clock, options.calibration_recall_rule,
+                                                ahead ? &*ahead : nullptr, reads);
       !current) {
     return fail(database_error_text(context, current.error()));
   }
-  return OpenedFiles{std::move(cards), std::move(header), std::move(*store), std::move(answers)};
+  return OpenedFiles{std::move(cards), std::move(header), std::move(*store), std::move(reads.answers)};
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {
   return store;
 }
 
+Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(const std::filesystem::path& path) {
+  auto db = SqliteDb::open_file_read_only(path);
+  if (!db) return fail(std::move(db).error());
+  return ReviewStore(std::move(*db));
+}
+
 StartedQuickCheck::StartedQuickCheck(std::filesystem::path path, std::string vfs)
     : path_(std::move(path)),
       vfs_(std::move(vfs)),

@@ -57,6 +57,7 @@ class ReviewStore {
                                                                  const std::string& vfs,
                                                                  StartedQuickCheck* started_check);
   friend Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
+  friend Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(const std::filesystem::path& path);
   explicit ReviewStore(SqliteDb db) : db_(std::move(db)) {}
 
   SqliteDb db_;
@@ -111,6 +112,12 @@ class StartedQuickCheck {
 
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
+
+// The existing review database file at `path` on a read-only connection of its own, with no check, no
+// migration and no switch of its journal: for the reads an opening makes ahead, on another thread, while
+// the file is still being checked. Only the readers may use it. Errors: Sqlite (a missing file among them).
+[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(
+    const std::filesystem::path& path);
 
 // How many database pages a connection keeps in memory. Large (up to 128 MiB, filled only as pages are read)
 // spares repeated scans their file reads and a move of every answer its spills of dirty pages; it is what

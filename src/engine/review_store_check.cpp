@@ -1,8 +1,12 @@
 // The consistency check of a review database against the deck's cards.
 #include "engine/review_store_check.h"
 
+#include <sqlite3.h>
+
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -26,8 +30,8 @@ bool ends_with_reverse(std::string_view key) { return key.ends_with(kReverseSuff
 
 // Prepares `sql` and hands every row to `check`, stopping at the first failure.
 template <class Check>
-CheckResult for_each_row(ReviewStore& store, std::string_view sql, Check check) {
-  auto statement = store.db().prepare(sql);
+CheckResult for_each_row(SqliteDb& db, std::string_view sql, Check check) {
+  auto statement = db.prepare(sql);
   if (!statement) return fail(std::move(statement).error());
   while (true) {
     auto row = statement->step();
@@ -51,7 +55,7 @@ struct AnswerFeed {
 // checked is also handed to the feed when there is one.
 CheckResult step_through_review_events(ReviewStore& store, const AnswerFeed& feed) {
   return for_each_row(
-      store, "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
+      store.db(), "SELECT " + std::string(review_rows::kReviewEventColumns) + " FROM review_events ORDER BY id",
       // Read as map_review_event_row reads a row, without copying a key for each of a million answers.
       [event = ReviewEvent{}, feed](const SqliteStatement& row) mutable -> CheckResult {
         auto key = row.column_text_view(1);
@@ -96,12 +100,11 @@ CheckResult check_schedule(const CardSchedule& schedule) {
 }
 
 // Every schedule checked whose key `kept_keys` holds is also put in `kept`, when both are there.
-CheckResult check_card_schedules(ReviewStore& store, const TextKeyIndex* kept_keys,
-                                 CardSchedulesByKey* kept) {
+CheckResult check_card_schedules(SqliteDb& db, const TextKeyIndex* kept_keys, CardSchedulesByKey* kept) {
   if (kept_keys == nullptr) kept = nullptr;
   if (kept != nullptr) kept->reserve(kept_keys->size());
   return for_each_row(
-      store,
+      db,
       "SELECT " + std::string(review_rows::kScheduleColumns) + " FROM card_schedules ORDER BY datum_key",
       [kept_keys, kept](const SqliteStatement& row) -> CheckResult {
         // The key's place is fetched while the row is read; a key that is not text fails in the read.
@@ -123,9 +126,9 @@ CheckResult check_card_schedules(ReviewStore& store, const TextKeyIndex* kept_ke
       });
 }
 
-CheckResult check_card_states(ReviewStore& store) {
+CheckResult check_card_states(SqliteDb& db) {
   return for_each_row(
-      store,
+      db,
       "SELECT datum_key, state_type, ended_at_unix_seconds FROM card_states ORDER BY datum_key, state_type",
       [](const SqliteStatement& row) -> CheckResult {
         auto key = row.column_text(0);
@@ -145,8 +148,8 @@ CheckResult check_card_states(ReviewStore& store) {
 }
 
 // Every key checked is also erased from `without_first_seen` when there is one.
-CheckResult check_first_seen(ReviewStore& store, DatumKeySet* without_first_seen) {
-  return for_each_row(store,
+CheckResult check_first_seen(SqliteDb& db, DatumKeySet* without_first_seen) {
+  return for_each_row(db,
                       "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
                       [without_first_seen](const SqliteStatement& row) -> CheckResult {
                         auto key = row.column_text(0);
@@ -162,8 +165,8 @@ CheckResult check_first_seen(ReviewStore& store, DatumKeySet* without_first_seen
                       });
 }
 
-CheckResult check_foreign_keys(ReviewStore& store) {
-  auto statement = store.db().prepare("PRAGMA foreign_key_check");
+CheckResult check_foreign_keys(SqliteDb& db) {
+  auto statement = db.prepare("PRAGMA foreign_key_check");
   if (!statement) return fail(std::move(statement).error());
   auto row = statement->step();
   if (!row) return fail(std::move(row).error());
@@ -175,6 +178,51 @@ CheckResult check_foreign_keys(ReviewStore& store) {
   auto parent = statement->column_text(2);
   if (!parent) return fail(std::move(parent).error());
   return rule_broken(*table + " row " + std::to_string(*rowid) + " refers to missing " + *parent);
+}
+
+// The stages after the answers, each reading a table of its own.
+CheckResult check_other_tables(SqliteDb& db, const TextKeyIndex* kept_keys, const ReviewStoreCheckReads& reads) {
+  if (auto schedules = check_card_schedules(db, kept_keys, reads.schedules); !schedules) return schedules;
+  if (auto states = check_card_states(db); !states) return states;
+  if (auto first_seen = check_first_seen(db, reads.without_first_seen); !first_seen) return first_seen;
+  return check_foreign_keys(db);
+}
+
+// A read-only connection of its own to the store's file, so that a second thread can read the other tables
+// while the answers are read. None for a database in memory, inside a transaction (whose rows another
+// connection would not see) or on another file-system layer than the default one.
+std::optional<SqliteDb> companion_connection(SqliteDb& db) {
+  if (db.in_transaction()) return std::nullopt;
+  const char* file = sqlite3_db_filename(db.handle(), "main");
+  sqlite3_vfs* layer = nullptr;
+  if (file == nullptr || *file == '\0' ||
+      sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) != SQLITE_OK ||
+      layer != sqlite3_vfs_find(nullptr))
+    return std::nullopt;
+  auto companion = SqliteDb::open_file_read_only(file);
+  if (!companion) return std::nullopt;
+  return std::move(*companion);
+}
+
+// The answers, then the other tables; the outcome is that of the stages run in that order. With a companion
+// connection and a thread to be had, the other tables are read on that thread at the same time.
+CheckResult check_tables(ReviewStore& store, const AnswerFeed& feed, const ReviewStoreCheckReads& reads) {
+  std::optional<SqliteDb> companion = companion_connection(store.db());
+  std::optional<CheckResult> others;
+  std::thread reader;
+  if (companion) {
+    try {
+      reader = std::thread([&] { others.emplace(check_other_tables(*companion, feed.keys, reads)); });
+    } catch (const std::system_error&) {
+      companion.reset();
+    }
+  }
+  CheckResult events = check_review_events(store, feed);
+  if (!companion) return events ? check_other_tables(store.db(), feed.keys, reads) : events;
+  // The other tables' outcome no longer counts once the answers failed.
+  if (!events) sqlite3_interrupt(companion->handle());
+  reader.join();
+  return events ? std::move(*others) : events;
 }
 
 CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
@@ -236,11 +284,7 @@ Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<
   const AnswerFeed feed = reads.answers != nullptr && reads.answer_keys != nullptr
                               ? AnswerFeed{reads.answer_keys, reads.answers}
                               : AnswerFeed{};
-  if (auto events = check_review_events(store, feed); !events) return events;
-  if (auto schedules = check_card_schedules(store, feed.keys, reads.schedules); !schedules) return schedules;
-  if (auto states = check_card_states(store); !states) return states;
-  if (auto first_seen = check_first_seen(store, reads.without_first_seen); !first_seen) return first_seen;
-  if (auto foreign_keys = check_foreign_keys(store); !foreign_keys) return foreign_keys;
+  if (auto tables = check_tables(store, feed, reads); !tables) return tables;
   if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
   return check_card_reversals_against_deck(store, deck_cards);
 }

@@ -10,7 +10,9 @@
 // scan), and only the deck's keys, the reversed keys and the response counts are held in memory, besides
 // what the caller asks to be handed.
 //
-// Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread.
+// Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread. While
+// the answers are read, the other tables of a file database are read on a second thread, over a read-only
+// connection of its own; the check returns after it.
 #pragma once
 
 #include <span>

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/app_fixtures.h"
@@ -250,6 +251,45 @@ TEST_F(DeckOpeningTest, AQuickCheckStartedAheadWinsOverAConsistencyFailure) {
   EXPECT_EQ(read_file_bytes(db_path()), bytes);
   EXPECT_EQ(deck_text(), deck);
   EXPECT_EQ(backup_file_count(), 0u);
+}
+
+// With a quick check started ahead, the opening's consistency check is read beside it over a connection of
+// its own. The opening gets what its own check would give; where the opening wrote before its check (history
+// moved from a content key), what was read ahead is stale and the opening checks again itself.
+TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck) {
+  write_deck("deck_version=2\nnext_card_id=3\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
+  // What the opening kept of its check (the statistics and schedules as the list reads them) and wrote.
+  using Opening = std::tuple<AttemptSummariesByKey, CardSchedulesByKey, std::int64_t>;
+  const auto open_and_read = [&](bool with_started_check) {
+    std::optional<StartedQuickCheck> check;
+    if (with_started_check) check.emplace(db_path());
+    AppState state = must_open(open_deck(deck_path(), db_path(), Language::English, no_deck_backups(),
+                                         services_, check ? &*check : nullptr));
+    const auto& items = state.deck.items();
+    auto stats = state.review_read_cache.load_review_stats(state.review_store, items,
+                                                           CalibrationRecallRule::Strict);
+    auto schedules = state.review_read_cache.load_schedules(state.review_store, items);
+    EXPECT_TRUE(stats && schedules);
+    return Opening{stats ? **stats : AttemptSummariesByKey{}, schedules ? **schedules : CardSchedulesByKey{},
+                   count("SELECT COUNT(*) FROM card_first_seen")};
+  };
+  for (const std::string& history_key : {std::string("card:1"), content_key("Q1", "A1")}) {
+    SCOPED_TRACE(history_key);
+    std::filesystem::remove(db_path());
+    arrange_database("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+                     "recall_feedback) VALUES ('" + history_key + "', 1700000000, 2, 3), ('" + history_key +
+                     "', 1700000600, 1, 1), ('card:2', 1700000100, 3, 4);"
+                     "INSERT INTO card_first_seen VALUES ('card:2', 1700000000)");
+    const std::string pristine = read_file_bytes(db_path());
+    const Opening beside = open_and_read(true);
+    write_file_bytes(db_path(), pristine);
+    const Opening own = open_and_read(false);
+    EXPECT_EQ(beside, own);
+    const auto& [stats, schedules, first_seen] = beside;
+    ASSERT_TRUE(stats.contains("card:1"));
+    EXPECT_EQ(stats.at("card:1").attempts, 2u);
+    EXPECT_EQ(first_seen, 2);
+  }
 }
 
 TEST_F(DeckOpeningTest, UnreadableAndUnparsableDecksNameTheDeckAndCreateNothing) {

@@ -1,4 +1,6 @@
 // The consistency check of a review database against the deck's cards.
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "engine/answer_tally_scan.h"
@@ -128,6 +130,60 @@ TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
   raw_.exec("DELETE FROM review_events");
   raw_.exec("INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)");
   EXPECT_EQ(check_failure(), "invalid stored memory state: mature");
+}
+
+// Outside a transaction the tables after the answers are read beside them over a second connection; inside
+// one they are read after them over the store's own. Both give the same outcome and, when it passes, hand on the same reads.
+TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAfterThem) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"passing", "", "passed"},
+      {"answers and card states broken",
+       "INSERT INTO review_events VALUES (9, 'card:1', 0, 5, 3);"
+       "INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
+       "invalid stored prompt guess: rating value must be between 0 and 4, got 5"},
+      {"card states broken",
+       "INSERT INTO card_states VALUES ('card:3', 'hidden', NULL)",
+       "review database consistency check failed: card_states contains unknown state type hidden"},
+  };
+  const std::vector<std::string_view> keys = {"card:1", "card:2"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_.exec(schedule_insert("card:1") + schedule_insert("card:5") +
+              "INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 3);"
+              "INSERT INTO card_first_seen VALUES ('card:2', 5);" + c.fixture);
+    const auto check = [&] {
+      AnswerTallyScan tallies(keys);
+      CardSchedulesByKey schedules;
+      DatumKeySet without_first_seen = {"card:1", "card:2"};
+      auto checked = check_review_store(store_, {},
+                                        {.answer_keys = &tallies.key_index(),
+                                         .answers = &tallies,
+                                         .schedules = &schedules,
+                                         .without_first_seen = &without_first_seen});
+      return std::tuple(checked ? std::string("passed") : text_of(checked.error()), schedules,
+                        without_first_seen);
+    };
+    const auto beside = check();
+    expect_ok(store_.db().execute("BEGIN"));
+    const auto after = check();
+    expect_ok(store_.db().execute("ROLLBACK"));
+    EXPECT_EQ(std::get<0>(beside), c.outcome);
+    EXPECT_EQ(std::get<0>(after), c.outcome);
+    // After a failure the reads hold part of what they would, as much as was read by then.
+    if (std::get<0>(beside) == "passed") {
+      EXPECT_EQ(beside, after);
+      EXPECT_EQ(std::get<1>(beside), expect_ok(load_card_schedules(store_, keys)));
+      EXPECT_EQ(std::get<2>(beside), DatumKeySet{"card:1"});
+    }
+    raw_.exec(
+        "DELETE FROM review_events; DELETE FROM card_schedules; DELETE FROM card_states; "
+        "DELETE FROM card_first_seen;");
+  }
 }
 
 TEST_F(ConsistencyCheckTest, DuplicateDeckKeysFail) {
