@@ -2,8 +2,9 @@
 #
 #   cmake -DXRC_DIR=<folder> -DNAMES=<name,name,...> -DOUTPUT=<file.cpp> -P embed_xrc.cmake
 #
-# Each <name>.xrc in XRC_DIR becomes `const std::string_view <name>` in namespace brelin::xrc_texts, declared in
-# ui/xrc_texts.h. The output is only rewritten when its content changes, so an untouched build stays untouched.
+# Each <name>.xrc in XRC_DIR becomes `const std::string_view <name>` in namespace brelin::xrc_texts, declared
+# (and so given external linkage) here too: the main window's in ui/xrc_texts.h, each dialog's beside the dialog.
+# The output is only rewritten when its content changes, so an untouched build stays untouched.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required XRC_DIR NAMES OUTPUT)
@@ -22,7 +23,8 @@ foreach(name IN LISTS names)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${name}.xrc contains the raw-string delimiter )${delimiter}\"")
   endif()
-  string(APPEND source "\nconst std::string_view ${name} = R\"${delimiter}(${text})${delimiter}\";\n")
+  string(APPEND source "\nextern const std::string_view ${name};\n")
+  string(APPEND source "const std::string_view ${name} = R\"${delimiter}(${text})${delimiter}\";\n")
 endforeach()
 string(APPEND source "\n}  // namespace brelin::xrc_texts\n")
 

@@ -95,7 +95,11 @@ void CheckAhead::read(std::span<const Datum> cards, CalibrationRecallRule rule, 
   auto marker = reader_->db().database_change_marker();
   if (!marker) return;
   schema_version_ = marker->schema_version;
-  passed_ = run_opening_check(*reader_, cards, rule, clock, reads_).has_value();
+  try {
+    passed_ = run_opening_check(*reader_, cards, rule, clock, reads_).has_value();
+  } catch (...) {
+    passed_ = false;  // the opening checks itself
+  }
 }
 
 void CheckAhead::stop() {

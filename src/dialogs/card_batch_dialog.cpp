@@ -4,12 +4,15 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/card_batch_dialog_xrc.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/wrapping_label.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogCardBatchXrc, dialog_card_batch, BRELIN_DIALOG_CARD_BATCH_OBJECTS)
+
 namespace {
 
 void label_card_batch(const DialogCardBatchXrc& xrc, Language language) {

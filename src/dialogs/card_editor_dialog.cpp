@@ -1,10 +1,13 @@
 #include "dialogs/card_editor_dialog.h"
 
+#include "dialogs/card_editor_dialog_xrc.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/wrapping_label.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogCardEditorXrc, dialog_card_editor, BRELIN_DIALOG_CARD_EDITOR_OBJECTS)
+
 namespace {
 
 void label_card_editor(const DialogCardEditorXrc& xrc, const CardEditorInput& input) {

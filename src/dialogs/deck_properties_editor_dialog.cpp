@@ -4,12 +4,16 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/deck_properties_editor_dialog_xrc.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "engine/deck_uuid.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogDeckPropertiesEditorXrc, dialog_deck_properties_editor,
+                                BRELIN_DIALOG_DECK_PROPERTIES_EDITOR_OBJECTS)
+
 namespace {
 
 using Xrc = DialogDeckPropertiesEditorXrc;

@@ -1,10 +1,14 @@
 #include "dialogs/duplicate_prompt_dialog.h"
 
+#include "dialogs/duplicate_prompt_dialog_xrc.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/wrapping_label.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogDuplicatePromptXrc, dialog_duplicate_prompt,
+                                BRELIN_DIALOG_DUPLICATE_PROMPT_OBJECTS)
+
 namespace {
 
 void fill_duplicate_prompt(const DialogDuplicatePromptXrc& xrc, const DuplicatePromptInput& input) {

@@ -1,9 +1,15 @@
 // The answer pages (grading, inexact review, quiz review), the quiz question and the summary dialog.
+#include "dialogs/exam_answer_dialogs_xrc.h"
 #include "dialogs/exam_dialog_looks.h"
 #include "dialogs/exam_dialogs.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamGradeXrc, dialog_exam_grade, BRELIN_DIALOG_EXAM_GRADE_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamSummaryXrc, dialog_exam_summary, BRELIN_DIALOG_EXAM_SUMMARY_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogQuizQuestionXrc, dialog_quiz_question,
+                                BRELIN_DIALOG_QUIZ_QUESTION_OBJECTS)
+
 namespace {
 
 const DialogButtonRoles& answer_page_roles(AnswerPage::Kind kind) {

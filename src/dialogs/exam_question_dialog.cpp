@@ -4,9 +4,14 @@
 #include "app/review_keys.h"
 #include "dialogs/exam_dialog_looks.h"
 #include "dialogs/exam_dialogs.h"
-#include "ui/xrc_dialogs.h"
+#include "dialogs/exam_question_dialog_xrc.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamQuestionXrc, dialog_exam_question,
+                                BRELIN_DIALOG_EXAM_QUESTION_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamTimeoutXrc, dialog_exam_timeout, BRELIN_DIALOG_EXAM_TIMEOUT_OBJECTS)
+
 namespace {
 
 bool is_ctrl_p(const KeyPress& key) {

@@ -5,9 +5,13 @@
 
 #include "dialogs/exam_dialog_looks.h"
 #include "dialogs/exam_dialogs.h"
-#include "ui/xrc_dialogs.h"
+#include "dialogs/exam_setup_dialog_xrc.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogExamSetupXrc, dialog_exam_setup, BRELIN_DIALOG_EXAM_SETUP_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogQuizSetupXrc, dialog_quiz_setup, BRELIN_DIALOG_QUIZ_SETUP_OBJECTS)
+
 namespace {
 
 void fill_choice(wxChoice& choice, const auto& entries, int selected) {

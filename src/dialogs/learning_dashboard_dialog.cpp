@@ -4,14 +4,18 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/learning_dashboard_dialog_xrc.h"
 #include "dialogs/report_dialogs.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/window_fit.h"
 #include "ui/wrapping_label.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogLearningDashboardXrc, dialog_learning_dashboard,
+                                BRELIN_DIALOG_LEARNING_DASHBOARD_OBJECTS)
+
 namespace {
 
 using Xrc = DialogLearningDashboardXrc;

@@ -4,13 +4,16 @@
 
 #include <wx/msgdlg.h>
 
+#include "dialogs/options_dialog_xrc.h"
 #include "dialogs/toolkit_boxes.h"
 #include "dialogs/typed_spin_text.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/window_fit.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogOptionsXrc, dialog_options, BRELIN_DIALOG_OPTIONS_OBJECTS)
+
 namespace {
 
 // The choice controls in OptionsChoice order.

@@ -4,10 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/remote_decks_dialog_xrc.h"
 #include "dialogs/wx_dialog_support.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogSyncRemoteDecksXrc, dialog_sync_remote_decks,
+                                BRELIN_DIALOG_SYNC_REMOTE_DECKS_OBJECTS)
+
 namespace {
 
 std::optional<std::size_t> selected_row(const DialogSyncRemoteDecksXrc& xrc) {
@@ -91,6 +95,12 @@ RemoteDecksChoice show_remote_decks_dialog(wxWindow* parent, const RemoteDecksIn
 
   const int result = xrc.dialog->ShowModal();
   return remote_decks_choice(rows, button_of(xrc, result), selected_row(xrc));
+}
+
+DialogButtonRoles sync_remote_decks_button_roles(bool list_has_entries) {
+  const char* confirm =
+      list_has_entries ? "button_sync_remote_decks_download" : "button_sync_remote_decks_find_by_id";
+  return DialogButtonRoles{confirm, "button_sync_remote_decks_close", confirm};
 }
 
 }  // namespace brelin

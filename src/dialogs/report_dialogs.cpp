@@ -1,10 +1,14 @@
 #include "dialogs/report_dialogs.h"
 
+#include "dialogs/report_dialogs_xrc.h"
 #include "dialogs/wx_dialog_support.h"
 #include "ui/window_fit.h"
-#include "ui/xrc_dialogs.h"
 
 namespace brelin {
+
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogCardDetailsXrc, dialog_card_details, BRELIN_DIALOG_CARD_DETAILS_OBJECTS)
+BRELIN_DEFINE_XRC_DIALOG_LOADER(DialogStatsXrc, dialog_stats, BRELIN_DIALOG_STATS_OBJECTS)
+
 namespace {
 
 void enlarge_font(wxWindow* window, ReportFontRole role) {

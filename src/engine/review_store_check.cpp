@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -180,6 +181,13 @@ CheckResult check_foreign_keys(SqliteDb& db) {
   return rule_broken(*table + " row " + std::to_string(*rowid) + " refers to missing " + *parent);
 }
 
+struct JoinOnExit {
+  std::thread& thread;
+  ~JoinOnExit() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
 // The stages after the answers, each reading a table of its own.
 CheckResult check_other_tables(SqliteDb& db, const TextKeyIndex* kept_keys, const ReviewStoreCheckReads& reads) {
   if (auto schedules = check_card_schedules(db, kept_keys, reads.schedules); !schedules) return schedules;
@@ -209,19 +217,29 @@ std::optional<SqliteDb> companion_connection(SqliteDb& db) {
 CheckResult check_tables(ReviewStore& store, const AnswerFeed& feed, const ReviewStoreCheckReads& reads) {
   std::optional<SqliteDb> companion = companion_connection(store.db());
   std::optional<CheckResult> others;
+  std::exception_ptr thrown;
   std::thread reader;
   if (companion) {
     try {
-      reader = std::thread([&] { others.emplace(check_other_tables(*companion, feed.keys, reads)); });
+      reader = std::thread([&] {
+        try {
+          others.emplace(check_other_tables(*companion, feed.keys, reads));
+        } catch (...) {
+          thrown = std::current_exception();
+        }
+      });
     } catch (const std::system_error&) {
       companion.reset();
     }
   }
+  // However the answers' reading ends, the other thread is waited for before what it uses goes.
+  const JoinOnExit join_reader{reader};
   CheckResult events = check_review_events(store, feed);
   if (!companion) return events ? check_other_tables(store.db(), feed.keys, reads) : events;
   // The other tables' outcome no longer counts once the answers failed.
   if (!events) sqlite3_interrupt(companion->handle());
   reader.join();
+  if (thrown) std::rethrow_exception(thrown);
   return events ? std::move(*others) : events;
 }
 

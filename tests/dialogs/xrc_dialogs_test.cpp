@@ -1,5 +1,5 @@
-#include "ui/xrc_dialogs.h"
-
+// The dialogs' XRC resources held to the object lists beside each dialog, their loaders and the roles of
+// their buttons.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -12,6 +12,17 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include "dialogs/card_batch_dialog_xrc.h"
+#include "dialogs/card_editor_dialog_xrc.h"
+#include "dialogs/deck_properties_editor_dialog_xrc.h"
+#include "dialogs/duplicate_prompt_dialog_xrc.h"
+#include "dialogs/exam_answer_dialogs_xrc.h"
+#include "dialogs/exam_question_dialog_xrc.h"
+#include "dialogs/exam_setup_dialog_xrc.h"
+#include "dialogs/learning_dashboard_dialog_xrc.h"
+#include "dialogs/options_dialog_xrc.h"
+#include "dialogs/remote_decks_dialog_xrc.h"
+#include "dialogs/report_dialogs_xrc.h"
 #include "ui/xrc_document.h"
 #include "ui/xrc_resource.h"
 #include "ui/xrc_texts.h"
@@ -174,7 +185,8 @@ TEST_F(DialogResourceTest, ChoicesShowNoSelectionUnlessTheResourceGivesOne) {
   }
 }
 
-TEST_F(DialogResourceTest, GrowingADialogKeepsControlHeightsAndGivesTheSpaceToItsScrolledAreaOrBelowTheButtons) {
+TEST_F(DialogResourceTest,
+       GrowingADialogKeepsControlHeightsAndGivesTheSpaceToItsScrolledAreaOrBelowTheButtons) {
   for (const DialogCase& dialog : dialog_cases()) {
     SCOPED_TRACE(dialog.resource);
     const LoadedDialog loaded = dialog.load(parent_);
