@@ -212,7 +212,7 @@ void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
   state.review_read_cache.keep_schedules(
       items, answers.schedules_marker,
-      std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
+      std::make_shared<CardSchedulesByKey>(std::move(answers.schedules)));
 }
 
 // The opened deck ready to open: cards with ids, header written, database in line with the deck.
