@@ -212,7 +212,7 @@ void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
   state.review_read_cache.keep_schedules(
       items, answers.schedules_marker,
-      std::make_shared<const CardSchedulesByKey>(std::move(answers.schedules)));
+      std::make_shared<CardSchedulesByKey>(std::move(answers.schedules)));
 }
 
 // The opened deck ready to open: cards with ids, header written, database in line with the deck.
@@ -233,6 +233,13 @@ std::optional<CheckAhead> start_check_ahead(const OpeningContext& context, std::
                                    options.calibration_recall_rule, *services.clock);
 }
 
+// Ends the reading ahead when it goes out of scope: declared after the opening's own store, so that the
+// store's connection closes last, however the opening ends, and folds the write-ahead log into the file.
+struct StopAheadFirst {
+  std::optional<CheckAhead>& ahead;
+  ~StopAheadFirst() { ahead.reset(); }
+};
+
 // Steps 4 to 17.
 Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck deck,
                                                   const std::filesystem::path& backup_dir,
@@ -241,6 +248,7 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
   std::vector<Datum> cards = std::move(deck.datums);
   std::optional<CheckAhead> ahead = start_check_ahead(context, cards, options, services, started_check);
   auto store = open_review_store(context.review_db_path, {}, started_check);
+  const StopAheadFirst stop_ahead_first{ahead};
   if (!store) return fail(database_error_text(context, store.error()));
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));

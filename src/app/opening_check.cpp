@@ -89,13 +89,14 @@ CheckAhead::CheckAhead(const std::filesystem::path& review_db, std::span<const D
 
 CheckAhead::~CheckAhead() { stop(); }
 
-void CheckAhead::read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) {
-  // Under a rollback journal the reading would hold off the opening's first writes.
-  if (!in_write_ahead_log(reader_->db())) return;
-  auto marker = reader_->db().database_change_marker();
-  if (!marker) return;
-  schema_version_ = marker->schema_version;
+void CheckAhead::read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) noexcept {
   try {
+    // Under a rollback journal the reading would hold off the opening's first writes.
+    if (!in_write_ahead_log(reader_->db())) return;
+    auto marker = reader_->db().database_change_marker();
+    if (!marker) return;
+    schema_version_ = marker->schema_version;
+    data_version_ = marker->data_version;
     passed_ = run_opening_check(*reader_, cards, rule, clock, reads_).has_value();
   } catch (...) {
     passed_ = false;  // the opening checks itself
@@ -112,20 +113,27 @@ void CheckAhead::stop() {
 std::optional<OpeningCheckReads> CheckAhead::take(ReviewStore& store) {
   if (!thread_.joinable()) return std::nullopt;
   thread_.join();
-  reader_.reset();
+  // Closed and freed on the way out, however the taking ends: a refused reading is not kept beside the
+  // opening's own.
+  std::optional<ReviewStore> reader = std::exchange(reader_, std::nullopt);
+  OpeningCheckReads reads = std::exchange(reads_, {});
   const auto now = store.db().database_change_marker();
   if (!passed_ || !schema_version_ || !now || now->table_changed_rows != 0 ||
       now->schema_version != *schema_version_)
     return std::nullopt;
-  if (reads_.answers) {
-    // The markers belong to the connection that will compare them later.
+  if (reads.answers) {
+    // The markers belong to the connection that will compare them later; read before the commits are
+    // looked for below, so that one coming after is seen by them.
     auto marker = store.db().table_change_marker("review_events");
     auto schedules_marker = store.db().table_change_marker("card_schedules");
     if (!marker || !schedules_marker || store.db().in_transaction()) return std::nullopt;
-    reads_.answers->marker = *marker;
-    reads_.answers->schedules_marker = *schedules_marker;
+    reads.answers->marker = *marker;
+    reads.answers->schedules_marker = *schedules_marker;
   }
-  return std::move(reads_);
+  // Any commit since the reading began, by the opening or by another program, made what was read older.
+  const auto reader_now = reader->db().database_change_marker();
+  if (!reader_now || reader_now->data_version != data_version_) return std::nullopt;
+  return reads;
 }
 
 }  // namespace brelin

@@ -54,22 +54,24 @@ class CheckAhead {
   // until the reading is over (take, cancel or the destructor). Without a file or a thread nothing is read.
   CheckAhead(const std::filesystem::path& review_db, std::span<const Datum> cards, CalibrationRecallRule rule,
              const Clock& clock);
-  // Stops the reading and waits for it.
+  // Stops the reading and waits for it. Its connection is to close before the opening's own: the last
+  // connection to close folds the write-ahead log into the file, which a read-only one cannot.
   ~CheckAhead();
   CheckAhead(const CheckAhead&) = delete;
   CheckAhead& operator=(const CheckAhead&) = delete;
 
-  // Waits for the reading. Its reads, when the check passed and `store` (the opening's own connection to the
-  // same file) has changed no row and no schema since the reading began, with the change markers read
+  // Waits for the reading. Its reads, when the check passed, no connection has committed to the file since the
+  // reading began and `store` (the opening's own connection to it) has changed no row and no schema since, with the change markers read
   // again from `store`; none otherwise, and the opening then checks itself.
   std::optional<OpeningCheckReads> take(ReviewStore& store);
 
  private:
-  void read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock);
+  void read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) noexcept;
   void stop();
 
   std::optional<ReviewStore> reader_;
   std::optional<std::int64_t> schema_version_;  // the file's when the reading began
+  std::int64_t data_version_ = 0;               // the reader's "PRAGMA data_version" then
   bool passed_ = false;
   OpeningCheckReads reads_;
   std::thread thread_;

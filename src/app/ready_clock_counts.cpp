@@ -18,13 +18,27 @@ bool contains(const DatumKeySet& keys, const std::string& key) { return !keys.em
 ItemDueTimes collect_item_due_times(std::span<const StudyItem> items, const CardSchedulesByKey& schedules,
                                     const DatumKeySet& suspended, const DatumKeySet& deferred,
                                     std::string_view search_text) {
+  std::vector<const CardSchedule*> item_schedules;
+  item_schedules.reserve(items.size());
+  for (const StudyItem& item : items) {
+    const auto schedule = schedules.empty() ? schedules.end() : schedules.find(item.key);
+    item_schedules.push_back(schedule == schedules.end() ? nullptr : &schedule->second);
+  }
+  return collect_item_due_times(items, item_schedules, suspended, deferred, search_text);
+}
+
+ItemDueTimes collect_item_due_times(std::span<const StudyItem> items,
+                                    std::span<const CardSchedule* const> item_schedules,
+                                    const DatumKeySet& suspended, const DatumKeySet& deferred,
+                                    std::string_view search_text) {
   const ready_list::SearchText search(search_text);
   ItemDueTimes times;
   times.due_at.reserve(items.size());
   times.roles.reserve(items.size());
-  for (const StudyItem& item : items) {
-    const auto schedule = schedules.empty() ? schedules.end() : schedules.find(item.key);
-    times.due_at.push_back(schedule == schedules.end() ? kAlwaysDue : schedule->second.due_at_unix_seconds);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const StudyItem& item = items[index];
+    const CardSchedule* schedule = item_schedules[index];
+    times.due_at.push_back(schedule == nullptr ? kAlwaysDue : schedule->due_at_unix_seconds);
     const bool active = !contains(suspended, item.key) && !contains(deferred, item.key);
     // The text is read only where a count needs it.
     const bool matches = active && search.matches(item);

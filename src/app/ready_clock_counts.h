@@ -27,6 +27,11 @@ struct ItemDueTimes {
 ItemDueTimes collect_item_due_times(std::span<const StudyItem> items, const CardSchedulesByKey& schedules,
                                     const DatumKeySet& suspended, const DatumKeySet& deferred,
                                     std::string_view search_text);
+// The same with each item's schedule (null for none) handed in by index.
+ItemDueTimes collect_item_due_times(std::span<const StudyItem> items,
+                                    std::span<const CardSchedule* const> item_schedules,
+                                    const DatumKeySet& suspended, const DatumKeySet& deferred,
+                                    std::string_view search_text);
 
 struct ReadyClockCounts {
   // The Due and Not Due filter counts: active items matching the text filter.

@@ -70,15 +70,6 @@ const CardSchedule* schedule_of(const CardSchedulesByKey& schedules, const std::
   return found == schedules.end() ? nullptr : &found->second;
 }
 
-// Each item's schedule row (null without one), looked up once for the whole computation.
-std::vector<const CardSchedule*> schedules_by_item(std::span<const StudyItem> items,
-                                                   const CardSchedulesByKey& schedules) {
-  std::vector<const CardSchedule*> found;
-  found.reserve(items.size());
-  for (const StudyItem& item : items)
-    found.push_back(schedules.empty() ? nullptr : schedule_of(schedules, item.key));
-  return found;
-}
 
 struct Candidate {
   std::size_t index;  // in the item list
@@ -406,7 +397,7 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
       inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys), {}, {}, {}, {}};
   if (!inputs.review_stats) return context;
   const StatisticalItems found =
-      find_statistical_items(items, *inputs.review_stats, schedules_by_item(items, *inputs.schedules));
+      find_statistical_items(items, *inputs.review_stats, item_schedules_of(items, inputs)->by_item);
   context.problem_keys = keys_at(items, found.problems);
   context.asymmetry_keys = keys_at(items, found.asymmetries);
   context.high_confidence_failure_keys = keys_at(items, found.high_confidence_failures);
@@ -416,23 +407,38 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
 
 bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
                               const ReadyFilterContext& context) {
+  const CardSchedule* schedule =
+      is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
+  return item_passes_ready_filter(item, filter, context, schedule);
+}
+
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
+                              const CardSchedule* schedule) {
   if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
   if ((kMembershipBits & filter_bit(filter)) != 0)
     return contains(deciding_key_set(filter, context), item.key);
-  const CardSchedule* schedule =
-      is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
   return passes_item_test(item, filter, context.inputs.now, schedule);
+}
+
+SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
+  const SharedItemSchedules& kept = inputs.item_schedules;
+  if (kept && kept->by_key == inputs.schedules && kept->by_item.size() == items.size()) return kept;
+  auto looked_up = std::make_shared<ItemSchedules>(ItemSchedules{inputs.schedules, {}});
+  looked_up->by_item.reserve(items.size());
+  for (const StudyItem& item : items)
+    looked_up->by_item.push_back(inputs.schedules->empty() ? nullptr : schedule_of(*inputs.schedules, item.key));
+  return looked_up;
 }
 
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs) {
-  const std::vector<const CardSchedule*> item_schedules = schedules_by_item(items, *inputs.schedules);
-  const std::vector<std::uint32_t> membership = membership_bits_by_item(items, inputs, item_schedules);
+  const SharedItemSchedules item_schedules = item_schedules_of(items, inputs);
+  const std::vector<std::uint32_t> membership = membership_bits_by_item(items, inputs, item_schedules->by_item);
   const ready_list::SearchText search(search_text);
   ReadyFilterCounts counts{};
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (search.matches(items[index]))
-      add_passed_filters(items[index], membership[index], inputs.now, item_schedules[index], counts);
+      add_passed_filters(items[index], membership[index], inputs.now, item_schedules->by_item[index], counts);
   }
   return counts;
 }

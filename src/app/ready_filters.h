@@ -23,11 +23,23 @@
 
 namespace brelin {
 
+using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
+
+// Each item's schedule (null for none) in item order, pointing into `by_key`, which it keeps alive.
+struct ItemSchedules {
+  SharedCardSchedules by_key;
+  std::vector<const CardSchedule*> by_item;
+};
+using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
+
 // What one list computation knows about the deck's study items, by item key.
 struct ReadyFilterInputs {
   // Items whose key has a schedule row; never null. Shared with the cache that keeps them between list
   // computations.
   std::shared_ptr<const CardSchedulesByKey> schedules = std::make_shared<const CardSchedulesByKey>();
+  // The same by item index, when the read looked them up for the items of the computation: the sorts and
+  // filters then index by position instead of hashing keys. Null otherwise.
+  SharedItemSchedules item_schedules;
   // Keys of the items suspended, flagged, and deferred at the current time.
   DatumKeySet suspended_keys;
   DatumKeySet flagged_keys;
@@ -98,6 +110,13 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
 // or the four statistical filters.
 bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
                               const ReadyFilterContext& context);
+// The same with the item's schedule (null for none) handed in.
+bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
+                              const CardSchedule* schedule);
+
+// Each item's schedule by index: the inputs' item schedules when they were looked up for `items` from
+// `inputs.schedules`, else looked up now.
+SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs);
 
 // For every item matching `search_text`, 1 added to each filter it passes. `items` is the whole study item
 // list: the statistics always cover every item.

@@ -41,8 +41,8 @@ Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_cou
   if (with_counts) {
     list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs);
     const ReadyFilterInputs& read = list.inputs;
-    list.due_times = collect_item_due_times(list.items(), *read.schedules, read.suspended_keys,
-                                            read.deferred_keys, state.filter_text);
+    list.due_times = collect_item_due_times(list.items(), item_schedules_of(list.items(), read)->by_item,
+                                            read.suspended_keys, read.deferred_keys, state.filter_text);
   }
   return list;
 }

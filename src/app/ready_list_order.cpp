@@ -47,9 +47,10 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
                                                                 bool for_counts) {
   ReadyFilterInputs inputs;
   if (for_counts || view_reads_schedules(state)) {
-    auto schedules = load_study_item_schedules(state, items);
+    auto schedules = state.review_read_cache.load_item_schedules(state.review_store, items);
     if (!schedules) return fail(std::move(schedules).error());
-    inputs.schedules = std::move(*schedules);
+    inputs.schedules = (*schedules)->by_key;
+    inputs.item_schedules = std::move(*schedules);
   }
   auto suspended = suspended_study_item_indices(state, items);
   if (!suspended) return fail(std::move(suspended).error());

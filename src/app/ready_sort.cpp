@@ -70,14 +70,14 @@ void sort_by_side_text(std::vector<std::size_t>& shown, std::span<const StudyIte
       shown, [&](std::size_t index) { return SideTextKey(lowered[index]); }, before);
 }
 
-const CardSchedule* schedule_of(const ReadyFilterInputs& inputs, const StudyItem& item) {
-  const auto found = inputs.schedules->find(item.key);
-  return found == inputs.schedules->end() ? nullptr : &found->second;
-}
-
 void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> items, ReadyCardSort sort,
                  SortDirection direction, const ReadyFilterInputs& inputs) {
   const bool descending = direction == SortDirection::Descending;
+  SharedItemSchedules item_schedules;
+  const auto schedule_at = [&](std::size_t index) {
+    if (!item_schedules) item_schedules = item_schedules_of(items, inputs);
+    return item_schedules->by_item[index];
+  };
   switch (sort) {
     case ReadyCardSort::DeckOrder:
       if (descending) std::reverse(shown.begin(), shown.end());
@@ -86,7 +86,7 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
       sort_by_key<std::int64_t>(
           shown,
           [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_of(inputs, items[index]);
+            const CardSchedule* schedule = schedule_at(index);
             return schedule == nullptr ? std::int64_t{0} : schedule->due_at_unix_seconds;
           },
           descending ? compare_by_next_review_descending : compare_by_next_review_ascending);
@@ -95,7 +95,7 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
       sort_by_key<std::optional<std::int64_t>>(
           shown,
           [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_of(inputs, items[index]);
+            const CardSchedule* schedule = schedule_at(index);
             return schedule == nullptr ? std::nullopt : schedule->last_reviewed_at_unix_seconds;
           },
           descending ? compare_by_last_review_descending : compare_by_last_review_ascending);
@@ -108,7 +108,7 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
       sort_by_key<std::optional<double>>(
           shown,
           [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_of(inputs, items[index]);
+            const CardSchedule* schedule = schedule_at(index);
             return schedule == nullptr ? std::nullopt : estimated_recall(*schedule, inputs.now);
           },
           [&](const auto& a, const auto& b) { return compare_by_estimated_recall(a, b, direction); });
@@ -123,9 +123,15 @@ std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, Re
                                             SortDirection direction, const ReadyFilterInputs& inputs) {
   const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs, filter);
   const ready_list::SearchText search(search_text);
+  // Only the schedule filters read an item's schedule.
+  const SharedItemSchedules item_schedules = filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New ||
+                                                     filter == ReadyCardFilter::NotDue
+                                                 ? item_schedules_of(items, inputs)
+                                                 : nullptr;
   std::vector<std::size_t> shown;
   for (std::size_t index = 0; index < items.size(); ++index) {
-    if (search.matches(items[index]) && item_passes_ready_filter(items[index], filter, context)) {
+    const CardSchedule* schedule = item_schedules ? item_schedules->by_item[index] : nullptr;
+    if (search.matches(items[index]) && item_passes_ready_filter(items[index], filter, context, schedule)) {
       shown.push_back(index);
     }
   }

@@ -35,9 +35,8 @@ Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, Dash
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
   if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
-  schedules_.reset();
+  forget_schedules();
   forget_answers();
-  item_schedules_.reset();
   keys_.clear();
   keys_.reserve(items.size());
   for (const StudyItem& item : items) keys_.push_back(item.key);
@@ -135,28 +134,81 @@ void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
   fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{marker, std::move(fold)};
 }
 
-std::optional<SqliteTableChangeMarker> ReviewReadCache::marker_before_answer(ReviewStore& store) {
-  return trusted_change_marker(store, "review_events");
+ReviewReadCache::MarkersBeforeAnswer ReviewReadCache::markers_before_answer(ReviewStore& store) {
+  return {trusted_change_marker(store, "review_events"), trusted_change_marker(store, "card_schedules")};
 }
 
 void ReviewReadCache::note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                                  const std::optional<SqliteTableChangeMarker>& before) {
-  const auto after = trusted_change_marker(store, "review_events");
-  if (!before || !after) return forget_answers();
-  if (fold_ && fold_->marker == *before) {
-    if (const auto number = fold_->value->keys().find(key)) own_fold()->add(*number, answer);
-    fold_->marker = *after;
-  } else {
-    fold_.reset();
-  }
-  if (!stats_ || stats_->marker != *before) return stats_.reset();
+                                  const MarkersBeforeAnswer& before) {
+  const MarkerStep answers{before.answers, trusted_change_marker(store, "review_events")};
+  note_answer_fold(key, answer, answers);
+  note_answer_stats(store, key, answers);
+  note_schedule(store, key, {before.schedules, trusted_change_marker(store, "card_schedules")});
+}
+
+void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& answer,
+                                       const MarkerStep& step) {
+  if (!fold_) return;
+  if (!step.follows(fold_->marker)) return fold_.reset();
+  if (const auto number = fold_->value->keys().find(key)) own_fold()->add(*number, answer);
+  fold_->marker = *step.after;
+}
+
+void ReviewReadCache::note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step) {
+  if (!stats_) return;
+  if (!step.follows(stats_->marker)) return stats_.reset();
   // The key's summary as a read of its own gives it: one look-up in the key index.
   auto history = load_review_history(store, key);
   if (!history) return stats_.reset();
   // Only the items' keys have a summary.
   if (stats_->value->contains(std::string(key)))
     own_stats()->at(std::string(key)) = summarize_attempt_history(*history, stats_rule_);
-  stats_->marker = *after;
+  stats_->marker = *step.after;
+}
+
+void ReviewReadCache::note_schedule(ReviewStore& store, std::string_view key, const MarkerStep& step) {
+  if (!schedules_) return;
+  if (!step.follows(schedules_->marker)) return forget_schedules();
+  // Only the items' keys have a schedule kept.
+  const std::string owned(key);
+  if (schedules_->value->contains(owned) || std::ranges::find(keys_, owned) != keys_.end()) {
+    // The key's row as a read of its own gives it: one look-up in the key index.
+    auto schedule = load_card_schedule(store, key);
+    if (!schedule) return forget_schedules();
+    set_kept_schedule(owned, std::move(*schedule));
+  }
+  schedules_->marker = *step.after;
+}
+
+// The kept schedules, copied first when a caller still holds them or the look-ups made of them, so that
+// what was handed out never changes.
+std::shared_ptr<CardSchedulesByKey> ReviewReadCache::own_schedules() {
+  const long held_by_look_ups = item_schedules_ && item_schedules_->by_key == schedules_->value ? 1 : 0;
+  if (schedules_->value.use_count() > 1 + held_by_look_ups || item_schedules_.use_count() > 1) {
+    schedules_->value = std::make_shared<CardSchedulesByKey>(*schedules_->value);
+    item_schedules_.reset();
+  }
+  return schedules_->value;
+}
+
+void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<CardSchedule> schedule) {
+  CardSchedulesByKey& schedules = *own_schedules();
+  if (!schedule) {
+    // A row gone leaves a dangling look-up behind; the look-ups are made again when asked for.
+    if (schedules.erase(key) > 0) item_schedules_.reset();
+    return;
+  }
+  // Changing a value keeps every element where it is, so the look-ups stay valid; only a new key needs
+  // one.
+  const auto [at, added] = schedules.insert_or_assign(key, std::move(*schedule));
+  if (!added || !item_schedules_) return;
+  const auto position = std::ranges::find(keys_, key);
+  item_schedules_->by_item[static_cast<std::size_t>(position - keys_.begin())] = &at->second;
+}
+
+void ReviewReadCache::forget_schedules() {
+  schedules_.reset();
+  item_schedules_.reset();
 }
 
 Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewStore& store,
@@ -164,20 +216,20 @@ Result<SharedCardSchedules, std::string> ReviewReadCache::load_schedules(ReviewS
   keep_keys_of(items);
   const auto marker = trusted_change_marker(store, "card_schedules");
   if (marker && schedules_ && schedules_->marker == *marker) return schedules_->value;
-  schedules_.reset();
+  forget_schedules();
   ++reads_run_;
   auto schedules = read_study_item_schedules(store, items);
   if (!schedules) return fail(std::move(schedules).error());
-  auto shared = std::make_shared<const CardSchedulesByKey>(std::move(*schedules));
-  if (marker) schedules_ = Kept<SharedCardSchedules>{*marker, shared};
-  return shared;
+  auto shared = std::make_shared<CardSchedulesByKey>(std::move(*schedules));
+  if (marker) schedules_ = Kept<std::shared_ptr<CardSchedulesByKey>>{*marker, shared};
+  return SharedCardSchedules(shared);
 }
 
 void ReviewReadCache::keep_schedules(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
-                                     SharedCardSchedules schedules) {
+                                     std::shared_ptr<CardSchedulesByKey> schedules) {
   keep_keys_of(items);
-  schedules_ = Kept<SharedCardSchedules>{marker, std::move(schedules)};
   item_schedules_.reset();
+  schedules_ = Kept<std::shared_ptr<CardSchedulesByKey>>{marker, std::move(schedules)};
 }
 
 Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
@@ -191,10 +243,10 @@ Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
     const auto found = (*schedules)->find(item.key);
     looked_up.by_item.push_back(found == (*schedules)->end() ? nullptr : &found->second);
   }
-  auto shared = std::make_shared<const ItemSchedules>(std::move(looked_up));
+  auto shared = std::make_shared<ItemSchedules>(std::move(looked_up));
   // Only a kept read is worth keeping the look-ups of.
   item_schedules_ = schedules_ && schedules_->value == *schedules ? shared : nullptr;
-  return shared;
+  return SharedItemSchedules(shared);
 }
 
 }  // namespace brelin

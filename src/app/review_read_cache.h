@@ -3,8 +3,8 @@
 // of their answers (each a scan of every stored answer). A kept read is handed out again while the item keys
 // and the change marker of the table it reads are the same as when it was read (and, for the statistics,
 // the recall rule), so that flagging or suspending a card does not read a million answers again. The
-// answers are folded once per opening, by the opening's check, and kept current answer by answer; any
-// other change of the answers forgets them.
+// answers are folded and the schedules read once per opening, by the opening's check, and both are kept
+// current answer by answer; any other change of their table forgets them.
 //
 // Ownership: one cache per application state (a new deck starts with an empty one); each kept read is shared,
 // read-only, with every list computation that asked for it.
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ready_filters.h"
 #include "common/result.h"
 #include "engine/review_statistics.h"
 #include "engine/review_store.h"
@@ -27,15 +28,7 @@
 namespace brelin {
 
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
-using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
 using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
-
-// Each item's schedule (null for none) in item order, pointing into `by_key`, which it keeps alive.
-struct ItemSchedules {
-  SharedCardSchedules by_key;
-  std::vector<const CardSchedule*> by_item;
-};
-using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
 
 class ReviewReadCache {
  public:
@@ -59,12 +52,18 @@ class ReviewReadCache {
   void keep_answer_fold(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
                         std::shared_ptr<DashboardAnswerFold> fold);
 
-  // The answers' change marker to take just before an answer is stored (none inside a transaction).
-  std::optional<SqliteTableChangeMarker> marker_before_answer(ReviewStore& store);
-  // After `answer` was stored under `key`: the kept statistics and fold take it in when they were current
-  // at `before`, so that neither reads every answer again; otherwise they are forgotten.
+  // The change markers of the answers and of the schedules, taken just before an answer is stored (none
+  // inside a transaction).
+  struct MarkersBeforeAnswer {
+    std::optional<SqliteTableChangeMarker> answers;
+    std::optional<SqliteTableChangeMarker> schedules;
+  };
+  MarkersBeforeAnswer markers_before_answer(ReviewStore& store);
+  // After `answer` was stored under `key` with its schedule: the kept statistics, fold and schedules take
+  // them in when they were current at `before`, so that none reads its whole table again; otherwise they are
+  // forgotten.
   void note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                   const std::optional<SqliteTableChangeMarker>& before);
+                   const MarkersBeforeAnswer& before);
 
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
@@ -74,7 +73,7 @@ class ReviewReadCache {
   // Keeps `schedules`, read for `items` while card_schedules stood at `marker` (taken outside a transaction),
   // as if load_schedules had read them: the deck's opening reads them during its check.
   void keep_schedules(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
-                      SharedCardSchedules schedules);
+                      std::shared_ptr<CardSchedulesByKey> schedules);
 
   // load_schedules with each item's schedule looked up once, kept with them.
   [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
@@ -95,7 +94,7 @@ class ReviewReadCache {
   void keep_keys_of(std::span<const StudyItem> items);
 
   std::vector<std::string> keys_;
-  std::optional<Kept<SharedCardSchedules>> schedules_;
+  std::optional<Kept<std::shared_ptr<CardSchedulesByKey>>> schedules_;
   // Each kept with a table that the answers' marker owns: stats_ is derived from fold_ when there is one.
   void forget_answers();
   std::shared_ptr<DashboardAnswerFold> own_fold();
@@ -106,7 +105,22 @@ class ReviewReadCache {
 
   std::optional<Kept<std::shared_ptr<AttemptSummariesByKey>>> stats_;
   std::optional<Kept<std::shared_ptr<DashboardAnswerFold>>> fold_;
-  SharedItemSchedules item_schedules_;  // of the kept schedules, when asked for
+  // One table's markers around an answer.
+  struct MarkerStep {
+    std::optional<SqliteTableChangeMarker> before;
+    std::optional<SqliteTableChangeMarker> after;
+    // Whether a read kept at `kept` saw the table just before the answer, so that the answer alone moves
+    // it on to `after`.
+    bool follows(const SqliteTableChangeMarker& kept) const { return before && after && kept == *before; }
+  };
+  void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
+  void note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step);
+  void note_schedule(ReviewStore& store, std::string_view key, const MarkerStep& step);
+  void set_kept_schedule(const std::string& key, std::optional<CardSchedule> schedule);
+  std::shared_ptr<CardSchedulesByKey> own_schedules();
+  void forget_schedules();
+
+  std::shared_ptr<ItemSchedules> item_schedules_;  // of the kept schedules, when asked for
   CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;
 };

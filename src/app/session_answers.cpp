@@ -107,7 +107,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
-  const auto before = state.review_read_cache.marker_before_answer(state.review_store);
+  const auto before = state.review_read_cache.markers_before_answer(state.review_store);
   auto event = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
                                  grade, *state.services.clock);
   if (!event) {

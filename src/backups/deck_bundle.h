@@ -72,6 +72,12 @@ struct BundleWriteResult {
     const std::filesystem::path& destination, FileSystem& fs = system_file_system(),
     const ProgressSink& progress = {});
 
+// The same with the database copied page for page (copy_review_database) instead of compacted: for a
+// backup that must be written quickly. Errors: as write_deck_bundle_with_review_snapshot.
+[[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_copy(
+    const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
+    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress);
+
 // Adds a file entry whose data is streamed from `source` when the archive is finished; the data's failures
 // then come back from ZipWriter::finish as "could not open bundle file", "could not read bundle file" or
 // "could not write file into deck bundle". Errors here: the library's message alone (Other).

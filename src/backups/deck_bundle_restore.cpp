@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -97,9 +100,12 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
   }
 }
 
+// Called with each file entry as soon as it lies in the staging folder, and the path it lies at.
+using OnExtracted = std::function<void(const BundleEntry&, const std::filesystem::path&)>;
+
 Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, const BundleRestorePlan& plan,
                                           const std::filesystem::path& staging, FileSystem& fs,
-                                          const ProgressSink& progress) {
+                                          const ProgressSink& progress, const OnExtracted& on_extracted) {
   auto archive = open_bundle_archive(bundle, fs);
   if (!archive) return fail(std::move(archive).error());
   std::uint64_t done = 0;
@@ -118,6 +124,7 @@ Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, c
     const bool is_deck = entry.target_path == std::filesystem::path(plan.deck_file_name);
     const auto limit = is_deck ? kMaxDeckEntryBytes : std::numeric_limits<std::uint64_t>::max();
     if (auto extracted = extract_file(*archive, entry, staged, limit, fs); !extracted) return extracted;
+    on_extracted(entry, staged);
   }
   return Ok{};
 }
@@ -137,8 +144,10 @@ Result<void, FileOpError> check_staged_deck(const std::filesystem::path& staged_
   return Ok{};
 }
 
-Result<void, FileOpError> check_staged_review_database(const std::filesystem::path& staged_db) {
-  auto store = open_review_store(staged_db);
+// `started_check`, when not null, is the quick check started on `staged_db` once it was extracted.
+Result<void, FileOpError> check_staged_review_database(const std::filesystem::path& staged_db,
+                                                       StartedQuickCheck* started_check) {
+  auto store = open_review_store(staged_db, {}, started_check);
   if (!store) {
     return Err{
         io_error_with_context("could not open restored review database", staged_db,
@@ -147,11 +156,14 @@ Result<void, FileOpError> check_staged_review_database(const std::filesystem::pa
   return Ok{};
 }
 
-// The backup of the deck about to be replaced, with its review database when one lies beside it.
+// The backup of the deck about to be replaced, with its review database when one lies beside it, copied
+// page for page: the backup only has to hold what is there. `started_check`, when not null, is the quick
+// check started on that database.
 Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesystem::path& deck,
                                                                const std::filesystem::path& backup_folder,
                                                                std::int64_t now, FileSystem& fs,
-                                                               const ProgressSink& progress) {
+                                                               const ProgressSink& progress,
+                                                               StartedQuickCheck* started_check) {
   auto review_db = review_db_path_for_deck(deck);
   auto review_kind = fs.file_kind(review_db, FollowLinks::Yes);
   if (!review_kind || *review_kind != FileKind::Regular) {
@@ -162,16 +174,23 @@ Result<std::filesystem::path, FileOpError> write_safety_backup(const std::filesy
   if (auto created = create_backup_folder(backup_folder, fs); !created)
     return fail(std::move(created).error());
   auto backup = unique_backup_file_name(deck, backup_folder, now, fs);
-  auto store = open_review_store(review_db);
+  auto store = open_review_store(review_db, {}, started_check);
   if (!store) {
     return Err{io_error_with_context("could not open review database for bundle backup", review_db,
                                      IoError{IoErrorKind::Other, review_store_error_text(store.error())})};
   }
-  auto written = write_deck_bundle_with_review_snapshot(deck, review_db, *store, backup, fs, progress);
+  auto written = write_deck_bundle_with_review_copy(deck, review_db, *store, backup, fs, progress);
   if (!written) return fail(std::move(written).error());
   if (auto recorded = append_deck_bundle_backup_index(deck, backup, fs); !recorded)
     return fail(std::move(recorded).error());
   return backup;
+}
+
+// The quick check of the review database beside the deck the plan replaces, when the deck was there as the
+// plan was made (a database that is not there only fails the check).
+std::unique_ptr<StartedQuickCheck> start_replaced_database_check(const BundleRestorePlan& plan) {
+  if (!std::ranges::binary_search(plan.existing_targets, plan.target_deck_path)) return nullptr;
+  return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(plan.target_deck_path), "");
 }
 
 bool replaces_a_deck(const BundleRestorePlan& plan, FileSystem& fs) {
@@ -181,9 +200,9 @@ bool replaces_a_deck(const BundleRestorePlan& plan, FileSystem& fs) {
 
 Result<std::optional<std::filesystem::path>, FileOpError> back_up_replaced_deck(
     const BundleRestorePlan& plan, const std::filesystem::path& backup_folder, std::int64_t now,
-    FileSystem& fs, const ProgressSink& progress) {
+    FileSystem& fs, const ProgressSink& progress, StartedQuickCheck* started_check) {
   if (replaces_a_deck(plan, fs)) {
-    auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs, progress);
+    auto backup = write_safety_backup(plan.target_deck_path, backup_folder, now, fs, progress, started_check);
     if (!backup) return fail(std::move(backup).error());
     (void)update_automatic_backup_index(plan.target_deck_path, *backup, now, fs);
     return std::optional(*backup);
@@ -269,22 +288,32 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   // much less.
   const std::uint32_t extracted_at = replaces_a_deck(plan, fs) ? 450 : 900;
   constexpr std::uint32_t kBackedUpAt = 900;
-  if (auto extracted = extract_entries(bundle, plan, staging, fs, progress_part(progress, 0, extracted_at));
+  // Both databases are opened later with a quick check that reads every page; each check starts as soon as
+  // its file is there and runs beside the extraction.
+  const std::unique_ptr<StartedQuickCheck> replaced_check = start_replaced_database_check(plan);
+  const auto names = derive_bundle_names(plan.deck_file_name);
+  std::unique_ptr<StartedQuickCheck> staged_check;
+  const auto start_staged_check = [&](const BundleEntry& entry, const std::filesystem::path& staged) {
+    if (plan.includes_review_database && names && entry.target_path == names->review_db_name)
+      staged_check = std::make_unique<StartedQuickCheck>(staged, "");
+  };
+  if (auto extracted = extract_entries(bundle, plan, staging, fs, progress_part(progress, 0, extracted_at),
+                                       start_staged_check);
       !extracted)
     return fail(std::move(extracted).error());
   if (auto checked = check_staged_deck(staging / plan.deck_file_name, fs); !checked)
     return fail(std::move(checked).error());
-  auto names = derive_bundle_names(plan.deck_file_name);
   if (!names) return Err{invalid_data("could not derive the review database file name")};
   if (plan.includes_review_database) {
-    if (auto checked = check_staged_review_database(staging / names->review_db_name); !checked) {
+    if (auto checked = check_staged_review_database(staging / names->review_db_name, staged_check.get());
+        !checked) {
       return fail(std::move(checked).error());
     }
   }
   if (auto checked = check_install_targets(plan, target_folder, fs); !checked)
     return fail(std::move(checked).error());
-  auto backup =
-      back_up_replaced_deck(plan, backup_folder, now, fs, progress_part(progress, extracted_at, kBackedUpAt));
+  auto backup = back_up_replaced_deck(plan, backup_folder, now, fs,
+                                      progress_part(progress, extracted_at, kBackedUpAt), replaced_check.get());
   if (!backup) return fail(std::move(backup).error());
   if (auto installed = install_through_journal(install_journal_of(plan, *backup), staging, target_folder, fs,
                                                progress_part(progress, kBackedUpAt, kProgressComplete));

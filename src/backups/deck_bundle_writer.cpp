@@ -300,14 +300,19 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle(
   return fail(std::move(written).error());
 }
 
-Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
+namespace {
+
+using ReviewSnapshotTaker = Result<void, ReviewStoreError> (*)(ReviewStore&, const std::filesystem::path&);
+
+Result<BundleWriteResult, FileOpError> write_deck_bundle_with_taken_review(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
-    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
+    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress,
+    ReviewSnapshotTaker take) {
   if (auto created = create_destination_folder(destination, fs); !created)
     return fail(std::move(created).error());
   auto snapshot = allocate_temporary_file_path(destination, fs);
   if (!snapshot) return fail(std::move(snapshot).error());
-  if (auto taken = snapshot_review_database(store, *snapshot); !taken) {
+  if (auto taken = take(store, *snapshot); !taken) {
     (void)fs.remove_file(*snapshot);
     return Err{
         io_error_with_rename_context("could not snapshot review database", review_db, *snapshot,
@@ -317,6 +322,22 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
       write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs, progress);
   (void)fs.remove_file(*snapshot);
   return written;
+}
+
+}  // namespace
+
+Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
+    const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
+    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
+  return write_deck_bundle_with_taken_review(deck, review_db, store, destination, fs, progress,
+                                             snapshot_review_database);
+}
+
+Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_copy(
+    const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
+    const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
+  return write_deck_bundle_with_taken_review(deck, review_db, store, destination, fs, progress,
+                                             copy_review_database);
 }
 
 bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -346,6 +346,27 @@ Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
   return taken;
 }
 
+Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
+                                                    const std::filesystem::path& destination) {
+  if (auto name = sqlite_file_name(destination, "snapshot"); !name) return fail(std::move(name).error());
+  if (std::error_code error; std::filesystem::file_size(destination, error) > 0 && !error) {
+    return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot file exists already"});
+  }
+  auto copy = SqliteDb::open_file(destination);
+  if (!copy) return fail(std::move(copy).error());
+  // A private file until the copy is whole, synced by whoever keeps it.
+  if (auto quick = copy->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !quick)
+    return quick;
+  sqlite3* target = copy->handle();
+  sqlite3_backup* backup = sqlite3_backup_init(target, "main", store.db().handle(), "main");
+  if (backup == nullptr) return fail(copy->last_error(sqlite3_errcode(target)));
+  const int stepped = sqlite3_backup_step(backup, -1);
+  const int finished = sqlite3_backup_finish(backup);
+  if (stepped != SQLITE_DONE) return fail(copy->last_error(stepped));
+  if (finished != SQLITE_OK) return fail(copy->last_error(finished));
+  return Ok{};
+}
+
 Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,
                                                             const DatumKeySet& active_keys,
                                                             const DatumKeySet& active_parent_keys) {

@@ -48,6 +48,12 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 [[nodiscard]] Result<void, ReviewStoreError> snapshot_review_database(
     ReviewStore& store, const std::filesystem::path& destination);
 
+// The same consistent copy taken page for page, as the file holds it, without compacting: no table or index
+// is built again, so it takes a fraction of the time. The copy is not synced to disk; `destination` must
+// not exist yet or be empty. Errors: as snapshot_review_database.
+[[nodiscard]] Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
+                                                                  const std::filesystem::path& destination);
+
 // Deletes every row of the keys outside `active_keys` in every key-bearing table, reversals whose key is not
 // in `active_parent_keys`, ended card states, bulk batches no reversal names and passes that held an inactive
 // answer or have no items, all in one write transaction; then compacts the file. A reverse key stays active

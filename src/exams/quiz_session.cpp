@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -72,19 +74,44 @@ std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, st
   return first_directions;
 }
 
-QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& eligible,
-                             std::span<const std::size_t> order, std::uint64_t seed,
-                             std::int64_t started_at) {
+// Each question ranks every answer choice of its direction, so the questions are ranked on a few threads at
+// once, each with pools of its own (a pool's scratch space serves one question at a time).
+constexpr std::size_t kRankingThreads = 4;
+constexpr std::size_t kQuestionsPerThread = 4;
+
+// The questions at every `step`-th place of `order` from `first`, ranked in `built`.
+void rank_share(const QuizResponseTables& tables, const KeptItems& eligible, std::span<const std::size_t> order,
+                std::uint64_t seed, std::size_t first, std::size_t step,
+                std::vector<std::optional<QuizQuestion>>& built) {
   std::array<std::optional<QuizChoicePool>, 2> pools;
-  QuizBuild build{{{}, started_at}, {}};
-  for (const std::size_t index : order) {
+  for (std::size_t at = first; at < order.size(); at += step) {
+    const std::size_t index = order[at];
     const QuizItemDirection direction = eligible.views[index].direction;
     std::optional<QuizChoicePool>& pool = pools[direction_slot(direction)];
     if (!pool) pool.emplace(tables.table(direction), eligible.views, eligible.item_indices);
-    std::optional<QuizQuestion> question = pool->question_for(index, seed);
-    if (!question) continue;
-    build.session.questions.push_back(std::move(*question));
-    build.queue.push_back(eligible.item_indices[index]);
+    built[at] = pool->question_for(index, seed);
+  }
+}
+
+QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& eligible,
+                             std::span<const std::size_t> order, std::uint64_t seed,
+                             std::int64_t started_at) {
+  std::vector<std::optional<QuizQuestion>> built(order.size());
+  const std::size_t shares =
+      std::clamp<std::size_t>(order.size() / kQuestionsPerThread, 1, kRankingThreads);
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t share = 1; share < shares; ++share) {
+      helpers.emplace_back(
+          [&, share] { rank_share(tables, eligible, order, seed, share, shares, built); });
+    }
+    rank_share(tables, eligible, order, seed, 0, shares, built);
+  }
+  QuizBuild build{{{}, started_at}, {}};
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    if (!built[at]) continue;
+    build.session.questions.push_back(std::move(*built[at]));
+    build.queue.push_back(eligible.item_indices[order[at]]);
   }
   return build;
 }

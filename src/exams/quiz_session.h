@@ -2,7 +2,8 @@
 //
 // A quiz never changes review history or scheduling. The session code lists the sessionable study items
 // and hands them here with the clock's nanoseconds as the seed; one seed and one deck always give the same
-// quiz. Pure functions; any thread may call them.
+// quiz. Pure functions; any thread may call them. A build ranks its questions' answer choices on up to four
+// threads of its own, joined before it returns.
 #pragma once
 
 #include <cstddef>

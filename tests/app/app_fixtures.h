@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/card_keys.h"
 #include "app/deck_opening.h"
+#include "app/ready_filters.h"
 #include "engine/review_store_fixtures.h"
 #include "engine/review_store_reversals.h"
 #include "platform/clock.h"
@@ -53,6 +54,21 @@ inline std::vector<std::size_t> queue_positions(const AppState& state) {
     positions.push_back(state.deck.position_of(key).value_or(state.deck.items().size()));
   }
   return positions;
+}
+
+// Each item's schedule in `looked_up` is the one `expected` holds for its key (null for none).
+inline void expect_schedules_by_item(std::span<const StudyItem> items, const ItemSchedules& looked_up,
+                                     const CardSchedulesByKey& expected) {
+  ASSERT_EQ(looked_up.by_item.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto found = expected.find(items[i].key);
+    if (found == expected.end()) {
+      EXPECT_EQ(looked_up.by_item[i], nullptr) << items[i].key;
+    } else {
+      ASSERT_NE(looked_up.by_item[i], nullptr) << items[i].key;
+      EXPECT_EQ(*looked_up.by_item[i], found->second) << items[i].key;
+    }
+  }
 }
 
 // The state of a successful opening; a failure ends the test with its text.

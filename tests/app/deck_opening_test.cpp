@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/app_fixtures.h"
+#include "app/opening_check.h"
 #include "app/ready_list_order.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
@@ -291,6 +294,37 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
     ASSERT_TRUE(stats.contains("card:1"));
     EXPECT_EQ(stats.at("card:1").attempts, 2u);
     EXPECT_EQ(first_seen, 2);
+  }
+}
+
+// An opening that fails after its own connection opened leaves no write-ahead log beside the file: the
+// reading ahead has closed by the time the opening's connection closes last and folds the log in.
+TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhole) {
+  write_deck("Q1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
+  arrange_database("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+                   "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
+  write_file_in_new_folders(backup_dir(), "a file where the folder should be");
+  {
+    StartedQuickCheck check(db_path());
+    ASSERT_FALSE(open_deck(deck_path(), db_path(), Language::English, {}, services_, &check));
+  }
+  for (const char* side : {"-wal", "-shm"}) {
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
+  }
+}
+
+// Another connection (a second window) that commits after the reading ahead read the tables makes what it
+// read older than what the opening's own connection sees, so the opening checks again itself.
+TEST_F(DeckOpeningTest, AReadAheadOvertakenByAnotherConnectionsCommitIsNotTaken) {
+  arrange_database("");
+  const std::vector<Datum> cards = {Datum{.id = 1, .prompt = "Q1", .response = "A1"}};
+  CheckAhead ahead(db_path(), cards, CalibrationRecallRule::Strict, clock_);
+  // Long enough for the reading of a near-empty database to be over; a slower one reads the commit too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RawDb(db_path()).exec("INSERT INTO card_first_seen VALUES ('card:1', 1700000000)");
+  auto store = expect_ok(open_review_store(db_path()));
+  if (const auto taken = ahead.take(store)) {
+    EXPECT_FALSE(taken->unseen_keys.contains("card:1"));
   }
 }
 

@@ -1,8 +1,9 @@
-// The answer statistics kept from the opening and kept current answer by answer must equal a full read of
-// every answer after any mix of answers (some dated before earlier ones), suspensions, reversals, card
-// edits and answers stored behind the keeper's back.
+// The answer statistics and stored schedules kept from the opening and kept current answer by answer must
+// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals, card
+// edits, restores of an earlier database and answers stored behind the keeper's back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "app/session_answers.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
+#include "engine/review_store_maintenance.h"
 
 namespace brelin::test {
 namespace {
@@ -21,6 +23,24 @@ constexpr CalibrationRecallRule kRule = CalibrationRecallRule::Lenient;
 
 class KeptAnswerStatsTest : public AppStateTest {
  protected:
+  // The kept schedules, by key and by item, against a read of every stored schedule.
+  static void expect_schedules_equal_a_full_read(AppState& state, const ItemSchedules& kept) {
+    const std::vector<StudyItem>& items = state.deck.items();
+    const auto read = read_study_item_schedules(state.review_store, items);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*kept.by_key, *read);
+    expect_schedules_by_item(items, kept, *read);
+  }
+
+  // Restores the database kept at `copy` over the deck's, as a restore does: closed, replaced, opened again.
+  AppState restored(AppState state, const std::filesystem::path& copy, const SettingsSection& options) {
+    { AppState closing = std::move(state); }
+    std::filesystem::remove(db_path().string() + "-wal");
+    std::filesystem::remove(db_path().string() + "-shm");
+    std::filesystem::copy_file(copy, db_path(), std::filesystem::copy_options::overwrite_existing);
+    return opened(options);
+  }
+
   void answer_through_a_session(AppState& state, std::size_t position, std::mt19937& random) {
     state.session =
         session_on_items(state, {position}, SessionKind::SessionUnscheduled, unix_seconds_or_zero(clock_));
@@ -37,16 +57,19 @@ class KeptAnswerStatsTest : public AppStateTest {
     const std::int64_t now = unix_seconds_or_zero(clock_);
     SharedReviewStats stats;
     SharedAnswerFold fold;
+    SharedItemSchedules schedules;
     {
       ReviewReadCache& cache = state.review_read_cache;
       const std::uint64_t reads = cache.reads_run();
       stats = *cache.load_review_stats(state.review_store, items, kRule);
       fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
+      schedules = *cache.load_item_schedules(state.review_store, items);
       if (kept) {
         EXPECT_EQ(cache.reads_run(), reads);
       }
     }
     EXPECT_EQ(*stats, *load_study_item_review_stats(state.review_store, items, kRule));
+    expect_schedules_equal_a_full_read(state, *schedules);
     const auto gathered = gather_learning_dashboard_input(state);
     ASSERT_TRUE(gathered);
     EXPECT_EQ(gathered->answers, fold);
@@ -69,6 +92,7 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
   options.calibration_recall_rule = kRule;
   AppState state = opened(options);
   std::mt19937 random(20260417);
+  const std::filesystem::path earlier = dir_ / "earlier.sqlite3";
   expect_kept_equals_a_full_read(state, "opened", true);
   for (int step = 0; step < 120; ++step) {
     const std::size_t position = random() % state.deck.items().size();
@@ -76,7 +100,7 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
     const std::string card_key = std::string(strip_reverse_suffix(key).value_or(key));
     std::string done;
     bool kept = true;  // no change of the items or of the answers the keeper does not see
-    switch (random() % 8) {
+    switch (random() % 10) {
       case 0:  // the clock set back: this answer is dated before the key's earlier ones
         clock_.set(unix_seconds_or_zero(clock_) - 3 * 86400);
         answer_through_a_session(state, position, random);
@@ -105,6 +129,22 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
                                   unix_seconds_or_zero(clock_)));
         done = "answer stored directly " + key;
         kept = false;
+        break;
+      case 5:
+        state.selected_item_key = key;
+        ASSERT_TRUE(save_card_editor_changes(
+            state, Datum{{}, "edited " + std::to_string(step), "R" + std::to_string(step)}));
+        done = "edit " + key;
+        break;
+      case 6:  // a copy taken now, restored at a later step
+        if (std::filesystem::exists(earlier)) {
+          state = restored(std::move(state), earlier, options);
+          std::filesystem::remove(earlier);
+          done = "restore";
+        } else {
+          ASSERT_TRUE(snapshot_review_database(state.review_store, earlier));
+          done = "copy to restore";
+        }
         break;
       default:
         clock_.set(unix_seconds_or_zero(clock_) + static_cast<std::int64_t>(random() % (9 * 86400)));

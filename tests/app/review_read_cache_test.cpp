@@ -120,17 +120,7 @@ TEST_F(ReviewReadCacheTest, EachReadIsKeptThroughChangesOfOtherTablesOnly) {
 TEST_F(ReviewReadCacheTest, ItemSchedulesAreEachItemsScheduleAndFollowTheKeptRead) {
   const auto expect_each_items_schedule = [&](std::span<const StudyItem> items,
                                               const ItemSchedules& looked_up) {
-    const CardSchedulesByKey expected = uncached_schedules(items);
-    ASSERT_EQ(looked_up.by_item.size(), items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const auto found = expected.find(items[i].key);
-      if (found == expected.end()) {
-        EXPECT_EQ(looked_up.by_item[i], nullptr) << items[i].key;
-      } else {
-        ASSERT_NE(looked_up.by_item[i], nullptr) << items[i].key;
-        EXPECT_EQ(*looked_up.by_item[i], found->second) << items[i].key;
-      }
-    }
+    expect_schedules_by_item(items, looked_up, uncached_schedules(items));
   };
   const std::vector<StudyItem> with_reverse = items({"card:1"});
   const auto first = must_load(cache_.load_item_schedules(store(), with_reverse));

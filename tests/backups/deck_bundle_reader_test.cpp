@@ -177,6 +177,13 @@ TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
   write_file_bytes(decks_ / "old.brelin-deck", "changed\n---\nlocally\n===\n");
   write_file_bytes(decks_ / "old/a.opus", std::string(70000, 'O') + "changed opus");
   write_file_bytes(decks_ / "old/voices/b.wav", "changed wav");
+  std::vector<ReviewEvent> replaced_history;
+  {
+    auto store = open_review_store(decks_ / "old.reviews.sqlite3");
+    ASSERT_OK(store);
+    ASSERT_OK(record_review(*store, "card:7", PromptGuess::ProbablyKnow, RecallFeedback::Hard, 1000));
+    replaced_history = *load_review_history(*store, "card:7");
+  }
   auto replaced = test::folder_contents(decks_);
   replaced.erase("old.reviews.sqlite3");  // a snapshot holds the same rows in other bytes
 
@@ -190,7 +197,9 @@ TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
   auto restored = test::folder_contents(back);
   EXPECT_EQ(restored.erase("old.reviews.sqlite3"), 1u);
   EXPECT_EQ(restored, replaced);
-  EXPECT_TRUE(open_review_store(back / "old.reviews.sqlite3"));
+  auto restored_store = open_review_store(back / "old.reviews.sqlite3");
+  ASSERT_OK(restored_store);
+  EXPECT_EQ(*load_review_history(*restored_store, "card:7"), replaced_history);
 }
 
 TEST_F(DeckBundleReaderTest, ExistingFilesWithoutADeckToBackUpAreNotOverwritten) {

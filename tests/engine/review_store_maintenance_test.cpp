@@ -206,15 +206,35 @@ TEST_F(MaintenanceTest, SnapshotWritesToThePathsOwnBytes) {
   expect_ok(open_review_store(target));
 }
 
-TEST_F(MaintenanceTest, SnapshotRefusesPathsSqliteCannotTakeAndExistingFiles) {
-  expect_ok(snapshot_review_database(store_, dir_ / "taken.sqlite3"));
-  const std::filesystem::path refused[] = {"", std::string("snap\0shot", 9), dir_ / "taken.sqlite3",
-                                           dir_ / "missing-folder" / "snap.sqlite3"};
-  for (const auto& path : refused) {
-    SCOPED_TRACE(path.native());
-    auto result = snapshot_review_database(store_, path);
-    ASSERT_FALSE(result);
-    EXPECT_TRUE(result.error().is<ReviewStoreError::Sqlite>()) << text_of(result.error());
+// The page copy holds what the store sees, answers still in its log included.
+TEST_F(MaintenanceTest, CopyHoldsTheStoresRowsAlsoThoseStillInTheLog) {
+  give_full_history("card:1");
+  ASSERT_TRUE(std::filesystem::exists(db_path().string() + "-wal"));
+  const auto target = dir_ / "copy.sqlite3";
+  expect_ok(copy_review_database(store_, target));
+  {
+    auto copy = expect_ok(open_review_store(target));
+    EXPECT_EQ(expect_ok(load_review_history(copy, "card:1")),
+              expect_ok(load_review_history(store_, "card:1")));
+    EXPECT_EQ(expect_ok(load_card_schedule(copy, "card:1")), expect_ok(load_card_schedule(store_, "card:1")));
+  }
+}
+
+TEST_F(MaintenanceTest, SnapshotAndCopyRefusePathsSqliteCannotTakeAndExistingFiles) {
+  using Take = Result<void, ReviewStoreError> (*)(ReviewStore&, const std::filesystem::path&);
+  for (const auto& [name, take] : {std::pair<std::string, Take>{"snapshot", snapshot_review_database},
+                                   std::pair<std::string, Take>{"copy", copy_review_database}}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path taken = dir_ / (name + "-taken.sqlite3");
+    expect_ok(take(store_, taken));
+    const std::filesystem::path refused[] = {"", std::string("snap\0shot", 9), taken,
+                                             dir_ / "missing-folder" / "snap.sqlite3"};
+    for (const auto& path : refused) {
+      SCOPED_TRACE(path.native());
+      auto result = take(store_, path);
+      ASSERT_FALSE(result);
+      EXPECT_TRUE(result.error().is<ReviewStoreError::Sqlite>()) << text_of(result.error());
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "snap"));
 }
