@@ -60,9 +60,10 @@ class CheckAhead {
   CheckAhead(const CheckAhead&) = delete;
   CheckAhead& operator=(const CheckAhead&) = delete;
 
-  // Waits for the reading. Its reads, when the check passed, no connection has committed to the file since the
-  // reading began and `store` (the opening's own connection to it) has changed no row and no schema since, with the change markers read
-  // again from `store`; none otherwise, and the opening then checks itself.
+  // Waits for the reading. Its reads, when the check passed, no connection has committed to the file since
+  // the reading began and `store` (the opening's own connection to it) has changed no row and no schema
+  // since, with the change markers read again from `store`; none otherwise, and the opening then checks
+  // itself.
   std::optional<OpeningCheckReads> take(ReviewStore& store);
 
  private:

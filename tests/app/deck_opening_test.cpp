@@ -301,8 +301,9 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
 // reading ahead has closed by the time the opening's connection closes last and folds the log in.
 TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhole) {
   write_deck("Q1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
-  arrange_database("INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
-                   "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
+  arrange_database(
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+      "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
   write_file_in_new_folders(backup_dir(), "a file where the folder should be");
   {
     StartedQuickCheck check(db_path());
