@@ -30,7 +30,8 @@ std::weak_ordering recall_estimate_order(const std::optional<double>& recall_a, 
 
 template <class Key>
 bool key_then_index_before(const SortEntry<Key>& a, const SortEntry<Key>& b, bool descending) {
-  if (a.key != b.key) return descending ? a.key > b.key : a.key < b.key;
+  const auto order = a.key <=> b.key;
+  if (order != 0) return descending ? order > 0 : order < 0;
   return a.index < b.index;
 }
 

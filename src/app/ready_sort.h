@@ -44,10 +44,13 @@ struct SideTextKey {
   friend bool operator==(const SideTextKey& a, const SideTextKey& b) {
     return a.head == b.head && a.text == b.text;
   }
-  friend bool operator<(const SideTextKey& a, const SideTextKey& b) {
-    return a.head != b.head ? a.head < b.head : a.text < b.text;
+  // One pass over the texts where the heads tie, past the bytes the heads already hold.
+  friend std::strong_ordering operator<=>(const SideTextKey& a, const SideTextKey& b) {
+    if (a.head != b.head) return a.head <=> b.head;
+    constexpr std::size_t kHeld = sizeof(head);
+    if (a.text.size() >= kHeld && b.text.size() >= kHeld) return a.text.substr(kHeld) <=> b.text.substr(kHeld);
+    return a.text <=> b.text;
   }
-  friend bool operator>(const SideTextKey& a, const SideTextKey& b) { return b < a; }
 };
 
 // A shown entry with its sort key, computed once before sorting.

@@ -59,6 +59,9 @@ TEST(ReadySort, SideTextKeysOrderAsTheirBytes) {
                                     "",
                                     "a",
                                     std::string_view("a\0", 2),
+                                    std::string_view("a\0\0\0\0\0\0\0b", 9),
+                                    "the capi",
+                                    "the capiz",
                                     "\xc3\xa9"
                                     "clair",
                                     "\xff"};
