@@ -139,11 +139,11 @@ ReviewReadCache::MarkersBeforeAnswer ReviewReadCache::markers_before_answer(Revi
 }
 
 void ReviewReadCache::note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                                  const MarkersBeforeAnswer& before) {
+                                  const MarkersBeforeAnswer& before, std::optional<std::size_t> position) {
   const MarkerStep answers{before.answers, trusted_change_marker(store, "review_events")};
   note_answer_fold(key, answer, answers);
   note_answer_stats(store, key, answers);
-  note_schedule(store, key, {before.schedules, trusted_change_marker(store, "card_schedules")});
+  note_schedule(store, key, position, {before.schedules, trusted_change_marker(store, "card_schedules")});
 }
 
 void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& answer,
@@ -166,18 +166,31 @@ void ReviewReadCache::note_answer_stats(ReviewStore& store, std::string_view key
   stats_->marker = *step.after;
 }
 
-void ReviewReadCache::note_schedule(ReviewStore& store, std::string_view key, const MarkerStep& step) {
+void ReviewReadCache::note_schedule(ReviewStore& store, std::string_view key,
+                                    std::optional<std::size_t> position, const MarkerStep& step) {
   if (!schedules_) return;
   if (!step.follows(schedules_->marker)) return forget_schedules();
-  // Only the items' keys have a schedule kept.
+  // Only the items' keys have a schedule kept; a key without one yet (a new card) needs its place.
   const std::string owned(key);
-  if (schedules_->value->contains(owned) || std::ranges::find(keys_, owned) != keys_.end()) {
+  const bool has_schedule = schedules_->value->contains(owned);
+  if (!has_schedule) position = kept_position_of(key, position);
+  if (has_schedule || position) {
     // The key's row as a read of its own gives it: one look-up in the key index.
     auto schedule = load_card_schedule(store, key);
     if (!schedule) return forget_schedules();
-    set_kept_schedule(owned, std::move(*schedule));
+    set_kept_schedule(owned, position, std::move(*schedule));
   }
   schedules_->marker = *step.after;
+}
+
+// The hint when the kept keys hold `key` there; otherwise a walk over them, for a caller that did not know
+// the place or whose items the keys are not.
+std::optional<std::size_t> ReviewReadCache::kept_position_of(std::string_view key,
+                                                             std::optional<std::size_t> hint) const {
+  if (hint && *hint < keys_.size() && keys_[*hint] == key) return hint;
+  const auto found = std::ranges::find(keys_, key);
+  if (found == keys_.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - keys_.begin());
 }
 
 // The kept schedules, copied first when a caller still holds them or the look-ups made of them, so that
@@ -191,7 +204,8 @@ std::shared_ptr<CardSchedulesByKey> ReviewReadCache::own_schedules() {
   return schedules_->value;
 }
 
-void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<CardSchedule> schedule) {
+void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<std::size_t> position,
+                                        std::optional<CardSchedule> schedule) {
   CardSchedulesByKey& schedules = *own_schedules();
   if (!schedule) {
     // A row gone leaves a dangling look-up behind; the look-ups are made again when asked for.
@@ -199,11 +213,11 @@ void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<Ca
     return;
   }
   // Changing a value keeps every element where it is, so the look-ups stay valid; only a new key needs
-  // one.
+  // one, at its place among the items.
   const auto [at, added] = schedules.insert_or_assign(key, std::move(*schedule));
   if (!added || !item_schedules_) return;
-  const auto position = std::ranges::find(keys_, key);
-  item_schedules_->by_item[static_cast<std::size_t>(position - keys_.begin())] = &at->second;
+  if (!position) return item_schedules_.reset();
+  item_schedules_->by_item[*position] = &at->second;
 }
 
 void ReviewReadCache::forget_schedules() {

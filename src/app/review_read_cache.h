@@ -61,9 +61,10 @@ class ReviewReadCache {
   MarkersBeforeAnswer markers_before_answer(ReviewStore& store);
   // After `answer` was stored under `key` with its schedule: the kept statistics, fold and schedules take
   // them in when they were current at `before`, so that none reads its whole table again; otherwise they are
-  // forgotten.
+  // forgotten. `position` is the key's place among the items when the caller knows it; without it (or when
+  // the kept keys are of other items) the key is looked for among them.
   void note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                   const MarkersBeforeAnswer& before);
+                   const MarkersBeforeAnswer& before, std::optional<std::size_t> position = std::nullopt);
 
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
@@ -115,8 +116,11 @@ class ReviewReadCache {
   };
   void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
   void note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step);
-  void note_schedule(ReviewStore& store, std::string_view key, const MarkerStep& step);
-  void set_kept_schedule(const std::string& key, std::optional<CardSchedule> schedule);
+  void note_schedule(ReviewStore& store, std::string_view key, std::optional<std::size_t> position,
+                     const MarkerStep& step);
+  std::optional<std::size_t> kept_position_of(std::string_view key, std::optional<std::size_t> hint) const;
+  void set_kept_schedule(const std::string& key, std::optional<std::size_t> position,
+                         std::optional<CardSchedule> schedule);
   std::shared_ptr<CardSchedulesByKey> own_schedules();
   void forget_schedules();
 

@@ -117,7 +117,8 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
   }
   state.review_read_cache.note_answer(
       state.review_store, item->key,
-      {event->reviewed_at_unix_seconds, event->prompt_guess, event->recall_feedback}, before);
+      {event->reviewed_at_unix_seconds, event->prompt_guess, event->recall_feedback}, before,
+      state.deck.position_of(item->key));
   const std::uint64_t position = count_answer(session, event->id, grade);
   if (position != session.queue.size()) {
     state.status_text =

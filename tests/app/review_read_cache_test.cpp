@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "app/app_fixtures.h"
@@ -135,6 +137,37 @@ TEST_F(ReviewReadCacheTest, ItemSchedulesAreEachItemsScheduleAndFollowTheKeptRea
   const std::vector<StudyItem> forward = items();
   expect_each_items_schedule(forward, *must_load(cache_.load_item_schedules(store(), forward)));
   EXPECT_EQ(cache_.reads_run(), 3u);
+}
+
+// A key answered for the first time gets its look-up at its own place among the items, also when the place
+// the caller gives holds another key; a later answer keeps it current whatever place is given.
+TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) {
+  const std::vector<StudyItem> reversed = items({"card:1", "card:2"});
+  const auto place_of = [&](std::string_view key) {
+    return static_cast<std::size_t>(std::ranges::find(reversed, key, &StudyItem::key) - reversed.begin());
+  };
+  struct Case {
+    std::string key;
+    std::optional<std::size_t> place;
+  };
+  const Case cases[] = {{"card:1:reverse", place_of("card:1:reverse")},
+                        {"card:2:reverse", place_of("card:1")},
+                        {"card:1:reverse", reversed.size()},
+                        {"card:2:reverse", std::nullopt}};
+  (void)must_load(cache_.load_item_schedules(store(), reversed));
+  const std::uint64_t reads = cache_.reads_run();
+  for (const Case& answered : cases) {
+    SCOPED_TRACE(answered.key);
+    const auto before = cache_.markers_before_answer(store());
+    const auto event = expect_ok(
+        record_review(store(), answered.key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
+    cache_.note_answer(store(), answered.key,
+                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before,
+                       answered.place);
+    expect_schedules_by_item(reversed, *must_load(cache_.load_item_schedules(store(), reversed)),
+                             uncached_schedules(reversed));
+  }
+  EXPECT_EQ(cache_.reads_run(), reads);
 }
 
 TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
