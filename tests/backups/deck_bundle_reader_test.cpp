@@ -422,6 +422,22 @@ TEST_F(DeckBundleReaderTest, UnusableReviewDatabaseStopsTheRestoreBeforeTheSafet
   EXPECT_FALSE(fs::exists(backups_));
 }
 
+// The replaced deck's damaged database is checked beside the extraction; the restore still ends at the
+// safety backup with the store's own words and installs nothing.
+TEST_F(DeckBundleReaderTest, DamagedReplacedReviewDatabaseStopsTheRestoreAtTheSafetyBackup) {
+  dir_.write("decks/deck.brelin-deck", "x\n---\ny\n===\n");
+  dir_.write("decks/deck.reviews.sqlite3", std::string(4096, 'q'));
+  auto bundle = dir_.path() / "good.zip";
+  make_zip(bundle, {{"deck.brelin-deck", kDeckText}});
+  auto restored = open_and_restore(bundle);
+  ASSERT_FALSE(restored);
+  EXPECT_EQ(restored.error().kind, IoErrorKind::Other);
+  EXPECT_TRUE(restored.error().text.starts_with("could not open review database for bundle backup "))
+      << restored.error().text;
+  EXPECT_EQ(folder_listing(decks_), (std::vector<std::string>{"deck.brelin-deck", "deck.reviews.sqlite3"}));
+  EXPECT_EQ(read_file_bytes(decks_ / "deck.brelin-deck"), "x\n---\ny\n===\n");
+}
+
 // Every path and its content (folders as "/"), to see that a refused restore left a folder alone.
 std::map<std::string, std::string> folder_snapshot(const fs::path& folder) {
   std::map<std::string, std::string> snapshot;
