@@ -167,13 +167,7 @@ bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_
   return last_review_before(a, b, true);
 }
 
-SideTextKey::SideTextKey(std::string_view text) : text(text) {
-  // Big-endian, padded with zero bytes: a text shorter than eight bytes comes before the longer texts it
-  // begins, and equal heads leave the order to the whole texts.
-  for (std::size_t at = 0; at < sizeof(head); ++at) {
-    head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
-  }
-}
+SideTextKey::SideTextKey(std::string_view text) : head(big_endian_head(text)), text(text) {}
 
 bool compare_by_prompt_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, false);

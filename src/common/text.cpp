@@ -157,6 +157,14 @@ std::string shorten_text(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, offset)) + "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
 }
 
+std::uint64_t big_endian_head(std::string_view text) {
+  std::uint64_t head = 0;
+  for (std::size_t at = 0; at < sizeof(head); ++at) {
+    head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
+  }
+  return head;
+}
+
 std::string to_unicode_lower(std::string_view text) {
   // Lists lower-case every card's text on each refresh; plain ASCII needs no case tables.
   if (is_ascii(text)) return ascii_lowercase(text);

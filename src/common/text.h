@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,11 @@ inline std::string shorten_outside_value(std::string_view text) { return shorten
 
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);
+
+// The text's first eight bytes as a big-endian number, padded with zero bytes: where two heads differ they
+// order as the texts' bytes do, so most byte-order comparisons end on one integer; equal heads leave the
+// order to the whole texts.
+std::uint64_t big_endian_head(std::string_view text);
 
 // The texts in order with `separator` between each two; no texts give the empty text.
 std::string join_texts(std::span<const std::string> texts, std::string_view separator);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "common/ascii_text.h"
+#include "common/text.h"
 #include "exams/levenshtein.h"
 
 namespace brelin {
@@ -13,15 +14,6 @@ namespace {
 constexpr std::uint32_t kAsciiSymbols = 128;
 // Lengths up to which a counting table by length is always fine.
 constexpr std::size_t kDirectLengthClasses = 4096;
-
-// Shorter texts are padded with zero bytes, so equal prefixes still need the full comparison.
-std::uint64_t big_endian_prefix(std::string_view text) {
-  std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
-  }
-  return prefix;
-}
 
 struct LengthClasses {
   std::vector<std::size_t> class_of;   // by distinct response
@@ -126,7 +118,7 @@ void QuizResponseTable::lay_out_by_length(std::span<const DistinctResponse> dist
     const LengthGroup& in = length_groups_[group_of_class[classes.class_of[d]]];
     const std::size_t offset = in.symbols_offset + (e - in.first_entry) * in.length;
     const std::string_view text = response.response;
-    entries_[e] = {text, offset, response.length, big_endian_prefix(text)};
+    entries_[e] = {text, offset, response.length, big_endian_head(text)};
     entry_of_distinct[d] = e;
     if (response.folded_offset) {
       write_symbols(folded_non_ascii.substr(*response.folded_offset, response.length), offset,

@@ -40,7 +40,7 @@ class QuizResponseTable {
     std::string_view response;
     std::size_t symbols_offset = 0;
     std::size_t symbols_length = 0;
-    // The response's first eight bytes as a big-endian number: most byte-order comparisons end here.
+    // big_endian_head of the response: most byte-order comparisons end here.
     std::uint64_t byte_prefix = 0;
   };
   // The entries [first_entry, end_entry) whose folded texts have `length` symbols, stored one after
