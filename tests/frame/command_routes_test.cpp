@@ -69,12 +69,10 @@ std::size_t size_of(const Result<DatumKeySet, ReviewStoreError>& keys) { return 
 class WiredFrame {
  public:
   WiredFrame() {
-    folder_.write("decks/deck.brelin-deck", kThreeCards);
     // The first card has audio, so its audio button and key have something to play.
     folder_.write("brelin.ini", "[settings]\nreview_audio_policy = manual\n");
     folder_.write("decks/deck/1.response.wav", "not a sound");
-    ScriptedUiPort startup;
-    auto started = folder_.start(startup);
+    auto started = folder_.start_with_deck(kThreeCards);
     if (!started) return;
     context_ = *started;
     VirtualCardList* list = context_->frame.list_ready_cards.get();

@@ -33,9 +33,7 @@ enum class Phase { Ready, WaitingForGuess, ResponseShown };
 class FrameEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("decks/deck.brelin-deck", kThreeCards);
-    ScriptedUiPort startup;
-    auto started = folder_.start(startup);
+    auto started = folder_.start_with_deck(kThreeCards);
     ASSERT_TRUE(started);
     context_ = *started;
   }

@@ -48,6 +48,13 @@ class ProgramFolder {
     return run_app_init(services);
   }
 
+  // A start with `deck_text` as the default deck and no start-up question answered.
+  std::optional<FrameContextRef> start_with_deck(std::string_view deck_text) {
+    write("decks/deck.brelin-deck", deck_text);
+    ScriptedUiPort startup;
+    return start(startup);
+  }
+
   const AppServices& app() const { return app_; }
   CredentialStore& credentials() { return credentials_; }
   // Every file call of the program goes through it; a test arms one failure.

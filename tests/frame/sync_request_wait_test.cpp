@@ -139,9 +139,7 @@ class ListsOnlyServer {
 class SyncRequestWaitTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("decks/deck.brelin-deck", kDeck);
-    ScriptedUiPort startup;
-    auto started = folder_.start(startup);
+    auto started = folder_.start_with_deck(kDeck);
     ASSERT_TRUE(started);
     context_ = *started;
     // The boxes are scripted; the waits are the real port's, over the real frame.

@@ -20,9 +20,7 @@ class TrayFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(setenv("BRELIN_TRAY_TRACE", (folder_ / "trace.log").c_str(), 1), 0);
-    folder_.write("decks/deck.brelin-deck", "Alpha\n---\nA\n");
-    ScriptedUiPort startup;
-    auto started = folder_.start(startup);
+    auto started = folder_.start_with_deck("Alpha\n---\nA\n");
     ASSERT_TRUE(started);
     context_ = *started;
   }

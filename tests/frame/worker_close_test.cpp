@@ -72,9 +72,7 @@ class QuitAttempts : public wxTimer {
 class WorkerCloseTest : public testing::Test {
  protected:
   void SetUp() override {
-    folder_.write("decks/deck.brelin-deck", kDeck);
-    ScriptedUiPort startup;
-    auto started = folder_.start(startup);
+    auto started = folder_.start_with_deck(kDeck);
     ASSERT_TRUE(started);
     context_ = *started;
   }
