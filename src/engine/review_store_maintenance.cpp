@@ -333,17 +333,28 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts) {
          counts.legacy_card_reversal_exclusions + counts.card_reversal_batches;
 }
 
+namespace {
+
+// Runs `copy` with the store's page cache small: a whole-database copy passes every page through it, and a
+// large cache would hold the whole copy in memory until the end (twice the database at the peak of a
+// session start's backup).
+template <class Copy>
+Result<void, ReviewStoreError> with_small_page_cache(ReviewStore& store, Copy copy) {
+  const PageCacheSize own_size = page_cache_size(store);
+  set_page_cache_size(store, PageCacheSize::Small);
+  auto copied = copy();
+  set_page_cache_size(store, own_size);
+  return copied;
+}
+
+}  // namespace
+
 Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
                                                         const std::filesystem::path& destination) {
   auto name = sqlite_file_name(destination, "snapshot");
   if (!name) return fail(std::move(name).error());
-  // The copy is written through a page cache as large as the connection's own, and a large one would hold
-  // the whole copy in memory until the end (twice the database at the peak of a session start's backup).
-  const PageCacheSize own_size = page_cache_size(store);
-  set_page_cache_size(store, PageCacheSize::Small);
-  auto taken = run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name));
-  set_page_cache_size(store, own_size);
-  return taken;
+  return with_small_page_cache(
+      store, [&] { return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name)); });
 }
 
 Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
@@ -357,14 +368,16 @@ Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
   // A private file until the copy is whole, synced by whoever keeps it.
   if (auto quick = copy->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !quick)
     return quick;
-  sqlite3* target = copy->handle();
-  sqlite3_backup* backup = sqlite3_backup_init(target, "main", store.db().handle(), "main");
-  if (backup == nullptr) return fail(copy->last_error(sqlite3_errcode(target)));
-  const int stepped = sqlite3_backup_step(backup, -1);
-  const int finished = sqlite3_backup_finish(backup);
-  if (stepped != SQLITE_DONE) return fail(copy->last_error(stepped));
-  if (finished != SQLITE_OK) return fail(copy->last_error(finished));
-  return Ok{};
+  return with_small_page_cache(store, [&]() -> Result<void, ReviewStoreError> {
+    sqlite3* target = copy->handle();
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", store.db().handle(), "main");
+    if (backup == nullptr) return fail(copy->last_error(sqlite3_errcode(target)));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE) return fail(copy->last_error(stepped));
+    if (finished != SQLITE_OK) return fail(copy->last_error(finished));
+    return Ok{};
+  });
 }
 
 Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,
