@@ -57,7 +57,7 @@ inline std::string fill_outside(Language language, std::string_view message_temp
 // A counted template pair whose count both chooses the form and fills the placeholder `name`.
 inline std::string fill_counted(Language language, std::string_view singular, std::string_view plural,
                                 std::string_view name, std::uint64_t count) {
-  return translate_message(language, counted(language, singular, plural, count), {count_arg(name, count)});
+  return translate_counted_message(language, singular, plural, count, {count_arg(name, count)});
 }
 
 }  // namespace brelin::message_detail
