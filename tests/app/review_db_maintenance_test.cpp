@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <future>
-#include <thread>
 
 #include "app/app_fixtures.h"
 #include "backups/review_db_backups.h"
@@ -152,18 +150,13 @@ TEST_F(ReviewDbMaintenanceTest, AStartWhileTheCopyRunsCopiesOnceMoreAfterIt) {
   FailingFileSystem fs;
   services_.fs = &fs;
   AppState state = opened_deck(kTwoCards);
-  std::promise<void> go;
-  std::shared_future<void> released = go.get_future().share();
-  const auto test_thread = std::this_thread::get_id();
-  fs.before_every_call([&] {
-    if (std::this_thread::get_id() != test_thread) released.wait();
-  });
+  OffThreadHold hold(fs);
   ASSERT_EQ(back_up_review_database_on_session_start(state, "First.", {}), std::nullopt);
   SessionStartBackup* first = state.session_start_backup.get();
   answer(state, "card:2");
   ASSERT_EQ(back_up_review_database_on_session_start(state, "Second.", {}), std::nullopt);
   EXPECT_EQ(state.session_start_backup.get(), first);
-  go.set_value();
+  hold.release();
   finish_session_start_backup(state);
   std::size_t copies = 0;
   for (const auto& [from, to] : fs.renames()) copies += to == retained_backup();

@@ -1,11 +1,14 @@
 // A file system for tests that passes every call to the real one, except one chosen call that fails.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,6 +173,38 @@ class FailingFileSystem final : public FileSystem {
   std::map<FsCall, int> counts_;
   std::map<std::filesystem::path, int> whole_file_reads_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
+};
+
+// Holds every call of `fs` made off the thread that made the hold until it is released, so a worker (the
+// session start's copy) waits at its first file call while the test acts.
+class OffThreadHold {
+ public:
+  explicit OffThreadHold(FailingFileSystem& fs) {
+    fs.before_every_call([released = released_, holder = std::this_thread::get_id()] {
+      if (std::this_thread::get_id() != holder) released.wait();
+    });
+  }
+  ~OffThreadHold() { release(); }
+  OffThreadHold(const OffThreadHold&) = delete;
+  OffThreadHold& operator=(const OffThreadHold&) = delete;
+
+  void release() {
+    if (!std::exchange(released_yet_, true)) go_.set_value();
+  }
+  // Releases after `delay` from a thread of its own, so that this thread may meanwhile wait for the held
+  // worker; join it before the hold goes.
+  std::thread release_after(std::chrono::milliseconds delay) {
+    released_yet_ = true;
+    return std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      go_.set_value();
+    });
+  }
+
+ private:
+  std::promise<void> go_;
+  std::shared_future<void> released_ = go_.get_future().share();
+  bool released_yet_ = false;
 };
 
 }  // namespace brelin::test
