@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <functional>
 
@@ -110,14 +109,6 @@ TEST_F(ReviewDbMaintenanceTest, AnUnwritableBackupFolderStopsTheScrubButOnlyWarn
   EXPECT_EQ(state.status_text, "Started. " + *warning);
 }
 
-// What the backups folder holds: the retained copy and the index, and no temporary file of a copy.
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
-
 // Every other writer of the retained copy, and the compaction whose checkpoint the copy's read would hold
 // back, waits for the copy of a session start; the copy's end is heard once and a failure becomes its
 // warning.
@@ -139,7 +130,7 @@ TEST_F(ReviewDbMaintenanceTest, WritersOfTheCopyAndTheCompactionWaitForTheSessio
     EXPECT_EQ(state.session_start_backup, nullptr);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(state.pending_warning, std::nullopt);
-    EXPECT_EQ(names_in(backup_dir()),
+    EXPECT_EQ(folder_listing(backup_dir()),
               (std::vector<std::string>{retained_backup().filename().string(), "review-db-index.txt"}));
   }
 }

@@ -27,13 +27,6 @@ namespace {
 constexpr std::string_view kTwoCards = "Alpha\n---\nA\n===\nBravo\n---\nB\n";
 constexpr char kStarted[] = "Started a study session through 2 cards.";
 
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::ranges::sort(names);
-  return names;
-}
-
 class SessionStartBackupFrameTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -109,7 +102,7 @@ TEST_F(SessionStartBackupFrameTest, ClosingWhileTheCopyRunsWaitsForItAndLeavesNo
   wxTheApp->ProcessIdle();
   EXPECT_EQ(context_->frame.frame.get(), nullptr);
   const std::filesystem::path review_db = folder_ / "decks" / "deck.reviews.sqlite3";
-  const std::vector<std::string> names = names_in(folder_ / "backups");
+  const std::vector<std::string> names = folder_listing(folder_ / "backups");
   for (const std::string& name : {review_db_backup_path(review_db, folder_ / "backups").filename().string(),
                                   std::string("review-db-index.txt")}) {
     EXPECT_NE(std::ranges::find(names, name), names.end()) << name;
