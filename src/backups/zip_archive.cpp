@@ -1,5 +1,6 @@
 #include "backups/zip_archive.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -43,6 +44,7 @@ struct ZipWriter::State {
   std::optional<IoError> output_error;
   std::optional<std::string> output_entry;
   std::optional<std::string> entry_being_read;
+  std::uint64_t written_since_writeback = 0;
 };
 
 namespace {
@@ -146,6 +148,16 @@ zip_int64_t fail_output(ZipWriter::State& state, IoError failure) {
   return -1;
 }
 
+// Every few mebibytes the system is asked to start writing the archive out, so that the caller's sync at the
+// end finds most of it on the device already. Only a hint: a refusal changes nothing.
+void start_writeback_now_and_then(ZipWriter::State& state, zip_uint64_t written) {
+  constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+  state.written_since_writeback += written;
+  if (state.written_since_writeback < kWritebackStep) return;
+  state.written_since_writeback = 0;
+  (void)::sync_file_range(state.file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 zip_int64_t seek_output(ZipWriter::State& state, void* data, zip_uint64_t length) {
   auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &state.error);
   if (args == nullptr) return -1;
@@ -189,6 +201,7 @@ zip_int64_t output_callback(void* user, void* data, zip_uint64_t length, zip_sou
       auto written =
           write_all(*state.fs, *state.file, std::string_view(static_cast<const char*>(data), length));
       if (!written) return fail_output(state, std::move(written).error());
+      start_writeback_now_and_then(state, length);
       return static_cast<zip_int64_t>(length);
     }
     case ZIP_SOURCE_SEEK_WRITE:
