@@ -17,6 +17,7 @@
 
 #include "app/deck_items.h"
 #include "app/review_read_cache.h"
+#include "app/session_start_backup.h"
 #include "app/study_session.h"
 #include "audio/review_audio_player.h"
 #include "common/shared_cell.h"
@@ -31,6 +32,8 @@
 #include "sync/sync_http_client.h"
 
 namespace brelin {
+
+struct ReadyTickMemo;
 
 // The services the deck operations reach the outside world through; tests put doubles in. The objects must
 // outlive every state that refers to them.
@@ -78,10 +81,19 @@ struct AppState {
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
   // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
+  // The 60-second tick's last recount, which the next tick reuses while nothing else changed the state
+  // (app/ready_screen_updates.h); made by the first tick. It shares the kept schedules and statistics, so a
+  // pass start lets it go: the pass's answers then change those in place instead of copying them whole.
+  std::shared_ptr<std::optional<ReadyTickMemo>> ready_tick_memo{};
 
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};
   ReviewAudioPlayer review_audio{};
+  // The retained review-database backup of the last session start while its copy runs or its outcome is
+  // still to be taken (app/review_db_maintenance.h). After review_store, so it ends before the database
+  // closes.
+  std::unique_ptr<SessionStartBackup> session_start_backup{};
+  std::string session_start_text{};  // the start's sentence, which a failed copy's warning joins
 
   AppServices services{};
 };

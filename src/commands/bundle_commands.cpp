@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/deck_opening.h"
+#include "app/review_db_maintenance.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
 #include "commands/deck_files.h"
@@ -156,6 +157,7 @@ Result<void, std::string> detach_review_database(const AppStateCell& cell) {
   auto placeholder = open_in_memory_review_store();
   if (!placeholder) return fail(review_store_error_text(placeholder.error()));
   auto state = cell->borrow_mut();
+  finish_session_start_backup(*state);
   state->review_store = std::move(*placeholder);
   state->review_store_is_placeholder = true;
   return Ok{};
@@ -196,7 +198,8 @@ Result<RestoredDeck, FileOpError> restore_and_open(const RestoreRun& run, const 
                                       unix_seconds_or_zero(*values.services.clock), plan, *values.services.fs,
                                       progress_part(progress, 0, kRestoredAt));
   if (!restored) return fail(std::move(restored).error());
-  auto opened = reopen_deck(restored->plan.target_deck_path, values.language, options, values.services);
+  auto opened =
+      reopen_deck_checking_ahead(restored->plan.target_deck_path, values.language, options, values.services);
   report_progress(progress, kProgressComplete);
   return RestoredDeck{std::move(*restored), std::move(opened)};
 }
