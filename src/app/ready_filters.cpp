@@ -8,7 +8,6 @@
 
 #include "app/ready_list_steps.h"
 #include "common/text.h"
-#include "engine/repeated_texts.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -179,14 +178,6 @@ DatumKeySet keys_at(std::span<const StudyItem> items, const std::vector<std::siz
   return keys;
 }
 
-// Whether each item's normalised side text is shared with another item.
-std::vector<bool> repeated_side_texts(std::span<const StudyItem> items, ItemSide side) {
-  std::vector<std::string_view> texts;
-  texts.reserve(items.size());
-  for (const StudyItem& item : items) texts.push_back(side_text(item, side));
-  return mark_repeated_normalized_texts(texts);
-}
-
 // The filters that suspended and deferred items never pass.
 bool is_active_only(ReadyCardFilter filter) {
   switch (filter) {
@@ -264,9 +255,20 @@ void mark_stored_states(std::span<const StudyItem> items, const ReadyFilterInput
   }
 }
 
-void mark_repeated_side_texts(std::span<const StudyItem> items, ReadyCardFilter filter, ItemSide side,
-                              ReadyFilterMarks& marks) {
-  const std::vector<bool> repeated = repeated_side_texts(items, side);
+// The repeated side texts the inputs keep when they were marked for `items`, else marked now into `made`.
+const std::vector<bool>& repeated_side_texts(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                             ItemSide side, std::vector<bool>& made) {
+  const RepeatedItemTexts* kept = inputs.repeated_texts.get();
+  if (kept != nullptr && kept->items().data() == items.data() && kept->items().size() == items.size())
+    return kept->repeated(side);
+  made = mark_repeated_side_texts(items, side);
+  return made;
+}
+
+void mark_repeated(std::span<const StudyItem> items, const ReadyFilterInputs& inputs, ReadyCardFilter filter,
+                   ItemSide side, ReadyFilterMarks& marks) {
+  std::vector<bool> made;
+  const std::vector<bool>& repeated = repeated_side_texts(items, inputs, side, made);
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (repeated[index]) marks[index] |= filter_bit(filter);
   }
@@ -321,7 +323,7 @@ std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
 }
 
 DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
-  const std::vector<bool> repeated = repeated_side_texts(items, side);
+  const std::vector<bool> repeated = mark_repeated_side_texts(items, side);
   DatumKeySet keys;
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (repeated[index]) keys.insert(items[index].key);
@@ -362,9 +364,9 @@ ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, con
   ReadyFilterMarks marks(items.size(), 0);
   mark_stored_states(items, inputs, marks);
   if (reads(ReadyCardFilter::DuplicatePrompts))
-    mark_repeated_side_texts(items, ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt, marks);
+    mark_repeated(items, inputs, ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt, marks);
   if (reads(ReadyCardFilter::DuplicateResponses))
-    mark_repeated_side_texts(items, ReadyCardFilter::DuplicateResponses, ItemSide::Response, marks);
+    mark_repeated(items, inputs, ReadyCardFilter::DuplicateResponses, ItemSide::Response, marks);
   if (inputs.review_stats && std::ranges::any_of(kStatisticalFilters, reads))
     mark_statistical_items(items, inputs, marks);
   return marks;

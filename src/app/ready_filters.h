@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/repeated_item_texts.h"
 #include "engine/review_statistics.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
@@ -70,6 +71,8 @@ struct ReadyFilterInputs {
   std::shared_ptr<const AttemptSummariesByKey> review_stats;
   // The same by item index, when the read looked them up for the items of the computation. Null otherwise.
   SharedItemReviewStats item_review_stats;
+  // Which items share a side text, when kept for the items of the computation; null: marked by each.
+  std::shared_ptr<const RepeatedItemTexts> repeated_texts;
   // Unix seconds.
   std::int64_t now = 0;
 };
@@ -84,8 +87,6 @@ struct ReadyFilterContext {
   DatumKeySet high_confidence_failure_keys;
   DatumKeySet low_confidence_success_keys;
 };
-
-enum class ItemSide : std::uint8_t { Prompt = 0, Response = 1 };
 
 // One count per filter, indexed by the filter's value.
 using ReadyFilterCounts = std::array<std::uint64_t, kReadyCardFilterCount>;
