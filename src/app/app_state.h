@@ -17,6 +17,7 @@
 
 #include "app/deck_items.h"
 #include "app/review_read_cache.h"
+#include "app/session_start_backup.h"
 #include "app/study_session.h"
 #include "audio/review_audio_player.h"
 #include "common/shared_cell.h"
@@ -82,6 +83,11 @@ struct AppState {
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};
   ReviewAudioPlayer review_audio{};
+  // The retained review-database backup of the last session start while its copy runs or its outcome is
+  // still to be taken (app/review_db_maintenance.h). After review_store, so it ends before the database
+  // closes.
+  std::unique_ptr<SessionStartBackup> session_start_backup{};
+  std::string session_start_text{};  // the start's sentence, which a failed copy's warning joins
 
   AppServices services{};
 };

@@ -4,6 +4,7 @@
 
 #include "app/card_keys.h"
 #include "app/deck_header_save.h"
+#include "app/status_text.h"
 #include "backups/review_db_backups.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_check.h"
@@ -15,13 +16,37 @@
 namespace brelin {
 namespace {
 
-// The retained backup, when the policy asks for it; the failure's own text otherwise.
+bool backups_off(const AppState& state) {
+  return state.options.review_db_backup_policy == ReviewDbBackupPolicy::Off;
+}
+
+// The retained backup on the state's own connection, when the policy asks for it; the failure's own text
+// otherwise. A session start's copy still running is waited for first: one writer of the copy at a time.
 Result<void, std::string> refresh_retained_backup(AppState& state) {
-  if (state.options.review_db_backup_policy == ReviewDbBackupPolicy::Off) return Ok{};
+  finish_session_start_backup(state);
+  if (backups_off(state)) return Ok{};
   auto backup =
       backup_review_database(state.review_db_path, state.backup_dir, state.review_store, *state.services.fs);
   if (!backup) return fail(file_op_error_text(backup.error()));
   return Ok{};
+}
+
+std::string session_start_warning(const AppState& state, const std::string& error) {
+  return message_could_not_back_up_review_database_warning(
+      state.language, path_display_text(state.review_db_path), path_display_text(state.backup_dir), error);
+}
+
+// A copy of the session start on a thread of its own: a new one, or the running one asked to copy again
+// after its current run (which keeps the later state without waiting for it). False when none can run
+// there.
+bool copy_on_worker(AppState& state, const SessionStartBackup::Ended& ended) {
+  if (state.review_store.write_ahead_log_unavailable()) return false;
+  if (state.session_start_backup && state.session_start_backup->copy_again()) return true;
+  // An ended copy's outcome belongs to a start that this one supersedes.
+  state.session_start_backup.reset();
+  state.session_start_backup =
+      SessionStartBackup::start(state.review_db_path, state.backup_dir, *state.services.fs, ended);
+  return state.session_start_backup != nullptr;
 }
 
 // The header with next_card_id past every id in use, written to the deck file only when that changes it.
@@ -87,6 +112,8 @@ Result<void, std::string> reclaim_review_database_space_of_deck(AppState& state)
   auto now = read_now(state);
   if (!now) return fail(std::move(now).error());
   if (auto purged = purge_ended_card_states_of_deck(state, *now); !purged) return fail(purged.error());
+  // The copy's long read would hold back the checkpoint that follows the compaction.
+  finish_session_start_backup(state);
   if (auto reclaimed = reclaim_review_database_space(state.review_store); !reclaimed) {
     return fail(review_store_error_text(reclaimed.error()));
   }
@@ -109,13 +136,33 @@ Result<void, std::string> back_up_review_database_before_change(AppState& state)
   return Ok{};
 }
 
-std::optional<std::string> back_up_review_database_on_session_start(AppState& state) {
+std::optional<std::string> back_up_review_database_on_session_start(AppState& state,
+                                                                   const std::string& start_text,
+                                                                   const SessionStartBackup::Ended& ended) {
+  state.session_start_text = start_text;
+  if (backups_off(state)) return std::nullopt;
+  if (copy_on_worker(state, ended)) return std::nullopt;
   if (auto refreshed = refresh_retained_backup(state); !refreshed) {
-    return message_could_not_back_up_review_database_warning(
-        state.language, path_display_text(state.review_db_path), path_display_text(state.backup_dir),
-        refreshed.error());
+    return session_start_warning(state, refreshed.error());
   }
   return std::nullopt;
+}
+
+bool take_ended_session_start_backup(AppState& state) {
+  if (!state.session_start_backup || !state.session_start_backup->over()) return false;
+  finish_session_start_backup(state);
+  return true;
+}
+
+void finish_session_start_backup(AppState& state) {
+  if (!state.session_start_backup) return;
+  const std::optional<std::string> error = state.session_start_backup->wait();
+  state.session_start_backup.reset();
+  if (!error) return;
+  state.pending_warning = session_start_warning(state, *error);
+  // The warning joins the start's sentence while that is still what the status line says.
+  if (state.status_text == state.session_start_text)
+    state.status_text = join_status_texts(state.session_start_text, state.pending_warning);
 }
 
 }  // namespace brelin

@@ -60,9 +60,9 @@ Result<SessionQueue, std::string> build_unscheduled_queue(AppState& state, const
 // Starts the session over a queue that holds at least one card, takes the review-database backup of a
 // session start and sets the status from `started` and the backup's warning.
 void begin_study_session(AppState& state, SessionQueue queue, SessionKind kind, std::int64_t started_at,
-                         const std::string& started) {
+                         const std::string& started, const SessionStartBackup::Ended& backup_ended) {
   session_start::begin_session(state, queue.positions, kind, started_at);
-  state.pending_warning = back_up_review_database_on_session_start(state);
+  state.pending_warning = back_up_review_database_on_session_start(state, started, backup_ended);
   state.status_text = join_status_texts(started, state.pending_warning);
 }
 
@@ -75,7 +75,8 @@ struct UnscheduledStart {
 };
 
 // A failure after the purge keeps the running session.
-void start_unscheduled_session(AppState& state, const UnscheduledStart& start) {
+void start_unscheduled_session(AppState& state, const UnscheduledStart& start,
+                               const SessionStartBackup::Ended& backup_ended) {
   const auto clock = begin_start(state, start.clock_failure, start.nothing_available);
   if (!clock) return;
   auto queue = build_unscheduled_queue(state, *clock, start.list);
@@ -86,12 +87,12 @@ void start_unscheduled_session(AppState& state, const UnscheduledStart& start) {
   }
   const std::string started = start.started(state.language, queue->positions.size());
   begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
-                      started);
+                      started, backup_ended);
 }
 
 }  // namespace
 
-void start_scheduled_review(AppState& state) {
+void start_scheduled_review(AppState& state, const SessionStartBackup::Ended& backup_ended) {
   const auto clock = begin_start(state, message_could_not_start_scheduled_session, no_cards_text);
   if (!clock) return;
   auto queue = build_scheduled_queue(state, *clock);
@@ -102,17 +103,22 @@ void start_scheduled_review(AppState& state) {
     return;
   }
   const std::string started = message_started_study_session(state.language, queue->positions.size());
-  begin_study_session(state, std::move(*queue), SessionKind::SessionScheduled, clock->unix_seconds, started);
+  begin_study_session(state, std::move(*queue), SessionKind::SessionScheduled, clock->unix_seconds, started,
+                      backup_ended);
 }
 
-void force_start_session(AppState& state) {
-  start_unscheduled_session(state, {message_could_not_start_scheduled_session, no_cards_text,
-                                    list_sessionable_study_items, message_force_started_study_session});
+void force_start_session(AppState& state, const SessionStartBackup::Ended& backup_ended) {
+  start_unscheduled_session(state,
+                            {message_could_not_start_scheduled_session, no_cards_text,
+                             list_sessionable_study_items, message_force_started_study_session},
+                            backup_ended);
 }
 
-void start_flagged_review(AppState& state) {
-  start_unscheduled_session(state, {message_could_not_build_study_queue, no_flagged_cards_text,
-                                    list_flagged_available_items, message_started_flagged_study_session});
+void start_flagged_review(AppState& state, const SessionStartBackup::Ended& backup_ended) {
+  start_unscheduled_session(state,
+                            {message_could_not_build_study_queue, no_flagged_cards_text,
+                             list_flagged_available_items, message_started_flagged_study_session},
+                            backup_ended);
 }
 
 }  // namespace brelin

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/deck_opening.h"
+#include "app/review_db_maintenance.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
 #include "commands/deck_files.h"
@@ -156,6 +157,7 @@ Result<void, std::string> detach_review_database(const AppStateCell& cell) {
   auto placeholder = open_in_memory_review_store();
   if (!placeholder) return fail(review_store_error_text(placeholder.error()));
   auto state = cell->borrow_mut();
+  finish_session_start_backup(*state);
   state->review_store = std::move(*placeholder);
   state->review_store_is_placeholder = true;
   return Ok{};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/deck_opening.h"
+#include "app/review_db_maintenance.h"
 #include "commands/deck_replacement.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
@@ -96,6 +97,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   const std::filesystem::path deck_path = opened.deck_path;
   const std::filesystem::path left_deck = cell->borrow()->deck_path;
   take_over_list_view(cell, opened);
+  finish_session_start_backup(*cell->borrow_mut());
   cell->replace(std::move(opened));
   auto remembered = remember_deck_switch(settings, deck_path, left_deck, language);
   if (!remembered) {

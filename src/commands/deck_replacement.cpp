@@ -5,6 +5,7 @@
 
 #include "app/deck_opening.h"
 #include "app/review_audio.h"
+#include "app/review_db_maintenance.h"
 #include "app/session_answers.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
@@ -39,6 +40,7 @@ void end_pass_on_close(const AppStateCell& cell) {
   auto state = cell->borrow_mut();
   stop_review_audio(*state);
   end_study_session_on_close(*state);
+  finish_session_start_backup(*state);
 }
 
 void reopen_or_ask_for_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

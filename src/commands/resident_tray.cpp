@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/review_db_maintenance.h"
 #include "commands/ready_screen_flows.h"
 #include "engine/review_store.h"
 #include "settings/translations.h"
@@ -15,11 +16,13 @@ TrayIconState icon_state(const TrayCell& tray) { return tray->borrow()->icon_sta
 void set_icon_state(const TrayCell& tray, TrayIconState state) { tray->borrow_mut()->icon_state = state; }
 
 // Swaps the deck's review database for an empty in-memory one, which closes the file's connection: the
-// process ends without teardown, and the file alone must then hold every answer.
+// process ends without teardown, and the file alone must then hold every answer. A session start's backup
+// copy still running ends first, so no temporary copy is left behind.
 void close_review_store_before_exit(const AppStateCell& cell) {
   if (cell->is_borrowed()) return;
-  if (auto placeholder = open_in_memory_review_store())
-    cell->borrow_mut()->review_store = std::move(*placeholder);
+  auto state = cell->borrow_mut();
+  finish_session_start_backup(*state);
+  if (auto placeholder = open_in_memory_review_store()) state->review_store = std::move(*placeholder);
 }
 
 // The status line and the trace say once that minimising keeps the window in the task bar; later tries stay

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -25,6 +26,10 @@ namespace brelin {
 // Which flag button of a running pass gets the focus back after its flag was toggled; `Keep` leaves the
 // focus where the refresh put it.
 enum class FlagRefocus : std::uint8_t { GuessFlagButton = 0, FeedbackFlagButton = 1, Keep = 2 };
+
+// Queues a closure onto the GUI thread, where it runs while the main frame exists; dropped unrun otherwise.
+// Any thread may call it; copies may live and die on any thread.
+using MainWindowPost = std::function<void(std::function<void()>)>;
 
 class ScreenPort {
  public:
@@ -72,6 +77,10 @@ class ScreenPort {
   // to those drawn last stay as they are. The screen model's draws go over the labels it owns, so a flow
   // that changes the language draws the screen afterwards.
   virtual void draw_window_texts(const MainWindowTexts& texts) = 0;
+
+  // The way back to this window for a worker's outcome (the one exception to "GUI thread only" is the
+  // poster it returns).
+  virtual MainWindowPost main_window_poster() = 0;
 
   // Asks the main frame to close (not forced): its close handling runs and may refuse.
   virtual void close_main_frame() = 0;

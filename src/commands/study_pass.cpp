@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/review_audio.h"
+#include "app/review_db_maintenance.h"
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "commands/card_commands.h"
@@ -14,10 +15,20 @@
 namespace brelin {
 namespace {
 
-using StartOperation = void (*)(AppState&);
+using StartOperation = void (*)(AppState&, const SessionStartBackup::Ended&);
+
+// Brings the end of a session start's backup copy back to the GUI thread.
+SessionStartBackup::Ended backup_ended_notice(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  // Weak: the copy's thread must never be the last owner of the state that waits for it.
+  return [post = screen.main_window_poster(), weak = std::weak_ptr(cell), &ui, &screen] {
+    post([weak, &ui, &screen] {
+      if (const AppStateCell cell = weak.lock()) on_session_start_backup_ended(cell, ui, screen);
+    });
+  };
+}
 
 void start_pass(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, StartOperation start) {
-  start(*cell->borrow_mut());
+  start(*cell->borrow_mut(), backup_ended_notice(cell, ui, screen));
   refresh_ready_screen(cell, screen);
   show_pending_warning(cell, ui);
 }
@@ -82,6 +93,18 @@ void show_pending_warning(const AppStateCell& cell, UiPort& ui) {
     language = state->language;
   }
   if (warning) show_info_message(ui, translate_message(language, "Warning"), std::move(*warning));
+}
+
+void on_session_start_backup_ended(const AppStateCell& cell, UiPort& ui, ScreenPort& screen) {
+  bool warned = false;
+  {
+    auto state = cell->borrow_mut();
+    (void)take_ended_session_start_backup(*state);
+    warned = state->pending_warning.has_value();
+  }
+  if (!warned) return;
+  refresh_ready_screen(cell, screen);
+  show_pending_warning(cell, ui);
 }
 
 bool on_reveal_response(const AppStateCell& cell, ScreenPort& screen) {

@@ -22,10 +22,16 @@
 namespace brelin {
 
 // Start a scheduled pass, a pass over every active card, or a pass over the flagged cards; then refresh and
-// show a warning the start left behind (show_pending_warning).
+// show a warning the start left behind (show_pending_warning). The start's backup copy, when it runs on a
+// thread of its own, comes back through the screen's poster to on_session_start_backup_ended.
 void start_scheduled_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 void force_start_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 void review_flagged_cards_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
+
+// The GUI thread's side of a session start's backup copy that is over: finishes it
+// (take_ended_session_start_backup) and, when a warning is pending (its failure, or that of a copy an earlier
+// step finished), redraws the status line and shows it (show_pending_warning).
+void on_session_start_backup_ended(const AppStateCell& cell, UiPort& ui, ScreenPort& screen);
 
 // Takes the pending warning out of the state and, when there was one, shows it in the information box
 // "Warning", so each warning is shown once.

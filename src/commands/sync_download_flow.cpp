@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/deck_opening.h"
+#include "app/review_db_maintenance.h"
 #include "commands/deck_files.h"
 #include "commands/deck_replacement.h"
 #include "commands/no_deck_loop.h"
@@ -83,6 +84,7 @@ bool install_placeholder_store(const AppStateCell& cell, UiPort& ui, Language la
     return false;
   }
   auto state = cell->borrow_mut();
+  finish_session_start_backup(*state);
   state->review_store = std::move(*placeholder);
   state->review_store_is_placeholder = true;
   return true;

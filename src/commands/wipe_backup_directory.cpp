@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "backups/deck_backups.h"
+#include "app/review_db_maintenance.h"
 #include "commands/confirmations.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
@@ -22,6 +23,7 @@ void wipe_backup_directory_command(const AppStateCell& cell, UiPort& ui, ScreenP
   }
   const ReadyFocus focus = screen.focused_ready_control();
   if (!confirm_wipe_backup_directory(ui, language, path_display_text(folder))) return;
+  finish_session_start_backup(*cell->borrow_mut());
   auto removed = wipe_backup_directory(folder, *fs);
   if (removed) {
     show_info_message(ui, translate_message(language, "Wipe Backup Directory"),

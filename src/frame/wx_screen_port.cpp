@@ -9,6 +9,7 @@
 #include "deck_view/card_menu.h"
 #include "frame/window_texts_view.h"
 #include "ui/frame_focus.h"
+#include "ui/post_to_gui.h"
 
 namespace brelin {
 
@@ -77,6 +78,12 @@ void WxScreenPort::focus_feedback_control(FeedbackFocus focus) {
 void WxScreenPort::draw_window_texts(const MainWindowTexts& texts) {
   draw_main_window_texts(frame_, texts, drawn_texts_ ? &*drawn_texts_ : nullptr);
   drawn_texts_ = texts;
+}
+
+MainWindowPost WxScreenPort::main_window_poster() {
+  return [window = WeakWindow<wxFrame>(frame_.frame.get())](std::function<void()> closure) {
+    post_to_gui<wxFrame>(window, [closure = std::move(closure)](wxFrame&) { closure(); });
+  };
 }
 
 void WxScreenPort::close_main_frame() {

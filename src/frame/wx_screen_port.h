@@ -40,6 +40,7 @@ class WxScreenPort final : public ScreenPort {
   FeedbackFocus focused_feedback_control() override;
   void focus_feedback_control(FeedbackFocus focus) override;
   void draw_window_texts(const MainWindowTexts& texts) override;
+  MainWindowPost main_window_poster() override;
   void close_main_frame() override;
   void show_no_deck_screen(std::string_view text) override;
   void show_main_frame() override;

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include "app/app_fixtures.h"
 #include "backups/review_db_backups.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
+#include "test_support/failing_file_system.h"
 
 namespace brelin::test {
 namespace {
@@ -72,7 +76,8 @@ TEST_F(ReviewDbMaintenanceTest, WithBackupsOffNothingIsCopiedAndTheScrubProceeds
   answer(state, "card:2:reverse");  // dormant: card 2 is not reversed
   EXPECT_EQ(*scrub_review_database_of_deck(state), 2u);
   EXPECT_FALSE(std::filesystem::exists(backup_dir()));
-  EXPECT_EQ(back_up_review_database_on_session_start(state), std::nullopt);
+  EXPECT_EQ(back_up_review_database_on_session_start(state, "Started.", {}), std::nullopt);
+  EXPECT_EQ(state.session_start_backup, nullptr);  // no copy, no thread
   EXPECT_TRUE(back_up_review_database_before_change(state));
   EXPECT_FALSE(std::filesystem::exists(backup_dir()));
 }
@@ -92,11 +97,62 @@ TEST_F(ReviewDbMaintenanceTest, AnUnwritableBackupFolderStopsTheScrubButOnlyWarn
   EXPECT_EQ(count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2:reverse'"), 1);
   EXPECT_EQ(state.status_text, "");
 
-  const auto warning = back_up_review_database_on_session_start(state);
+  // The copy runs on a thread of its own; its failure becomes the warning when it is finished.
+  state.status_text = "Started.";
+  EXPECT_EQ(back_up_review_database_on_session_start(state, "Started.", {}), std::nullopt);
+  finish_session_start_backup(state);
+  const auto& warning = state.pending_warning;
   ASSERT_TRUE(warning);
   EXPECT_TRUE(warning->starts_with("Warning: could not back up " + paths)) << *warning;
   EXPECT_TRUE(
       warning->ends_with("\n\nReview can continue, but the retained database backup was not refreshed."));
+  EXPECT_EQ(state.status_text, "Started. " + *warning);
+}
+
+// Every other writer of the retained copy, and the compaction whose checkpoint the copy's read would hold
+// back, waits for the copy of a session start; the copy's end is heard once and a failure becomes its
+// warning.
+TEST_F(ReviewDbMaintenanceTest, WritersOfTheCopyAndTheCompactionWaitForTheSessionStartCopy) {
+  const std::pair<const char*, std::function<bool(AppState&)>> waiters[] = {
+      {"backup before a change", [](AppState& s) { return back_up_review_database_before_change(s).has_value(); }},
+      {"scrub", [](AppState& s) { return scrub_review_database_of_deck(s).has_value(); }},
+      {"reclaim", [](AppState& s) { return reclaim_review_database_space_of_deck(s).has_value(); }},
+      {"finish", [](AppState& s) { finish_session_start_backup(s); return true; }},
+  };
+  for (const auto& [name, wait] : waiters) {
+    SCOPED_TRACE(name);
+    AppState state = opened_deck(kTwoCards);
+    std::atomic<int> ended = 0;
+    EXPECT_EQ(back_up_review_database_on_session_start(state, "Started.", [&ended] { ++ended; }), std::nullopt);
+    ASSERT_NE(state.session_start_backup, nullptr);
+    answer(state, "card:1");  // the pass answers while the copy runs
+    EXPECT_TRUE(wait(state));
+    EXPECT_EQ(state.session_start_backup, nullptr);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(state.pending_warning, std::nullopt);
+    EXPECT_EQ(folder_listing(backup_dir()),
+              (std::vector<std::string>{retained_backup().filename().string(), "review-db-index.txt"}));
+  }
+}
+
+// A start while the copy of an earlier one still runs asks it to copy once more, so the copy holds the later
+// start's state; no second thread runs beside it.
+TEST_F(ReviewDbMaintenanceTest, AStartWhileTheCopyRunsCopiesOnceMoreAfterIt) {
+  FailingFileSystem fs;
+  services_.fs = &fs;
+  AppState state = opened_deck(kTwoCards);
+  OffThreadHold hold(fs);
+  ASSERT_EQ(back_up_review_database_on_session_start(state, "First.", {}), std::nullopt);
+  SessionStartBackup* first = state.session_start_backup.get();
+  answer(state, "card:2");
+  ASSERT_EQ(back_up_review_database_on_session_start(state, "Second.", {}), std::nullopt);
+  EXPECT_EQ(state.session_start_backup.get(), first);
+  hold.release();
+  finish_session_start_backup(state);
+  std::size_t copies = 0;
+  for (const auto& [from, to] : fs.renames()) copies += to == retained_backup();
+  EXPECT_EQ(copies, 2u);
+  EXPECT_EQ(RawDb(retained_backup()).count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"), 1);
 }
 
 TEST_F(ReviewDbMaintenanceTest, ScrubAndReclaimAreRefusedDuringASessionAndBeforeNineteenSeventy) {

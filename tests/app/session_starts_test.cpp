@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/exam_sessions.h"
+#include "app/review_db_maintenance.h"
 #include "app/session_fixtures.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
@@ -26,6 +27,11 @@ using Positions = std::vector<std::size_t>;
 constexpr std::uint32_t kNanoseconds = 123456789;
 constexpr std::uint64_t kSeed = std::uint64_t{kTestNow} * 1'000'000'000 + kNanoseconds;
 constexpr std::int64_t kDay = 86400;
+
+// The three study starts as the window's flows call them, without a way back for the backup's thread.
+void scheduled(AppState& state) { start_scheduled_review(state); }
+void forced(AppState& state) { force_start_session(state); }
+void flagged(AppState& state) { start_flagged_review(state); }
 
 class SessionStartTest : public SessionTest {
  protected:
@@ -121,7 +127,7 @@ TEST_F(SessionStartTest, ADeferredCardIsLeftOutUntilItsDeferralEnds) {
   AppState& deck = open_cards(2);
   expect_ok(defer_card_until(deck.review_store, "card:2", kTestNow + kDay));
   flag("card:2");
-  for (auto start : {start_scheduled_review, force_start_session}) {
+  for (auto start : {scheduled, forced}) {
     start(deck);
     EXPECT_EQ(queue_positions(deck), (Positions{0}));
   }
@@ -141,6 +147,7 @@ TEST_F(SessionStartTest, AFailedBackupStillStartsTheSessionAndWarnsOnce) {
   options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
   AppState& deck = open_cards(2, options);
   start_scheduled_review(deck);
+  finish_session_start_backup(deck);  // the copy runs on a thread of its own
   EXPECT_EQ(deck.pending_warning, std::nullopt);
   EXPECT_EQ(backup_file_count(), 2u);  // the retained backup and its index
 
@@ -148,14 +155,16 @@ TEST_F(SessionStartTest, AFailedBackupStillStartsTheSessionAndWarnsOnce) {
   write_file_bytes(backup_dir(), "not a folder");
   flag("card:1");
   const std::pair<void (*)(AppState&), std::string> starts[] = {
-      {start_scheduled_review, "Started a study session through 2 cards."},
-      {force_start_session, "Force started a study session through all 2 cards."},
-      {start_flagged_review, "Started an unscheduled study session through 1 flagged card."},
+      {scheduled, "Started a study session through 2 cards."},
+      {forced, "Force started a study session through all 2 cards."},
+      {flagged, "Started an unscheduled study session through 1 flagged card."},
   };
   for (const auto& [start, sentence] : starts) {
     deck.session.reset();
     start(deck);
     ASSERT_TRUE(deck.session);
+    EXPECT_EQ(deck.status_text, sentence);  // the session has started before the copy ends
+    finish_session_start_backup(deck);
     ASSERT_TRUE(deck.pending_warning);
     EXPECT_THAT(*deck.pending_warning, StartsWith("Warning: could not back up review database "));
     EXPECT_EQ(deck.status_text, sentence + " " + *deck.pending_warning);
@@ -174,9 +183,9 @@ struct FailedStart {
 
 const std::map<std::string, std::function<void(AppState&)>>& starters() {
   static const std::map<std::string, std::function<void(AppState&)>> all{
-      {"scheduled", start_scheduled_review},
-      {"forced", force_start_session},
-      {"flagged", start_flagged_review},
+      {"scheduled", scheduled},
+      {"forced", forced},
+      {"flagged", flagged},
       {"exam", [](AppState& s) { EXPECT_FALSE(start_exam_session(s, ExamSetup{})); }},
       {"quiz", [](AppState& s) { EXPECT_FALSE(start_quiz_session(s, QuizSetup{})); }},
   };

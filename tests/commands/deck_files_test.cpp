@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "app/session_starts.h"
+#include "backups/review_db_backups.h"
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
 #include "settings/credential_store.h"
+#include "test_support/failing_file_system.h"
 
 namespace brelin::test {
 namespace {
@@ -181,6 +183,27 @@ TEST_F(DeckFilesTest, OpeningAnotherDeckMidPassEndsThePassAsEndSessionDoesFirst)
   EXPECT_EQ(open_deck_path(), other);
   EXPECT_FALSE(cell_->borrow()->session);
   EXPECT_EQ(count("SELECT COUNT(*) FROM review_passes WHERE ended_early = 1"), 1);
+}
+
+// The copy's read-only connection must close before the deck's own: the last connection to close folds the
+// write-ahead log into the file, which a read-only one cannot.
+TEST_F(DeckFilesTest, ASwitchWaitsForTheSessionStartCopyBeforeClosingTheDatabase) {
+  FailingFileSystem fs;
+  services_.fs = &fs;
+  SettingsSection options = quiet_options();
+  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
+  open_cell(3, options);
+  OffThreadHold hold(fs);
+  force_start_session(*cell_->borrow_mut());
+  ASSERT_NE(cell_->borrow()->session_start_backup, nullptr);
+  ui_.answer_file(write_other_deck("other.brelin-deck"));
+  ui_.answer_session_summary({});
+  std::thread releaser = hold.release_after(std::chrono::milliseconds(200));
+  run({MenuCommandKind::OpenDeck});
+  releaser.join();
+  EXPECT_EQ(open_deck_path().filename(), "other.brelin-deck");
+  EXPECT_FALSE(std::filesystem::exists(db_path().string() + "-wal"));
+  EXPECT_TRUE(std::filesystem::exists(review_db_backup_path(db_path(), backup_dir())));
 }
 
 TEST_F(DeckFilesTest, ASummaryLeftOtherwiseKeepsTheOpenDeck) {

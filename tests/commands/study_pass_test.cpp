@@ -1,12 +1,15 @@
 #include "commands/study_pass.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/session_answers.h"
 #include "app/session_starts.h"
+#include "backups/review_db_backups.h"
 #include "commands/flow_fixtures.h"
 #include "commands/frame_close.h"
 #include "settings/credential_store.h"
@@ -47,6 +50,15 @@ class StudyPassTest : public FlowTest {
   }
 
   ReviewPhase phase() { return current_review_phase(*cell_->borrow()); }
+  // Runs what a worker posted to the window, waiting up to 10 s for it; false when nothing came.
+  bool run_posted_closure() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_.run_posted() == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   std::string status() { return cell_->borrow()->status_text; }
   std::int64_t events() { return count("SELECT COUNT(*) FROM review_events"); }
   std::int64_t flags() { return count("SELECT COUNT(*) FROM card_states WHERE state_type = 'flag'"); }
@@ -270,6 +282,43 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
   EXPECT_EQ(ui_.calls().size(), 1u);
   EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
   EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
+}
+
+// The session-start backup copies on a thread of its own; the pass has started before it ends, and a failure
+// comes back through the window's poster as the warning, shown once.
+TEST_F(StudyPassTest, AFailedSessionStartBackupWarnsOnceAfterThePassHasStarted) {
+  SettingsSection options = quiet_options();
+  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
+  open_cell(2, options);
+  write_file_in_new_folders(backup_dir(), "not a folder");
+  start_scheduled_command(cell_, ui_, screen_);
+  EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
+  EXPECT_EQ(status(), "Started a study session through 2 cards.");
+  EXPECT_TRUE(ui_.calls().empty());
+
+  ASSERT_TRUE(run_posted_closure());
+  EXPECT_EQ(cell_->borrow()->session_start_backup, nullptr);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  const std::string warning = ui_.calls()[0].text;
+  EXPECT_THAT(warning, StartsWith("Warning: could not back up review database "));
+  EXPECT_EQ(ui_.calls()[0], box(MessageStyle::Information, "Warning", warning));
+  EXPECT_EQ(status(), "Started a study session through 2 cards. " + warning);
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::Refresh, ScreenCallKind::Refresh}));
+  EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
+  on_session_start_backup_ended(cell_, ui_, screen_);
+  EXPECT_EQ(ui_.calls().size(), 1u);
+}
+
+TEST_F(StudyPassTest, AWrittenSessionStartBackupComesBackSilently) {
+  SettingsSection options = quiet_options();
+  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
+  open_cell(2, options);
+  force_start_command(cell_, ui_, screen_);
+  ASSERT_TRUE(run_posted_closure());
+  EXPECT_TRUE(ui_.calls().empty());
+  EXPECT_EQ(screen_kinds(), std::vector{ScreenCallKind::Refresh});
+  EXPECT_EQ(status(), "Force started a study session through all 2 cards.");
+  EXPECT_TRUE(std::filesystem::exists(review_db_backup_path(db_path(), backup_dir())));
 }
 
 TEST_F(StudyPassTest, AStartThatCannotBeginOnlyRefreshesWithTheReason) {

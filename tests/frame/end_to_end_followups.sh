@@ -87,7 +87,8 @@ sleep 0.8
 xdotool key Escape
 sleep 0.3
 keys "$main" ctrl+f
-python3 - "$folder/decks/second.reviews.sqlite3" <<'PY' || fail "the right click did not select the row under the pointer"
+only_charlie_flagged() {
+  python3 - "$folder/decks/second.reviews.sqlite3" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 flagged = [row[0] for row in db.execute("SELECT datum_key FROM card_states WHERE state_type = 'flag'")]
@@ -95,6 +96,8 @@ print("flagged:", flagged, file=sys.stderr)
 # Charlie is the deck's third card, card:3 once the opening numbered the cards.
 sys.exit(0 if flagged == ["card:3"] else 1)
 PY
+}
+eventually only_charlie_flagged || fail "the right click did not select the row under the pointer"
 
 keys "$main" alt+t 3 3
 keys "$main" alt+f q

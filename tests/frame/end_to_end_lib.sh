@@ -43,6 +43,13 @@ wait_for_exit() {
   return 1
 }
 
+# Runs "$@" until it succeeds, up to 10 s: a check of what a key just did, which the program may still be
+# writing under load.
+eventually() {
+  for _ in $(seq 100); do "$@" 2>/dev/null && return 0; sleep 0.1; done
+  "$@"
+}
+
 # Keys go to the window that has the X input focus; without a window manager the test gives it.
 keys() {
   local window=$1

@@ -1,10 +1,14 @@
 // A file system for tests that passes every call to the real one, except one chosen call that fails.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,6 +43,7 @@ class FailingFileSystem final : public FileSystem {
   // Makes the `occurrence`-th write take no byte instead of failing.
   void write_nothing_at(int occurrence) { zero_write_ = occurrence; }
   int count(FsCall call) const {
+    std::lock_guard lock(mutex_);
     auto found = counts_.find(call);
     return found == counts_.end() ? 0 : found->second;
   }
@@ -54,6 +59,7 @@ class FailingFileSystem final : public FileSystem {
   }
   // How many whole-file reads of `path` were passed on.
   int whole_file_reads_of(const std::filesystem::path& path) const {
+    std::lock_guard lock(mutex_);
     auto found = whole_file_reads_.find(path);
     return found == whole_file_reads_.end() ? 0 : found->second;
   }
@@ -92,7 +98,10 @@ class FailingFileSystem final : public FileSystem {
   Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (auto error = hit(FsCall::Rename)) return Err{*error};
     auto renamed = real().rename(from, to);
-    if (renamed) renames_.emplace_back(from, to);
+    if (renamed) {
+      std::lock_guard lock(mutex_);
+      renames_.emplace_back(from, to);
+    }
     return renamed;
   }
   Result<void, IoError> sync_folder(const std::filesystem::path& folder) override {
@@ -125,7 +134,10 @@ class FailingFileSystem final : public FileSystem {
   Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::ReadWholeFile)) return Err{*error};
     auto read = real().read_whole_file(path);
-    ++whole_file_reads_[path];
+    {
+      std::lock_guard lock(mutex_);
+      ++whole_file_reads_[path];
+    }
     if (after_read_whole_file_) after_read_whole_file_(path);
     return read;
   }
@@ -145,11 +157,14 @@ class FailingFileSystem final : public FileSystem {
 
   std::optional<IoError> hit(FsCall call) {
     if (before_every_call_) before_every_call_();
+    std::lock_guard lock(mutex_);
     int seen = ++counts_[call];
     if (failure_ && failure_->call == call && failure_->occurrence == seen) return failure_->error;
     return std::nullopt;
   }
 
+  // The bookkeeping below, since a worker thread of the program may call beside the GUI thread.
+  mutable std::mutex mutex_;
   std::optional<Failure> failure_;
   int zero_write_ = 0;
   std::function<void(const std::filesystem::path&)> after_remove_file_;
@@ -158,6 +173,38 @@ class FailingFileSystem final : public FileSystem {
   std::map<FsCall, int> counts_;
   std::map<std::filesystem::path, int> whole_file_reads_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
+};
+
+// Holds every call of `fs` made off the thread that made the hold until it is released, so a worker (the
+// session start's copy) waits at its first file call while the test acts.
+class OffThreadHold {
+ public:
+  explicit OffThreadHold(FailingFileSystem& fs) {
+    fs.before_every_call([released = released_, holder = std::this_thread::get_id()] {
+      if (std::this_thread::get_id() != holder) released.wait();
+    });
+  }
+  ~OffThreadHold() { release(); }
+  OffThreadHold(const OffThreadHold&) = delete;
+  OffThreadHold& operator=(const OffThreadHold&) = delete;
+
+  void release() {
+    if (!std::exchange(released_yet_, true)) go_.set_value();
+  }
+  // Releases after `delay` from a thread of its own, so that this thread may meanwhile wait for the held
+  // worker; join it before the hold goes.
+  std::thread release_after(std::chrono::milliseconds delay) {
+    released_yet_ = true;
+    return std::thread([this, delay] {
+      std::this_thread::sleep_for(delay);
+      go_.set_value();
+    });
+  }
+
+ private:
+  std::promise<void> go_;
+  std::shared_future<void> released_ = go_.get_future().share();
+  bool released_yet_ = false;
 };
 
 }  // namespace brelin::test

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -395,6 +396,22 @@ class RecordingScreenPort final : public ScreenPort {
     texts = drawn;
     calls_.push_back({ScreenCallKind::WindowTexts});
   }
+  MainWindowPost main_window_poster() override {
+    return [posted = posted_](std::function<void()> closure) {
+      std::lock_guard lock(posted->mutex);
+      posted->closures.push_back(std::move(closure));
+    };
+  }
+  // Runs the closures posted so far, as the GUI thread's event loop would; how many ran.
+  std::size_t run_posted() {
+    std::vector<std::function<void()>> closures;
+    {
+      std::lock_guard lock(posted_->mutex);
+      closures.swap(posted_->closures);
+    }
+    for (auto& closure : closures) closure();
+    return closures.size();
+  }
   void close_main_frame() override { calls_.push_back({ScreenCallKind::CloseFrame}); }
   void show_no_deck_screen(std::string_view text) override {
     calls_.push_back({.kind = ScreenCallKind::NoDeckScreen, .text = std::string(text)});
@@ -404,8 +421,14 @@ class RecordingScreenPort final : public ScreenPort {
  private:
   void remember(const ReadyScreenModel& model) { last_ = std::make_shared<const ReadyScreenModel>(model); }
 
+  struct Posted {
+    std::mutex mutex;
+    std::vector<std::function<void()>> closures;
+  };
+
   std::vector<ScreenCall> calls_{};
   std::shared_ptr<const ReadyScreenModel> last_;
+  std::shared_ptr<Posted> posted_ = std::make_shared<Posted>();
 };
 
 }  // namespace brelin::test

@@ -1,0 +1,76 @@
+#include "app/session_start_backup.h"
+
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "backups/review_db_backups.h"
+#include "platform/file_ops.h"
+
+namespace brelin {
+
+std::unique_ptr<SessionStartBackup> SessionStartBackup::start(const std::filesystem::path& review_db,
+                                                              const std::filesystem::path& folder,
+                                                              FileSystem& fs, Ended ended) {
+  auto reader = open_review_store_for_reading(review_db);
+  if (!reader) return nullptr;
+  std::unique_ptr<SessionStartBackup> backup(new SessionStartBackup(review_db, folder, fs, std::move(*reader)));
+  try {
+    backup->thread_ = std::thread([raw = backup.get(), ended = std::move(ended)] { raw->run(ended); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return backup;
+}
+
+SessionStartBackup::SessionStartBackup(std::filesystem::path review_db, std::filesystem::path folder,
+                                       FileSystem& fs, ReviewStore reader)
+    : review_db_(std::move(review_db)), folder_(std::move(folder)), fs_(fs), reader_(std::move(reader)) {}
+
+SessionStartBackup::~SessionStartBackup() {
+  if (thread_.joinable()) thread_.join();
+}
+
+bool SessionStartBackup::copy_again() {
+  std::lock_guard lock(mutex_);
+  if (over_) return false;
+  again_ = true;
+  return true;
+}
+
+bool SessionStartBackup::over() const {
+  std::lock_guard lock(mutex_);
+  return over_;
+}
+
+std::optional<std::string> SessionStartBackup::wait() {
+  if (thread_.joinable()) thread_.join();
+  return std::exchange(error_, std::nullopt);
+}
+
+std::optional<std::string> SessionStartBackup::copy_once() noexcept {
+  try {
+    auto copied = backup_review_database(review_db_, folder_, *reader_, fs_);
+    if (!copied) return file_op_error_text(copied.error());
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  }
+}
+
+void SessionStartBackup::run(const Ended& ended) noexcept {
+  for (;;) {
+    std::optional<std::string> error = copy_once();
+    std::lock_guard lock(mutex_);
+    error_ = std::move(error);
+    if (!std::exchange(again_, false)) {
+      // The connection closes before anyone hears the copy is over, so no read outlives it.
+      reader_.reset();
+      over_ = true;
+      break;
+    }
+  }
+  if (ended) ended();
+}
+
+}  // namespace brelin
