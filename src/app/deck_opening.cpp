@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -359,6 +360,24 @@ Result<void, std::string> check_deck_name_fits(const std::filesystem::path& deck
 Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path, Language language,
                                           const SettingsSection& options, const AppServices& services) {
   return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
+}
+
+std::unique_ptr<StartedQuickCheck> start_deck_database_check(const std::filesystem::path& deck_path,
+                                                             const AppServices& services) {
+  if (!finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs))
+    return nullptr;
+  try {
+    return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
+  } catch (const std::system_error&) {
+    return nullptr;  // no thread to be had: the open checks on its own
+  }
+}
+
+Result<AppState, std::string> reopen_deck_checking_ahead(const std::filesystem::path& deck_path,
+                                                         Language language, const SettingsSection& options,
+                                                         const AppServices& services) {
+  const auto check = start_deck_database_check(deck_path, services);
+  return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services, check.get());
 }
 
 std::filesystem::path choose_startup_deck_path(std::filesystem::path default_path,

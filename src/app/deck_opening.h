@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -48,6 +49,21 @@ namespace brelin {
 [[nodiscard]] Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path,
                                                         Language language, const SettingsSection& options,
                                                         const AppServices& services = {});
+
+// Finishes a restore interrupted in the deck's folder (as open_deck would, but the check must read the
+// finished database) and starts the quick check of the deck's review database, to be given to open_deck.
+// None when the interrupted restore cannot be finished (the opening then says why) or no thread can be had.
+// Threads: as open_deck; the check runs on a thread of its own.
+std::unique_ptr<StartedQuickCheck> start_deck_database_check(const std::filesystem::path& deck_path,
+                                                             const AppServices& services = {});
+
+// reopen_deck with the quick check started first, so that the deck file is read and the database checked
+// against the deck while the quick check runs: for a deck just replaced, whose database nothing has read
+// yet. Results and errors: reopen_deck's.
+[[nodiscard]] Result<AppState, std::string> reopen_deck_checking_ahead(const std::filesystem::path& deck_path,
+                                                                       Language language,
+                                                                       const SettingsSection& options,
+                                                                       const AppServices& services = {});
 
 // The configured path when the file system reports something there (a folder counts too), else the default
 // path.

@@ -36,10 +36,13 @@ namespace brelin {
 // ---- Writing ----
 
 // The review database of a bundle: `source_path` gives the bytes, the file name of `entry_name_path` the
-// entry name (the deck's real review database path, also when the bytes come from a snapshot).
+// entry name (the deck's real review database path, also when the bytes come from a snapshot). Deflated on
+// several threads (backups/threaded_deflate.h) when `deflate_on_threads`: quicker for a large database, but
+// other bytes than the single stream of every other bundle.
 struct BundleReviewDatabase {
   std::filesystem::path source_path;
   std::filesystem::path entry_name_path;
+  bool deflate_on_threads = false;
 };
 
 struct BundleWriteResult {
@@ -72,8 +75,9 @@ struct BundleWriteResult {
     const std::filesystem::path& destination, FileSystem& fs = system_file_system(),
     const ProgressSink& progress = {});
 
-// The same with the database copied page for page (copy_review_database) instead of compacted: for a
-// backup that must be written quickly. Errors: as write_deck_bundle_with_review_snapshot.
+// The same with the database copied page for page (copy_review_database) instead of compacted and deflated
+// on several threads: for a backup that must be written quickly. Errors: as
+// write_deck_bundle_with_review_snapshot.
 [[nodiscard]] Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_copy(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress);

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "backups/deck_bundle.h"
+#include "backups/threaded_deflate.h"
 #include "common/text.h"
 #include "engine/deck_paths.h"
 #include "engine/review_store_error.h"
@@ -103,6 +105,20 @@ FileOpError library_failure(std::string message) {
   return plain_error(IoErrorKind::Other, std::move(message));
 }
 
+// Adds the review database's entry, deflated on as many threads as the machine runs at once (up to eight)
+// when asked to.
+Result<void, FileOpError> add_review_database(const BundleReviewDatabase& review, std::string_view name,
+                                              ZipWriter& writer, FileSystem& fs) {
+  if (!review.deflate_on_threads) return add_file_to_bundle(review.source_path, name, writer, fs);
+  constexpr unsigned kMostThreads = 8;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+  auto data = std::make_unique<FileEntryData>(review.source_path, std::string(name), fs);
+  auto added =
+      writer.add_deflated_file(name, std::make_unique<ThreadedDeflate>(std::move(data), threads));
+  if (!added) return Err{library_failure(std::move(added).error())};
+  return Ok{};
+}
+
 FileOpError finish_failure(const ZipWriteFailure& failure, const std::filesystem::path& temporary) {
   if (failure.data_error) return *failure.data_error;
   if (failure.output_error) {
@@ -180,7 +196,7 @@ Result<std::uint64_t, FileOpError> write_bundle_entries(FileHandle& file, const 
     auto name = review_entry_name(review->entry_name_path);
     if (auto checked = check_storable_name(review->entry_name_path, name); !checked)
       return fail(std::move(checked).error());
-    if (auto added = add_file_to_bundle(review->source_path, name, *writer, fs); !added)
+    if (auto added = add_review_database(*review, name, *writer, fs); !added)
       return fail(std::move(added).error());
     ++file_count;
   }
@@ -307,7 +323,7 @@ using ReviewSnapshotTaker = Result<void, ReviewStoreError> (*)(ReviewStore&, con
 Result<BundleWriteResult, FileOpError> write_deck_bundle_with_taken_review(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress,
-    ReviewSnapshotTaker take) {
+    ReviewSnapshotTaker take, bool deflate_on_threads) {
   if (auto created = create_destination_folder(destination, fs); !created)
     return fail(std::move(created).error());
   auto snapshot = allocate_temporary_file_path(destination, fs);
@@ -319,7 +335,8 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle_with_taken_review(
                                      IoError{IoErrorKind::Other, review_store_error_text(taken.error())})};
   }
   auto written =
-      write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db}, fs, progress);
+      write_deck_bundle(deck, destination, BundleReviewDatabase{*snapshot, review_db, deflate_on_threads}, fs,
+                        progress);
   (void)fs.remove_file(*snapshot);
   return written;
 }
@@ -330,14 +347,14 @@ Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_snapshot(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
   return write_deck_bundle_with_taken_review(deck, review_db, store, destination, fs, progress,
-                                             snapshot_review_database);
+                                             snapshot_review_database, false);
 }
 
 Result<BundleWriteResult, FileOpError> write_deck_bundle_with_review_copy(
     const std::filesystem::path& deck, const std::filesystem::path& review_db, ReviewStore& store,
     const std::filesystem::path& destination, FileSystem& fs, const ProgressSink& progress) {
   return write_deck_bundle_with_taken_review(deck, review_db, store, destination, fs, progress,
-                                             copy_review_database);
+                                             copy_review_database, true);
 }
 
 bool paths_refer_to_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -1,5 +1,6 @@
 #include "backups/zip_archive.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -43,6 +44,7 @@ struct ZipWriter::State {
   std::optional<IoError> output_error;
   std::optional<std::string> output_entry;
   std::optional<std::string> entry_being_read;
+  std::uint64_t written_since_writeback = 0;
 };
 
 namespace {
@@ -52,8 +54,35 @@ struct EntrySource {
   ZipWriter::State* state;
   std::string name;
   std::unique_ptr<ZipEntryData> data;
+  DeflatedZipEntryData* deflated = nullptr;  // `data` when it comes deflated
+  bool read_to_end = false;
   zip_error_t error{};
 };
+
+// The library writes the data of a source that says it is deflated as it comes, and asks for its CRC-32
+// after the last read.
+void stat_deflated(const EntrySource& source, zip_stat_t& stat) {
+  stat.comp_method = ZIP_CM_DEFLATE;
+  stat.valid |= ZIP_STAT_COMP_METHOD;
+  if (!source.read_to_end) return;
+  stat.crc = source.deflated->inflated_crc32();
+  stat.valid |= ZIP_STAT_CRC;
+}
+
+// The flag the library's own deflating sets at level 1 ("fast"), which it takes from the source otherwise.
+zip_int64_t deflated_attributes(EntrySource& source, void* data, zip_uint64_t length) {
+  constexpr zip_uint16_t kFastDeflateFlag = 2 << 1;
+  constexpr zip_uint16_t kDeflateLevelFlags = 3 << 1;
+  if (length < sizeof(zip_file_attributes_t)) {
+    zip_error_set(&source.error, ZIP_ER_INVAL, 0);
+    return -1;
+  }
+  auto* attributes = static_cast<zip_file_attributes_t*>(data);
+  attributes->general_purpose_bit_flags = kFastDeflateFlag;
+  attributes->general_purpose_bit_mask = kDeflateLevelFlags;
+  attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+  return 0;
+}
 
 zip_int64_t fail_entry(EntrySource& source, FileOpError failure) {
   if (!source.state->data_error && !source.state->output_error) source.state->data_error = std::move(failure);
@@ -65,7 +94,12 @@ zip_int64_t entry_callback(void* user, void* data, zip_uint64_t length, zip_sour
   auto& source = *static_cast<EntrySource*>(user);
   switch (command) {
     case ZIP_SOURCE_SUPPORTS:
-      return ZIP_SOURCE_SUPPORTS_READABLE;
+      return source.deflated == nullptr
+                 ? ZIP_SOURCE_SUPPORTS_READABLE
+                 : ZIP_SOURCE_SUPPORTS_READABLE |
+                       ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_GET_FILE_ATTRIBUTES);
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES:
+      return deflated_attributes(source, data, length);
     case ZIP_SOURCE_STAT: {
       auto size = source.data->size();
       if (!size) return fail_entry(source, std::move(size).error());
@@ -73,17 +107,20 @@ zip_int64_t entry_callback(void* user, void* data, zip_uint64_t length, zip_sour
       zip_stat_init(stat);
       stat->size = *size;
       stat->valid |= ZIP_STAT_SIZE;
+      if (source.deflated != nullptr) stat_deflated(source, *stat);
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_OPEN: {
       auto opened = source.data->open();
       if (!opened) return fail_entry(source, std::move(opened).error());
       source.state->entry_being_read = source.name;
+      source.read_to_end = false;
       return 0;
     }
     case ZIP_SOURCE_READ: {
       auto got = source.data->read(std::span<char>(static_cast<char*>(data), length));
       if (!got) return fail_entry(source, std::move(got).error());
+      if (*got == 0) source.read_to_end = true;
       return static_cast<zip_int64_t>(*got);
     }
     case ZIP_SOURCE_CLOSE:
@@ -109,6 +146,16 @@ zip_int64_t fail_output(ZipWriter::State& state, IoError failure) {
   }
   zip_error_set(&state.error, ZIP_ER_WRITE, 0);
   return -1;
+}
+
+// Every few mebibytes the system is asked to start writing the archive out, so that the caller's sync at the
+// end finds most of it on the device already. Only a hint: a refusal changes nothing.
+void start_writeback_now_and_then(ZipWriter::State& state, zip_uint64_t written) {
+  constexpr std::uint64_t kWritebackStep = 8 * 1024 * 1024;
+  state.written_since_writeback += written;
+  if (state.written_since_writeback < kWritebackStep) return;
+  state.written_since_writeback = 0;
+  (void)::sync_file_range(state.file->fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 zip_int64_t seek_output(ZipWriter::State& state, void* data, zip_uint64_t length) {
@@ -154,6 +201,7 @@ zip_int64_t output_callback(void* user, void* data, zip_uint64_t length, zip_sou
       auto written =
           write_all(*state.fs, *state.file, std::string_view(static_cast<const char*>(data), length));
       if (!written) return fail_output(state, std::move(written).error());
+      start_writeback_now_and_then(state, length);
       return static_cast<zip_int64_t>(length);
     }
     case ZIP_SOURCE_SEEK_WRITE:
@@ -215,7 +263,18 @@ Result<void, std::string> ZipWriter::apply_entry_settings(std::int64_t index, bo
 
 Result<void, std::string> ZipWriter::add_file(std::string_view name, std::unique_ptr<ZipEntryData> data,
                                               ZipEntryMethod method) {
-  auto* entry = new EntrySource{state_.get(), std::string(name), std::move(data), {}};
+  return add_file_source(name, std::move(data), nullptr, method);
+}
+
+Result<void, std::string> ZipWriter::add_deflated_file(std::string_view name,
+                                                       std::unique_ptr<DeflatedZipEntryData> data) {
+  DeflatedZipEntryData* deflated = data.get();
+  return add_file_source(name, std::move(data), deflated, ZipEntryMethod::Deflate);
+}
+
+Result<void, std::string> ZipWriter::add_file_source(std::string_view name, std::unique_ptr<ZipEntryData> data,
+                                                     DeflatedZipEntryData* deflated, ZipEntryMethod method) {
+  auto* entry = new EntrySource{state_.get(), std::string(name), std::move(data), deflated, false, {}};
   zip_error_init(&entry->error);
   ScopedZipError error;
   zip_source_t* source = zip_source_function_create(entry_callback, entry, &error.error);

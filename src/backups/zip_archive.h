@@ -38,6 +38,14 @@ class ZipEntryData {
   virtual void close() = 0;
 };
 
+// Entry data that comes deflated already: read() gives a raw DEFLATE stream (no zlib header or trailer) and
+// size() the size of the data it inflates to. inflated_crc32() is the CRC-32 of that data, asked only once
+// read() has given 0.
+class DeflatedZipEntryData : public ZipEntryData {
+ public:
+  virtual std::uint32_t inflated_crc32() const = 0;
+};
+
 // Why an archive could not be written. At most one of `data_error` (an entry's data failed, worded by the
 // ZipEntryData) and `output_error` (writing the archive file failed; `output_entry` names the entry whose
 // data was being written then, if any) is set; `library_message` is always the library's own text.
@@ -68,6 +76,10 @@ class ZipWriter {
   // Adds an entry named `name` (UTF-8, "/" separators). Fails with the library's message.
   [[nodiscard]] Result<void, std::string> add_file(std::string_view name, std::unique_ptr<ZipEntryData> data,
                                                    ZipEntryMethod method = ZipEntryMethod::Deflate);
+  // Adds a deflated file entry whose data comes deflated: it is written as it comes, with the fields the
+  // library gives an entry it deflates at level 1. Fails with the library's message.
+  [[nodiscard]] Result<void, std::string> add_deflated_file(std::string_view name,
+                                                            std::unique_ptr<DeflatedZipEntryData> data);
   // `name` ends with "/".
   [[nodiscard]] Result<void, std::string> add_directory(std::string_view name);
   // The entries added so far, files and folders.
@@ -82,6 +94,8 @@ class ZipWriter {
  private:
   explicit ZipWriter(std::unique_ptr<State> state);
   Result<void, std::string> apply_entry_settings(std::int64_t index, bool directory, ZipEntryMethod method);
+  Result<void, std::string> add_file_source(std::string_view name, std::unique_ptr<ZipEntryData> data,
+                                            DeflatedZipEntryData* deflated, ZipEntryMethod method);
   std::unique_ptr<State> state_;
 };
 

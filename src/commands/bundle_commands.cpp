@@ -198,7 +198,8 @@ Result<RestoredDeck, FileOpError> restore_and_open(const RestoreRun& run, const 
                                       unix_seconds_or_zero(*values.services.clock), plan, *values.services.fs,
                                       progress_part(progress, 0, kRestoredAt));
   if (!restored) return fail(std::move(restored).error());
-  auto opened = reopen_deck(restored->plan.target_deck_path, values.language, options, values.services);
+  auto opened =
+      reopen_deck_checking_ahead(restored->plan.target_deck_path, values.language, options, values.services);
   report_progress(progress, kProgressComplete);
   return RestoredDeck{std::move(*restored), std::move(opened)};
 }

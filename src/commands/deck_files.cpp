@@ -97,7 +97,12 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   const std::filesystem::path deck_path = opened.deck_path;
   const std::filesystem::path left_deck = cell->borrow()->deck_path;
   take_over_list_view(cell, opened);
-  finish_session_start_backup(*cell->borrow_mut());
+  {
+    auto left = cell->borrow_mut();
+    finish_session_start_backup(*left);
+    // A failed copy of the left deck still warns once: its end, still queued, finds the warning here.
+    opened.pending_warning = std::exchange(left->pending_warning, std::nullopt);
+  }
   cell->replace(std::move(opened));
   auto remembered = remember_deck_switch(settings, deck_path, left_deck, language);
   if (!remembered) {

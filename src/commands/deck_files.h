@@ -48,7 +48,8 @@ std::filesystem::path chooser_start_folder(const std::filesystem::path& folder,
 // Installs a newly opened deck: an error text shows "Could not open deck" and refreshes, the open deck
 // staying. Otherwise a running pass ends first (end_pass_before_deck_change; the open deck stays when its
 // summary was left otherwise), then the new state takes over the card list's text filter, filter, sort and
-// direction, has no selection, recomputes its shown list and replaces the old state (whose database closes);
+// direction, has no selection, recomputes its shown list and replaces the old state (whose database closes
+// once its session start's copy is over; a failure of that copy stays the pending warning);
 // then the deck becomes the last open and first recent deck in `settings`, the deck it replaced the second
 // ("Could Not Save Startup Deck" when that fails, the deck staying open), the recent-deck menu is rebuilt and
 // the screen refreshed after the change.

@@ -5,7 +5,6 @@
 
 #include "app/deck_opening.h"
 #include "app/status_text.h"
-#include "backups/restore_journal.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
 #include "engine/deck_paths.h"
@@ -80,15 +79,7 @@ std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::option
                                                                const AppServices& services) {
   const auto deck_path = configured_deck_path(config, services);
   if (is_missing(deck_path, *services.fs)) return nullptr;
-  // The check reads the review database: a restore interrupted in the middle is finished first (the open
-  // reports a failure to do so).
-  if (!finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs))
-    return nullptr;
-  try {
-    return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
-  } catch (const std::system_error&) {
-    return nullptr;  // no thread to be had: the open checks on its own
-  }
+  return start_deck_database_check(deck_path, services);
 }
 
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {

@@ -13,8 +13,10 @@
 #include "app/app_fixtures.h"
 #include "app/opening_check.h"
 #include "app/ready_list_order.h"
+#include "backups/restore_journal.h"
 #include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
+#include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
 
 namespace brelin::test {
@@ -433,6 +435,54 @@ TEST_F(DeckOpeningTest, ReopenFindsTheDatabaseBesideTheDeckInTheGivenLanguage) {
   EXPECT_EQ(state.language, Language::Spanish);
   EXPECT_EQ(state.options.minimum_cards_per_session, 7u);
   EXPECT_TRUE(std::filesystem::exists(db_path()));
+}
+
+// Reopening with the quick check started first gives what reopen_deck gives: the same deck and statistics,
+// and the same refusal of a damaged database, also when the database comes from a restore interrupted
+// before its moves were done (the check must read the finished file, not the one it replaces).
+TEST_F(DeckOpeningTest, AReopeningCheckedAheadGivesWhatReopenGives) {
+  write_deck(kTwoCardsWithIds);
+  arrange_database(
+      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+      "VALUES ('card:1', 1700000000, 2, 3), ('card:1', 1700000600, 1, 1), ('card:2', 1700000100, 3, 4)");
+  const std::string healthy = read_file_bytes(db_path());
+  using Reopening = std::tuple<std::size_t, AttemptSummariesByKey, std::string>;
+  const auto reopen_with = [&](auto reopen) -> Reopening {
+    auto state = reopen(deck_path(), Language::English, no_deck_backups(), services_);
+    if (!state) return {0, {}, state.error()};
+    auto stats = state->review_read_cache.load_review_stats(state->review_store, state->deck.items(),
+                                                            CalibrationRecallRule::Strict);
+    return {state->deck.cards().size(), stats ? **stats : AttemptSummariesByKey{}, state->status_text};
+  };
+  const Reopening opened = reopen_with(reopen_deck_checking_ahead);
+  write_file_bytes(db_path(), healthy);
+  EXPECT_EQ(opened, reopen_with(reopen_deck));
+  EXPECT_EQ(std::get<1>(opened).at("card:1").attempts, 2u);
+
+  std::string damaged = healthy;
+  ASSERT_GT(damaged.size(), 3 * 4096u);
+  for (std::size_t i = 2 * 4096; i < 3 * 4096; ++i) damaged[i] = static_cast<char>(0xA5);
+  const auto staging = dir_ / "decks" / ".brelin-restore-77-0.tmp";
+  const auto interrupt_restore_of_damaged_database = [&] {
+    write_file_bytes(db_path(), healthy);
+    write_file_in_new_folders(staging / "deck.reviews.sqlite3", damaged);
+    ASSERT_OK(write_file_atomically(
+        install_journal_path(staging),
+        encode_install_journal({"deck.brelin-deck", std::nullopt, {{"deck.reviews.sqlite3", false}}})));
+  };
+  interrupt_restore_of_damaged_database();
+  const auto check = start_deck_database_check(deck_path(), services_);
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->path(), db_path());
+  EXPECT_FALSE(check->passed()) << "the check read the database that the restore replaces";
+  const std::string refusal =
+      "Could not open review database " + db_path().native() + ": review database integrity check failed: ";
+  for (const auto reopen : {&reopen_deck_checking_ahead, &reopen_deck}) {
+    interrupt_restore_of_damaged_database();
+    const auto [cards, stats, error] = reopen_with(*reopen);
+    EXPECT_TRUE(error.starts_with(refusal)) << error;
+    EXPECT_EQ(read_file_bytes(db_path()), damaged);
+  }
 }
 
 TEST_F(DeckOpeningTest, StartupPrefersTheConfiguredPathWheneverSomethingIsThere) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "backups/deck_bundle.h"
+#include "backups/threaded_deflate.h"
 #include "engine/review_store.h"
 #include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
@@ -170,7 +171,8 @@ TEST_F(DeckBundleReaderTest, RestoreOverAnExistingDeckBacksItUpFirst) {
             "old-1970-01-01-00-00.zip\t0\t" + key + "\n");
 }
 
-// Opus audio is stored in the safety backup as it is; a restore of the backup gives back every file whole.
+// Opus audio is stored in the safety backup as it is and the review database deflated in pieces on several
+// threads; a restore of the backup gives back every file whole.
 TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
   auto bundle = source_bundle(true);
   ASSERT_TRUE(open_and_restore(bundle));
@@ -182,6 +184,11 @@ TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
     auto store = open_review_store(decks_ / "old.reviews.sqlite3");
     ASSERT_OK(store);
     ASSERT_OK(record_review(*store, "card:7", PromptGuess::ProbablyKnow, RecallFeedback::Hard, 1000));
+    // Enough answers for a database of several pieces.
+    ASSERT_OK(store->db().execute(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+        "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
+        "SELECT 'card:7', 2000 + i * 7, i % 4 + 1, i % 4 + 1 FROM n"));
     replaced_history = *load_review_history(*store, "card:7");
   }
   auto replaced = test::folder_contents(decks_);
@@ -197,6 +204,7 @@ TEST_F(DeckBundleReaderTest, TheSafetyBackupRestoresTheReplacedDeckWhole) {
   auto restored = test::folder_contents(back);
   EXPECT_EQ(restored.erase("old.reviews.sqlite3"), 1u);
   EXPECT_EQ(restored, replaced);
+  ASSERT_GT(fs::file_size(back / "old.reviews.sqlite3"), kDeflatePieceBytes);
   auto restored_store = open_review_store(back / "old.reviews.sqlite3");
   ASSERT_OK(restored_store);
   EXPECT_EQ(*load_review_history(*restored_store, "card:7"), replaced_history);

@@ -7,6 +7,7 @@
 #include "backups/review_db_backups.h"
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
+#include "commands/study_pass.h"
 #include "settings/credential_store.h"
 #include "test_support/failing_file_system.h"
 
@@ -204,6 +205,27 @@ TEST_F(DeckFilesTest, ASwitchWaitsForTheSessionStartCopyBeforeClosingTheDatabase
   EXPECT_EQ(open_deck_path().filename(), "other.brelin-deck");
   EXPECT_FALSE(std::filesystem::exists(db_path().string() + "-wal"));
   EXPECT_TRUE(std::filesystem::exists(review_db_backup_path(db_path(), backup_dir())));
+}
+
+// A copy that failed is heard once, also when a deck switch waited for it: the warning outlives the switch.
+TEST_F(DeckFilesTest, ASessionStartCopyThatFailedBeforeASwitchStillWarnsOnce) {
+  SettingsSection options = quiet_options();
+  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
+  open_cell(3, options);
+  write_file_in_new_folders(backup_dir(), "not a folder");
+  force_start_command(cell_, ui_, screen_);
+  ui_.answer_file(write_other_deck("other.brelin-deck"));
+  ui_.answer_session_summary({});
+  run({MenuCommandKind::OpenDeck});
+  ASSERT_EQ(open_deck_path().filename(), "other.brelin-deck");
+  EXPECT_EQ(screen_.run_posted(), 1u);  // the copy's end, posted before the switch had waited for it
+  std::vector<std::string> warnings;
+  for (const UiCall& call : ui_.calls()) {
+    if (call.title == "Warning") warnings.push_back(call.text);
+  }
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], StartsWith("Warning: could not back up review database " + db_path().native()));
+  EXPECT_EQ(cell_->borrow()->pending_warning, std::nullopt);
 }
 
 TEST_F(DeckFilesTest, ASummaryLeftOtherwiseKeepsTheOpenDeck) {
