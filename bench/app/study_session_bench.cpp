@@ -1,10 +1,14 @@
 // Study sessions on the large deck: 50,000 cards with 1,000,000 answers. Targets: start_scheduled_review
-// under 50 ms (without the review-database backup of a session start, which copies the whole database and is
-// measured on its own); one answer (record_feedback with its stored schedule, then the next card's texts)
-// under 5 ms. The other starts are measured alongside.
+// under 50 ms (the review-database backup of a session start copies the whole database on a thread of its
+// own; with it the start is measured on its own); one answer (record_feedback with its stored schedule, then
+// the next card's texts) under 5 ms, also while that copy runs. The other starts are measured alongside.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "app/exam_sessions.h"
+#include "app/review_db_maintenance.h"
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "engine/review_store_card_states.h"
@@ -103,6 +107,40 @@ void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
   bench::large_deck_with_ids().reset();
 }
 BENCHMARK(BM_RecordFeedbackAndNextCard)->Unit(benchmark::kMicrosecond);
+
+// The same answer while the session start's copy of the whole database runs beside it on its own
+// connection: each answer is timed with a copy running (a new one starts, untimed, when the last is over).
+// The slowest answer is reported too, since the copy's final flush may hold one answer's commit.
+void BM_RecordFeedbackBesideTheStartCopy(benchmark::State& state) {
+  bench::large_deck_with_ids().reset();
+  {
+    AppState app = opened_deck(0, ReviewDbBackupPolicy::OnSessionStart);
+    force_start_session(app);
+    std::uint64_t copies = 1;
+    std::chrono::steady_clock::duration slowest{};
+    for (auto _ : state) {
+      if (!app.session_start_backup || app.session_start_backup->over()) {
+        state.PauseTiming();
+        finish_session_start_backup(app);
+        (void)back_up_review_database_on_session_start(app, "", {});
+        ++copies;
+        state.ResumeTiming();
+      }
+      const auto began = std::chrono::steady_clock::now();
+      reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
+      if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
+      benchmark::DoNotOptimize(current_session_card_texts(app));
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - began);
+    }
+    if (!app.session_start_backup) state.SkipWithError("the copy did not run on a thread of its own");
+    finish_session_start_backup(app);
+    if (app.pending_warning) state.SkipWithError(app.pending_warning->c_str());
+    state.counters["copies"] = static_cast<double>(copies);
+    state.counters["slowest_ms"] = std::chrono::duration<double, std::milli>(slowest).count();
+  }
+  bench::large_deck_with_ids().reset();
+}
+BENCHMARK(BM_RecordFeedbackBesideTheStartCopy)->Unit(benchmark::kMicrosecond);
 
 // The disk's floor for an answer: one small row committed durably in a database of its own beside the deck,
 // in the same journal mode as the review database.

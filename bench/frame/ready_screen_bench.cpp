@@ -125,10 +125,8 @@ BENCHMARK(BM_FlagToggleToScreenDrawn)->Unit(benchmark::kMillisecond);
 void BM_ReadyRefreshTick(benchmark::State& state) {
   Screen screen(100);
   const ReadyRefreshHooks hooks{[](bool) {}, [] { return false; }};
-  std::optional<ReadyTickMemo> memo;
-  ready_refresh_tick(screen.cell, *screen.port, hooks,
-                     memo);  // the first tick builds what the next ones reuse
-  for (auto _ : state) ready_refresh_tick(screen.cell, *screen.port, hooks, memo);
+  ready_refresh_tick(screen.cell, *screen.port, hooks);  // the first tick builds what the next ones reuse
+  for (auto _ : state) ready_refresh_tick(screen.cell, *screen.port, hooks);
 }
 BENCHMARK(BM_ReadyRefreshTick)->Unit(benchmark::kMillisecond);
 

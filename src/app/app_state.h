@@ -33,6 +33,8 @@
 
 namespace brelin {
 
+struct ReadyTickMemo;
+
 // The services the deck operations reach the outside world through; tests put doubles in. The objects must
 // outlive every state that refers to them.
 struct AppServices {
@@ -79,6 +81,10 @@ struct AppState {
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
   // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
+  // The 60-second tick's last recount, which the next tick reuses while nothing else changed the state
+  // (app/ready_screen_updates.h); made by the first tick. It shares the kept schedules and statistics, so a
+  // pass start lets it go: the pass's answers then change those in place instead of copying them whole.
+  std::shared_ptr<std::optional<ReadyTickMemo>> ready_tick_memo{};
 
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};

@@ -137,8 +137,8 @@ Result<void, std::string> back_up_review_database_before_change(AppState& state)
 }
 
 std::optional<std::string> back_up_review_database_on_session_start(AppState& state,
-                                                                   const std::string& start_text,
-                                                                   const SessionStartBackup::Ended& ended) {
+                                                                    const std::string& start_text,
+                                                                    const SessionStartBackup::Ended& ended) {
   state.session_start_text = start_text;
   if (backups_off(state)) return std::nullopt;
   if (copy_on_worker(state, ended)) return std::nullopt;

@@ -38,9 +38,9 @@ namespace brelin {
                                                                                  std::int64_t now);
 
 // Refreshes the retained backup before a bulk change of review rows (after a session start's copy still
-// running; a failure of that copy becomes its warning as finish_session_start_backup says). Errors: "Could not back up review
-// database {review_db_path} to {backup_dir}: {error}\n\nThe database-changing operation was stopped before
-// making changes.", which the caller returns without changing anything.
+// running; a failure of that copy becomes its warning as finish_session_start_backup says). Errors: "Could
+// not back up review database {review_db_path} to {backup_dir}: {error}\n\nThe database-changing operation
+// was stopped before making changes.", which the caller returns without changing anything.
 [[nodiscard]] Result<void, std::string> back_up_review_database_before_change(AppState& state);
 
 // Refreshes the retained backup at a session start whose status sentence is `start_text`. In write-ahead-log
@@ -51,8 +51,8 @@ namespace brelin {
 // `pending_warning`; a failure on the thread becomes it when the copy is finished. None when the policy is
 // Off (no copy, no thread), on success and while the copy runs.
 std::optional<std::string> back_up_review_database_on_session_start(AppState& state,
-                                                                   const std::string& start_text,
-                                                                   const SessionStartBackup::Ended& ended);
+                                                                    const std::string& start_text,
+                                                                    const SessionStartBackup::Ended& ended);
 
 // Finishes the session start's copy when it is over (true), as finish_session_start_backup; false, and
 // nothing changes, when none runs or it still runs.

@@ -14,7 +14,8 @@ std::unique_ptr<SessionStartBackup> SessionStartBackup::start(const std::filesys
                                                               FileSystem& fs, Ended ended) {
   auto reader = open_review_store_for_reading(review_db);
   if (!reader) return nullptr;
-  std::unique_ptr<SessionStartBackup> backup(new SessionStartBackup(review_db, folder, fs, std::move(*reader)));
+  std::unique_ptr<SessionStartBackup> backup(
+      new SessionStartBackup(review_db, folder, fs, std::move(*reader)));
   try {
     backup->thread_ = std::thread([raw = backup.get(), ended = std::move(ended)] { raw->run(ended); });
   } catch (const std::system_error&) {

@@ -56,9 +56,9 @@ class SessionStartBackup {
   FileSystem& fs_;
   std::optional<ReviewStore> reader_;  // the copy's thread's alone until it is over; closed there
   mutable std::mutex mutex_;
-  bool again_ = false;                 // guarded by mutex_
-  bool over_ = false;                  // guarded by mutex_
-  std::optional<std::string> error_;   // guarded by mutex_
+  bool again_ = false;                // guarded by mutex_
+  bool over_ = false;                 // guarded by mutex_
+  std::optional<std::string> error_;  // guarded by mutex_
   std::thread thread_;
 };
 

@@ -42,6 +42,7 @@ void begin_session(AppState& state, std::span<const std::size_t> positions, Sess
   // Every caller has checked that its queue holds a card, so the constructor cannot refuse it.
   state.session = std::move(*session);
   state.due_count_baseline.reset();
+  state.ready_tick_memo.reset();
 }
 
 }  // namespace brelin::session_start

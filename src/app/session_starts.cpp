@@ -86,8 +86,8 @@ void start_unscheduled_session(AppState& state, const UnscheduledStart& start,
     return;
   }
   const std::string started = start.started(state.language, queue->positions.size());
-  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds,
-                      started, backup_ended);
+  begin_study_session(state, std::move(*queue), SessionKind::SessionUnscheduled, clock->unix_seconds, started,
+                      backup_ended);
 }
 
 }  // namespace

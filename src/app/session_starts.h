@@ -6,8 +6,9 @@
 // `status_text` and, when the review-database backup of the session start failed, `pending_warning`, which
 // the caller shows once. That backup usually runs on a thread of its own after the start has returned;
 // `backup_ended` then runs on that thread when it is over, and the caller finishes it on its own thread
-// (review_db_maintenance.h: take_ended_session_start_backup), which sets the warning then. A successful start replaces any running session; a failed one never leaves a new
-// session behind, and drops the running one exactly where the failure says so below.
+// (review_db_maintenance.h: take_ended_session_start_backup), which sets the warning then. A successful start
+// replaces any running session; a failed one never leaves a new session behind, and drops the running one
+// exactly where the failure says so below.
 //
 // Threads: the GUI thread, with the application state borrowed exclusively; the review database is read and
 // written synchronously.

@@ -41,6 +41,8 @@ void end_pass_on_close(const AppStateCell& cell) {
   stop_review_audio(*state);
   end_study_session_on_close(*state);
   finish_session_start_backup(*state);
+  // The window is going: a warning of the copy would show after it, saying review can continue.
+  state->pending_warning.reset();
 }
 
 void reopen_or_ask_for_deck(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

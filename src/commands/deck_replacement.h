@@ -21,7 +21,7 @@ bool end_pass_before_deck_change(const AppStateCell& cell, UiPort& ui, ScreenPor
 
 // The same step for a program that is ending: the audio stops and a running pass ends with its pass stored,
 // without the summary (end_study_session_on_close); a session start's backup copy still running is waited
-// for.
+// for, and a failure of it is not shown.
 void end_pass_on_close(const AppStateCell& cell);
 
 // Puts a usable deck back after a deck replacement failed while the open deck's review database was

@@ -85,8 +85,7 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
   return false;
 }
 
-void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks,
-                        std::optional<ReadyTickMemo>& memo) {
+void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks) {
   {
     auto state = cell->borrow();
     if (state->session || state->review_store_is_placeholder) return;
@@ -99,7 +98,8 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
     auto state = cell->borrow_mut();
     const bool allowed =
         due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
-    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, memo));
+    if (!state->ready_tick_memo) state->ready_tick_memo = std::make_shared<std::optional<ReadyTickMemo>>();
+    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, *state->ready_tick_memo));
     play_shown_side(*state, recount->audio, recount->model);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);

@@ -56,8 +56,7 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
 // One timer step: nothing during a pass or while a placeholder review store stands in; otherwise the recount
 // (the tone before the screen is drawn), then the screen as after a change without moving the focus. A queue
 // that cannot be built leaves the baseline and sounds nothing, and the screen is drawn all the same.
-// `memo` is the timer's own record of the last recount, which the next tick reuses while nothing changed.
-void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks,
-                        std::optional<ReadyTickMemo>& memo);
+// The state's `ready_tick_memo` records the last recount, which the next tick reuses while nothing changed.
+void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks);
 
 }  // namespace brelin

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "backups/deck_backups.h"
 #include "app/review_db_maintenance.h"
+#include "backups/deck_backups.h"
 #include "commands/confirmations.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"

@@ -42,9 +42,7 @@ ReadyRefreshHooks tray_hooks(const TrayCell& tray) {
 
 // The 60-second recount. `screen` belongs to the context that owns the timers, so it outlives them.
 std::function<void()> ready_tick(const AppStateCell& cell, ScreenPort& screen, const TrayCell& tray) {
-  return [cell, &screen, hooks = tray_hooks(tray), memo = std::make_shared<std::optional<ReadyTickMemo>>()] {
-    ready_refresh_tick(cell, screen, hooks, *memo);
-  };
+  return [cell, &screen, hooks = tray_hooks(tray)] { ready_refresh_tick(cell, screen, hooks); };
 }
 
 class WiredFrameTimers final : public FrameTimers {

@@ -114,16 +114,22 @@ TEST_F(ReviewDbMaintenanceTest, AnUnwritableBackupFolderStopsTheScrubButOnlyWarn
 // warning.
 TEST_F(ReviewDbMaintenanceTest, WritersOfTheCopyAndTheCompactionWaitForTheSessionStartCopy) {
   const std::pair<const char*, std::function<bool(AppState&)>> waiters[] = {
-      {"backup before a change", [](AppState& s) { return back_up_review_database_before_change(s).has_value(); }},
+      {"backup before a change",
+       [](AppState& s) { return back_up_review_database_before_change(s).has_value(); }},
       {"scrub", [](AppState& s) { return scrub_review_database_of_deck(s).has_value(); }},
       {"reclaim", [](AppState& s) { return reclaim_review_database_space_of_deck(s).has_value(); }},
-      {"finish", [](AppState& s) { finish_session_start_backup(s); return true; }},
+      {"finish",
+       [](AppState& s) {
+         finish_session_start_backup(s);
+         return true;
+       }},
   };
   for (const auto& [name, wait] : waiters) {
     SCOPED_TRACE(name);
     AppState state = opened_deck(kTwoCards);
     std::atomic<int> ended = 0;
-    EXPECT_EQ(back_up_review_database_on_session_start(state, "Started.", [&ended] { ++ended; }), std::nullopt);
+    EXPECT_EQ(back_up_review_database_on_session_start(state, "Started.", [&ended] { ++ended; }),
+              std::nullopt);
     ASSERT_NE(state.session_start_backup, nullptr);
     answer(state, "card:1");  // the pass answers while the copy runs
     EXPECT_TRUE(wait(state));
@@ -152,7 +158,8 @@ TEST_F(ReviewDbMaintenanceTest, AStartWhileTheCopyRunsCopiesOnceMoreAfterIt) {
   std::size_t copies = 0;
   for (const auto& [from, to] : fs.renames()) copies += to == retained_backup();
   EXPECT_EQ(copies, 2u);
-  EXPECT_EQ(RawDb(retained_backup()).count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"), 1);
+  EXPECT_EQ(RawDb(retained_backup()).count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"),
+            1);
 }
 
 TEST_F(ReviewDbMaintenanceTest, ScrubAndReclaimAreRefusedDuringASessionAndBeforeNineteenSeventy) {

@@ -191,9 +191,7 @@ TEST_F(DeckFilesTest, OpeningAnotherDeckMidPassEndsThePassAsEndSessionDoesFirst)
 TEST_F(DeckFilesTest, ASwitchWaitsForTheSessionStartCopyBeforeClosingTheDatabase) {
   FailingFileSystem fs;
   services_.fs = &fs;
-  SettingsSection options = quiet_options();
-  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
-  open_cell(3, options);
+  open_cell_backing_up_at_session_start(3);
   OffThreadHold hold(fs);
   force_start_session(*cell_->borrow_mut());
   ASSERT_NE(cell_->borrow()->session_start_backup, nullptr);
@@ -209,9 +207,7 @@ TEST_F(DeckFilesTest, ASwitchWaitsForTheSessionStartCopyBeforeClosingTheDatabase
 
 // A copy that failed is heard once, also when a deck switch waited for it: the warning outlives the switch.
 TEST_F(DeckFilesTest, ASessionStartCopyThatFailedBeforeASwitchStillWarnsOnce) {
-  SettingsSection options = quiet_options();
-  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
-  open_cell(3, options);
+  open_cell_backing_up_at_session_start(3);
   write_file_in_new_folders(backup_dir(), "not a folder");
   force_start_command(cell_, ui_, screen_);
   ui_.answer_file(write_other_deck("other.brelin-deck"));

@@ -18,6 +18,12 @@ class FlowTest : public SessionTest {
     write_deck(numbered_deck(count));
     return install(opened(options));
   }
+  // The same with the review database backed up at every session start, which the quiet options leave off.
+  const AppStateCell& open_cell_backing_up_at_session_start(int count) {
+    SettingsSection options = quiet_options();
+    options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
+    return open_cell(count, options);
+  }
   // Puts `state` into the cell the flows run on; the scripted port then refuses modal calls under a borrow.
   const AppStateCell& install(AppState state) {
     cell_ = make_app_state_cell(std::move(state));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ready_screen_updates.h"
+#include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "audio/audio_test_support.h"
 #include "audio/tone_files.h"
@@ -72,9 +73,14 @@ class ReadyTickTest : public FlowTest {
     return model && model->ready ? model->ready->row_texts : std::vector<std::string>{};
   }
   std::optional<std::uint64_t> baseline() const { return cell_->borrow()->due_count_baseline; }
+  // The tick's memo in the state, null before the first tick; read under a shared borrow, which the tick's
+  // reuse does not count.
+  ReadyTickMemo* tick_memo() const {
+    const auto& memo = cell_->borrow()->ready_tick_memo;
+    return memo && *memo ? &**memo : nullptr;
+  }
 
   std::vector<bool> tones_;
-  std::optional<ReadyTickMemo> tick_memo_;
 };
 
 TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
@@ -83,18 +89,18 @@ TEST_F(ReadyTickTest, TickSoundsARiseOnceAndDrawsTheScreen) {
   cell_->borrow_mut()->due_count_baseline.reset();
   const ReadyRefreshHooks hooks = recording_hooks();
 
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks);
   EXPECT_TRUE(tones_.empty());
   EXPECT_EQ(baseline(), 2u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3 (suspended)"}));
 
   ASSERT_OK(set_card_suspended(cell_->borrow_mut()->review_store, "card:3", false, clock_));
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks);
   EXPECT_EQ(tones_, (std::vector<bool>{true}));
   EXPECT_EQ(baseline(), 3u);
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1", "Q2", "Q3"}));
 
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks);
   EXPECT_EQ(tones_.size(), 1u) << "a rise is announced once";
 }
 
@@ -103,7 +109,7 @@ TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   start_scheduled_review(*cell_->borrow_mut());
   ASSERT_TRUE(cell_->borrow()->session);
   cell_->borrow_mut()->due_count_baseline = 0;
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_EQ(baseline(), 0u);
   EXPECT_TRUE(tones_.empty());
   EXPECT_TRUE(screen_.calls().empty()) << "nothing is drawn during a pass";
@@ -111,12 +117,35 @@ TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
   cell_->borrow_mut()->session.reset();
   clock_.set(-1);
   cell_->borrow_mut()->status_text.clear();
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_EQ(baseline(), 0u);
   EXPECT_TRUE(tones_.empty());
   ASSERT_NE(screen_.drawn(), nullptr);
   EXPECT_NE(screen_.drawn()->status_line.find("Warning: could not preview scheduled cards"),
             std::string::npos);
+}
+
+// The tick's last recount shares the kept schedules; a pass start lets it go, so the pass's first answer
+// changes them in place instead of copying them whole (a copy is a new map beside the old one).
+TEST_F(ReadyTickTest, APassStartLetsGoOfTheTicksRecountSoTheFirstAnswerCopiesNoKeptSchedules) {
+  open_cell(3);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
+  ASSERT_NE(tick_memo(), nullptr);
+  const auto kept_schedules = [this]() -> const void* {
+    auto state = cell_->borrow_mut();
+    auto schedules = state->review_read_cache.load_schedules(state->review_store, state->deck.items());
+    return schedules ? schedules->get() : nullptr;
+  };
+  const void* before = kept_schedules();
+  force_start_session(*cell_->borrow_mut());
+  EXPECT_EQ(tick_memo(), nullptr);
+  {
+    auto state = cell_->borrow_mut();
+    reveal_response_with_guess(*state, PromptGuess::ProbablyKnow);
+    EXPECT_FALSE(record_feedback(*state, RecallFeedback::Good));
+  }
+  EXPECT_EQ(count("SELECT COUNT(*) FROM card_schedules"), 1);
+  EXPECT_EQ(kept_schedules(), before);
 }
 
 TEST_F(ReadyTickTest, TheToneFollowsTheFramesVisibilityUnderWhenVisible) {
@@ -125,11 +154,11 @@ TEST_F(ReadyTickTest, TheToneFollowsTheFramesVisibilityUnderWhenVisible) {
   open_cell(2, options);
   cell_->borrow_mut()->due_count_baseline = 0;
   screen_.frame_visible = false;
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_TRUE(tones_.empty());
   cell_->borrow_mut()->due_count_baseline = 0;
   screen_.frame_visible = true;
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_EQ(tones_, (std::vector<bool>{false}));
 }
 
@@ -145,13 +174,13 @@ TEST_F(ReadyTickTest, TickWhileAPlaceholderStoreStandsInCountsNothingAndSoundsNo
     state->review_store_is_placeholder = true;
     state->due_count_baseline = 0;
   }
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_TRUE(tones_.empty());
   EXPECT_EQ(baseline(), 0u);
 
   // The same store counted once the flag is gone: the flag alone kept the tick quiet.
   cell_->borrow_mut()->review_store_is_placeholder = false;
-  ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+  ready_refresh_tick(cell_, screen_, recording_hooks());
   EXPECT_EQ(tones_, (std::vector<bool>{false}));
   EXPECT_EQ(baseline(), 2u);
 }
@@ -183,8 +212,8 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   tray->borrow_mut()->icon_state = TrayIconState::IconShown;
   screen_.frame_visible = false;
   clock_.set(kTestNow + 61);
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks);
+  ready_refresh_tick(cell_, screen_, hooks);
   EXPECT_TRUE(wait_until([&] { return !output.streams().empty() && output.streams()[0].started; }));
   EXPECT_EQ(output.streams().size(), 1u);
   EXPECT_EQ(bells, 0);
@@ -193,7 +222,7 @@ TEST_F(ReadyTickTest, InTheTrayACardFallingDueSoundsOneTone) {
   tray->borrow_mut()->icon_state = TrayIconState::IconHidden;
   screen_.frame_visible = true;
   clock_.set(kTestNow + 121);
-  ready_refresh_tick(cell_, screen_, hooks, tick_memo_);
+  ready_refresh_tick(cell_, screen_, hooks);
   EXPECT_EQ(baseline(), 3u);
   EXPECT_EQ(output.streams().size(), 1u);
 }
@@ -229,13 +258,13 @@ class TickReuseTest : public ReadyTickTest {
  protected:
   // One tick, whose drawn screen must be what a whole new build shows.
   void tick() {
-    ready_refresh_tick(cell_, screen_, recording_hooks(), tick_memo_);
+    ready_refresh_tick(cell_, screen_, recording_hooks());
     ASSERT_NE(screen_.drawn(), nullptr);
     EXPECT_EQ(*screen_.drawn(), read_and_build_ready_screen_model(*cell_->borrow_mut()));
     // That build's exclusive borrow only read: the memo still describes the state.
-    if (tick_memo_) ++tick_memo_->state_writes;
+    if (ReadyTickMemo* memo = tick_memo()) ++memo->state_writes;
   }
-  std::uint64_t reused_ticks() const { return tick_memo_ ? tick_memo_->reused_ticks : 0; }
+  std::uint64_t reused_ticks() const { return tick_memo() ? tick_memo()->reused_ticks : 0; }
   void answer(const char* key) {
     ASSERT_OK(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::ProbablyKnow,
                             RecallFeedback::Good, kTestNow));

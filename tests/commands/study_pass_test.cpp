@@ -287,9 +287,7 @@ TEST_F(StudyPassTest, APendingWarningIsShownOnce) {
 // The session-start backup copies on a thread of its own; the pass has started before it ends, and a failure
 // comes back through the window's poster as the warning, shown once.
 TEST_F(StudyPassTest, AFailedSessionStartBackupWarnsOnceAfterThePassHasStarted) {
-  SettingsSection options = quiet_options();
-  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
-  open_cell(2, options);
+  open_cell_backing_up_at_session_start(2);
   write_file_in_new_folders(backup_dir(), "not a folder");
   start_scheduled_command(cell_, ui_, screen_);
   EXPECT_EQ(phase(), ReviewPhase::WaitingForGuess);
@@ -310,9 +308,7 @@ TEST_F(StudyPassTest, AFailedSessionStartBackupWarnsOnceAfterThePassHasStarted) 
 }
 
 TEST_F(StudyPassTest, AWrittenSessionStartBackupComesBackSilently) {
-  SettingsSection options = quiet_options();
-  options.review_db_backup_policy = ReviewDbBackupPolicy::OnSessionStart;
-  open_cell(2, options);
+  open_cell_backing_up_at_session_start(2);
   force_start_command(cell_, ui_, screen_);
   ASSERT_TRUE(run_posted_closure());
   EXPECT_TRUE(ui_.calls().empty());

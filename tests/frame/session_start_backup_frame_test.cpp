@@ -1,7 +1,7 @@
 // The session start's review-database backup in the wired main frame under a real X server: its copy runs
 // on a thread of its own, a failure comes back through the window's event queue as the warning box, shown
-// once after the pass has started, and closing the window during the copy waits for it and leaves only the
-// copy and its index behind.
+// once after the pass has started, and closing the window during the copy waits for it, leaves only the
+// copy and its index behind and shows no warning after the window has gone.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -44,6 +44,22 @@ class SessionStartBackupFrameTest : public testing::Test {
     ASSERT_TRUE(context_->cell->borrow()->session);
   }
   std::string status() { return context_->cell->borrow()->status_text; }
+  // Starts a pass whose copy waits at its first file call until the close of the window has begun, and
+  // closes the window.
+  void close_while_the_copy_waits() {
+    const auto gui_thread = std::this_thread::get_id();
+    folder_.failing_fs().before_every_call([this, gui_thread] {
+      if (std::this_thread::get_id() != gui_thread) gate_.wait();
+    });
+    start_pass();
+    ASSERT_NE(context_->cell->borrow()->session_start_backup, nullptr);
+    std::thread opener([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      gate_.open();
+    });
+    EXPECT_TRUE(context_->frame.frame.get()->Close(false));
+    opener.join();
+  }
 
   // Lets the window's events run until `done` holds, for at most 10 s.
   template <class Done>
@@ -85,20 +101,7 @@ TEST_F(SessionStartBackupFrameTest, AFailedCopyShowsItsWarningOnceAfterThePassHa
 }
 
 TEST_F(SessionStartBackupFrameTest, ClosingWhileTheCopyRunsWaitsForItAndLeavesNoTemporaryFile) {
-  const auto gui_thread = std::this_thread::get_id();
-  // The copy waits at its first file call until the close has begun.
-  folder_.failing_fs().before_every_call([this, gui_thread] {
-    if (std::this_thread::get_id() != gui_thread) gate_.wait();
-  });
-  start_pass();
-  ASSERT_NE(context_->cell->borrow()->session_start_backup, nullptr);
-  std::thread opener([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gate_.open();
-  });
-  wxFrame* frame = context_->frame.frame.get();
-  EXPECT_TRUE(frame->Close(false));
-  opener.join();
+  close_while_the_copy_waits();
   wxTheApp->ProcessIdle();
   EXPECT_EQ(context_->frame.frame.get(), nullptr);
   const std::filesystem::path review_db = folder_ / "decks" / "deck.reviews.sqlite3";
@@ -109,6 +112,16 @@ TEST_F(SessionStartBackupFrameTest, ClosingWhileTheCopyRunsWaitsForItAndLeavesNo
   }
   // Beside them only the opening's daily bundle: no temporary copy, no journal of one.
   for (const std::string& name : names) EXPECT_FALSE(name.starts_with(".")) << name;
+}
+
+// A copy that fails while the window closes is over with the program: no warning box comes after the close.
+TEST_F(SessionStartBackupFrameTest, ACopyThatFailsDuringTheCloseShowsNoBoxAfterIt) {
+  std::filesystem::remove_all(folder_ / "backups");
+  folder_.write("backups", "not a folder");
+  close_while_the_copy_waits();
+  ASSERT_TRUE(pump_until([&] { return context_->frame.frame.get() == nullptr; }));
+  for (int round = 0; round < 20; ++round) wxTheApp->Yield(true);
+  EXPECT_EQ(user_.dialogs_seen(), 0);
 }
 
 }  // namespace
