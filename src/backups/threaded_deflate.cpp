@@ -34,16 +34,25 @@ DeflatedPiece deflate_piece(const std::string& piece, const std::string& diction
   if (!dictionary.empty()) {
     (void)deflateSetDictionary(&stream, zlib_bytes(dictionary), static_cast<uInt>(dictionary.size()));
   }
-  // Room for the worst case and the flush's marker at once, so that one call does the whole piece.
-  deflated.bytes.resize(deflateBound(&stream, piece.size()) + 16);
   stream.next_in = const_cast<Bytef*>(zlib_bytes(piece));
   stream.avail_in = static_cast<uInt>(piece.size());
-  stream.next_out = reinterpret_cast<Bytef*>(deflated.bytes.data());
-  stream.avail_out = static_cast<uInt>(deflated.bytes.size());
-  const int done = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool whole = last ? done == Z_STREAM_END : done == Z_OK && stream.avail_in == 0;
-  if (!whole) deflated.zlib_error = done == Z_OK || done == Z_STREAM_END ? Z_BUF_ERROR : done;
-  deflated.bytes.resize(deflated.bytes.size() - stream.avail_out);
+  // Room for the worst case and the flush's marker, so that one call does the whole piece; more if not.
+  std::size_t produced = 0;
+  deflated.bytes.resize(deflateBound(&stream, piece.size()) + 16);
+  while (true) {
+    stream.next_out = reinterpret_cast<Bytef*>(deflated.bytes.data() + produced);
+    stream.avail_out = static_cast<uInt>(deflated.bytes.size() - produced);
+    const int done = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    produced = deflated.bytes.size() - stream.avail_out;
+    const bool whole = last ? done == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0;
+    if (whole) break;
+    if (done != Z_OK && done != Z_BUF_ERROR) {
+      deflated.zlib_error = done;
+      break;
+    }
+    deflated.bytes.resize(deflated.bytes.size() * 2);
+  }
+  deflated.bytes.resize(produced);
   deflateEnd(&stream);
   return deflated;
 }

@@ -61,9 +61,11 @@ struct ZipWriteFailure {
 enum class ZipEntryMethod { Deflate, Store };
 
 // Writes a ZIP archive through an open, empty, seekable file. Entries get fixed settings: file entries are
-// deflated at level 1 or stored, as the caller asks, Unix mode 0100644; directory entries are stored, Unix
-// mode 040755; every entry has the MS-DOS time 1980-01-01 00:00:00, no extra field, no ZIP64 record, and
-// the UTF-8 name flag only when the name is not pure ASCII. The entry data is read at finish(), in the order the entries were added.
+// deflated at level 1 (here, or by the caller: add_deflated_file) or stored, as the caller asks, Unix mode
+// 0100644; directory entries are stored, Unix mode 040755; every entry has the MS-DOS time 1980-01-01
+// 00:00:00, no extra field, no ZIP64 record, and the UTF-8 name flag only when the name is not pure ASCII.
+// The entry data is read at finish(), in the order the entries were added; the system is asked to start
+// writing the file out as it grows.
 class ZipWriter {
  public:
   // `file` and `fs` must outlive the writer. Fails with the library's message.

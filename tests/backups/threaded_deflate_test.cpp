@@ -55,6 +55,14 @@ std::string words(std::size_t size) {
   return text;
 }
 
+// Bytes that do not deflate, as audio.
+std::string noise(std::size_t size) {
+  std::mt19937 random(11);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
 // Where two archives first differ in bytes or length; npos when they are the same.
 std::size_t first_difference(const std::string& a, const std::string& b) {
   const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
@@ -123,9 +131,10 @@ TEST_F(ThreadedDeflateTest, DataOfOnePieceGivesTheLibrarysOwnArchive) {
 // Past one piece the stream differs from the library's, but it inflates to the data (the reader checks the
 // CRC-32 and the size), its bytes do not depend on the threads, and it is hardly larger.
 TEST_F(ThreadedDeflateTest, PiecesInflateToTheDataWhateverTheThreads) {
-  for (const std::size_t size : {kDeflatePieceBytes + 1, 2 * kDeflatePieceBytes, 3 * kDeflatePieceBytes + 12345}) {
-    SCOPED_TRACE(size);
-    const std::string text = words(size);
+  for (const std::string& text :
+       {words(kDeflatePieceBytes + 1), words(2 * kDeflatePieceBytes), words(3 * kDeflatePieceBytes + 12345),
+        noise(2 * kDeflatePieceBytes + 100)}) {
+    SCOPED_TRACE(text.size());
     const auto on_threads = archive(text, Deflater::FourThreads);
     ASSERT_TRUE(on_threads);
     EXPECT_EQ(inflated(*on_threads), text);
