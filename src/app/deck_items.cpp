@@ -13,6 +13,7 @@ DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
     position_by_key_.emplace((*items_)[position].key, position);
   }
   quiz_responses_ = std::make_shared<const QuizResponseTables>(*items_);
+  repeated_texts_ = std::make_shared<const RepeatedItemTexts>(items_);
 }
 
 const std::vector<StudyItem>& DeckItems::items() const {

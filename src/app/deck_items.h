@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/repeated_item_texts.h"
 #include "engine/deck_format.h"
 #include "engine/study_item.h"
 #include "exams/quiz_response_table.h"
@@ -51,6 +52,8 @@ class DeckItems {
   // The quiz's response tables of items(), each built on the first quiz that asks for it and shared by every
   // copy of this snapshot, so that they go when the snapshot is replaced.
   const QuizResponseTables& quiz_responses() const;
+  // Which items share a side text with another, marked on the first list that asks and shared the same way.
+  std::shared_ptr<const RepeatedItemTexts> repeated_texts() const { return repeated_texts_; }
 
  private:
   std::vector<Datum> cards_;
@@ -58,6 +61,7 @@ class DeckItems {
   std::shared_ptr<const std::vector<StudyItem>> items_;
   std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
   std::shared_ptr<const QuizResponseTables> quiz_responses_;           // views into items_
+  std::shared_ptr<const RepeatedItemTexts> repeated_texts_;
 };
 
 // The keys of the items at `positions` of `items`, in the same order; positions past the end are left out.

@@ -19,37 +19,49 @@ std::optional<std::int64_t> clock_reading(AppState& state) {
   return now->unix_seconds;
 }
 
-// Cards seen for the first time are recorded at `now`. Inserting only the keys without a stored time spares
-// a write per card on every opening; the times are read again only when something was recorded. Without a
-// readable clock nothing is recorded: a time of 0 would date those cards to 1970 for good.
-Result<void, std::string> load_first_seen(AppState& state, std::optional<std::int64_t> now,
-                                          LearningDashboardInput& input) {
-  DatumKeySet card_keys;
-  for (const Datum& card : state.deck.cards()) card_keys.insert(datum_key_for(card));
-  auto first_seen = load_first_seen_times(state.review_store, card_keys);
-  if (!first_seen) return fail(review_store_error_text(first_seen.error()));
-  if (now && first_seen->size() != card_keys.size()) {
-    DatumKeySet unseen_keys;
-    for (const std::string& key : card_keys) {
-      if (!first_seen->contains(key)) unseen_keys.insert(key);
-    }
-    auto recorded = record_first_seen_batch(state.review_store, unseen_keys, *now);
-    if (!recorded) return fail(review_store_error_text(recorded.error()));
-    if (*recorded != 0) first_seen = load_first_seen_times(state.review_store, card_keys);
-    if (!first_seen) return fail(review_store_error_text(first_seen.error()));
-  }
-  input.first_seen_times = std::move(*first_seen);
-  return Ok{};
+// The number of the item at `position` among `numbered`, the items' keys numbered in order of first
+// appearance: its own position when no key repeats.
+std::uint32_t number_of_item(std::span<const StudyItem> items, const TextKeyIndex& numbered,
+                             std::size_t position) {
+  if (numbered.size() == items.size()) return static_cast<std::uint32_t>(position);
+  return *numbered.find(items[position].key);
 }
 
-}  // namespace
-
-Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state) {
+// Each standard item's first-seen time by position, read through `numbered`. Cards seen for the first time
+// are recorded at `now`; the times are read again only when something was recorded. Without a readable clock
+// nothing is recorded: a time of 0 would date those cards to 1970 for good.
+Result<std::vector<std::optional<std::int64_t>>, std::string> load_item_first_seen_times(
+    AppState& state, std::optional<std::int64_t> now, const TextKeyIndex& numbered) {
   const std::vector<StudyItem>& items = state.deck.items();
-  LearningDashboardInput input;
-  auto schedules = load_study_item_schedules(state, items);
+  auto by_number = load_first_seen_times(state.review_store, numbered);
+  if (!by_number) return fail(review_store_error_text(by_number.error()));
+  const auto time_of = [&](std::size_t position) { return (*by_number)[number_of_item(items, numbered, position)]; };
+  DatumKeySet unseen_keys;
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    if (!items[position].is_reverse && !time_of(position)) unseen_keys.insert(items[position].key);
+  }
+  if (now && !unseen_keys.empty()) {
+    auto recorded = record_first_seen_batch(state.review_store, unseen_keys, *now);
+    if (!recorded) return fail(review_store_error_text(recorded.error()));
+    if (*recorded != 0) by_number = load_first_seen_times(state.review_store, numbered);
+    if (!by_number) return fail(review_store_error_text(by_number.error()));
+  }
+  std::vector<std::optional<std::int64_t>> times(items.size());
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    if (!items[position].is_reverse) times[position] = time_of(position);
+  }
+  return times;
+}
+
+// The input with the schedules and first-seen times by item position only.
+Result<GatheredLearningDashboard, std::string> gather_by_item_position(AppState& state) {
+  const std::vector<StudyItem>& items = state.deck.items();
+  GatheredLearningDashboard gathered;
+  LearningDashboardInput& input = gathered.input;
+  auto schedules = state.review_read_cache.load_item_schedules(state.review_store, items);
   if (!schedules) return fail(std::move(schedules).error());
-  input.schedules = **schedules;
+  gathered.schedules = std::move(*schedules);
+  input.item_schedules = gathered.schedules->by_item;
   auto suspended = load_suspended_card_keys(state);
   if (!suspended) return fail(std::move(suspended).error());
   input.suspended_keys = std::move(*suspended);
@@ -57,27 +69,41 @@ Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(A
   if (!deferred) return fail(std::move(deferred).error());
   input.deferred_keys = std::move(*deferred);
 
-  DatumKeySet key_set;
   input.items.reserve(items.size());
-  for (const StudyItem& item : items) {
-    key_set.insert(item.key);
-    input.items.push_back(DashboardItem{item.key, item.is_reverse});
-  }
+  for (const StudyItem& item : items) input.items.push_back(DashboardItem{item.key, item.is_reverse});
   const std::optional<std::int64_t> now = clock_reading(state);
   auto answers = state.review_read_cache.load_answer_fold(
       state.review_store, items, state.options.calibration_recall_rule, now.value_or(0));
   if (!answers) return fail(std::move(answers).error());
-  auto passes = load_review_passes_touching_keys(state.review_store, key_set);
+  const TextKeyIndex& item_keys = (*answers)->keys();
+  auto passes = load_review_passes_touching_keys(state.review_store, item_keys);
   if (!passes) return fail(review_store_error_text(passes.error()));
   input.review_passes = std::move(*passes);
 
-  if (auto first_seen = load_first_seen(state, now, input); !first_seen)
-    return fail(std::move(first_seen).error());
-  return GatheredLearningDashboard{std::move(input), std::move(*answers), now.value_or(0)};
+  auto first_seen = load_item_first_seen_times(state, now, item_keys);
+  if (!first_seen) return fail(std::move(first_seen).error());
+  input.item_first_seen_times = std::move(*first_seen);
+  gathered.answers = std::move(*answers);
+  gathered.now = now.value_or(0);
+  return gathered;
+}
+
+}  // namespace
+
+Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state) {
+  auto gathered = gather_by_item_position(state);
+  if (!gathered) return fail(std::move(gathered).error());
+  LearningDashboardInput& input = gathered->input;
+  input.schedules = *gathered->schedules->by_key;
+  for (std::size_t position = 0; position < input.items.size(); ++position) {
+    if (const auto& time = input.item_first_seen_times[position])
+      input.first_seen_times.emplace(input.items[position].key, *time);
+  }
+  return gathered;
 }
 
 Result<std::vector<DashboardSection>, std::string> gather_learning_dashboard(AppState& state) {
-  auto gathered = gather_learning_dashboard_input(state);
+  auto gathered = gather_by_item_position(state);
   if (!gathered) return fail(std::move(gathered).error());
   const LearningDashboardModel model = build_learning_dashboard_model(gathered->input, *gathered->answers);
   return render_learning_dashboard_text(state.language, model);

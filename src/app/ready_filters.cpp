@@ -8,7 +8,6 @@
 
 #include "app/ready_list_steps.h"
 #include "common/text.h"
-#include "engine/repeated_texts.h"
 #include "settings/translations.h"
 
 namespace brelin {
@@ -60,15 +59,6 @@ double smoothed_success_rate(const AttemptSummary& summary) {
   return static_cast<double>(summary.good_or_easy_count + 1) / static_cast<double>(summary.attempts + 2);
 }
 
-const AttemptSummary* summary_of(const AttemptSummariesByKey& stats, const std::string& key) {
-  const auto found = stats.find(key);
-  return found == stats.end() ? nullptr : &found->second;
-}
-
-const CardSchedule* schedule_of(const CardSchedulesByKey& schedules, const std::string& key) {
-  const auto found = schedules.find(key);
-  return found == schedules.end() ? nullptr : &found->second;
-}
 
 
 struct Candidate {
@@ -76,14 +66,12 @@ struct Candidate {
   const AttemptSummary* summary;
 };
 
-// The items with a summary, each looked up once.
-std::vector<Candidate> items_with_summaries(std::span<const StudyItem> items,
-                                            const AttemptSummariesByKey& stats) {
+// The items with a summary.
+std::vector<Candidate> items_with_summaries(std::span<const AttemptSummary* const> item_summaries) {
   std::vector<Candidate> answered;
-  answered.reserve(items.size());
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    const AttemptSummary* summary = summary_of(stats, items[index].key);
-    if (summary != nullptr) answered.push_back({index, summary});
+  answered.reserve(item_summaries.size());
+  for (std::size_t index = 0; index < item_summaries.size(); ++index) {
+    if (item_summaries[index] != nullptr) answered.push_back({index, item_summaries[index]});
   }
   return answered;
 }
@@ -129,7 +117,7 @@ std::vector<std::size_t> collect_problem_items(const std::vector<Candidate>& can
 // The weaker direction of every card whose two directions are both listed, both answered often enough, and
 // recalled at clearly different rates.
 std::vector<std::size_t> collect_asymmetry_items(std::span<const StudyItem> items,
-                                                 const AttemptSummariesByKey& stats) {
+                                                 std::span<const AttemptSummary* const> item_summaries) {
   std::vector<std::size_t> weaker;
   if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; }))
     return weaker;
@@ -144,8 +132,8 @@ std::vector<std::size_t> collect_asymmetry_items(std::span<const StudyItem> item
     if (!card_key) continue;
     const auto forward = forward_items.find(*card_key);
     if (forward == forward_items.end()) continue;
-    const AttemptSummary* forward_summary = summary_of(stats, items[forward->second].key);
-    const AttemptSummary* reverse_summary = summary_of(stats, reverse.key);
+    const AttemptSummary* forward_summary = item_summaries[forward->second];
+    const AttemptSummary* reverse_summary = item_summaries[index];
     if (forward_summary == nullptr || reverse_summary == nullptr) continue;
     if (forward_summary->attempts < kMinimumStatisticalAttempts ||
         reverse_summary->attempts < kMinimumStatisticalAttempts) {
@@ -167,12 +155,13 @@ struct StatisticalItems {
   std::vector<std::size_t> low_confidence_successes;
 };
 
-StatisticalItems find_statistical_items(std::span<const StudyItem> items, const AttemptSummariesByKey& stats,
+StatisticalItems find_statistical_items(std::span<const StudyItem> items,
+                                        std::span<const AttemptSummary* const> item_summaries,
                                         std::span<const CardSchedule* const> item_schedules) {
   StatisticalItems found;
-  const std::vector<Candidate> answered = items_with_summaries(items, stats);
+  const std::vector<Candidate> answered = items_with_summaries(item_summaries);
   found.problems = collect_problem_items(collect_candidates(answered), item_schedules);
-  found.asymmetries = collect_asymmetry_items(items, stats);
+  found.asymmetries = collect_asymmetry_items(items, item_summaries);
   for (const Candidate& item : answered) {
     const AttemptSummary& summary = *item.summary;
     if (summary.latest_high_confidence_failure || summary.high_confidence_failures >= 2) {
@@ -189,18 +178,6 @@ DatumKeySet keys_at(std::span<const StudyItem> items, const std::vector<std::siz
   return keys;
 }
 
-// Whether each item's normalised side text is shared with another item.
-std::vector<bool> repeated_side_texts(std::span<const StudyItem> items, ItemSide side) {
-  std::vector<std::string_view> texts;
-  texts.reserve(items.size());
-  for (const StudyItem& item : items) texts.push_back(side_text(item, side));
-  return mark_repeated_normalized_texts(texts);
-}
-
-bool is_set_aside(const StudyItem& item, const ReadyFilterInputs& inputs) {
-  return contains(inputs.suspended_keys, item.key) || contains(inputs.deferred_keys, item.key);
-}
-
 // The filters that suspended and deferred items never pass.
 bool is_active_only(ReadyCardFilter filter) {
   switch (filter) {
@@ -214,37 +191,6 @@ bool is_active_only(ReadyCardFilter filter) {
       return true;
     default:
       return false;
-  }
-}
-
-bool is_schedule_filter(ReadyCardFilter filter) {
-  return filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New ||
-         filter == ReadyCardFilter::NotDue;
-}
-
-// The key set whose members pass a filter decided by membership alone.
-const DatumKeySet& deciding_key_set(ReadyCardFilter filter, const ReadyFilterContext& context) {
-  switch (filter) {
-    case ReadyCardFilter::Suspended:
-      return context.inputs.suspended_keys;
-    case ReadyCardFilter::Flagged:
-      return context.inputs.flagged_keys;
-    case ReadyCardFilter::Deferred:
-      return context.inputs.deferred_keys;
-    case ReadyCardFilter::NonReversible:
-      return context.inputs.non_reversible_keys;
-    case ReadyCardFilter::DuplicatePrompts:
-      return context.duplicate_prompt_keys;
-    case ReadyCardFilter::DuplicateResponses:
-      return context.duplicate_response_keys;
-    case ReadyCardFilter::ProblemCards:
-      return context.problem_keys;
-    case ReadyCardFilter::AsymmetryIssues:
-      return context.asymmetry_keys;
-    case ReadyCardFilter::HighConfidenceFailures:
-      return context.high_confidence_failure_keys;
-    default:
-      return context.low_confidence_success_keys;
   }
 }
 
@@ -290,13 +236,10 @@ constexpr std::uint32_t kMembershipBits = [] {
 constexpr std::uint32_t kSetAsideBits =
     filter_bit(ReadyCardFilter::Suspended) | filter_bit(ReadyCardFilter::Deferred);
 
-// Each item's membership filters as bits, by index: the four key sets of the inputs looked up once per
-// item, the duplicate texts and the statistics marked by index, so that no derived key set is built.
-std::vector<std::uint32_t> membership_bits_by_item(std::span<const StudyItem> items,
-                                                   const ReadyFilterInputs& inputs,
-                                                   std::span<const CardSchedule* const> item_schedules) {
-  std::vector<std::uint32_t> bits(items.size(), 0);
-  // The four sets are small: one map of their keys spares a look-up per set and item.
+// The four stored states of each item as bits. The four sets are small: one map of their keys spares a
+// look-up per set and item.
+void mark_stored_states(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                        ReadyFilterMarks& marks) {
   std::unordered_map<std::string_view, std::uint32_t> stored_states;
   for (const auto& [filter, keys] :
        {std::pair{ReadyCardFilter::Suspended, &inputs.suspended_keys},
@@ -305,44 +248,51 @@ std::vector<std::uint32_t> membership_bits_by_item(std::span<const StudyItem> it
         std::pair{ReadyCardFilter::NonReversible, &inputs.non_reversible_keys}}) {
     for (const std::string& key : *keys) stored_states[key] |= filter_bit(filter);
   }
-  if (!stored_states.empty()) {
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      const auto found = stored_states.find(items[index].key);
-      if (found != stored_states.end()) bits[index] |= found->second;
-    }
+  if (stored_states.empty()) return;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    const auto found = stored_states.find(items[index].key);
+    if (found != stored_states.end()) marks[index] |= found->second;
   }
-  const auto mark = [&bits](ReadyCardFilter filter, const auto& marked_indices) {
-    for (std::size_t index : marked_indices) bits[index] |= filter_bit(filter);
-  };
-  const auto mark_repeated = [&](ReadyCardFilter filter, ItemSide side) {
-    const std::vector<bool> repeated = repeated_side_texts(items, side);
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      if (repeated[index]) bits[index] |= filter_bit(filter);
-    }
-  };
-  mark_repeated(ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt);
-  mark_repeated(ReadyCardFilter::DuplicateResponses, ItemSide::Response);
-  if (inputs.review_stats) {
-    const StatisticalItems found = find_statistical_items(items, *inputs.review_stats, item_schedules);
-    mark(ReadyCardFilter::ProblemCards, found.problems);
-    mark(ReadyCardFilter::AsymmetryIssues, found.asymmetries);
-    mark(ReadyCardFilter::HighConfidenceFailures, found.high_confidence_failures);
-    mark(ReadyCardFilter::LowConfidenceSuccesses, found.low_confidence_successes);
-  }
-  return bits;
 }
 
-// Counts every filter `item` passes, the membership tests answered from `membership`.
-void add_passed_filters(const StudyItem& item, std::uint32_t membership, std::int64_t now,
+// The repeated side texts the inputs keep when they were marked for `items`, else marked now into `made`.
+const std::vector<bool>& repeated_side_texts(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                             ItemSide side, std::vector<bool>& made) {
+  const RepeatedItemTexts* kept = inputs.repeated_texts.get();
+  if (kept != nullptr && kept->items().data() == items.data() && kept->items().size() == items.size())
+    return kept->repeated(side);
+  made = mark_repeated_side_texts(items, side);
+  return made;
+}
+
+void mark_repeated(std::span<const StudyItem> items, const ReadyFilterInputs& inputs, ReadyCardFilter filter,
+                   ItemSide side, ReadyFilterMarks& marks) {
+  std::vector<bool> made;
+  const std::vector<bool>& repeated = repeated_side_texts(items, inputs, side, made);
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (repeated[index]) marks[index] |= filter_bit(filter);
+  }
+}
+
+void mark_statistical_items(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                            ReadyFilterMarks& marks) {
+  const StatisticalItems found = find_statistical_items(items, item_review_stats_of(items, inputs)->by_item,
+                                                        item_schedules_of(items, inputs)->by_item);
+  const auto mark = [&marks](ReadyCardFilter filter, const std::vector<std::size_t>& marked_indices) {
+    for (std::size_t index : marked_indices) marks[index] |= filter_bit(filter);
+  };
+  mark(ReadyCardFilter::ProblemCards, found.problems);
+  mark(ReadyCardFilter::AsymmetryIssues, found.asymmetries);
+  mark(ReadyCardFilter::HighConfidenceFailures, found.high_confidence_failures);
+  mark(ReadyCardFilter::LowConfidenceSuccesses, found.low_confidence_successes);
+}
+
+// Counts every filter `item` passes, the membership tests answered from `marks`.
+void add_passed_filters(const StudyItem& item, std::uint32_t marks, std::int64_t now,
                         const CardSchedule* schedule, ReadyFilterCounts& counts) {
-  const bool set_aside = (membership & kSetAsideBits) != 0;
   for (std::size_t value = 0; value < kReadyCardFilterCount; ++value) {
-    const auto filter = static_cast<ReadyCardFilter>(value);
-    if (set_aside && is_active_only(filter)) continue;
-    const bool passed = (kMembershipBits & filter_bit(filter)) != 0
-                            ? (membership & filter_bit(filter)) != 0
-                            : passes_item_test(item, filter, now, schedule);
-    counts[value] += passed;
+    counts[value] +=
+        marked_item_passes_ready_filter(item, marks, static_cast<ReadyCardFilter>(value), now, schedule);
   }
 }
 
@@ -373,7 +323,7 @@ std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
 }
 
 DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
-  const std::vector<bool> repeated = repeated_side_texts(items, side);
+  const std::vector<bool> repeated = mark_repeated_side_texts(items, side);
   DatumKeySet keys;
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (repeated[index]) keys.insert(items[index].key);
@@ -383,10 +333,13 @@ DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSi
 
 double percentile_threshold(std::vector<double> values, double floor) {
   if (values.empty()) return floor;
-  std::sort(values.begin(), values.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
   const std::size_t n = values.size();
   const std::size_t nearest_rank = (4 * n + 4) / 5;  // ceil(0.8 n) without rounding error
-  return std::fmax(values[std::min(n, nearest_rank) - 1], floor);
+  // Only the value at that rank matters: placing it alone grows with the values, where a sort would not.
+  const auto at_rank = values.begin() + static_cast<std::ptrdiff_t>(std::min(n, nearest_rank) - 1);
+  std::nth_element(values.begin(), at_rank, values.end(),
+                   [](double a, double b) { return std::strong_order(a, b) < 0; });
+  return std::fmax(*at_rank, floor);
 }
 
 ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
@@ -396,8 +349,8 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
   ReadyFilterContext context{
       inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys), {}, {}, {}, {}};
   if (!inputs.review_stats) return context;
-  const StatisticalItems found =
-      find_statistical_items(items, *inputs.review_stats, item_schedules_of(items, inputs)->by_item);
+  const StatisticalItems found = find_statistical_items(items, item_review_stats_of(items, inputs)->by_item,
+                                                        item_schedules_of(items, inputs)->by_item);
   context.problem_keys = keys_at(items, found.problems);
   context.asymmetry_keys = keys_at(items, found.asymmetries);
   context.high_confidence_failure_keys = keys_at(items, found.high_confidence_failures);
@@ -405,40 +358,52 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
   return context;
 }
 
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
-                              const ReadyFilterContext& context) {
-  const CardSchedule* schedule =
-      is_schedule_filter(filter) ? schedule_of(*context.inputs.schedules, item.key) : nullptr;
-  return item_passes_ready_filter(item, filter, context, schedule);
+ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                           std::optional<ReadyCardFilter> only) {
+  const auto reads = [only](ReadyCardFilter filter) { return !only || *only == filter; };
+  ReadyFilterMarks marks(items.size(), 0);
+  mark_stored_states(items, inputs, marks);
+  if (reads(ReadyCardFilter::DuplicatePrompts))
+    mark_repeated(items, inputs, ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt, marks);
+  if (reads(ReadyCardFilter::DuplicateResponses))
+    mark_repeated(items, inputs, ReadyCardFilter::DuplicateResponses, ItemSide::Response, marks);
+  if (inputs.review_stats && std::ranges::any_of(kStatisticalFilters, reads))
+    mark_statistical_items(items, inputs, marks);
+  return marks;
 }
 
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
-                              const CardSchedule* schedule) {
-  if (is_active_only(filter) && is_set_aside(item, context.inputs)) return false;
-  if ((kMembershipBits & filter_bit(filter)) != 0)
-    return contains(deciding_key_set(filter, context), item.key);
-  return passes_item_test(item, filter, context.inputs.now, schedule);
+bool marked_item_passes_ready_filter(const StudyItem& item, std::uint32_t marks, ReadyCardFilter filter,
+                                     std::int64_t now, const CardSchedule* schedule) {
+  if (is_active_only(filter) && (marks & kSetAsideBits) != 0) return false;
+  if ((kMembershipBits & filter_bit(filter)) != 0) return (marks & filter_bit(filter)) != 0;
+  return passes_item_test(item, filter, now, schedule);
 }
 
 SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
   const SharedItemSchedules& kept = inputs.item_schedules;
   if (kept && kept->by_key == inputs.schedules && kept->by_item.size() == items.size()) return kept;
-  auto looked_up = std::make_shared<ItemSchedules>(ItemSchedules{inputs.schedules, {}});
-  looked_up->by_item.reserve(items.size());
-  for (const StudyItem& item : items)
-    looked_up->by_item.push_back(inputs.schedules->empty() ? nullptr : schedule_of(*inputs.schedules, item.key));
-  return looked_up;
+  return std::make_shared<const ItemSchedules>(look_up_items(items, inputs.schedules));
+}
+
+SharedItemReviewStats item_review_stats_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
+  const SharedItemReviewStats& kept = inputs.item_review_stats;
+  if (kept && kept->by_key == inputs.review_stats && kept->by_item.size() == items.size()) return kept;
+  return std::make_shared<const ItemReviewStats>(look_up_items(items, inputs.review_stats));
 }
 
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs) {
+  return count_ready_filter_matches(items, search_text, inputs, mark_ready_filter_members(items, inputs));
+}
+
+ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
+                                             const ReadyFilterInputs& inputs, const ReadyFilterMarks& marks) {
   const SharedItemSchedules item_schedules = item_schedules_of(items, inputs);
-  const std::vector<std::uint32_t> membership = membership_bits_by_item(items, inputs, item_schedules->by_item);
   const ready_list::SearchText search(search_text);
   ReadyFilterCounts counts{};
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (search.matches(items[index]))
-      add_passed_filters(items[index], membership[index], inputs.now, item_schedules->by_item[index], counts);
+      add_passed_filters(items[index], marks[index], inputs.now, item_schedules->by_item[index], counts);
   }
   return counts;
 }
@@ -465,29 +430,6 @@ bool SearchText::matches(const StudyItem& item) const {
   if (lowered_.empty()) return true;
   return to_unicode_lower(item.datum.prompt).find(lowered_) != std::string::npos ||
          to_unicode_lower(item.datum.response).find(lowered_) != std::string::npos;
-}
-
-ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items,
-                                              const ReadyFilterInputs& inputs,
-                                              std::optional<ReadyCardFilter> only) {
-  const auto needs = [only](ReadyCardFilter filter) { return !only || *only == filter; };
-  DatumKeySet duplicate_prompts;
-  if (needs(ReadyCardFilter::DuplicatePrompts)) {
-    duplicate_prompts = collect_duplicate_text_keys(items, ItemSide::Prompt);
-  }
-  DatumKeySet duplicate_responses;
-  if (needs(ReadyCardFilter::DuplicateResponses)) {
-    duplicate_responses = collect_duplicate_text_keys(items, ItemSide::Response);
-  }
-  const bool needs_statistics =
-      !only ||
-      std::ranges::any_of(kStatisticalFilters, [only](ReadyCardFilter filter) { return *only == filter; });
-  if (!needs_statistics) {
-    return ReadyFilterContext{
-        inputs, std::move(duplicate_prompts), std::move(duplicate_responses), {}, {}, {}, {}};
-  }
-  return compute_ready_filter_stats(items, inputs, std::move(duplicate_prompts),
-                                    std::move(duplicate_responses));
 }
 
 }  // namespace ready_list

@@ -13,8 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/repeated_item_texts.h"
 #include "engine/review_statistics.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
@@ -25,12 +27,30 @@ namespace brelin {
 
 using SharedCardSchedules = std::shared_ptr<const CardSchedulesByKey>;
 
-// Each item's schedule (null for none) in item order, pointing into `by_key`, which it keeps alive.
-struct ItemSchedules {
-  SharedCardSchedules by_key;
-  std::vector<const CardSchedule*> by_item;
+// Each item's value in a map by item key (null for none) in item order, pointing into `by_key`, which it
+// keeps alive: a list walks these by position instead of hashing every key.
+template <class ByKey>
+struct ItemLookUps {
+  std::shared_ptr<const ByKey> by_key;
+  std::vector<const typename ByKey::mapped_type*> by_item;
 };
+
+// `by_key` looked up for each of `items`.
+template <class ByKey>
+ItemLookUps<ByKey> look_up_items(std::span<const StudyItem> items, std::shared_ptr<const ByKey> by_key) {
+  ItemLookUps<ByKey> looked_up{std::move(by_key), {}};
+  looked_up.by_item.reserve(items.size());
+  for (const StudyItem& item : items) {
+    const auto found = looked_up.by_key->find(item.key);
+    looked_up.by_item.push_back(found == looked_up.by_key->end() ? nullptr : &found->second);
+  }
+  return looked_up;
+}
+
+using ItemSchedules = ItemLookUps<CardSchedulesByKey>;
 using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
+using ItemReviewStats = ItemLookUps<AttemptSummariesByKey>;
+using SharedItemReviewStats = std::shared_ptr<const ItemReviewStats>;
 
 // What one list computation knows about the deck's study items, by item key.
 struct ReadyFilterInputs {
@@ -49,6 +69,10 @@ struct ReadyFilterInputs {
   // Null when the statistics were not loaded; then the four statistical filters match nothing. Shared with
   // the cache that keeps them between list computations.
   std::shared_ptr<const AttemptSummariesByKey> review_stats;
+  // The same by item index, when the read looked them up for the items of the computation. Null otherwise.
+  SharedItemReviewStats item_review_stats;
+  // Which items share a side text, when kept for the items of the computation; null: marked by each.
+  std::shared_ptr<const RepeatedItemTexts> repeated_texts;
   // Unix seconds.
   std::int64_t now = 0;
 };
@@ -63,8 +87,6 @@ struct ReadyFilterContext {
   DatumKeySet high_confidence_failure_keys;
   DatumKeySet low_confidence_success_keys;
 };
-
-enum class ItemSide : std::uint8_t { Prompt = 0, Response = 1 };
 
 // One count per filter, indexed by the filter's value.
 using ReadyFilterCounts = std::array<std::uint64_t, kReadyCardFilterCount>;
@@ -106,22 +128,36 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
                                               DatumKeySet duplicate_prompt_keys,
                                               DatumKeySet duplicate_response_keys);
 
-// Whether the item passes `filter` in `context`. Suspended and deferred items never pass Due, New, NotDue
-// or the four statistical filters.
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter,
-                              const ReadyFilterContext& context);
-// The same with the item's schedule (null for none) handed in.
-bool item_passes_ready_filter(const StudyItem& item, ReadyCardFilter filter, const ReadyFilterContext& context,
-                              const CardSchedule* schedule);
+// Each item's membership of the ten filters decided by membership alone (suspended, flagged, deferred,
+// non-reversible, the two duplicate texts and the four statistical filters, the last six as
+// compute_ready_filter_stats finds them), one bit per filter (1 << its value), by item index. With `only`,
+// the duplicate texts and statistics that filter does not read stay unmarked; the four stored states are
+// always marked, as suspension and deferral rule out the active-only filters. One list computation marks its
+// items once for its shown list and its counts.
+using ReadyFilterMarks = std::vector<std::uint32_t>;
+ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                           std::optional<ReadyCardFilter> only = std::nullopt);
+
+// Whether an item with `marks` (its entry of mark_ready_filter_members) passes `filter` at `now`; `schedule`
+// (null for none) is read by the due, new and not-due filters only. Suspended and deferred items never pass
+// Due, New, NotDue or the four statistical filters.
+bool marked_item_passes_ready_filter(const StudyItem& item, std::uint32_t marks, ReadyCardFilter filter,
+                                     std::int64_t now, const CardSchedule* schedule);
 
 // Each item's schedule by index: the inputs' item schedules when they were looked up for `items` from
 // `inputs.schedules`, else looked up now.
 SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs);
 
+// Each item's review statistics by index, the same way from `inputs.review_stats` (which must be set).
+SharedItemReviewStats item_review_stats_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs);
+
 // For every item matching `search_text`, 1 added to each filter it passes. `items` is the whole study item
 // list: the statistics always cover every item.
 ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
                                              const ReadyFilterInputs& inputs);
+// The same with the items marked already (mark_ready_filter_members without `only`).
+ReadyFilterCounts count_ready_filter_matches(std::span<const StudyItem> items, std::string_view search_text,
+                                             const ReadyFilterInputs& inputs, const ReadyFilterMarks& marks);
 
 // The items, in item order, whose key is in neither `suspended_keys` nor `deferred_keys`. The result refers
 // into `items`, which must outlive it.

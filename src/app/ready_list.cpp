@@ -36,10 +36,14 @@ Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_cou
   auto inputs = load_ready_filter_inputs(state, state.deck.items(), with_counts);
   if (!inputs) return fail(std::move(inputs).error());
   ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
+  // The counts mark every filter, the shown list only its own: marked once, the marks serve both.
+  const ReadyFilterMarks marks = with_counts ? mark_ready_filter_members(list.items(), list.inputs)
+                                             : mark_ready_filter_members(list.items(), list.inputs,
+                                                                         state.ready_card_filter);
   list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
-                                  state.ready_card_sort, state.ready_card_sort_direction, list.inputs);
+                                  state.ready_card_sort, state.ready_card_sort_direction, list.inputs, marks);
   if (with_counts) {
-    list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs);
+    list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs, marks);
     const ReadyFilterInputs& read = list.inputs;
     list.due_times = collect_item_due_times(list.items(), item_schedules_of(list.items(), read)->by_item,
                                             read.suspended_keys, read.deferred_keys, state.filter_text);

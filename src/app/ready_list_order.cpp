@@ -63,11 +63,13 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats = state.review_read_cache.load_review_stats(state.review_store, items,
-                                                           state.options.calibration_recall_rule);
+    auto stats = state.review_read_cache.load_item_review_stats(state.review_store, items,
+                                                                state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
-    inputs.review_stats = std::move(*stats);
+    inputs.review_stats = (*stats)->by_key;
+    inputs.item_review_stats = std::move(*stats);
   }
+  inputs.repeated_texts = state.deck.repeated_texts();  // serves the deck's own items only
   inputs.now = unix_seconds_or_zero(*state.services.clock);
   return inputs;
 }

@@ -23,11 +23,4 @@ class SearchText {
   std::string lowered_;
 };
 
-// The context of one list computation, built in the fixed order: duplicate prompts, duplicate responses,
-// then the statistics. With `only`, the sets that filter does not read stay empty, which changes nothing it
-// decides and spares the list the work.
-ReadyFilterContext build_ready_filter_context(std::span<const StudyItem> items,
-                                              const ReadyFilterInputs& inputs,
-                                              std::optional<ReadyCardFilter> only = std::nullopt);
-
 }  // namespace brelin::ready_list

@@ -122,7 +122,14 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
 std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
                                             std::string_view search_text, ReadyCardSort sort,
                                             SortDirection direction, const ReadyFilterInputs& inputs) {
-  const ReadyFilterContext context = ready_list::build_ready_filter_context(items, inputs, filter);
+  return sort_ready_indices(items, filter, search_text, sort, direction, inputs,
+                            mark_ready_filter_members(items, inputs, filter));
+}
+
+std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
+                                            std::string_view search_text, ReadyCardSort sort,
+                                            SortDirection direction, const ReadyFilterInputs& inputs,
+                                            const ReadyFilterMarks& marks) {
   const ready_list::SearchText search(search_text);
   // Only the schedule filters read an item's schedule.
   const SharedItemSchedules item_schedules = filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New ||
@@ -132,7 +139,8 @@ std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, Re
   std::vector<std::size_t> shown;
   for (std::size_t index = 0; index < items.size(); ++index) {
     const CardSchedule* schedule = item_schedules ? item_schedules->by_item[index] : nullptr;
-    if (search.matches(items[index]) && item_passes_ready_filter(items[index], filter, context, schedule)) {
+    if (search.matches(items[index]) &&
+        marked_item_passes_ready_filter(items[index], marks[index], filter, inputs.now, schedule)) {
       shown.push_back(index);
     }
   }

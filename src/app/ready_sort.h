@@ -24,6 +24,11 @@ namespace brelin {
 std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
                                             std::string_view search_text, ReadyCardSort sort,
                                             SortDirection direction, const ReadyFilterInputs& inputs);
+// The same with the items marked already (mark_ready_filter_members, for `filter` at least).
+std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, ReadyCardFilter filter,
+                                            std::string_view search_text, ReadyCardSort sort,
+                                            SortDirection direction, const ReadyFilterInputs& inputs,
+                                            const ReadyFilterMarks& marks);
 
 // Whether item `a` (index and optional schedule) goes before (less), with (equal: the same index) or after
 // (greater) item `b` by estimated recall at `now`: items with an estimate first, lower estimates first when

@@ -31,6 +31,30 @@ Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, Dash
   return Ok{};
 }
 
+// `kept`, copied first when a caller still holds it or the look-ups made of it (which are then forgotten),
+// so that what was handed out never changes.
+template <class ByKey>
+void copy_if_handed_out(std::shared_ptr<ByKey>& kept, std::shared_ptr<ItemLookUps<ByKey>>& look_ups) {
+  const long held_by_look_ups = look_ups && look_ups->by_key == kept ? 1 : 0;
+  if (kept.use_count() > 1 + held_by_look_ups || look_ups.use_count() > 1) {
+    kept = std::make_shared<ByKey>(*kept);
+    look_ups.reset();
+  }
+}
+
+// The look-ups of `read` for `items`: those kept when they were made of it, else made now and kept when
+// `read` is the kept read (only a kept read is worth keeping the look-ups of).
+template <class ByKey>
+std::shared_ptr<const ItemLookUps<ByKey>> look_ups_of(std::span<const StudyItem> items,
+                                                      const std::shared_ptr<const ByKey>& read,
+                                                      const std::shared_ptr<ByKey>* kept,
+                                                      std::shared_ptr<ItemLookUps<ByKey>>& look_ups) {
+  if (look_ups && look_ups->by_key == read) return look_ups;
+  auto made = std::make_shared<ItemLookUps<ByKey>>(look_up_items(items, read));
+  look_ups = kept != nullptr && *kept == read ? made : nullptr;
+  return made;
+}
+
 }  // namespace
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
@@ -43,8 +67,13 @@ void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
 }
 
 void ReviewReadCache::forget_answers() {
-  stats_.reset();
+  forget_stats();
   fold_.reset();
+}
+
+void ReviewReadCache::forget_stats() {
+  stats_.reset();
+  item_stats_.reset();
 }
 
 // The kept fold, copied first when a caller still holds it, so that what was handed out never changes.
@@ -54,7 +83,7 @@ std::shared_ptr<DashboardAnswerFold> ReviewReadCache::own_fold() {
 }
 
 std::shared_ptr<AttemptSummariesByKey> ReviewReadCache::own_stats() {
-  if (stats_->value.use_count() > 1) stats_->value = std::make_shared<AttemptSummariesByKey>(*stats_->value);
+  copy_if_handed_out(stats_->value, item_stats_);
   return stats_->value;
 }
 
@@ -82,7 +111,7 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
   keep_keys_of(items);
   const auto marker = trusted_change_marker(store, "review_events");
   if (marker && stats_ && stats_->marker == *marker && stats_rule_ == rule) return stats_->value;
-  stats_.reset();
+  forget_stats();
   Result<AttemptSummariesByKey, std::string> stats = AttemptSummariesByKey{};
   if (marker && fold_ && fold_->marker == *marker) {
     stats = summaries_from_fold(store, rule);
@@ -130,7 +159,7 @@ void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
                                        const SqliteTableChangeMarker& marker,
                                        std::shared_ptr<DashboardAnswerFold> fold) {
   keep_keys_of(items);
-  stats_.reset();
+  forget_stats();
   fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{marker, std::move(fold)};
 }
 
@@ -156,11 +185,11 @@ void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& a
 
 void ReviewReadCache::note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step) {
   if (!stats_) return;
-  if (!step.follows(stats_->marker)) return stats_.reset();
+  if (!step.follows(stats_->marker)) return forget_stats();
   // The key's summary as a read of its own gives it: one look-up in the key index.
   auto history = load_review_history(store, key);
-  if (!history) return stats_.reset();
-  // Only the items' keys have a summary.
+  if (!history) return forget_stats();
+  // Only the items' keys have a summary; changing a value keeps the look-ups valid.
   if (stats_->value->contains(std::string(key)))
     own_stats()->at(std::string(key)) = summarize_attempt_history(*history, stats_rule_);
   stats_->marker = *step.after;
@@ -193,14 +222,8 @@ std::optional<std::size_t> ReviewReadCache::kept_position_of(std::string_view ke
   return static_cast<std::size_t>(found - keys_.begin());
 }
 
-// The kept schedules, copied first when a caller still holds them or the look-ups made of them, so that
-// what was handed out never changes.
 std::shared_ptr<CardSchedulesByKey> ReviewReadCache::own_schedules() {
-  const long held_by_look_ups = item_schedules_ && item_schedules_->by_key == schedules_->value ? 1 : 0;
-  if (schedules_->value.use_count() > 1 + held_by_look_ups || item_schedules_.use_count() > 1) {
-    schedules_->value = std::make_shared<CardSchedulesByKey>(*schedules_->value);
-    item_schedules_.reset();
-  }
+  copy_if_handed_out(schedules_->value, item_schedules_);
   return schedules_->value;
 }
 
@@ -250,17 +273,14 @@ Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
     ReviewStore& store, std::span<const StudyItem> items) {
   auto schedules = load_schedules(store, items);
   if (!schedules) return fail(std::move(schedules).error());
-  if (item_schedules_ && item_schedules_->by_key == *schedules) return item_schedules_;
-  ItemSchedules looked_up{*schedules, {}};
-  looked_up.by_item.reserve(items.size());
-  for (const StudyItem& item : items) {
-    const auto found = (*schedules)->find(item.key);
-    looked_up.by_item.push_back(found == (*schedules)->end() ? nullptr : &found->second);
-  }
-  auto shared = std::make_shared<ItemSchedules>(std::move(looked_up));
-  // Only a kept read is worth keeping the look-ups of.
-  item_schedules_ = schedules_ && schedules_->value == *schedules ? shared : nullptr;
-  return SharedItemSchedules(shared);
+  return look_ups_of(items, *schedules, schedules_ ? &schedules_->value : nullptr, item_schedules_);
+}
+
+Result<SharedItemReviewStats, std::string> ReviewReadCache::load_item_review_stats(
+    ReviewStore& store, std::span<const StudyItem> items, CalibrationRecallRule rule) {
+  auto stats = load_review_stats(store, items, rule);
+  if (!stats) return fail(std::move(stats).error());
+  return look_ups_of(items, *stats, stats_ ? &stats_->value : nullptr, item_stats_);
 }
 
 }  // namespace brelin

@@ -38,6 +38,10 @@ class ReviewReadCache {
                                                                          std::span<const StudyItem> items,
                                                                          CalibrationRecallRule rule);
 
+  // load_review_stats with each item's summary looked up once, kept with them.
+  [[nodiscard]] Result<SharedItemReviewStats, std::string> load_item_review_stats(
+      ReviewStore& store, std::span<const StudyItem> items, CalibrationRecallRule rule);
+
   // The answers of `items` folded for the learning dashboard at `now` under `rule`, each key's answers in
   // time order: the kept fold moved on to `now`, or every answer read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
@@ -104,7 +108,10 @@ class ReviewReadCache {
                                                                  CalibrationRecallRule rule);
   Result<void, std::string> fold_out_of_order_keys_in_time_order(ReviewStore& store);
 
+  void forget_stats();
+
   std::optional<Kept<std::shared_ptr<AttemptSummariesByKey>>> stats_;
+  std::shared_ptr<ItemReviewStats> item_stats_;  // of the kept statistics, when asked for
   std::optional<Kept<std::shared_ptr<DashboardAnswerFold>>> fold_;
   // One table's markers around an answer.
   struct MarkerStep {

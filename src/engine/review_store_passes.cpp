@@ -42,8 +42,10 @@ Result<std::vector<StoredPass>, ReviewStoreError> read_all_passes(ReviewStore& s
   return review_rows::collect_rows<StoredPass>(*statement, read_pass_row);
 }
 
-Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys(
-    ReviewStore& store, const DatumKeySet& datum_keys) {
+// The passes with an answer whose key `is_wanted`.
+template <class IsWanted>
+Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys(ReviewStore& store,
+                                                                                 IsWanted is_wanted) {
   auto statement = store.db().prepare(
       "SELECT review_pass_items.pass_id, review_events.datum_key FROM review_pass_items "
       "JOIN review_events ON review_events.id = review_pass_items.review_event_id");
@@ -55,10 +57,23 @@ Result<std::unordered_set<std::int64_t>, ReviewStoreError> passes_answering_keys
     if (!*row) return pass_ids;
     auto pass_id = statement->column_int64(0);
     if (!pass_id) return fail(std::move(pass_id).error());
-    auto key = statement->column_text(1);
+    auto key = statement->column_text_view(1);
     if (!key) return fail(std::move(key).error());
-    if (datum_keys.contains(*key)) pass_ids.insert(*pass_id);
+    if (is_wanted(*key)) pass_ids.insert(*pass_id);
   }
+}
+
+template <class IsWanted>
+Result<std::vector<ReviewPass>, ReviewStoreError> passes_touching(ReviewStore& store, IsWanted is_wanted) {
+  std::vector<ReviewPass> touching;
+  auto passes = read_all_passes(store);
+  if (!passes) return fail(std::move(passes).error());
+  auto pass_ids = passes_answering_keys(store, is_wanted);
+  if (!pass_ids) return fail(std::move(pass_ids).error());
+  for (StoredPass& stored : *passes) {
+    if (pass_ids->contains(stored.id)) touching.push_back(stored.pass);
+  }
+  return touching;
 }
 
 }  // namespace
@@ -96,16 +111,14 @@ Result<std::int64_t, ReviewStoreError> insert_review_pass(ReviewStore& store, co
 
 Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(
     ReviewStore& store, const DatumKeySet& datum_keys) {
-  std::vector<ReviewPass> touching;
-  if (datum_keys.empty()) return touching;
-  auto passes = read_all_passes(store);
-  if (!passes) return fail(std::move(passes).error());
-  auto pass_ids = passes_answering_keys(store, datum_keys);
-  if (!pass_ids) return fail(std::move(pass_ids).error());
-  for (StoredPass& stored : *passes) {
-    if (pass_ids->contains(stored.id)) touching.push_back(stored.pass);
-  }
-  return touching;
+  if (datum_keys.empty()) return std::vector<ReviewPass>();
+  return passes_touching(store, [&](std::string_view key) { return datum_keys.contains(std::string(key)); });
+}
+
+Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(ReviewStore& store,
+                                                                                 const TextKeyIndex& keys) {
+  if (keys.size() == 0) return std::vector<ReviewPass>();
+  return passes_touching(store, [&](std::string_view key) { return keys.find(key).has_value(); });
 }
 
 }  // namespace brelin

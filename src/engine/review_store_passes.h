@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/text_key_index.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
 
@@ -60,5 +61,8 @@ struct ReviewPass {
 // tables once each and filters in memory; an empty set gives an empty list without touching the database.
 [[nodiscard]] Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(
     ReviewStore& store, const DatumKeySet& datum_keys);
+// The same for the keys of `keys`.
+[[nodiscard]] Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(
+    ReviewStore& store, const TextKeyIndex& keys);
 
 }  // namespace brelin

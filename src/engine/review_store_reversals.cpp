@@ -199,22 +199,48 @@ Result<std::uint64_t, ReviewStoreError> record_first_seen_batch(ReviewStore& sto
   return recorded;
 }
 
-Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store,
-                                                               const DatumKeySet& datum_keys) {
-  FirstSeenTimes times;
-  if (datum_keys.empty()) return times;
+namespace {
+
+// Hands `visit` the key and time of every first-seen row, the key a view valid during the call.
+template <class Visit>
+Result<void, ReviewStoreError> visit_first_seen_rows(ReviewStore& store, Visit visit) {
   auto statement = store.db().prepare("SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen");
   if (!statement) return fail(std::move(statement).error());
   while (true) {
     auto row = statement->step();
     if (!row) return fail(std::move(row).error());
-    if (!*row) return times;
-    auto key = statement->column_text(0);
+    if (!*row) return Ok{};
+    auto key = statement->column_text_view(0);
     if (!key) return fail(std::move(key).error());
     auto seen_at = statement->column_int64(1);
     if (!seen_at) return fail(std::move(seen_at).error());
-    if (datum_keys.contains(*key)) times.emplace(std::move(*key), *seen_at);
+    visit(*key, *seen_at);
   }
+}
+
+}  // namespace
+
+Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store,
+                                                               const DatumKeySet& datum_keys) {
+  FirstSeenTimes times;
+  if (datum_keys.empty()) return times;
+  auto visited = visit_first_seen_rows(store, [&](std::string_view key, std::int64_t seen_at) {
+    if (const auto found = datum_keys.find(std::string(key)); found != datum_keys.end())
+      times.emplace(*found, seen_at);
+  });
+  if (!visited) return fail(std::move(visited).error());
+  return times;
+}
+
+Result<std::vector<std::optional<std::int64_t>>, ReviewStoreError> load_first_seen_times(
+    ReviewStore& store, const TextKeyIndex& keys) {
+  std::vector<std::optional<std::int64_t>> times(keys.size());
+  if (keys.size() == 0) return times;
+  auto visited = visit_first_seen_rows(store, [&](std::string_view key, std::int64_t seen_at) {
+    if (const auto number = keys.find(key)) times[*number] = seen_at;
+  });
+  if (!visited) return fail(std::move(visited).error());
+  return times;
 }
 
 }  // namespace brelin

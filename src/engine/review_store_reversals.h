@@ -15,12 +15,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "common/result.h"
+#include "common/text_key_index.h"
 #include "engine/review_store.h"
 #include "engine/review_store_card_states.h"
 #include "engine/study_item.h"
@@ -66,5 +68,9 @@ using FirstSeenTimes = std::unordered_map<std::string, std::int64_t>;
 // gives an empty map without touching the database.
 [[nodiscard]] Result<FirstSeenTimes, ReviewStoreError> load_first_seen_times(ReviewStore& store,
                                                                              const DatumKeySet& datum_keys);
+// The same by the number of each key of `keys` (none for a key without one), for a caller that walks its keys
+// by number rather than hashing each again.
+[[nodiscard]] Result<std::vector<std::optional<std::int64_t>>, ReviewStoreError> load_first_seen_times(
+    ReviewStore& store, const TextKeyIndex& keys);
 
 }  // namespace brelin

@@ -64,6 +64,8 @@ class DashboardAnswerFold final : public StoredAnswerSink {
 
   // The facts of `key`, or nullptr when it is no item's key.
   const KeyAnswerFacts* facts_of(std::string_view key) const;
+  // The facts of the key numbered `number` in keys(); `number` is below keys().size().
+  const KeyAnswerFacts& facts_at(std::uint32_t number) const { return facts_[number]; }
   // Adds the answer counts and the calibration figures of the items of `set` to `stats`.
   void add_answer_counts(DashboardItemSet set, DashboardGroupStats& stats) const;
   // The answers of all item keys (each key once) and the distinct UTC days they fall on.

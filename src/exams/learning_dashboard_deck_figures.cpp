@@ -29,22 +29,52 @@ void add_to(std::uint64_t& total, std::uint64_t value) { total = saturating_add_
 
 }  // namespace
 
+namespace {
+
+// Most decks suspend or defer few cards: an empty set answers without hashing the key.
+bool contains(const DatumKeySet& keys, const std::string& key) { return !keys.empty() && keys.contains(key); }
+
+const CardSchedule* schedule_of(const LearningDashboardInput& input, std::size_t position) {
+  if (input.item_schedules.size() == input.items.size()) return input.item_schedules[position];
+  const auto found = input.schedules.find(input.items[position].key);
+  return found == input.schedules.end() ? nullptr : &found->second;
+}
+
+const std::int64_t* first_seen_of(const LearningDashboardInput& input, std::size_t position) {
+  if (input.item_first_seen_times.size() == input.items.size()) {
+    const std::optional<std::int64_t>& time = input.item_first_seen_times[position];
+    return time ? &*time : nullptr;
+  }
+  const auto found = input.first_seen_times.find(input.items[position].key);
+  return found == input.first_seen_times.end() ? nullptr : &found->second;
+}
+
+// The facts of the item at `position`: a fold of these same items numbers them by position when their keys
+// are distinct, which spares hashing the key.
+const KeyAnswerFacts* answers_of(const LearningDashboardInput& input, const DashboardAnswerFold& answers,
+                                 std::size_t position) {
+  const std::string& key = input.items[position].key;
+  const TextKeyIndex& numbered = answers.keys();
+  if (numbered.size() == input.items.size() && numbered.key(static_cast<std::uint32_t>(position)) == key)
+    return &answers.facts_at(static_cast<std::uint32_t>(position));
+  return answers.facts_of(key);
+}
+
+}  // namespace
+
 std::vector<ResolvedItem> resolve_items(const LearningDashboardInput& input,
                                         const DashboardAnswerFold& answers) {
   std::vector<ResolvedItem> items;
   items.reserve(input.items.size());
-  for (const DashboardItem& item : input.items) {
+  for (std::size_t position = 0; position < input.items.size(); ++position) {
+    const DashboardItem& item = input.items[position];
     ResolvedItem& resolved = items.emplace_back();
     resolved.is_reverse = item.is_reverse;
-    resolved.suspended = input.suspended_keys.contains(item.key);
-    resolved.deferred = input.deferred_keys.contains(item.key);
-    if (const auto found = input.schedules.find(item.key); found != input.schedules.end()) {
-      resolved.schedule = &found->second;
-    }
-    resolved.answers = answers.facts_of(item.key);
-    if (const auto found = input.first_seen_times.find(item.key); found != input.first_seen_times.end()) {
-      resolved.first_seen = &found->second;
-    }
+    resolved.suspended = contains(input.suspended_keys, item.key);
+    resolved.deferred = contains(input.deferred_keys, item.key);
+    resolved.schedule = schedule_of(input, position);
+    resolved.answers = answers_of(input, answers, position);
+    resolved.first_seen = first_seen_of(input, position);
   }
   return items;
 }

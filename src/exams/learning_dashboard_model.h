@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,12 @@ struct LearningDashboardInput {
   std::vector<ReviewPass> review_passes;
   // First-seen times by card key (the standard item's key).
   FirstSeenTimes first_seen_times;
+  // The schedules and first-seen times by item position instead, for a caller that has them so: each, when
+  // it holds one entry per item, is read in place of its map above, which may then stay empty (null or
+  // none for an item without one). Spares the model a look-up by key per item. The schedules pointed to
+  // must outlive every model built from this input.
+  std::span<const CardSchedule* const> item_schedules;
+  std::vector<std::optional<std::int64_t>> item_first_seen_times;
 };
 
 // Answer counts of a set of items. "Recalled" means Hard, Good or Easy here, whatever the recall rule.

@@ -56,9 +56,10 @@ inline std::vector<std::size_t> queue_positions(const AppState& state) {
   return positions;
 }
 
-// Each item's schedule in `looked_up` is the one `expected` holds for its key (null for none).
-inline void expect_schedules_by_item(std::span<const StudyItem> items, const ItemSchedules& looked_up,
-                                     const CardSchedulesByKey& expected) {
+// Each item's value in `looked_up` is the one `expected` holds for its key (null for none).
+template <class ByKey>
+void expect_item_look_ups(std::span<const StudyItem> items, const ItemLookUps<ByKey>& looked_up,
+                          const ByKey& expected) {
   ASSERT_EQ(looked_up.by_item.size(), items.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const auto found = expected.find(items[i].key);
@@ -69,6 +70,11 @@ inline void expect_schedules_by_item(std::span<const StudyItem> items, const Ite
       EXPECT_EQ(*looked_up.by_item[i], found->second) << items[i].key;
     }
   }
+}
+
+inline void expect_schedules_by_item(std::span<const StudyItem> items, const ItemSchedules& looked_up,
+                                     const CardSchedulesByKey& expected) {
+  expect_item_look_ups(items, looked_up, expected);
 }
 
 // The state of a successful opening; a failure ends the test with its text.

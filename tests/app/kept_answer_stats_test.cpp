@@ -58,17 +58,21 @@ class KeptAnswerStatsTest : public AppStateTest {
     SharedReviewStats stats;
     SharedAnswerFold fold;
     SharedItemSchedules schedules;
+    SharedItemReviewStats item_stats;
     {
       ReviewReadCache& cache = state.review_read_cache;
       const std::uint64_t reads = cache.reads_run();
       stats = *cache.load_review_stats(state.review_store, items, kRule);
+      item_stats = *cache.load_item_review_stats(state.review_store, items, kRule);
       fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
       schedules = *cache.load_item_schedules(state.review_store, items);
       if (kept) {
         EXPECT_EQ(cache.reads_run(), reads);
       }
     }
-    EXPECT_EQ(*stats, *load_study_item_review_stats(state.review_store, items, kRule));
+    const AttemptSummariesByKey read_stats = *load_study_item_review_stats(state.review_store, items, kRule);
+    EXPECT_EQ(*stats, read_stats);
+    expect_item_look_ups(items, *item_stats, read_stats);
     expect_schedules_equal_a_full_read(state, *schedules);
     const auto gathered = gather_learning_dashboard_input(state);
     ASSERT_TRUE(gathered);

@@ -125,6 +125,31 @@ TEST_F(ReadyFilterDeck, CountsAgreeWithTheShownListsAlsoUnderASearchText) {
   EXPECT_EQ(searched[static_cast<std::size_t>(F::NotDue)], 2u);
 }
 
+// The repeated texts kept with a deck snapshot serve a list of its own items; a list of other items (a
+// changed card list about to be stored) marks its own.
+TEST_F(ReadyFilterDeck, KeptRepeatedTextsServeTheListOfTheirOwnItemsOnly) {
+  const auto own_items = std::make_shared<const std::vector<StudyItem>>(items_);
+  std::vector<Datum> distinct_cards;  // as many items as the deck, none repeated
+  for (std::uint64_t id = 1; id <= items_.size(); ++id)
+    distinct_cards.push_back(card("p" + std::to_string(id), "r" + std::to_string(id), id));
+  const auto other_items = std::make_shared<const std::vector<StudyItem>>(study_items(distinct_cards));
+  for (const auto filter : {F::DuplicatePrompts, F::DuplicateResponses}) {
+    SCOPED_TRACE(ready_filter_key(filter));
+    const Keys& expected = expected_keys_by_filter().at(filter);
+    for (const auto& kept_for : {own_items, other_items}) {
+      inputs_.repeated_texts = std::make_shared<const RepeatedItemTexts>(kept_for);
+      EXPECT_EQ(keys_at(*own_items, sort_ready_indices(*own_items, filter, "", ReadyCardSort::DeckOrder,
+                                                       SortDirection::Ascending, inputs_)),
+                expected);
+      EXPECT_EQ(count_ready_filter_matches(*own_items, "", inputs_)[static_cast<std::size_t>(filter)],
+                expected.size());
+    }
+  }
+  const RepeatedItemTexts kept(own_items);
+  for (const auto side : {ItemSide::Prompt, ItemSide::Response})
+    EXPECT_EQ(kept.repeated(side), mark_repeated_side_texts(items_, side));
+}
+
 TEST_F(ReadyFilterDeck, WithoutStatisticsTheStatisticalFiltersAreEmpty) {
   inputs_.review_stats.reset();
   const ReadyFilterCounts counts = count_ready_filter_matches(items_, "", inputs_);

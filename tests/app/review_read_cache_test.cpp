@@ -170,6 +170,40 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
+// Each item's summary is looked up once and kept: a noted answer changes the kept look-ups in place, or a
+// copy of them while a list still holds them, which then keeps what it was handed.
+TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHandedOutAlone) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  const std::vector<StudyItem> with_reverse = items({"card:1"});
+  const auto load = [&] { return must_load(cache_.load_item_review_stats(store(), with_reverse, kRule)); };
+  const auto note_answer = [&](std::string_view key) {
+    const auto before = cache_.markers_before_answer(store());
+    const auto event =
+        expect_ok(record_review(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
+    cache_.note_answer(store(), key, {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback},
+                       before);
+  };
+  const auto held = load();
+  const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
+  expect_item_look_ups(with_reverse, *held, before_answers);
+  EXPECT_EQ(load(), held);
+  const std::uint64_t reads = cache_.reads_run();
+
+  note_answer("card:2");
+  auto copied = load();
+  EXPECT_NE(copied, held);
+  expect_item_look_ups(with_reverse, *held, before_answers);
+  expect_item_look_ups(with_reverse, *copied, uncached(with_reverse, kRule));
+
+  const ItemReviewStats* kept = copied.get();
+  copied.reset();
+  note_answer("card:1:reverse");
+  const auto in_place = load();
+  EXPECT_EQ(in_place.get(), kept);
+  expect_item_look_ups(with_reverse, *in_place, uncached(with_reverse, kRule));
+  EXPECT_EQ(cache_.reads_run(), reads);
+}
+
 TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
   const auto strict = cached(items(), CalibrationRecallRule::Strict);
   const auto lenient = cached(items(), CalibrationRecallRule::Lenient);

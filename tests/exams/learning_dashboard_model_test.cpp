@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exams/learning_dashboard_answers.h"
@@ -422,6 +424,36 @@ TEST(LearningDashboardDeck, FirstSeenTimesCountEveryStandardCardOnce) {
   EXPECT_EQ(model.first_seen_previous_7_days, 1U);
   EXPECT_EQ(model.first_seen_earlier, 1U);
   EXPECT_EQ(model.unstudied_active_cards, 2U);  // card:1 without a schedule, card:3 in state new
+}
+
+// The schedules and first-seen times handed over by item position give the model of the same values by key,
+// also with a key listed twice (whose answers the fold numbers once).
+TEST(LearningDashboardDeck, ValuesByItemPositionGiveTheModelOfTheSameValuesByKey) {
+  for (const bool key_listed_twice : {false, true}) {
+    SCOPED_TRACE(key_listed_twice);
+    LearningDashboardInput by_key = standard_items(3);
+    by_key.items.insert(by_key.items.begin() + 1, {"card:1:reverse", true});
+    if (key_listed_twice) by_key.items.push_back({"card:2", false});
+    by_key.schedules["card:1:reverse"] = review_schedule("card:1:reverse", 4, kDay);
+    by_key.schedules["card:3"] = review_schedule("card:3", 10, 2 * kDay);
+    by_key.first_seen_times = {{"card:1", kTestNow - 9 * kDay}, {"card:3", kTestNow - kDay}};
+    by_key.histories["card:1:reverse"] = {answer_aged(kDay, F::Again), answer_aged(kDay / 2, F::Good)};
+    by_key.histories["card:2"] = {answer_aged(3 * kDay, F::Hard, G::ProbablyKnow)};
+
+    LearningDashboardInput by_position = by_key;
+    const CardSchedulesByKey schedules = std::exchange(by_position.schedules, {});
+    const FirstSeenTimes first_seen = std::exchange(by_position.first_seen_times, {});
+    std::vector<const CardSchedule*> item_schedules;
+    for (const DashboardItem& item : by_position.items) {
+      const auto schedule = schedules.find(item.key);
+      item_schedules.push_back(schedule == schedules.end() ? nullptr : &schedule->second);
+      const auto seen = first_seen.find(item.key);
+      by_position.item_first_seen_times.push_back(
+          seen == first_seen.end() || item.is_reverse ? std::nullopt : std::optional(seen->second));
+    }
+    by_position.item_schedules = item_schedules;
+    EXPECT_EQ(dashboard_of(by_position), dashboard_of(by_key));
+  }
 }
 
 }  // namespace
