@@ -14,6 +14,8 @@
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
+#include "engine/review_store_passes.h"
+#include "engine/review_store_reversals.h"
 
 namespace brelin::test {
 namespace {
@@ -81,7 +83,23 @@ class KeptAnswerStatsTest : public AppStateTest {
     const auto read = fresh.load_answer_fold(state.review_store, items, kRule, now);
     ASSERT_TRUE(read);
     EXPECT_EQ(build_learning_dashboard_model(gathered->input, *fold),
-              build_learning_dashboard_model(gathered->input, **read));
+              build_learning_dashboard_model(reread_dashboard_input(state, gathered->input), **read));
+  }
+
+  // `gathered` with its schedules, passes and first-seen times read anew by key only, as a full read gives.
+  static LearningDashboardInput reread_dashboard_input(AppState& state, LearningDashboardInput gathered) {
+    DatumKeySet item_keys;
+    DatumKeySet card_keys;
+    for (const StudyItem& item : state.deck.items()) {
+      item_keys.insert(item.key);
+      if (!item.is_reverse) card_keys.insert(item.key);
+    }
+    gathered.item_schedules = {};
+    gathered.item_first_seen_times.clear();
+    gathered.schedules = *read_study_item_schedules(state.review_store, state.deck.items());
+    gathered.review_passes = *load_review_passes_touching_keys(state.review_store, item_keys);
+    gathered.first_seen_times = *load_first_seen_times(state.review_store, card_keys);
+    return gathered;
   }
 };
 
