@@ -1,7 +1,7 @@
 // The answer statistics and stored schedules kept from the opening and kept current answer by answer must
-// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and their
-// exclusion, card edits and removals, restores of an earlier database and answers stored behind the keeper's
-// back.
+// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and
+// their exclusion, card edits and removals, restores of an earlier database and answers stored behind the
+// keeper's back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
