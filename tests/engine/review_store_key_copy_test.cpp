@@ -1,6 +1,7 @@
 // A large key move of a database file writes the database anew beside it and puts the copy in its place:
 // the rows must be those the move in place gives, and any failed step must leave the database as it was.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -149,6 +150,27 @@ TEST_F(KeyCopyTest, AMoveBesideAnotherConnectionJudgesTheKeysItWrote) {
   EXPECT_EQ(renames.applied,
             (std::vector<DatumKeyRename>{{"c1", "k1"}, {"c3", "k3"}, {"c1:reverse", "k1:reverse"}}));
   EXPECT_EQ(other.count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'c2'"), 3);
+}
+
+// Another program writing while the copy is flushed to the disk: its answer is either refused, the database
+// being still locked for the move, or kept.
+TEST_F(KeyCopyTest, AWriteWhileTheCopyIsFlushedIsRefusedOrKept) {
+  write_history();
+  ReviewStore store = expect_ok(open_review_store(db_path()));
+  int written = SQLITE_ERROR;
+  fs_.before_every_call([&, fired = false]() mutable {
+    if (fired || fs_.count(FsCall::OpenForReading) == 0) return;
+    fired = true;
+    sqlite3* other = nullptr;
+    if (sqlite3_open(db_path().c_str(), &other) == SQLITE_OK) {
+      written = sqlite3_exec(other, "INSERT INTO card_first_seen VALUES ('late', 1)", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+  });
+  expect_ok(rename_referenced_datum_keys(store, kRenames, {.fs = &fs_}));
+  if (written == SQLITE_OK) {
+    EXPECT_EQ(RawDb(db_path()).count("SELECT COUNT(*) FROM card_first_seen WHERE datum_key = 'late'"), 1);
+  }
 }
 
 struct FailedStep {
