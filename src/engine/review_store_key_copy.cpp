@@ -325,6 +325,14 @@ Result<std::uint64_t, ReviewStoreError> write_moved_copy(ReviewStore& store, con
   return fill_copy(source, *target, *schema, *settings, key_tables, applied);
 }
 
+Result<void, ReviewStoreError> flush_copy(const CopyFile& copy) {
+  auto file = copy.fs().open_for_reading(copy.path());
+  Result<void, IoError> flushed = file ? copy.fs().sync(*file) : Result<void, IoError>(fail(file.error()));
+  if (flushed) return Ok{};
+  return fail(file_step_failed(
+      io_error_with_context("could not replace the review database", copy.database(), flushed.error())));
+}
+
 Result<bool, ReviewStoreError> put_copy_in_place(ReviewStore& store, CopyFile& copy) {
   const std::filesystem::path& database = copy.database();
   { const ReviewStore closing = std::move(store); }

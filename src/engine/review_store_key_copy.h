@@ -63,6 +63,11 @@ class CopyFile {
     ReviewStore& store, const CopyFile& copy, std::span<const std::string_view> key_tables,
     std::span<const DatumKeyRename> applied);
 
+// Flushes the written copy to the disk. Run while the caller's write transaction still keeps other writers
+// off the database, so that the time between the store letting go of it and the swap stays short.
+// Errors: Sqlite with the text of the failed file step.
+[[nodiscard]] Result<void, ReviewStoreError> flush_copy(const CopyFile& copy);
+
 // Closes `store`, puts the copy in the database's place (synced, renamed over it, the folder synced) and
 // opens `store` on it. Returns false, with `store` open again on the database as it was, when another
 // connection kept the file open (its log was still there once `store` closed): it would go on with the old

@@ -244,6 +244,7 @@ Result<std::optional<std::uint64_t>, ReviewStoreError> move_by_copy(ReviewStore&
   if (!copy) return fail(std::move(copy).error());
   auto moved = key_copy::write_moved_copy(store, *copy, tables, applied);
   if (!moved) return fail(std::move(moved).error());
+  if (auto flushed = key_copy::flush_copy(*copy); !flushed) return fail(std::move(flushed).error());
   if (auto dropped = drop_rename_tables(store); !dropped) return fail(std::move(dropped).error());
   if (auto committed = transaction.commit(); !committed) return fail(std::move(committed).error());
   auto placed = key_copy::put_copy_in_place(store, *copy);
