@@ -173,6 +173,43 @@ TEST_F(KeyCopyTest, AWriteWhileTheCopyIsFlushedIsRefusedOrKept) {
   }
 }
 
+// A schema the copy could not build again exactly, or a file on another file-system layer: the rows move
+// where they lie, in the same file, and what the copy would have lost stays.
+TEST_F(KeyCopyTest, WhatTheCopyCannotBuildKeepsTheMoveInPlace) {
+  struct Case {
+    const char* name;
+    const char* extra_sql;
+    const char* vfs;
+  };
+  const std::vector<Case> cases = {
+      {"a view", "CREATE VIEW answered AS SELECT datum_key FROM review_events", ""},
+      {"a trigger",
+       "CREATE TABLE seen_log (k TEXT); CREATE TRIGGER log_seen AFTER UPDATE ON card_first_seen "
+       "BEGIN INSERT INTO seen_log VALUES (new.datum_key); END",
+       ""},
+      {"a generated column", "CREATE TABLE sums (a INTEGER, b INTEGER GENERATED ALWAYS AS (a + 1))", ""},
+      {"statistics", "ANALYZE", ""},
+      {"another file-system layer", "", "unix-excl"},
+  };
+  write_history();
+  const std::filesystem::path first = dir_ / "first.sqlite3";
+  std::filesystem::copy_file(db_path(), first);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(db_path());
+    std::filesystem::copy_file(first, db_path());
+    RawDb(db_path()).exec(c.extra_sql);
+    const Rows schema = RawDb(db_path()).column("SELECT name FROM sqlite_master ORDER BY name");
+    const ino_t before = inode_of(db_path());
+    {
+      ReviewStore store = expect_ok(open_review_store(db_path(), c.vfs));
+      EXPECT_EQ(expect_ok(rename_referenced_datum_keys(store, kRenames, {.fs = &fs_})).moved_events, 11u);
+    }
+    EXPECT_EQ(inode_of(db_path()), before);
+    EXPECT_EQ(RawDb(db_path()).column("SELECT name FROM sqlite_master ORDER BY name"), schema);
+  }
+}
+
 struct FailedStep {
   const char* name;
   std::function<void(FailingFileSystem&)> arrange;
