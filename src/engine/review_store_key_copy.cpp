@@ -326,8 +326,7 @@ Result<std::uint64_t, ReviewStoreError> write_moved_copy(ReviewStore& store, con
 }
 
 Result<void, ReviewStoreError> flush_copy(const CopyFile& copy) {
-  auto file = copy.fs().open_for_reading(copy.path());
-  Result<void, IoError> flushed = file ? copy.fs().sync(*file) : Result<void, IoError>(fail(file.error()));
+  auto flushed = sync_file_at(copy.path(), copy.fs());
   if (flushed) return Ok{};
   return fail(file_step_failed(
       io_error_with_context("could not replace the review database", copy.database(), flushed.error())));

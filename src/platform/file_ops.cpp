@@ -51,14 +51,13 @@ Result<FileReplaced, FileOpError> write_temporary_and_replace(FileHandle file,
   return replaced;
 }
 
-// Flushes a closed file's content to the storage device before it is moved into place.
+}  // namespace
+
 Result<void, IoError> sync_file_at(const std::filesystem::path& path, FileSystem& fs) {
   auto file = fs.open_for_reading(path);
   if (!file) return fail(std::move(file).error());
   return fs.sync(*file);
 }
-
-}  // namespace
 
 const std::string& file_op_error_text(const FileOpError& error) { return error.text; }
 

@@ -90,6 +90,10 @@ struct FileReplaced {
                                                             std::string_view bytes,
                                                             FileSystem& fs = system_file_system());
 
+// Flushes the closed file at `path` to the storage device. Errors: the system's text alone.
+[[nodiscard]] Result<void, IoError> sync_file_at(const std::filesystem::path& path,
+                                                 FileSystem& fs = system_file_system());
+
 // Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
 // replace has reached the disk when it returns; a failed folder sync after the rename is the success's
 // warning (FileReplaced). Both must lie on one file system. On failure the target is unchanged and the
