@@ -236,6 +236,12 @@ constexpr std::uint32_t kMembershipBits = [] {
 constexpr std::uint32_t kSetAsideBits =
     filter_bit(ReadyCardFilter::Suspended) | filter_bit(ReadyCardFilter::Deferred);
 
+// Whether `filter` reads a stored state: its own, or suspension and deferral, which rule it out.
+bool reads_stored_states(ReadyCardFilter filter) {
+  return is_active_only(filter) || filter == ReadyCardFilter::Suspended || filter == ReadyCardFilter::Flagged ||
+         filter == ReadyCardFilter::Deferred || filter == ReadyCardFilter::NonReversible;
+}
+
 // The four stored states of each item as bits. The four sets are small: one map of their keys spares a
 // look-up per set and item.
 void mark_stored_states(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
@@ -362,7 +368,7 @@ ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, con
                                            std::optional<ReadyCardFilter> only) {
   const auto reads = [only](ReadyCardFilter filter) { return !only || *only == filter; };
   ReadyFilterMarks marks(items.size(), 0);
-  mark_stored_states(items, inputs, marks);
+  if (!only || reads_stored_states(*only)) mark_stored_states(items, inputs, marks);
   if (reads(ReadyCardFilter::DuplicatePrompts))
     mark_repeated(items, inputs, ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt, marks);
   if (reads(ReadyCardFilter::DuplicateResponses))
