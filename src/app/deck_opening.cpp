@@ -126,10 +126,12 @@ std::vector<std::string> collect_non_reversible_card_keys(std::span<const Datum>
   return keys;
 }
 
-// Moves the history of each card's content key, when `stored` holds it, to the card's key.
+// Moves the history of each card's content key, when `stored` holds it, to the card's key. The held keys of
+// `options`, when `stored` lists every key the database holds, spare the move its own look-ups.
 Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const Datum> cards,
                                                                  const DatumKeySet& stored,
-                                                                 ReviewStore& store) {
+                                                                 ReviewStore& store,
+                                                                 const DatumKeyMoveOptions& options) {
   std::vector<DatumKeyRename> candidates;
   for (const Datum& card : cards) {
     if (!card.id) continue;  // its card key is its content key
@@ -138,7 +140,7 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
   }
   // Moving the answers rewrites most of the file in one transaction; a small cache would spill it.
   if (!candidates.empty()) set_page_cache_size(store, PageCacheSize::Large);
-  auto renamed = rename_referenced_datum_keys(store, candidates);
+  auto renamed = rename_referenced_datum_keys(store, candidates, options);
   if (!renamed) return fail(std::move(renamed).error());
   return renamed->moved_events;
 }
@@ -149,9 +151,9 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
                                                           const std::optional<DatumKeySet>& stored_keys,
                                                           bool had_legacy_exclusions, const Clock& clock,
                                                           CalibrationRecallRule rule, CheckAhead* ahead,
-                                                          OpeningCheckReads& reads) {
-  auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store)
-                           : migrate_content_keys_to_card_ids(cards, store);
+                                                          OpeningCheckReads& reads, FileSystem& fs) {
+  auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store, {&*stored_keys, &fs})
+                           : migrate_content_keys_to_card_ids(cards, store, fs);
   if (!moved) return fail(std::move(moved).error());
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
@@ -211,9 +213,8 @@ void keep_checked_answer_fold(AppState& state, const CheckedAnswers& answers) {
 void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
   if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
-  state.review_read_cache.keep_schedules(
-      items, answers.schedules_marker,
-      std::make_shared<CardSchedulesByKey>(std::move(answers.schedules)));
+  state.review_read_cache.keep_schedules(items, answers.schedules_marker,
+                                         std::make_shared<CardSchedulesByKey>(std::move(answers.schedules)));
 }
 
 // The opened deck ready to open: cards with ids, header written, database in line with the deck.
@@ -284,9 +285,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     context.deck_rewritten = true;
   }
   OpeningCheckReads reads;
-  if (auto current =
-          bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(), *services.clock,
-                                     options.calibration_recall_rule, ahead ? &*ahead : nullptr, reads);
+  if (auto current = bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(),
+                                                *services.clock, options.calibration_recall_rule,
+                                                ahead ? &*ahead : nullptr, reads, *services.fs);
       !current) {
     return fail(database_error_text(context, current.error()));
   }
@@ -388,12 +389,12 @@ std::filesystem::path choose_startup_deck_path(std::filesystem::path default_pat
 }
 
 Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(std::span<const Datum> cards,
-                                                                         ReviewStore& store) {
+                                                                         ReviewStore& store, FileSystem& fs) {
   // Content keys stay in the database only until their history has moved, so most openings find none and
   // the per-card judgement is skipped.
   auto stored = list_referenced_keys_with_prefix(store, kContentKeyPrefix);
   if (!stored) return fail(std::move(stored).error());
-  return move_stored_content_keys(cards, *stored, store);
+  return move_stored_content_keys(cards, *stored, store, {.fs = &fs});
 }
 
 }  // namespace brelin

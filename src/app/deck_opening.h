@@ -72,9 +72,10 @@ std::filesystem::path choose_startup_deck_path(std::filesystem::path default_pat
                                                FileSystem& fs = system_file_system());
 
 // Moves the rows of each card's content key to its card-id key when the database holds the content key and
-// not the card key, judged for every card at once and moved in deck order in one transaction. Returns the
-// review events moved. Errors: those of the database (nothing moved).
+// not the card key, judged for every card at once and moved in deck order in one transaction (a move of most
+// of the history through a copy of the database, see rename_referenced_datum_keys, whose file steps go
+// through `fs`). Returns the review events moved. Errors: those of the database (nothing moved).
 [[nodiscard]] Result<std::uint64_t, ReviewStoreError> migrate_content_keys_to_card_ids(
-    std::span<const Datum> cards, ReviewStore& store);
+    std::span<const Datum> cards, ReviewStore& store, FileSystem& fs = system_file_system());
 
 }  // namespace brelin

@@ -13,16 +13,22 @@ namespace {
 std::uint64_t hash_of(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
 void moved_key(sqlite3_context* context, int /*argument_count*/, sqlite3_value** arguments) {
-  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) return;
+  auto& lookup = *static_cast<MovedKeyFunction::Lookup*>(sqlite3_user_data(context));
+  const bool keep_key = lookup.kept() == KeptKeyResult::Key;
+  if (sqlite3_value_type(arguments[0]) != SQLITE_TEXT) {
+    if (keep_key) sqlite3_result_value(context, arguments[0]);
+    return;
+  }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
   if (text == nullptr) {  // out of memory: the move fails instead of skipping the row
     sqlite3_result_error_nomem(context);
     return;
   }
   const std::string_view key(text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0])));
-  auto& lookup = *static_cast<MovedKeyFunction::Lookup*>(sqlite3_user_data(context));
   if (const std::string_view new_key = lookup.find(key); new_key.data() != nullptr) {
     sqlite3_result_text(context, new_key.data(), static_cast<int>(new_key.size()), SQLITE_STATIC);
+  } else if (keep_key) {
+    sqlite3_result_value(context, arguments[0]);
   }
 }
 
@@ -61,6 +67,12 @@ std::string_view MovedKeyTable::find(std::string_view key) const {
 }
 
 std::string_view MovedKeyFunction::Lookup::find(std::string_view key) {
+  const std::string_view new_key = look_up(key);
+  if (new_key.data() != nullptr) ++moved_keys_;
+  return new_key;
+}
+
+std::string_view MovedKeyFunction::Lookup::look_up(std::string_view key) {
   if (last_new_key_.data() != nullptr && key == last_old_key_) return last_new_key_;
   const std::string_view new_key = moved_.find(key);
   if (new_key.data() == nullptr) return {};
@@ -70,16 +82,18 @@ std::string_view MovedKeyFunction::Lookup::find(std::string_view key) {
   return new_key;
 }
 
-MovedKeyFunction::MovedKeyFunction(sqlite3* db, const MovedKeyTable& moved) : db_(db), lookup_(moved) {
-  registered_ = sqlite3_create_function_v2(db_, kMovedKeyFunction, 1,
-                                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, &lookup_,
-                                           moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
+MovedKeyFunction::MovedKeyFunction(sqlite3* db, const MovedKeyTable& moved, KeptKeyResult kept)
+    : db_(db),
+      name_(kept == KeptKeyResult::Null ? kMovedKeyFunction : kKeyAfterMoveFunction),
+      lookup_(moved, kept) {
+  registered_ =
+      sqlite3_create_function_v2(db_, name_, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                 &lookup_, moved_key, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 MovedKeyFunction::~MovedKeyFunction() {
   if (registered_) {
-    sqlite3_create_function_v2(db_, kMovedKeyFunction, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr,
-                               nullptr);
+    sqlite3_create_function_v2(db_, name_, 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 }
 

@@ -43,33 +43,49 @@ class MovedKeyTable {
   std::vector<Slot> slots_;  // a power of two, at most half full
 };
 
-// Makes brelin_moved_key callable in the connection's own statements (never in the schema's) while alive:
-// the new key of a text key that moves, else NULL. A key stored as a blob never matches, as it would not in a
-// comparison with the text of a rename.
+inline constexpr const char* kKeyAfterMoveFunction = "brelin_key_after_move";
+
+// What the function gives for a key that does not move: NULL (brelin_moved_key, for a move of rows where
+// they lie, which picks the rows that move) or the key itself (brelin_key_after_move, for a copy of every
+// row).
+enum class KeptKeyResult { Null, Key };
+
+// Makes brelin_moved_key or brelin_key_after_move callable in the connection's own statements (never in the
+// schema's) while alive: the new key of a text key that moves, else what `kept` says. A key stored as a blob
+// never matches, as it would not in a comparison with the text of a rename.
 class MovedKeyFunction {
  public:
-  MovedKeyFunction(sqlite3* db, const MovedKeyTable& moved);
+  MovedKeyFunction(sqlite3* db, const MovedKeyTable& moved, KeptKeyResult kept = KeptKeyResult::Null);
   ~MovedKeyFunction();
   MovedKeyFunction(const MovedKeyFunction&) = delete;
   MovedKeyFunction& operator=(const MovedKeyFunction&) = delete;
   bool registered() const { return registered_; }
+  // The calls so far that gave a new key.
+  std::uint64_t moved_keys() const { return lookup_.moved_keys(); }
 
   // The look-up the function runs. The move asks a moving key twice in a row (to pick the row, then to set
   // it), so the last key found is kept and the second asking costs a comparison instead of a look-up. A row
   // whose key stays is never set, so only found keys are kept.
   class Lookup {
    public:
-    explicit Lookup(const MovedKeyTable& moved) : moved_(moved) {}
+    Lookup(const MovedKeyTable& moved, KeptKeyResult kept) : moved_(moved), kept_(kept) {}
     std::string_view find(std::string_view key);
+    KeptKeyResult kept() const { return kept_; }
+    std::uint64_t moved_keys() const { return moved_keys_; }
 
    private:
+    std::string_view look_up(std::string_view key);
+
     const MovedKeyTable& moved_;
+    KeptKeyResult kept_;
+    std::uint64_t moved_keys_ = 0;
     std::string_view last_old_key_;  // both views into the table's text; empty data until a key is found
     std::string_view last_new_key_;
   };
 
  private:
   sqlite3* db_;
+  const char* name_;
   Lookup lookup_;
   bool registered_ = false;
 };

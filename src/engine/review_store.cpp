@@ -58,12 +58,8 @@ Result<void, ReviewStoreError> check_store(ReviewStore& store, bool checked_alre
 
 }  // namespace
 
-Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
-                                                        const std::string& vfs,
-                                                        StartedQuickCheck* started_check) {
-  // Joined first, so that nothing below writes while the check still reads.
-  const bool checked_already = started_check != nullptr && started_check->passed() &&
-                               started_check->path() == path && started_check->vfs() == vfs;
+Result<ReviewStore, ReviewStoreError> ReviewStore::open_file(const std::filesystem::path& path,
+                                                             const std::string& vfs, bool checked_already) {
   auto db = SqliteDb::open_file(path, vfs);
   if (!db) return fail(std::move(db).error());
   ReviewStore store(std::move(*db));
@@ -75,6 +71,19 @@ Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::p
   auto logged = store.db().use_write_ahead_log();
   store.write_ahead_log_unavailable_ = !logged || !*logged;
   return store;
+}
+
+Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
+                                                        const std::string& vfs,
+                                                        StartedQuickCheck* started_check) {
+  // Joined first, so that nothing below writes while the check still reads.
+  const bool checked_already = started_check != nullptr && started_check->passed() &&
+                               started_check->path() == path && started_check->vfs() == vfs;
+  return ReviewStore::open_file(path, vfs, checked_already);
+}
+
+Result<ReviewStore, ReviewStoreError> open_copied_review_store(const std::filesystem::path& path) {
+  return ReviewStore::open_file(path, {}, true);
 }
 
 Result<ReviewStore, ReviewStoreError> open_in_memory_review_store() {

@@ -56,10 +56,14 @@ class ReviewStore {
   friend Result<ReviewStore, ReviewStoreError> open_review_store(const std::filesystem::path& path,
                                                                  const std::string& vfs,
                                                                  StartedQuickCheck* started_check);
+  friend Result<ReviewStore, ReviewStoreError> open_copied_review_store(const std::filesystem::path& path);
   friend Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();
   friend Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(
       const std::filesystem::path& path);
   explicit ReviewStore(SqliteDb db) : db_(std::move(db)) {}
+  // The open of a file store, with its quick check unless `checked_already`.
+  static Result<ReviewStore, ReviewStoreError> open_file(const std::filesystem::path& path,
+                                                         const std::string& vfs, bool checked_already);
 
   SqliteDb db_;
   bool write_ahead_log_unavailable_ = false;
@@ -110,6 +114,12 @@ class StartedQuickCheck {
   bool passed_ = false;  // written by the check's thread, read only after the join
   std::thread thread_;   // last, so that it starts once the members above exist
 };
+
+// open_review_store without the quick check, for a file this program has just written whole from a store
+// that passed it (the copy a large key move writes) or left as such a store had it. Errors: those of
+// open_review_store but IntegrityCheckFailed.
+[[nodiscard]] Result<ReviewStore, ReviewStoreError> open_copied_review_store(
+    const std::filesystem::path& path);
 
 // A store on a private, empty in-memory database at version 14; each call gives an independent database.
 [[nodiscard]] Result<ReviewStore, ReviewStoreError> open_in_memory_review_store();

@@ -5,7 +5,8 @@
 // rows stay dormant under their keys, so a restored deck or a re-reversed card gets its history back.
 //
 // Errors: Sqlite for every failure. The scrub and the rename are one write transaction each and leave nothing
-// behind on failure; compaction and snapshots run outside any transaction of the connection.
+// behind on failure (a large rename's copy of the database included); compaction and snapshots run outside
+// any transaction of the connection.
 //
 // Threads: on the thread that owns the store, as every store operation.
 #pragma once
@@ -20,6 +21,7 @@
 #include "common/result.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
+#include "platform/file_system.h"
 
 namespace brelin {
 
@@ -109,11 +111,28 @@ struct DatumKeyRenames {
   std::uint64_t moved_events = 0;
 };
 
+// What a key move may be given besides its candidates.
+struct DatumKeyMoveOptions {
+  // Every key the key-bearing tables held when the caller listed them on this store (list_referenced_keys)
+  // with nothing written since: the candidates are then judged against it instead of by a query.
+  const DatumKeySet* held_keys = nullptr;
+  // Where a large move writes its copy of the database.
+  FileSystem* fs = &system_file_system();
+};
+
 // Of `candidates`, applies in order those whose old key some key-bearing table holds and whose new key none
 // holds, judged for all candidates before anything moves: with one query over every table, not a query per
-// candidate. Equal old and new keys are never applied. Every move is one write transaction: on failure
-// nothing moved. A candidate whose old key an earlier one already moved is listed but moves no row.
+// candidate (or none, given the held keys). Equal old and new keys are never applied. A candidate whose old
+// key an earlier one already moved is listed but moves no row. Every move is one write transaction: on
+// failure nothing moved.
+//
+// A large move (of more than an eighth of the keys that have a schedule) of a database file in
+// write-ahead-log mode writes the database anew in a file beside it, the keys moved as its rows are copied,
+// and puts that file in the database's place (synced first, so a crash leaves one whole database or the
+// other), then opens `store` on it; where another connection keeps the file open, the rows move where they
+// lie instead. On failure the database stays as it was and `store` open on it, unless it could not be opened
+// again: `store` then holds no connection and is to be dropped.
 [[nodiscard]] Result<DatumKeyRenames, ReviewStoreError> rename_referenced_datum_keys(
-    ReviewStore& store, std::span<const DatumKeyRename> candidates);
+    ReviewStore& store, std::span<const DatumKeyRename> candidates, const DatumKeyMoveOptions& options = {});
 
 }  // namespace brelin

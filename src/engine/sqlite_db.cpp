@@ -241,6 +241,8 @@ SqliteValue<SqliteTableChangeMarker> SqliteDb::database_change_marker() {
   return marker;
 }
 
+void SqliteDb::stop_change_reports() { sqlite3_update_hook(db_, nullptr, nullptr); }
+
 ReviewStoreError SqliteDb::last_error(int code) const {
   const char* message = db_ != nullptr ? sqlite3_errmsg(db_) : nullptr;
   return sqlite_failure(code, message != nullptr ? message : sqlite3_errstr(code));

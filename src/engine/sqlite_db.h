@@ -107,6 +107,10 @@ class SqliteDb {
   // The same for the whole database: `table_changed_rows` counts every row this connection changed.
   [[nodiscard]] SqliteValue<SqliteTableChangeMarker> database_change_marker();
 
+  // Stops counting the rows this connection changes, for a private connection whose change markers no one
+  // reads (a database file being written whole): spares a call per row. Its markers mean nothing afterwards.
+  void stop_change_reports();
+
   // The error SQLite holds for this connection after a failed call that returned `code`.
   ReviewStoreError last_error(int code) const;
 

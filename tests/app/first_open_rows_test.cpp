@@ -11,6 +11,7 @@
 
 #include "app/app_fixtures.h"
 #include "engine/study_item.h"
+#include "test_support/failing_file_system.h"
 
 namespace brelin::test {
 namespace {
@@ -92,26 +93,24 @@ Dump expected_after_move(Dump dump, const std::map<std::string, std::string>& mo
   return dump;
 }
 
-class FirstOpenRowsTest : public AppStateTest {};
-
-TEST_F(FirstOpenRowsTest, EveryTableHoldsItsRowsWithTheMovedKeysAndNothingElseChanges) {
-  std::string deck;
-  std::map<std::string, std::string> moved;
-  std::vector<std::string> deck_keys;
-  for (int card = 0; card < kCards; ++card) {
-    const Datum texts = card_texts(card);
-    deck += texts.prompt + "\n---\n" + texts.response + "\n===\n\n";
-    // "card:7" below has history, so the new ids begin past it.
-    deck_keys.push_back("card:" + std::to_string(card + 8));
-    moved[sql_text(content_datum_key(texts))] = sql_text(deck_keys.back());
-  }
-  write_deck(deck);
-  std::filesystem::create_directories(db_path().parent_path());
-  expect_ok(open_review_store(db_path()));
-  {
+class FirstOpenRowsTest : public AppStateTest {
+ protected:
+  // A deck of kCards cards without ids whose database holds history under their content keys in every table,
+  // answers of the cards interleaved with a removed card's, a reverse key's and another card key's.
+  void write_deck_with_history() {
+    std::string deck;
+    for (int card = 0; card < kCards; ++card) {
+      const Datum texts = card_texts(card);
+      deck += texts.prompt + "\n---\n" + texts.response + "\n===\n\n";
+      // "card:7" below has history, so the new ids begin past it.
+      deck_keys_.push_back("card:" + std::to_string(card + 8));
+      moved_[sql_text(content_datum_key(texts))] = sql_text(deck_keys_.back());
+    }
+    write_deck(deck);
+    std::filesystem::create_directories(db_path().parent_path());
+    expect_ok(open_review_store(db_path()));
     RawDb db(db_path());
     const auto content = [](int card) { return sql_text(content_datum_key(card_texts(card))); };
-    // Answers of the cards interleave, with a removed card's, a reverse key's and another card key's.
     std::string answers;
     for (int round = 0; round < 3; ++round) {
       for (int card = 0; card < kCards; ++card) {
@@ -145,16 +144,51 @@ TEST_F(FirstOpenRowsTest, EveryTableHoldsItsRowsWithTheMovedKeysAndNothingElseCh
         "VALUES (1000, 1100, 1, 0, 2, 2, 2);"
         "INSERT INTO review_pass_items VALUES (1, 1, 1, 0), (1, 2, 2, 0);");
   }
-  Dump before;
-  {
+  Dump stored() {
     RawDb db(db_path());
-    before = dump_database(db);
+    return dump_database(db);
   }
+  Dump expected_after(const Dump& before) const {
+    return expected_after_move(before, moved_, deck_keys_, kTestNow);
+  }
+
+  std::map<std::string, std::string> moved_;
+  std::vector<std::string> deck_keys_;
+};
+
+TEST_F(FirstOpenRowsTest, EveryTableHoldsItsRowsWithTheMovedKeysAndNothingElseChanges) {
+  write_deck_with_history();
+  const Dump before = stored();
 
   must_open(open());
 
-  RawDb db(db_path());
-  EXPECT_EQ(dump_database(db), expected_after_move(before, moved, deck_keys, kTestNow));
+  EXPECT_EQ(stored(), expected_after(before));
+}
+
+// The deck file takes its ids before the history moves. When the database cannot be replaced by its moved
+// copy, it keeps its history under the content keys, and the next opening moves it to the ids the deck has.
+TEST_F(FirstOpenRowsTest, AMoveThatFailsAfterTheDeckTookItsIdsIsDoneByTheNextOpening) {
+  write_deck_with_history();
+  const Dump before = stored();
+  FailingFileSystem fs;
+  // The first rename puts the deck file in place, the second the moved database.
+  fs.fail_at(FsCall::Rename, 2, IoError{IoErrorKind::Other, "No space left on device"});
+  services_.fs = &fs;
+  SettingsSection no_backups;
+  no_backups.deck_backup_policy = DeckBackupPolicy::None;
+
+  auto failed = open(no_backups);
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with("Could not open review database " + db_path().native() +
+                                         ": review database error: could not replace the review database "))
+      << failed.error();
+  EXPECT_NE(failed.error().find("The deck file was updated (header and card ids)"), std::string::npos);
+  EXPECT_EQ(deck_text().substr(0, deck_text().find(":::")), "deck_version=2\nnext_card_id=32\n");
+  EXPECT_EQ(stored(), before);
+
+  services_.fs = &system_file_system();
+  must_open(open(no_backups));
+  EXPECT_EQ(stored(), expected_after(before));
 }
 
 }  // namespace

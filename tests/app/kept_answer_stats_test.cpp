@@ -1,6 +1,7 @@
 // The answer statistics and stored schedules kept from the opening and kept current answer by answer must
-// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals, card
-// edits, restores of an earlier database and answers stored behind the keeper's back.
+// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and
+// their exclusion, card edits and removals, restores of an earlier database and answers stored behind the
+// keeper's back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +10,14 @@
 
 #include "app/app_fixtures.h"
 #include "app/card_edits.h"
+#include "app/card_state_toggles.h"
 #include "app/learning_dashboard_data.h"
 #include "app/session_answers.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
+#include "engine/review_store_passes.h"
+#include "engine/review_store_reversals.h"
 
 namespace brelin::test {
 namespace {
@@ -81,7 +85,23 @@ class KeptAnswerStatsTest : public AppStateTest {
     const auto read = fresh.load_answer_fold(state.review_store, items, kRule, now);
     ASSERT_TRUE(read);
     EXPECT_EQ(build_learning_dashboard_model(gathered->input, *fold),
-              build_learning_dashboard_model(gathered->input, **read));
+              build_learning_dashboard_model(reread_dashboard_input(state, gathered->input), **read));
+  }
+
+  // `gathered` with its schedules, passes and first-seen times read anew by key only, as a full read gives.
+  static LearningDashboardInput reread_dashboard_input(AppState& state, LearningDashboardInput gathered) {
+    DatumKeySet item_keys;
+    DatumKeySet card_keys;
+    for (const StudyItem& item : state.deck.items()) {
+      item_keys.insert(item.key);
+      if (!item.is_reverse) card_keys.insert(item.key);
+    }
+    gathered.item_schedules = {};
+    gathered.item_first_seen_times.clear();
+    gathered.schedules = *read_study_item_schedules(state.review_store, state.deck.items());
+    gathered.review_passes = *load_review_passes_touching_keys(state.review_store, item_keys);
+    gathered.first_seen_times = *load_first_seen_times(state.review_store, card_keys);
+    return gathered;
   }
 };
 
@@ -104,7 +124,7 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
     const std::string card_key = std::string(strip_reverse_suffix(key).value_or(key));
     std::string done;
     bool kept = true;  // no change of the items or of the answers the keeper does not see
-    switch (random() % 10) {
+    switch (random() % 12) {
       case 0:  // the clock set back: this answer is dated before the key's earlier ones
         clock_.set(unix_seconds_or_zero(clock_) - 3 * 86400);
         answer_through_a_session(state, position, random);
@@ -149,6 +169,20 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
           ASSERT_TRUE(snapshot_review_database(state.review_store, earlier));
           done = "copy to restore";
         }
+        break;
+      case 7:
+        if (state.deck.cards().size() > 2) {
+          state.selected_item_key = key;
+          ASSERT_TRUE(remove_selected_card(state));
+          kept = false;
+        }
+        done = "removal " + key;
+        break;
+      case 8:
+        state.selected_item_key = key;
+        ASSERT_TRUE(toggle_selected_card_reversal_exclusion(state));
+        kept = false;
+        done = "reversal exclusion " + card_key;
         break;
       default:
         clock_.set(unix_seconds_or_zero(clock_) + static_cast<std::int64_t>(random() % (9 * 86400)));

@@ -119,7 +119,7 @@ class ThreadedDeflateTest : public ::testing::Test {
 };
 
 TEST_F(ThreadedDeflateTest, DataOfOnePieceGivesTheLibrarysOwnArchive) {
-  for (const std::size_t size : {std::size_t{1}, std::size_t{70000}, kDeflatePieceBytes}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{70000}, kDeflatePieceBytes}) {
     SCOPED_TRACE(size);
     const std::string text = words(size);
     const auto own = archive(text, Deflater::Library);
@@ -131,8 +131,9 @@ TEST_F(ThreadedDeflateTest, DataOfOnePieceGivesTheLibrarysOwnArchive) {
 // Past one piece the stream differs from the library's, but it inflates to the data (the reader checks the
 // CRC-32 and the size), its bytes do not depend on the threads, and it is hardly larger.
 TEST_F(ThreadedDeflateTest, PiecesInflateToTheDataWhateverTheThreads) {
-  for (const std::string& text : {words(kDeflatePieceBytes + 1), words(3 * kDeflatePieceBytes + 12345),
-                                   noise(2 * kDeflatePieceBytes + 100)}) {
+  for (const std::string& text :
+       {words(kDeflatePieceBytes + 1), words(2 * kDeflatePieceBytes), words(3 * kDeflatePieceBytes + 12345),
+        noise(2 * kDeflatePieceBytes + 100)}) {
     SCOPED_TRACE(text.size());
     const auto on_threads = archive(text, Deflater::FourThreads);
     ASSERT_TRUE(on_threads);
