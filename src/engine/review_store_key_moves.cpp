@@ -272,7 +272,10 @@ Result<DatumKeyRenames, ReviewStoreError> rename_keys(ReviewStore& store,
     if (*by_copy) {
       auto moved = move_by_copy(store, *transaction, *tables, *applied, *options.fs);
       if (!moved) return fail(std::move(moved).error());
-      if (!*moved) return rename_keys(store, candidates, options, false);
+      if (!*moved) {
+        // The connection that kept the file open may have written since the keys were listed.
+        return rename_keys(store, candidates, {.held_keys = nullptr, .fs = options.fs}, false);
+      }
       return DatumKeyRenames{std::move(*applied), **moved};
     }
     auto moved = move_renamed_rows(store, *tables, *applied, *large);

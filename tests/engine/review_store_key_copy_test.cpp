@@ -136,6 +136,21 @@ TEST_F(KeyCopyTest, HeldKeysJudgeTheCandidatesAsTheTablesWould) {
       kRenames);
 }
 
+// Where another connection keeps the file open, the rows move where they lie, judged anew: that connection
+// may have written since the caller listed the keys.
+TEST_F(KeyCopyTest, AMoveBesideAnotherConnectionJudgesTheKeysItWrote) {
+  write_history();
+  ReviewStore store = expect_ok(open_review_store(db_path()));
+  const DatumKeySet held = expect_ok(list_referenced_keys(store));
+  RawDb other(db_path());
+  other.exec("INSERT INTO card_first_seen VALUES ('k2', 1)");
+  const DatumKeyRenames renames =
+      expect_ok(rename_referenced_datum_keys(store, kRenames, {.held_keys = &held, .fs = &fs_}));
+  EXPECT_EQ(renames.applied,
+            (std::vector<DatumKeyRename>{{"c1", "k1"}, {"c3", "k3"}, {"c1:reverse", "k1:reverse"}}));
+  EXPECT_EQ(other.count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'c2'"), 3);
+}
+
 struct FailedStep {
   const char* name;
   std::function<void(FailingFileSystem&)> arrange;
