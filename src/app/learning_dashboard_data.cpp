@@ -35,7 +35,9 @@ Result<std::vector<std::optional<std::int64_t>>, std::string> load_item_first_se
   const std::vector<StudyItem>& items = state.deck.items();
   auto by_number = load_first_seen_times(state.review_store, numbered);
   if (!by_number) return fail(review_store_error_text(by_number.error()));
-  const auto time_of = [&](std::size_t position) { return (*by_number)[number_of_item(items, numbered, position)]; };
+  const auto time_of = [&](std::size_t position) {
+    return (*by_number)[number_of_item(items, numbered, position)];
+  };
   DatumKeySet unseen_keys;
   for (std::size_t position = 0; position < items.size(); ++position) {
     if (!items[position].is_reverse && !time_of(position)) unseen_keys.insert(items[position].key);

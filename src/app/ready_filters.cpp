@@ -59,8 +59,6 @@ double smoothed_success_rate(const AttemptSummary& summary) {
   return static_cast<double>(summary.good_or_easy_count + 1) / static_cast<double>(summary.attempts + 2);
 }
 
-
-
 struct Candidate {
   std::size_t index;  // in the item list
   const AttemptSummary* summary;
@@ -236,6 +234,13 @@ constexpr std::uint32_t kMembershipBits = [] {
 constexpr std::uint32_t kSetAsideBits =
     filter_bit(ReadyCardFilter::Suspended) | filter_bit(ReadyCardFilter::Deferred);
 
+// Whether `filter` reads a stored state: its own, or suspension and deferral, which rule it out.
+bool reads_stored_states(ReadyCardFilter filter) {
+  return is_active_only(filter) || filter == ReadyCardFilter::Suspended ||
+         filter == ReadyCardFilter::Flagged || filter == ReadyCardFilter::Deferred ||
+         filter == ReadyCardFilter::NonReversible;
+}
+
 // The four stored states of each item as bits. The four sets are small: one map of their keys spares a
 // look-up per set and item.
 void mark_stored_states(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
@@ -256,8 +261,9 @@ void mark_stored_states(std::span<const StudyItem> items, const ReadyFilterInput
 }
 
 // The repeated side texts the inputs keep when they were marked for `items`, else marked now into `made`.
-const std::vector<bool>& repeated_side_texts(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
-                                             ItemSide side, std::vector<bool>& made) {
+const std::vector<bool>& repeated_side_texts(std::span<const StudyItem> items,
+                                             const ReadyFilterInputs& inputs, ItemSide side,
+                                             std::vector<bool>& made) {
   const RepeatedItemTexts* kept = inputs.repeated_texts.get();
   if (kept != nullptr && kept->items().data() == items.data() && kept->items().size() == items.size())
     return kept->repeated(side);
@@ -362,7 +368,7 @@ ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, con
                                            std::optional<ReadyCardFilter> only) {
   const auto reads = [only](ReadyCardFilter filter) { return !only || *only == filter; };
   ReadyFilterMarks marks(items.size(), 0);
-  mark_stored_states(items, inputs, marks);
+  if (!only || reads_stored_states(*only)) mark_stored_states(items, inputs, marks);
   if (reads(ReadyCardFilter::DuplicatePrompts))
     mark_repeated(items, inputs, ReadyCardFilter::DuplicatePrompts, ItemSide::Prompt, marks);
   if (reads(ReadyCardFilter::DuplicateResponses))
@@ -385,7 +391,8 @@ SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const Re
   return std::make_shared<const ItemSchedules>(look_up_items(items, inputs.schedules));
 }
 
-SharedItemReviewStats item_review_stats_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
+SharedItemReviewStats item_review_stats_of(std::span<const StudyItem> items,
+                                           const ReadyFilterInputs& inputs) {
   const SharedItemReviewStats& kept = inputs.item_review_stats;
   if (kept && kept->by_key == inputs.review_stats && kept->by_item.size() == items.size()) return kept;
   return std::make_shared<const ItemReviewStats>(look_up_items(items, inputs.review_stats));

@@ -131,9 +131,8 @@ ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
 // Each item's membership of the ten filters decided by membership alone (suspended, flagged, deferred,
 // non-reversible, the two duplicate texts and the four statistical filters, the last six as
 // compute_ready_filter_stats finds them), one bit per filter (1 << its value), by item index. With `only`,
-// the duplicate texts and statistics that filter does not read stay unmarked; the four stored states are
-// always marked, as suspension and deferral rule out the active-only filters. One list computation marks its
-// items once for its shown list and its counts.
+// only what that filter reads is marked (the suspended and deferred items too for the filters they rule
+// out). One list computation marks its items once for its shown list and its counts.
 using ReadyFilterMarks = std::vector<std::uint32_t>;
 ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
                                            std::optional<ReadyCardFilter> only = std::nullopt);

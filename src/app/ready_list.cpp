@@ -37,9 +37,9 @@ Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_cou
   if (!inputs) return fail(std::move(inputs).error());
   ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
   // The counts mark every filter, the shown list only its own: marked once, the marks serve both.
-  const ReadyFilterMarks marks = with_counts ? mark_ready_filter_members(list.items(), list.inputs)
-                                             : mark_ready_filter_members(list.items(), list.inputs,
-                                                                         state.ready_card_filter);
+  const ReadyFilterMarks marks =
+      with_counts ? mark_ready_filter_members(list.items(), list.inputs)
+                  : mark_ready_filter_members(list.items(), list.inputs, state.ready_card_filter);
   list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs, marks);
   if (with_counts) {

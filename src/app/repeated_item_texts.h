@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/study_item.h"
@@ -25,7 +26,8 @@ std::vector<bool> mark_repeated_side_texts(std::span<const StudyItem> items, Ite
 
 class RepeatedItemTexts {
  public:
-  explicit RepeatedItemTexts(std::shared_ptr<const std::vector<StudyItem>> items) : items_(std::move(items)) {}
+  explicit RepeatedItemTexts(std::shared_ptr<const std::vector<StudyItem>> items)
+      : items_(std::move(items)) {}
   RepeatedItemTexts(const RepeatedItemTexts&) = delete;
   RepeatedItemTexts& operator=(const RepeatedItemTexts&) = delete;
 

@@ -116,7 +116,7 @@ Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_ke
 }
 
 Result<std::vector<ReviewPass>, ReviewStoreError> load_review_passes_touching_keys(ReviewStore& store,
-                                                                                 const TextKeyIndex& keys) {
+                                                                                   const TextKeyIndex& keys) {
   if (keys.size() == 0) return std::vector<ReviewPass>();
   return passes_touching(store, [&](std::string_view key) { return keys.find(key).has_value(); });
 }

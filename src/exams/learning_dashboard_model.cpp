@@ -30,11 +30,8 @@ bool in_set(const ResolvedItem& item, DashboardItemSet set) {
   return true;
 }
 
-// Sorted ascending in IEEE total order, so that a NaN estimate cannot upset the order of the others.
-void sort_estimates(std::vector<double>& estimates) {
-  std::sort(estimates.begin(), estimates.end(),
-            [](double a, double b) { return std::strong_order(a, b) < 0; });
-}
+// Ascending in IEEE total order, so that a NaN estimate cannot upset the order of the others.
+bool total_order_before(double a, double b) { return std::strong_order(a, b) < 0; }
 
 // Collects the statistics of one set of items, one item at a time in study-item order.
 class GroupStatsBuilder {
@@ -175,11 +172,18 @@ void GroupStatsBuilder::count_marks(const KeyAnswerFacts& answers) {
 void GroupStatsBuilder::finish_recall() {
   if (estimates_.empty()) return;
   const std::size_t count = estimates_.size();
-  sort_estimates(estimates_);
   stats_.average_recall = recall_sum_ / static_cast<double>(count);
-  stats_.median_recall =
-      count % 2 == 1 ? estimates_[count / 2] : (estimates_[count / 2 - 1] + estimates_[count / 2]) / 2.0;
+  // Only the middle and the weakest tenth need their places: a whole sort grew faster than the deck.
+  const auto middle = estimates_.begin() + static_cast<std::ptrdiff_t>(count / 2);
+  std::nth_element(estimates_.begin(), middle, estimates_.end(), total_order_before);
+  const double upper_middle = *middle;
+  const double lower_middle =
+      count % 2 == 1 ? upper_middle : *std::max_element(estimates_.begin(), middle, total_order_before);
+  stats_.median_recall = count % 2 == 1 ? upper_middle : (lower_middle + upper_middle) / 2.0;
   const std::size_t weakest = (count + 9) / 10;
+  // Summed lowest first, as over the sorted estimates.
+  std::partial_sort(estimates_.begin(), estimates_.begin() + static_cast<std::ptrdiff_t>(weakest), middle + 1,
+                    total_order_before);
   double weakest_sum = 0.0;
   for (std::size_t i = 0; i < weakest; ++i) weakest_sum += estimates_[i];
   stats_.weakest_tenth_recall = weakest_sum / static_cast<double>(weakest);

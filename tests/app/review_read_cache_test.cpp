@@ -180,8 +180,8 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
     const auto before = cache_.markers_before_answer(store());
     const auto event =
         expect_ok(record_review(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
-    cache_.note_answer(store(), key, {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback},
-                       before);
+    cache_.note_answer(store(), key,
+                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
