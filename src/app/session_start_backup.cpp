@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "backups/review_db_backups.h"
+#include "engine/review_store_error.h"
+#include "engine/review_store_maintenance.h"
 #include "platform/file_ops.h"
 
 namespace brelin {
@@ -51,7 +53,14 @@ std::optional<std::string> SessionStartBackup::wait() {
 
 std::optional<std::string> SessionStartBackup::copy_once() noexcept {
   try {
-    auto copied = backup_review_database(review_db_, folder_, *reader_, fs_);
+    // Written out in steps before its sync, so the pass's own commits are not held behind the whole copy.
+    auto snapshot = [this](const std::filesystem::path& destination) -> Result<void, std::string> {
+      auto taken = snapshot_review_database(*reader_, destination);
+      if (!taken) return Err{review_store_error_text(taken.error())};
+      write_out_in_steps(destination);
+      return Ok{};
+    };
+    auto copied = backup_review_database(review_db_, folder_, snapshot, fs_);
     if (!copied) return file_op_error_text(copied.error());
     return std::nullopt;
   } catch (const std::exception& error) {
