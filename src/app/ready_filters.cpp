@@ -170,12 +170,6 @@ StatisticalItems find_statistical_items(std::span<const StudyItem> items,
   return found;
 }
 
-DatumKeySet keys_at(std::span<const StudyItem> items, const std::vector<std::size_t>& indices) {
-  DatumKeySet keys;
-  for (std::size_t index : indices) keys.insert(items[index].key);
-  return keys;
-}
-
 // The filters that suspended and deferred items never pass.
 bool is_active_only(ReadyCardFilter filter) {
   switch (filter) {
@@ -328,15 +322,6 @@ std::string normalized_item_side_text(const StudyItem& item, ItemSide side) {
   return normalize_line_breaks(side_text(item, side));
 }
 
-DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side) {
-  const std::vector<bool> repeated = mark_repeated_side_texts(items, side);
-  DatumKeySet keys;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    if (repeated[index]) keys.insert(items[index].key);
-  }
-  return keys;
-}
-
 double percentile_threshold(std::vector<double> values, double floor) {
   if (values.empty()) return floor;
   const std::size_t n = values.size();
@@ -346,22 +331,6 @@ double percentile_threshold(std::vector<double> values, double floor) {
   std::nth_element(values.begin(), at_rank, values.end(),
                    [](double a, double b) { return std::strong_order(a, b) < 0; });
   return std::fmax(*at_rank, floor);
-}
-
-ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
-                                              const ReadyFilterInputs& inputs,
-                                              DatumKeySet duplicate_prompt_keys,
-                                              DatumKeySet duplicate_response_keys) {
-  ReadyFilterContext context{
-      inputs, std::move(duplicate_prompt_keys), std::move(duplicate_response_keys), {}, {}, {}, {}};
-  if (!inputs.review_stats) return context;
-  const StatisticalItems found = find_statistical_items(items, item_review_stats_of(items, inputs)->by_item,
-                                                        item_schedules_of(items, inputs)->by_item);
-  context.problem_keys = keys_at(items, found.problems);
-  context.asymmetry_keys = keys_at(items, found.asymmetries);
-  context.high_confidence_failure_keys = keys_at(items, found.high_confidence_failures);
-  context.low_confidence_success_keys = keys_at(items, found.low_confidence_successes);
-  return context;
 }
 
 ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,

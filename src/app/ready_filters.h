@@ -77,17 +77,6 @@ struct ReadyFilterInputs {
   std::int64_t now = 0;
 };
 
-// The statistics of one list computation. Borrows `inputs`, which must outlive it; owns the derived sets.
-struct ReadyFilterContext {
-  const ReadyFilterInputs& inputs;
-  DatumKeySet duplicate_prompt_keys;
-  DatumKeySet duplicate_response_keys;
-  DatumKeySet problem_keys;
-  DatumKeySet asymmetry_keys;
-  DatumKeySet high_confidence_failure_keys;
-  DatumKeySet low_confidence_success_keys;
-};
-
 // One count per filter, indexed by the filter's value.
 using ReadyFilterCounts = std::array<std::uint64_t, kReadyCardFilterCount>;
 
@@ -113,24 +102,12 @@ bool item_matches_text_filter(const StudyItem& item, std::string_view search_tex
 // The item's prompt or response with CR LF and lone CR made LF, trimmed of Unicode white space.
 std::string normalized_item_side_text(const StudyItem& item, ItemSide side);
 
-// Keys of the items whose normalised side text is shared with at least one other item of `items`
-// (forward and reverse items alike).
-DatumKeySet collect_duplicate_text_keys(std::span<const StudyItem> items, ItemSide side);
-
 // The nearest-rank 80th percentile of `values` (IEEE total order), but at least `floor`; `floor` for none.
 double percentile_threshold(std::vector<double> values, double floor);
 
-// The context of one list computation: the inputs, the two duplicate key sets handed in, and the problem,
-// asymmetry and confidence key sets derived from `inputs.review_stats` over all `items` (empty without
-// statistics).
-ReadyFilterContext compute_ready_filter_stats(std::span<const StudyItem> items,
-                                              const ReadyFilterInputs& inputs,
-                                              DatumKeySet duplicate_prompt_keys,
-                                              DatumKeySet duplicate_response_keys);
-
 // Each item's membership of the ten filters decided by membership alone (suspended, flagged, deferred,
-// non-reversible, the two duplicate texts and the four statistical filters, the last six as
-// compute_ready_filter_stats finds them), one bit per filter (1 << its value), by item index. With `only`,
+// non-reversible, the two duplicate texts and the four statistical filters), one bit per filter (1 << its
+// value), by item index. With `only`,
 // only what that filter reads is marked (the suspended and deferred items too for the filters they rule
 // out). One list computation marks its items once for its shown list and its counts.
 using ReadyFilterMarks = std::vector<std::uint32_t>;

@@ -23,6 +23,16 @@ using test::study_items;
 using F = ReadyCardFilter;
 using Keys = std::vector<std::string>;
 
+// The keys of the items that mark_ready_filter_members puts in `filter`.
+DatumKeySet marked_keys(std::span<const StudyItem> items, const ReadyFilterInputs& inputs, F filter) {
+  const ReadyFilterMarks marks = mark_ready_filter_members(items, inputs, filter);
+  DatumKeySet keys;
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if ((marks[index] & (1u << static_cast<unsigned>(filter))) != 0) keys.insert(items[index].key);
+  }
+  return keys;
+}
+
 // A deck with one card in each state that matters, and the statistics of a few of them.
 class ReadyFilterDeck : public ::testing::Test {
  protected:
@@ -198,9 +208,9 @@ TEST(DuplicateTexts, NormaliseLineBreaksAndBlanksAndCountReverseItems) {
                                   card("a\n\nb", "x ", 4), card("w", "w", 5)},
                                  {5});
   EXPECT_EQ(normalized_item_side_text(items[2], ItemSide::Prompt), "a\nb");
-  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Prompt),
+  EXPECT_EQ(marked_keys(items, {}, F::DuplicatePrompts),
             (DatumKeySet{"card:1", "card:2", "card:3", "card:5", "card:5:reverse"}));
-  EXPECT_EQ(collect_duplicate_text_keys(items, ItemSide::Response),
+  EXPECT_EQ(marked_keys(items, {}, F::DuplicateResponses),
             (DatumKeySet{"card:1", "card:4", "card:5", "card:5:reverse"}));
 }
 
@@ -244,12 +254,11 @@ TEST(ReadyFilterStats, ProblemCardsFollowTheDeckWideThresholds) {
       {"card:5", answered(10, 0, 10)},  // lapse rate 0.2, at the floor
       {"card:6", answered(10, 0, 10)},
   });
-  const ReadyFilterContext context = compute_ready_filter_stats(items, inputs, {}, {});
-  EXPECT_EQ(context.problem_keys, (DatumKeySet{"card:2", "card:4", "card:5"}));
+  EXPECT_EQ(marked_keys(items, inputs, F::ProblemCards), (DatumKeySet{"card:2", "card:4", "card:5"}));
 
   ReadyFilterInputs single;
   single.review_stats = shared_stats({{"card:2", answered(4, 2, 2)}});
-  EXPECT_EQ(compute_ready_filter_stats(items, single, {}, {}).problem_keys, DatumKeySet{"card:2"});
+  EXPECT_EQ(marked_keys(items, single, F::ProblemCards), DatumKeySet{"card:2"});
 }
 
 TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThreeTenths) {
@@ -266,8 +275,7 @@ TEST(ReadyFilterStats, AsymmetryNeedsBothDirectionsAnsweredFourTimesAndAGapOfThr
       {"card:4", answered(3, 3, 0)},
       {"card:4:reverse", answered(4, 0, 4)},  // three answers only
   });
-  EXPECT_EQ(compute_ready_filter_stats(items, inputs, {}, {}).asymmetry_keys,
-            (DatumKeySet{"card:1:reverse", "card:3"}));
+  EXPECT_EQ(marked_keys(items, inputs, F::AsymmetryIssues), (DatumKeySet{"card:1:reverse", "card:3"}));
 }
 
 TEST(FilterChoiceLabels, TranslateAndAppendTheCounts) {
