@@ -10,6 +10,12 @@
 #include "platform/file_ops.h"
 
 namespace brelin {
+namespace {
+
+// 8 MiB of the database's 4 KiB pages: a few milliseconds for the disk to store.
+constexpr int kCopyPagesPerStep = 2048;
+
+}  // namespace
 
 std::unique_ptr<SessionStartBackup> SessionStartBackup::start(const std::filesystem::path& review_db,
                                                               const std::filesystem::path& folder,
@@ -53,11 +59,13 @@ std::optional<std::string> SessionStartBackup::wait() {
 
 std::optional<std::string> SessionStartBackup::copy_once() noexcept {
   try {
-    // Written out in steps before its sync, so the pass's own commits are not held behind the whole copy.
+    // Copied page for page and synced after each step: the disk's write cache takes whatever is written,
+    // and the next sync of any file there (an answer's commit) waits until all of it is stored, so a copy
+    // synced only at its end holds one answer behind the whole copy.
     auto snapshot = [this](const std::filesystem::path& destination) -> Result<void, std::string> {
-      auto taken = snapshot_review_database(*reader_, destination);
+      auto taken = copy_review_database_in_steps(*reader_, destination, kCopyPagesPerStep,
+                                                 [&] { (void)sync_file_at(destination, fs_); });
       if (!taken) return Err{review_store_error_text(taken.error())};
-      write_out_in_steps(destination);
       return Ok{};
     };
     auto copied = backup_review_database(review_db_, folder_, snapshot, fs_);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -167,8 +168,10 @@ Result<void, ReviewStoreError> snapshot_review_database(ReviewStore& store,
       store, [&] { return run_statement(store.db(), "VACUUM main INTO ?1", std::string_view(*name)); });
 }
 
-Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
-                                                    const std::filesystem::path& destination) {
+namespace {
+
+// The private file a page copy is written into: refused when it holds anything already.
+Result<SqliteDb, ReviewStoreError> open_copy_target(const std::filesystem::path& destination) {
   if (auto name = sqlite_file_name(destination, "snapshot"); !name) return fail(std::move(name).error());
   if (std::error_code error; std::filesystem::file_size(destination, error) > 0 && !error) {
     return fail(ReviewStoreError::Sqlite{SQLITE_CANTOPEN, "the snapshot file exists already"});
@@ -176,17 +179,77 @@ Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
   auto copy = SqliteDb::open_file(destination);
   if (!copy) return fail(std::move(copy).error());
   // A private file until the copy is whole, synced by whoever keeps it.
-  if (auto quick = copy->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !quick) return quick;
+  if (auto quick = copy->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF"); !quick)
+    return fail(std::move(quick).error());
+  return copy;
+}
+
+// Copies the store's pages into `copy`, `pages_per_step` at a time (-1: all at once), running `after_step`
+// between the steps.
+Result<void, ReviewStoreError> copy_pages(ReviewStore& store, SqliteDb& copy, int pages_per_step,
+                                          const std::function<void()>& after_step) {
   return with_small_page_cache(store, [&]() -> Result<void, ReviewStoreError> {
-    sqlite3* target = copy->handle();
+    sqlite3* target = copy.handle();
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", store.db().handle(), "main");
-    if (backup == nullptr) return fail(copy->last_error(sqlite3_errcode(target)));
-    const int stepped = sqlite3_backup_step(backup, -1);
+    if (backup == nullptr) return fail(copy.last_error(sqlite3_errcode(target)));
+    int stepped = SQLITE_OK;
+    while ((stepped = sqlite3_backup_step(backup, pages_per_step)) == SQLITE_OK) {
+      if (after_step) after_step();
+    }
     const int finished = sqlite3_backup_finish(backup);
-    if (stepped != SQLITE_DONE) return fail(copy->last_error(stepped));
-    if (finished != SQLITE_OK) return fail(copy->last_error(finished));
+    if (stepped != SQLITE_DONE) return fail(copy.last_error(stepped));
+    if (finished != SQLITE_OK) return fail(copy.last_error(finished));
     return Ok{};
   });
+}
+
+// One read of the store while it lives: a step of a page copy outside a read of its own would see what other
+// connections committed since the last step and start the copy over.
+class HeldRead {
+ public:
+  static Result<HeldRead, ReviewStoreError> begin(ReviewStore& store) {
+    if (auto begun = store.db().execute("BEGIN; SELECT 1 FROM sqlite_schema LIMIT 1"); !begun) {
+      (void)store.db().execute("ROLLBACK");
+      return fail(std::move(begun).error());
+    }
+    return HeldRead(store);
+  }
+  HeldRead(HeldRead&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
+  HeldRead(const HeldRead&) = delete;
+  HeldRead& operator=(const HeldRead&) = delete;
+  HeldRead& operator=(HeldRead&&) = delete;
+  // Ending a read changes nothing, so it cannot lose anything when it fails.
+  ~HeldRead() {
+    if (store_ != nullptr) (void)store_->db().execute("ROLLBACK");
+  }
+
+ private:
+  explicit HeldRead(ReviewStore& store) : store_(&store) {}
+  ReviewStore* store_;
+};
+
+}  // namespace
+
+Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
+                                                    const std::filesystem::path& destination) {
+  auto copy = open_copy_target(destination);
+  if (!copy) return fail(std::move(copy).error());
+  return copy_pages(store, *copy, -1, {});
+}
+
+Result<void, ReviewStoreError> copy_review_database_in_steps(ReviewStore& store,
+                                                             const std::filesystem::path& destination,
+                                                             int pages_per_step,
+                                                             const std::function<void()>& after_step) {
+  auto copy = open_copy_target(destination);
+  if (!copy) return fail(std::move(copy).error());
+  {
+    auto read = HeldRead::begin(store);
+    if (!read) return fail(std::move(read).error());
+    if (auto copied = copy_pages(store, *copy, pages_per_step, after_step); !copied) return copied;
+  }
+  // The pages carry the store's write-ahead-log mark; the copy is a plain file like a compacted snapshot.
+  return copy->execute("PRAGMA journal_mode = DELETE");
 }
 
 Result<ScrubCounts, ReviewStoreError> scrub_review_database(ReviewStore& store,

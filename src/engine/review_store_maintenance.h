@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,14 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 // not exist yet or be empty. Errors: as snapshot_review_database.
 [[nodiscard]] Result<void, ReviewStoreError> copy_review_database(ReviewStore& store,
                                                                   const std::filesystem::path& destination);
+// The same page copy taken `pages_per_step` pages at a time (at least 1) inside one read of the store, so it
+// is the database as it was when the copy began, whatever other connections commit meanwhile; the store must
+// not be inside a transaction. `after_step` runs on this thread between the steps (for example to sync what
+// the copy holds so far) and must not use the store. The copy is left in rollback-journal mode, a plain file
+// as a snapshot is. Errors: as snapshot_review_database.
+[[nodiscard]] Result<void, ReviewStoreError> copy_review_database_in_steps(
+    ReviewStore& store, const std::filesystem::path& destination, int pages_per_step,
+    const std::function<void()>& after_step);
 
 // Deletes every row of the keys outside `active_keys` in every key-bearing table, reversals whose key is not
 // in `active_parent_keys`, ended card states, bulk batches no reversal names and passes that held an inactive

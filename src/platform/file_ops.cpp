@@ -1,6 +1,5 @@
 #include "platform/file_ops.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,19 +57,6 @@ Result<void, IoError> sync_file_at(const std::filesystem::path& path, FileSystem
   auto file = fs.open_for_reading(path);
   if (!file) return fail(std::move(file).error());
   return fs.sync(*file);
-}
-
-void write_out_in_steps(const std::filesystem::path& path) {
-  constexpr off_t kStep = 8 * 1024 * 1024;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  for (off_t offset = 0; offset < size; offset += kStep) {
-    if (::sync_file_range(fd, offset, kStep,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-      break;
-  }
-  ::close(fd);
 }
 
 const std::string& file_op_error_text(const FileOpError& error) { return error.text; }

@@ -94,11 +94,6 @@ struct FileReplaced {
 [[nodiscard]] Result<void, IoError> sync_file_at(const std::filesystem::path& path,
                                                  FileSystem& fs = system_file_system());
 
-// Writes the file at `path` out to the device a few mebibytes at a time, waiting for each step, so that a
-// later sync of it has little left to do and a sync of another file on the same device is not held behind
-// all of it. Only a hint: nothing is reported, and a file that cannot be opened is left as it is.
-void write_out_in_steps(const std::filesystem::path& path);
-
 // Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
 // replace has reached the disk when it returns; a failed folder sync after the rename is the success's
 // warning (FileReplaced). Both must lie on one file system. On failure the target is unchanged and the

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_ops_fixtures.h"
@@ -220,10 +222,52 @@ TEST_F(MaintenanceTest, CopyHoldsTheStoresRowsAlsoThoseStillInTheLog) {
   }
 }
 
+// Bytes 18 and 19 of an SQLite file: 1 and 1 in rollback-journal mode, 2 and 2 in write-ahead-log mode.
+std::string journal_mark(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string header(20, '\0');
+  in.read(header.data(), 20);
+  return header.substr(18, 2);
+}
+
+// A copy in steps on a connection of its own while the store's own connection commits between the steps, as
+// a pass's answers do beside a session start's copy.
+TEST_F(MaintenanceTest, CopyInStepsIsTheDatabaseAsItBeganThoughAnotherConnectionCommitsBetweenSteps) {
+  give_full_history("card:1");
+  raw_.exec(
+      "CREATE TABLE filler(x BLOB);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+      "INSERT INTO filler SELECT randomblob(3000) FROM n");
+  const std::int64_t pages = raw_.count("PRAGMA page_count");
+  ReviewStore reader = expect_ok(open_review_store_for_reading(db_path()));
+  const auto target = dir_ / "copy.sqlite3";
+  // Every step after a commit would start a copy outside one read over; the answers stop after as many steps
+  // as a whole copy takes, so such a copy ends.
+  const std::int64_t most_steps = pages / 20;
+  int steps = 0;
+  expect_ok(copy_review_database_in_steps(reader, target, 20, [&] {
+    if (++steps <= most_steps) answer("card:2");
+  }));
+  EXPECT_GE(steps, 2);
+  EXPECT_LE(steps, most_steps);
+  EXPECT_EQ(journal_mark(target), "\x01\x01");
+  EXPECT_FALSE(std::filesystem::exists(target.string() + "-wal"));
+  test::RawDb copy(target);
+  EXPECT_EQ(copy.column("SELECT datum_key FROM review_events"), Keys{"card:1"});
+  EXPECT_EQ(copy.count("SELECT COUNT(*) FROM filler"), 200);
+  EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"), steps);
+  // The read ended with the copy, so the reader sees the answers now.
+  EXPECT_EQ(expect_ok(load_review_history(reader, "card:2")).size(), static_cast<std::size_t>(steps));
+}
+
 TEST_F(MaintenanceTest, SnapshotAndCopyRefusePathsSqliteCannotTakeAndExistingFiles) {
   using Take = Result<void, ReviewStoreError> (*)(ReviewStore&, const std::filesystem::path&);
+  const Take copy_in_steps = [](ReviewStore& store, const std::filesystem::path& destination) {
+    return copy_review_database_in_steps(store, destination, 1, {});
+  };
   for (const auto& [name, take] : {std::pair<std::string, Take>{"snapshot", snapshot_review_database},
-                                   std::pair<std::string, Take>{"copy", copy_review_database}}) {
+                                   std::pair<std::string, Take>{"copy", copy_review_database},
+                                   std::pair<std::string, Take>{"copy in steps", copy_in_steps}}) {
     SCOPED_TRACE(name);
     const std::filesystem::path taken = dir_ / (name + "-taken.sqlite3");
     expect_ok(take(store_, taken));
