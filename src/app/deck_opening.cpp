@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/opening_check.h"
+#include "app/read_ahead.h"
 #include "app/status_text.h"
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
@@ -64,10 +65,12 @@ bool deck_may_need_rewrite(const Deck& deck, std::span<const Datum> cards, const
 }
 
 // The keys the database holds, when a card lacks an id: one walk over every key serves both the ids in use
-// and the history to move. None otherwise, as reading them walks every answer key.
+// and the history to move. None otherwise, as reading them walks every answer key. Taken from `ahead` when
+// it read them for the database as it is.
 Result<std::optional<DatumKeySet>, ReviewStoreError> read_stored_keys_for_new_ids(
-    std::span<const Datum> cards, ReviewStore& store) {
+    std::span<const Datum> cards, ReviewStore& store, std::optional<KeysAhead>& ahead) {
   if (every_card_has_an_id(cards)) return std::optional<DatumKeySet>();
+  if (auto taken = ahead ? ahead->take(store) : std::nullopt) return taken;
   auto keys = list_referenced_keys(store);
   if (!keys) return fail(std::move(keys).error());
   return std::optional<DatumKeySet>(std::move(*keys));
@@ -235,11 +238,21 @@ std::optional<CheckAhead> start_check_ahead(const OpeningContext& context, std::
                                    options.calibration_recall_rule, *services.clock);
 }
 
-// Ends the reading ahead when it goes out of scope: declared after the opening's own store, so that the
+// The keys read ahead while the opening waits for the database's quick check, when a card lacks an id.
+std::optional<KeysAhead> start_keys_ahead(const OpeningContext& context, std::span<const Datum> cards) {
+  if (every_card_has_an_id(cards)) return std::nullopt;
+  return std::optional<KeysAhead>(std::in_place, context.review_db_path);
+}
+
+// Ends the readings ahead when it goes out of scope: declared after the opening's own store, so that the
 // store's connection closes last, however the opening ends, and folds the write-ahead log into the file.
 struct StopAheadFirst {
-  std::optional<CheckAhead>& ahead;
-  ~StopAheadFirst() { ahead.reset(); }
+  std::optional<CheckAhead>& check;
+  std::optional<KeysAhead>& keys;
+  ~StopAheadFirst() {
+    check.reset();
+    keys.reset();
+  }
 };
 
 // Steps 4 to 17.
@@ -249,8 +262,9 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
                                                   StartedQuickCheck* started_check) {
   std::vector<Datum> cards = std::move(deck.datums);
   std::optional<CheckAhead> ahead = start_check_ahead(context, cards, options, services, started_check);
+  std::optional<KeysAhead> keys_ahead = start_keys_ahead(context, cards);
   auto store = open_review_store(context.review_db_path, {}, started_check);
-  const StopAheadFirst stop_ahead_first{ahead};
+  const StopAheadFirst stop_ahead_first{ahead, keys_ahead};
   if (!store) return fail(database_error_text(context, store.error()));
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
@@ -272,7 +286,7 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     changed = !header.has_metadata_header;
     header.has_metadata_header = true;
   }
-  auto stored_keys = read_stored_keys_for_new_ids(cards, *store);
+  auto stored_keys = read_stored_keys_for_new_ids(cards, *store, keys_ahead);
   if (!stored_keys) return fail(database_error_text(context, stored_keys.error()));
   auto given = give_cards_ids(cards, header, *stored_keys);
   if (!given) return fail(database_error_text(context, given.error()));

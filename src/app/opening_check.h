@@ -3,16 +3,15 @@
 // of those keys, and the deck's keys without a first-seen time. The opening runs it itself, or takes it from
 // a CheckAhead that read it on a thread of its own while the database's quick check ran.
 //
-// Threads: run_opening_check on the thread of its store. A CheckAhead is made, asked and destroyed by one
-// thread; its reading runs on a thread of its own over a read-only connection of its own.
+// Threads: run_opening_check on the thread of its store; a CheckAhead as a ReadAhead.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 
+#include "app/read_ahead.h"
 #include "common/result.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
@@ -46,36 +45,23 @@ struct OpeningCheckReads {
                                                                CalibrationRecallRule rule, const Clock& clock,
                                                                OpeningCheckReads& reads);
 
-// run_opening_check read ahead over a connection of its own, started before the opening's own connection
-// has waited for the database's quick check.
+// run_opening_check read ahead over a connection of its own (a ReadAhead), started before the opening's own
+// connection has waited for the database's quick check.
 class CheckAhead {
  public:
   // Starts reading the database file at `review_db` against `cards`, which must stay unchanged and alive
-  // until the reading is over (take, cancel or the destructor). Without a file or a thread nothing is read.
+  // until the reading is over (take or the destructor). Without a file or a thread nothing is read.
   CheckAhead(const std::filesystem::path& review_db, std::span<const Datum> cards, CalibrationRecallRule rule,
              const Clock& clock);
-  // Stops the reading and waits for it. Its connection is to close before the opening's own: the last
-  // connection to close folds the write-ahead log into the file, which a read-only one cannot.
-  ~CheckAhead();
-  CheckAhead(const CheckAhead&) = delete;
-  CheckAhead& operator=(const CheckAhead&) = delete;
 
-  // Waits for the reading. Its reads, when the check passed, no connection has committed to the file since
-  // the reading began and `store` (the opening's own connection to it) has changed no row and no schema
-  // since, with the change markers read again from `store`; none otherwise, and the opening then checks
-  // itself.
+  // Waits for the reading. Its reads, when the check passed and they are still what `store` sees
+  // (ReadAhead::take), with the change markers read again from `store`; none otherwise, and the opening then
+  // checks itself.
   std::optional<OpeningCheckReads> take(ReviewStore& store);
 
  private:
-  void read(std::span<const Datum> cards, CalibrationRecallRule rule, const Clock& clock) noexcept;
-  void stop();
-
-  std::optional<ReviewStore> reader_;
-  std::optional<std::int64_t> schema_version_;  // the file's when the reading began
-  std::int64_t data_version_ = 0;               // the reader's "PRAGMA data_version" then
-  bool passed_ = false;
-  OpeningCheckReads reads_;
-  std::thread thread_;
+  OpeningCheckReads reads_;  // before the reading, which fills it from its thread
+  ReadAhead reading_;
 };
 
 }  // namespace brelin

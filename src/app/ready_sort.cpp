@@ -175,7 +175,10 @@ bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_
   return last_review_before(a, b, true);
 }
 
-SideTextKey::SideTextKey(std::string_view text) : head(big_endian_head(text)), text(text) {}
+SideTextKey::SideTextKey(std::string_view text)
+    : head(big_endian_head(text)),
+      next(text.size() > sizeof(head) ? big_endian_head(text.substr(sizeof(head))) : 0),
+      text(text) {}
 
 bool compare_by_prompt_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, false);

@@ -37,22 +37,25 @@ std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::s
                                           const CardSchedule* schedule_b, std::size_t b, bool descending,
                                           std::int64_t now);
 
-// A side text as a sort key, ordered as its bytes: the first eight bytes packed in front settle most
-// comparisons on one integer, without reaching into texts scattered in memory (which made the text orders
-// grow faster than the list once the texts no longer fit the cache).
+// A side text as a sort key, ordered as its bytes: the first sixteen bytes packed in front settle most
+// comparisons on two integers, without reaching into texts scattered in memory (which made the text orders
+// grow faster than the list once the texts no longer fit the cache). Sixteen, as texts that share a word
+// and a number's first digits are common in a deck and tie on eight.
 struct SideTextKey {
   std::uint64_t head = 0;
+  std::uint64_t next = 0;
   std::string_view text;
 
   SideTextKey() = default;
   explicit SideTextKey(std::string_view text);
   friend bool operator==(const SideTextKey& a, const SideTextKey& b) {
-    return a.head == b.head && a.text == b.text;
+    return a.head == b.head && a.next == b.next && a.text == b.text;
   }
   // One pass over the texts where the heads tie, past the bytes the heads already hold.
   friend std::strong_ordering operator<=>(const SideTextKey& a, const SideTextKey& b) {
     if (a.head != b.head) return a.head <=> b.head;
-    constexpr std::size_t kHeld = sizeof(head);
+    if (a.next != b.next) return a.next <=> b.next;
+    constexpr std::size_t kHeld = sizeof(head) + sizeof(next);
     if (a.text.size() >= kHeld && b.text.size() >= kHeld) return a.text.substr(kHeld) <=> b.text.substr(kHeld);
     return a.text <=> b.text;
   }

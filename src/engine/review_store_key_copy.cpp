@@ -120,11 +120,12 @@ Result<FileSettings, ReviewStoreError> read_file_settings(SqliteDb& db) {
 }
 
 // A private file until it is whole: no journal, no sync (the swap syncs it once), every page kept in memory
-// until the end, the sorts of the index builds in memory too. The rows were checked when they were written
-// to the database, so their checks are not run again.
+// until the end. The index builds sort in one block of memory up to the cache's size (a larger sort goes
+// through temporary files), which costs less than temp_store = MEMORY's memory record by record. The rows were
+// checked when they were written to the database, so their checks are not run again.
 constexpr std::string_view kCopyConnectionSettings =
     "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -131072; "
-    "PRAGMA temp_store = MEMORY; PRAGMA ignore_check_constraints = ON;";
+    "PRAGMA ignore_check_constraints = ON;";
 
 // A table's columns, and the positions in its primary key (0 for a column outside it).
 struct TableColumn {

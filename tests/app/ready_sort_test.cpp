@@ -60,6 +60,10 @@ TEST(ReadySort, SideTextKeysOrderAsTheirBytes) {
                                     "a",
                                     std::string_view("a\0", 2),
                                     std::string_view("a\0\0\0\0\0\0\0b", 9),
+                                    std::string_view("a\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0b", 17),
+                                    "the capital of ",
+                                    std::string_view("the capital of \0", 16),
+                                    "the capital of c",
                                     "the capi",
                                     "the capiz",
                                     "\xc3\xa9"

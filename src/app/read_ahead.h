@@ -1,0 +1,65 @@
+// Readings of a review database that an opening makes ahead, on a thread of their own over a read-only
+// connection of their own, while its own connection waits for the file's quick check; and the judgement
+// whether what was read is still what the opening's connection sees.
+//
+// Threads: a reading is made, asked and destroyed by one thread; it reads on a thread of its own.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "engine/review_store.h"
+#include "engine/study_item.h"
+
+namespace brelin {
+
+class ReadAhead {
+ public:
+  // Reads with the reader's connection on the reading's thread; true when the reading passed.
+  using Reading = std::function<bool(ReviewStore& reader)>;
+  // Also run by take with the opening's connection, after it judged that connection unchanged and before it
+  // looks for commits, so that a commit coming after is seen; false refuses the reading.
+  using StoreMarking = std::function<bool(ReviewStore& store)>;
+
+  // Starts `read` on the database file at `review_db`. Without a file or a thread nothing is read; under a
+  // rollback journal nothing is read either, as the reading would hold off the opening's first writes.
+  ReadAhead(const std::filesystem::path& review_db, Reading read);
+  // Stops the reading and waits for it. Its connection is to close before the opening's own: the last
+  // connection to close folds the write-ahead log into the file, which a read-only one cannot.
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Waits for the reading and closes its connection. True when the reading passed, `store` (the opening's
+  // own connection to the file) has changed no row and no schema since it began, `mark` (when given)
+  // succeeded, and no connection has committed to the file since the reading began.
+  bool take(ReviewStore& store, const StoreMarking& mark = nullptr);
+
+ private:
+  void run(const Reading& read) noexcept;
+  void stop();
+
+  std::optional<ReviewStore> reader_;
+  std::optional<std::int64_t> schema_version_;  // the file's when the reading began
+  std::int64_t data_version_ = 0;               // the reader's "PRAGMA data_version" then
+  bool passed_ = false;
+  std::thread thread_;
+};
+
+// The keys the database holds (list_referenced_keys) read ahead, for an opening that gives its cards ids.
+class KeysAhead {
+ public:
+  explicit KeysAhead(const std::filesystem::path& review_db);
+
+  // The keys, when read and still what `store` sees (ReadAhead::take); none otherwise.
+  std::optional<DatumKeySet> take(ReviewStore& store);
+
+ private:
+  DatumKeySet keys_;   // before the reading, which fills it from its thread
+  ReadAhead reading_;
+};
+
+}  // namespace brelin
