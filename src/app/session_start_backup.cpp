@@ -68,7 +68,11 @@ std::optional<std::string> SessionStartBackup::copy_once() noexcept {
       if (!taken) return Err{review_store_error_text(taken.error())};
       return Ok{};
     };
+    // The copy this one replaces is freed after the rename, in steps: a rename that frees a whole copy holds
+    // the disk's journal, and an answer's commit with it, until all of it is freed.
+    const FileHandle replaced = hold_file_for_freeing(review_db_backup_path(review_db_, folder_));
     auto copied = backup_review_database(review_db_, folder_, snapshot, fs_);
+    free_unnamed_file_in_steps(replaced);
     if (!copied) return file_op_error_text(copied.error());
     return std::nullopt;
   } catch (const std::exception& error) {

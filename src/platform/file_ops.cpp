@@ -1,7 +1,10 @@
 #include "platform/file_ops.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -57,6 +60,20 @@ Result<void, IoError> sync_file_at(const std::filesystem::path& path, FileSystem
   auto file = fs.open_for_reading(path);
   if (!file) return fail(std::move(file).error());
   return fs.sync(*file);
+}
+
+FileHandle hold_file_for_freeing(const std::filesystem::path& path) {
+  return FileHandle(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+}
+
+void free_unnamed_file_in_steps(const FileHandle& file) {
+  constexpr off_t kStep = 16 * 1024 * 1024;
+  struct stat status {};
+  if (!file.is_open() || ::fstat(file.fd(), &status) != 0 || status.st_nlink != 0) return;
+  for (off_t size = status.st_size; size > 0;) {
+    size = std::max<off_t>(0, size - kStep);
+    if (::ftruncate(file.fd(), size) != 0 || ::fdatasync(file.fd()) != 0) return;
+  }
 }
 
 const std::string& file_op_error_text(const FileOpError& error) { return error.text; }

@@ -94,6 +94,16 @@ struct FileReplaced {
 [[nodiscard]] Result<void, IoError> sync_file_at(const std::filesystem::path& path,
                                                  FileSystem& fs = system_file_system());
 
+// The file at `path` opened for writing, so that free_unnamed_file_in_steps can free it once a replace has
+// taken its name; an empty handle when it does not exist or cannot be opened so.
+FileHandle hold_file_for_freeing(const std::filesystem::path& path);
+
+// When `file` no longer has a name (a rename has replaced it), gives its space back a few mebibytes at a time
+// with a sync after each step, so that a sync of another file on the same device (a database commit) never
+// waits for a whole large file to be freed at once, as it does when a rename frees it. A file that still has
+// a name, or an empty handle, is left as it is. Only a hint: nothing is reported.
+void free_unnamed_file_in_steps(const FileHandle& file);
+
 // Flushes the closed file `source`, renames it over `target` and syncs the target's folder, so that the
 // replace has reached the disk when it returns; a failed folder sync after the rename is the success's
 // warning (FileReplaced). Both must lie on one file system. On failure the target is unchanged and the

@@ -1,6 +1,7 @@
 #include "platform/file_ops.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +138,28 @@ TEST(ReplaceFileAtomically, FlushedFolderGivesNoWarning) {
   EXPECT_FALSE(replaced->unflushed_folder);
   EXPECT_EQ(fs.count(FsCall::SyncFolder), 1);
   EXPECT_EQ(read_file_bytes(dir / "target"), "new");
+}
+
+// The old file is freed only once a replace has taken its name; one that still has a name keeps every byte.
+TEST(FreeUnnamedFileInSteps, FreesAReplacedFileAndLeavesANamedOneWhole) {
+  const std::string old_bytes(3 * 1024 * 1024, 'o');
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "still named");
+    TempDir dir;
+    write_file_bytes(dir / "copy", old_bytes);
+    write_file_bytes(dir / "new", "new");
+    const FileHandle held = hold_file_for_freeing(dir / "copy");
+    ASSERT_TRUE(held.is_open());
+    if (replaced) ASSERT_OK(replace_file_atomically(dir / "new", dir / "copy"));
+    free_unnamed_file_in_steps(held);
+    struct stat held_status {};
+    ASSERT_EQ(::fstat(held.fd(), &held_status), 0);
+    EXPECT_EQ(static_cast<std::size_t>(held_status.st_size), replaced ? 0u : old_bytes.size());
+    EXPECT_EQ(read_file_bytes(dir / "copy"), replaced ? "new" : old_bytes);
+  }
+  TempDir dir;
+  EXPECT_FALSE(hold_file_for_freeing(dir / "missing").is_open());
+  free_unnamed_file_in_steps(FileHandle());
 }
 
 TEST(WriteFileAtomically, NameTakenByAnotherWriterIsLeftToIt) {
