@@ -1,6 +1,7 @@
 #include "app/session_start_backup.h"
 
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -61,11 +62,16 @@ std::optional<std::string> SessionStartBackup::copy_once() noexcept {
   try {
     // Copied page for page and synced after each step: the disk's write cache takes whatever is written,
     // and the next sync of any file there (an answer's commit) waits until all of it is stored, so a copy
-    // synced only at its end holds one answer behind the whole copy.
+    // synced only at its end holds one answer behind the whole copy. The system reports a write it lost
+    // to one sync only, so a step's failed sync fails the copy: the sync before the replace would pass.
     auto snapshot = [this](const std::filesystem::path& destination) -> Result<void, std::string> {
-      auto taken = copy_review_database_in_steps(*reader_, destination, kCopyPagesPerStep,
-                                                 [&] { (void)sync_file_at(destination, fs_); });
+      std::optional<IoError> unsynced;
+      auto taken = copy_review_database_in_steps(*reader_, destination, kCopyPagesPerStep, [&] {
+        if (unsynced) return;
+        if (auto synced = sync_file_at(destination, fs_); !synced) unsynced = std::move(synced).error();
+      });
       if (!taken) return Err{review_store_error_text(taken.error())};
+      if (unsynced) return Err{std::move(unsynced->text)};
       return Ok{};
     };
     // The copy this one replaces is freed after the rename, in steps: a rename that frees a whole copy holds

@@ -300,19 +300,35 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
 }
 
 // An opening that fails after its own connection opened leaves no write-ahead log beside the file: the
-// reading ahead has closed by the time the opening's connection closes last and folds the log in.
+// reading ahead (the check beside a started quick check, or the keys of a deck without ids, with or without
+// one) has closed by the time the opening's connection closes last and folds the log in.
 TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhole) {
-  write_deck("Q1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n");
-  arrange_database(
-      "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
-      "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
+  const struct {
+    const char* reading;
+    const char* deck;
+    bool started_check;
+  } cases[] = {
+      {"the check", "Q1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n", true},
+      {"the keys beside a started check", "Q1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n", true},
+      {"the keys alone", "Q1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n", false},
+  };
   write_file_in_new_folders(backup_dir(), "a file where the folder should be");
-  {
-    StartedQuickCheck check(db_path());
-    ASSERT_FALSE(open_deck(deck_path(), db_path(), Language::English, {}, services_, &check));
-  }
-  for (const char* side : {"-wal", "-shm"}) {
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
+  for (const auto& [reading, deck, started_check] : cases) {
+    SCOPED_TRACE(reading);
+    write_deck(deck);
+    std::filesystem::remove(db_path());
+    arrange_database(
+        "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
+        "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
+    {
+      std::optional<StartedQuickCheck> check;
+      if (started_check) check.emplace(db_path());
+      ASSERT_FALSE(
+          open_deck(deck_path(), db_path(), Language::English, {}, services_, check ? &*check : nullptr));
+    }
+    for (const char* side : {"-wal", "-shm"}) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
+    }
   }
 }
 

@@ -61,5 +61,14 @@ TEST_F(KeysAheadTest, KeysReadBeforeAWriteAreNotTakenAsCurrent) {
   }
 }
 
+// Under a rollback journal a reading holds off every write for as long as it reads, the opening's first ones
+// too: nothing is read ahead, even of a file no connection changes.
+TEST_F(KeysAheadTest, NothingIsReadAheadOfAFileUnderARollbackJournal) {
+  RawDb(db_path()).exec("PRAGMA journal_mode = DELETE");
+  KeysAhead ahead(db_path());
+  auto unchanging = expect_ok(open_review_store_for_reading(db_path()));
+  EXPECT_FALSE(ahead.take(unchanging));
+}
+
 }  // namespace
 }  // namespace brelin::test

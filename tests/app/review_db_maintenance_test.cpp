@@ -162,6 +162,28 @@ TEST_F(ReviewDbMaintenanceTest, AStartWhileTheCopyRunsCopiesOnceMoreAfterIt) {
             1);
 }
 
+// A sync that fails between the copy's steps fails the copy: the system reports a lost write once, so the
+// sync before the replace would not hear of it again.
+TEST_F(ReviewDbMaintenanceTest, ASyncFailingBetweenTheCopysStepsFailsTheCopy) {
+  FailingFileSystem fs;
+  services_.fs = &fs;
+  AppState state = opened_deck(kTwoCards);
+  RawDb(db_path()).exec(
+      "CREATE TABLE filler(x BLOB);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+      "INSERT INTO filler SELECT zeroblob(4000) FROM n");  // more pages than one step copies
+  fs.fail_at(FsCall::Sync, fs.count(FsCall::Sync) + 1, IoError{IoErrorKind::Other, "Input/output error"});
+  ASSERT_EQ(back_up_review_database_on_session_start(state, "Started.", {}), std::nullopt);
+  finish_session_start_backup(state);
+  ASSERT_TRUE(state.pending_warning);
+  EXPECT_EQ(*state.pending_warning,
+            "Warning: could not back up review database " + db_path().native() + " to " +
+                backup_dir().native() +
+                ": Input/output error\n\nReview can continue, but the retained database backup was not "
+                "refreshed.");
+  EXPECT_EQ(folder_listing(backup_dir()), std::vector<std::string>{});
+}
+
 TEST_F(ReviewDbMaintenanceTest, ScrubAndReclaimAreRefusedDuringASessionAndBeforeNineteenSeventy) {
   AppState state = opened_deck(kTwoCards);
   answer(state, "card:9");

@@ -1,8 +1,10 @@
 // Snapshots, the scrub of dormant rows, compaction, and the key listings and renames.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "engine/review_store_card_states.h"
@@ -246,18 +248,66 @@ TEST_F(MaintenanceTest, CopyInStepsIsTheDatabaseAsItBeganThoughAnotherConnection
   const std::int64_t most_steps = pages / 20;
   int steps = 0;
   expect_ok(copy_review_database_in_steps(reader, target, 20, [&] {
-    if (++steps <= most_steps) answer("card:2");
+    if (++steps > most_steps) return;
+    answer("card:2");
+    // The database grows past the pages being copied, and its log is folded into the file meanwhile.
+    raw_.exec("INSERT INTO filler SELECT randomblob(3000) FROM filler LIMIT 10; PRAGMA wal_checkpoint");
   }));
   EXPECT_GE(steps, 2);
   EXPECT_LE(steps, most_steps);
   EXPECT_EQ(journal_mark(target), "\x01\x01");
-  EXPECT_FALSE(std::filesystem::exists(target.string() + "-wal"));
   test::RawDb copy(target);
+  EXPECT_EQ(copy.column("PRAGMA integrity_check"), Keys{"ok"});
+  EXPECT_EQ(copy.count("PRAGMA page_count"), pages);
   EXPECT_EQ(copy.column("SELECT datum_key FROM review_events"), Keys{"card:1"});
   EXPECT_EQ(copy.count("SELECT COUNT(*) FROM filler"), 200);
+  for (const char* beside : {"-wal", "-shm", "-journal"}) {
+    EXPECT_FALSE(std::filesystem::exists(target.string() + beside)) << beside;
+  }
   EXPECT_EQ(raw_.count("SELECT COUNT(*) FROM review_events WHERE datum_key = 'card:2'"), steps);
   // The read ended with the copy, so the reader sees the answers now.
   EXPECT_EQ(expect_ok(load_review_history(reader, "card:2")).size(), static_cast<std::size_t>(steps));
+}
+
+// Writes past `bytes` fail while it lives, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &own_);
+    rlimit limited = own_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &own_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit own_{};
+  void (*signal_)(int);
+};
+
+// A copy that fails after its first step still ends its read: the reader sees later answers and copies again.
+TEST_F(MaintenanceTest, CopyInStepsThatFailsEndsItsRead) {
+  raw_.exec(
+      "CREATE TABLE filler(x BLOB);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+      "INSERT INTO filler SELECT randomblob(3000) FROM n");
+  ReviewStore reader = expect_ok(open_review_store_for_reading(db_path()));
+  std::optional<FileSizeLimit> limit;
+  const auto failed = copy_review_database_in_steps(reader, dir_ / "failed.sqlite3", 20, [&] {
+    if (!limit) limit.emplace(64 * 1024);
+  });
+  limit.reset();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(text_of(failed.error()), "review database error: disk I/O error");
+  answer("card:2");
+  const auto target = dir_ / "copy.sqlite3";
+  expect_ok(copy_review_database_in_steps(reader, target, 20, {}));
+  EXPECT_EQ(test::RawDb(target).column("SELECT datum_key FROM review_events"), Keys{"card:2"});
 }
 
 TEST_F(MaintenanceTest, SnapshotAndCopyRefusePathsSqliteCannotTakeAndExistingFiles) {
