@@ -38,6 +38,8 @@ void BM_FirstLearningDashboardAfterOpening(benchmark::State& state) {
     state.PauseTiming();
     {
       AppState app = bench::large_deck_with_ids().open();
+      // The window shows the card list with its filter counts before its menu can be opened.
+      if (!compute_ready_list(app, true)) state.SkipWithError("the card list could not be read");
       state.ResumeTiming();
       auto sections = gather_learning_dashboard(app);
       if (!sections) state.SkipWithError(sections.error().c_str());
