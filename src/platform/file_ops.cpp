@@ -63,7 +63,11 @@ Result<void, IoError> sync_file_at(const std::filesystem::path& path, FileSystem
 }
 
 FileHandle hold_file_for_freeing(const std::filesystem::path& path) {
-  return FileHandle(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+  // Not blocking: a pipe put in the copy's place would otherwise hold the copy until it had a reader.
+  FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat status {};
+  if (!file.is_open() || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) return FileHandle();
+  return file;
 }
 
 void free_unnamed_file_in_steps(const FileHandle& file) {

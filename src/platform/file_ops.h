@@ -95,7 +95,7 @@ struct FileReplaced {
                                                  FileSystem& fs = system_file_system());
 
 // The file at `path` opened for writing, so that free_unnamed_file_in_steps can free it once a replace has
-// taken its name; an empty handle when it does not exist or cannot be opened so.
+// taken its name; an empty handle when it does not exist, is no regular file or cannot be opened so.
 FileHandle hold_file_for_freeing(const std::filesystem::path& path);
 
 // When `file` no longer has a name (a rename has replaced it), gives its space back a few mebibytes at a time

@@ -160,6 +160,9 @@ TEST(FreeUnnamedFileInSteps, FreesAReplacedFileAndLeavesANamedOneWhole) {
   TempDir dir;
   EXPECT_FALSE(hold_file_for_freeing(dir / "missing").is_open());
   free_unnamed_file_in_steps(FileHandle());
+  // A pipe in the copy's place has no reader: opening it for writing must not wait for one.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  EXPECT_FALSE(hold_file_for_freeing(dir / "pipe").is_open());
 }
 
 TEST(WriteFileAtomically, NameTakenByAnotherWriterIsLeftToIt) {
