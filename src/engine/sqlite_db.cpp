@@ -213,7 +213,8 @@ std::int64_t SqliteDb::changes() const { return sqlite3_changes64(db_); }
 bool SqliteDb::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
 SqliteValue<std::int64_t> SqliteDb::pragma_value(const char* sql) {
-  auto statement = prepare(sql);
+  // Kept prepared: every answer reads the change markers a few times.
+  auto statement = prepare_cached(sql);
   if (!statement) return fail(std::move(statement).error());
   auto row = statement->step();
   if (!row) return fail(std::move(row).error());
