@@ -64,27 +64,34 @@ using key_tables::kLegacyExclusions;
 using key_tables::run_counting_changes;
 using review_rows::run_statement;
 
-Result<void, ReviewStoreError> fill_rename_candidates(ReviewStore& store,
-                                                      std::span<const DatumKeyRename> candidates) {
-  if (auto created =
-          store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_datum_key_renames "
-                             "(position INTEGER PRIMARY KEY, old_key TEXT NOT NULL, new_key TEXT NOT NULL);"
-                             "DELETE FROM temp.brelin_datum_key_renames;");
-      !created) {
-    return created;
-  }
-  auto insert = store.db().prepare(
-      "INSERT INTO temp.brelin_datum_key_renames (position, old_key, new_key) VALUES (?1, ?2, ?3)");
-  if (!insert) return fail(std::move(insert).error());
-  for (std::size_t position = 0; position < candidates.size(); ++position) {
-    const DatumKeyRename& candidate = candidates[position];
-    if (auto done = review_rows::rerun_statement(*insert, position, std::string_view(candidate.old_key),
-                                                 std::string_view(candidate.new_key));
-        !done) {
-      return done;
-    }
+// Creates and empties a temporary table of renames with `create_and_clear`, then has `bind_and_run` run the
+// prepared `insert` for each of `renames` with its position.
+template <class BindAndRun>
+Result<void, ReviewStoreError> fill_renames_table(ReviewStore& store, const std::string& create_and_clear,
+                                                  std::string_view insert,
+                                                  std::span<const DatumKeyRename> renames,
+                                                  BindAndRun bind_and_run) {
+  if (auto created = store.db().execute(create_and_clear); !created) return created;
+  auto statement = store.db().prepare(insert);
+  if (!statement) return fail(std::move(statement).error());
+  for (std::size_t position = 0; position < renames.size(); ++position) {
+    if (auto done = bind_and_run(*statement, position, renames[position]); !done) return done;
   }
   return Ok{};
+}
+
+Result<void, ReviewStoreError> fill_rename_candidates(ReviewStore& store,
+                                                      std::span<const DatumKeyRename> candidates) {
+  return fill_renames_table(
+      store,
+      "CREATE TEMP TABLE IF NOT EXISTS brelin_datum_key_renames "
+      "(position INTEGER PRIMARY KEY, old_key TEXT NOT NULL, new_key TEXT NOT NULL);"
+      "DELETE FROM temp.brelin_datum_key_renames;",
+      "INSERT INTO temp.brelin_datum_key_renames (position, old_key, new_key) VALUES (?1, ?2, ?3)", candidates,
+      [](SqliteStatement& insert, std::size_t position, const DatumKeyRename& candidate) {
+        return review_rows::rerun_statement(insert, position, std::string_view(candidate.old_key),
+                                            std::string_view(candidate.new_key));
+      });
 }
 
 // SQL that is true when one of `tables` holds the key in column `column` of the candidate row `r`.
@@ -148,23 +155,16 @@ std::string move_rows_statement(std::string_view table, bool large_move) {
 Result<void, ReviewStoreError> fill_applied_renames(ReviewStore& store,
                                                     std::span<const DatumKeyRename> applied) {
   // Keyed by the old key alone (no rowid), so each row's join is one look-up that yields the new key.
-  if (auto created = store.db().execute("CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
-                                        "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL) WITHOUT ROWID;"
-                                        "DELETE FROM temp.brelin_applied_key_renames;");
-      !created) {
-    return created;
-  }
-  auto insert = store.db().prepare(
-      "INSERT OR IGNORE INTO temp.brelin_applied_key_renames (old_key, new_key) VALUES (?1, ?2)");
-  if (!insert) return fail(std::move(insert).error());
-  for (const DatumKeyRename& rename : applied) {
-    if (auto done = review_rows::rerun_statement(*insert, std::string_view(rename.old_key),
-                                                 std::string_view(rename.new_key));
-        !done) {
-      return done;
-    }
-  }
-  return Ok{};
+  return fill_renames_table(
+      store,
+      "CREATE TEMP TABLE IF NOT EXISTS brelin_applied_key_renames "
+      "(old_key TEXT PRIMARY KEY, new_key TEXT NOT NULL) WITHOUT ROWID;"
+      "DELETE FROM temp.brelin_applied_key_renames;",
+      "INSERT OR IGNORE INTO temp.brelin_applied_key_renames (old_key, new_key) VALUES (?1, ?2)", applied,
+      [](SqliteStatement& insert, std::size_t, const DatumKeyRename& rename) {
+        return review_rows::rerun_statement(insert, std::string_view(rename.old_key),
+                                            std::string_view(rename.new_key));
+      });
 }
 
 // Moves every table's rows of the applied old keys in one statement per table, where they lie. The first
