@@ -50,6 +50,12 @@ const std::string& schedule_upsert_sql() {
   return sql;
 }
 
+const std::string& card_schedule_sql() {
+  static const std::string sql =
+      "SELECT " + std::string(kScheduleColumns) + " FROM card_schedules WHERE datum_key = ?1";
+  return sql;
+}
+
 const std::string& review_history_sql() {
   static const std::string sql = "SELECT " + std::string(review_rows::kReviewEventColumns) +
                                  " FROM review_events WHERE datum_key = ?1 "
@@ -185,8 +191,8 @@ Result<CardSchedulesByKey, ReviewStoreError> load_card_schedules(ReviewStore& st
 
 Result<std::optional<CardSchedule>, ReviewStoreError> load_card_schedule(ReviewStore& store,
                                                                          std::string_view datum_key) {
-  auto statement = store.db().prepare("SELECT " + std::string(kScheduleColumns) +
-                                      " FROM card_schedules WHERE datum_key = ?1");
+  // Kept prepared: every answer reads its card's row back.
+  auto statement = store.db().prepare_cached(card_schedule_sql());
   if (!statement) return fail(std::move(statement).error());
   if (auto bound = statement->bind(1, datum_key); !bound) return fail(std::move(bound).error());
   auto row = statement->step();
