@@ -17,6 +17,14 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
+// The trusted markers of the answers and of the schedules, from one reading of the pragmas.
+ReviewReadCache::MarkersBeforeAnswer trusted_answer_markers(ReviewStore& store) {
+  if (store.db().in_transaction()) return {};
+  auto markers = store.db().table_change_markers("review_events", "card_schedules");
+  if (!markers) return {};
+  return {markers->first, markers->second};
+}
+
 // A fold's keys whose answers were not stored in time order, folded again from their histories.
 Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
   std::vector<AnswerMark> marks;
@@ -164,15 +172,16 @@ void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
 }
 
 ReviewReadCache::MarkersBeforeAnswer ReviewReadCache::markers_before_answer(ReviewStore& store) {
-  return {trusted_change_marker(store, "review_events"), trusted_change_marker(store, "card_schedules")};
+  return trusted_answer_markers(store);
 }
 
 void ReviewReadCache::note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
                                   const MarkersBeforeAnswer& before, std::optional<std::size_t> position) {
-  const MarkerStep answers{before.answers, trusted_change_marker(store, "review_events")};
+  const MarkersBeforeAnswer after = trusted_answer_markers(store);
+  const MarkerStep answers{before.answers, after.answers};
   note_answer_fold(key, answer, answers);
   note_answer_stats(store, key, answers);
-  note_schedule(store, key, position, {before.schedules, trusted_change_marker(store, "card_schedules")});
+  note_schedule(store, key, position, {before.schedules, after.schedules});
 }
 
 void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& answer,

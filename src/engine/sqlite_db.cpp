@@ -222,18 +222,36 @@ SqliteValue<std::int64_t> SqliteDb::pragma_value(const char* sql) {
   return statement->column_int64(0);
 }
 
-SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_view table) {
+SqliteValue<SqliteTableChangeMarker> SqliteDb::read_change_versions() {
   auto data_version = pragma_value("PRAGMA data_version");
   if (!data_version) return fail(std::move(data_version).error());
   auto schema_version = pragma_value("PRAGMA schema_version");
   if (!schema_version) return fail(std::move(schema_version).error());
+  return SqliteTableChangeMarker{0, 0, *data_version, *schema_version};
+}
+
+SqliteTableChangeMarker SqliteDb::with_table_rows(SqliteTableChangeMarker versions,
+                                                  std::string_view table) const {
   const auto found = reported_->rows_by_table.find(table_name_key(table));
-  const std::int64_t table_rows = found == reported_->rows_by_table.end() ? 0 : found->second;
+  versions.table_changed_rows = found == reported_->rows_by_table.end() ? 0 : found->second;
   // Rows of a statement that failed half-way were reported but not counted, so the unreported figure can
   // also fall; it then still differs from the last reading unless an unreported change of the same size
   // came in between.
-  return SqliteTableChangeMarker{table_rows, sqlite3_total_changes64(db_) - reported_->rows, *data_version,
-                                 *schema_version};
+  versions.unreported_changed_rows = sqlite3_total_changes64(db_) - reported_->rows;
+  return versions;
+}
+
+SqliteValue<SqliteTableChangeMarker> SqliteDb::table_change_marker(std::string_view table) {
+  auto versions = read_change_versions();
+  if (!versions) return fail(std::move(versions).error());
+  return with_table_rows(*versions, table);
+}
+
+SqliteValue<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> SqliteDb::table_change_markers(
+    std::string_view first, std::string_view second) {
+  auto versions = read_change_versions();
+  if (!versions) return fail(std::move(versions).error());
+  return std::pair{with_table_rows(*versions, first), with_table_rows(*versions, second)};
 }
 
 SqliteValue<SqliteTableChangeMarker> SqliteDb::database_change_marker() {

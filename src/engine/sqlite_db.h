@@ -18,6 +18,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "common/result.h"
 #include "engine/review_store_error.h"
@@ -103,6 +104,9 @@ class SqliteDb {
   // not see a later rollback, so only a reading taken outside one is to be trusted.
   // Errors: Sqlite when a pragma fails.
   [[nodiscard]] SqliteValue<SqliteTableChangeMarker> table_change_marker(std::string_view table);
+  // The change markers of two tables from one reading of the pragmas, as table_change_marker gives each.
+  [[nodiscard]] SqliteValue<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> table_change_markers(
+      std::string_view first, std::string_view second);
 
   // The same for the whole database: `table_changed_rows` counts every row this connection changed.
   [[nodiscard]] SqliteValue<SqliteTableChangeMarker> database_change_marker();
@@ -138,6 +142,10 @@ class SqliteDb {
                                                             const std::string& vfs);
   [[nodiscard]] SqliteResult harden();
   [[nodiscard]] SqliteValue<std::int64_t> pragma_value(const char* sql);
+  // "PRAGMA data_version" and "PRAGMA schema_version", in a marker whose row counts are still to be filled.
+  [[nodiscard]] SqliteValue<SqliteTableChangeMarker> read_change_versions();
+  // `versions` with the row counts of `table` filled in.
+  SqliteTableChangeMarker with_table_rows(SqliteTableChangeMarker versions, std::string_view table) const;
 
   sqlite3* db_ = nullptr;
   // Kept apart, so that the hook's pointer stays valid when the connection object moves.

@@ -100,6 +100,9 @@ TEST(SqliteTableChangeMarker, MovesWithEveryChangeOfItsTableOnly) {
     EXPECT_EQ(marker_of_t(), before) << "reads and another table's writes";
     change();
     EXPECT_NE(marker_of_t(), before);
+    const auto [t_now, other_now] = expect_ok(db.table_change_markers("t", "other"));
+    EXPECT_EQ(t_now, marker_of_t()) << "both tables' markers from one reading";
+    EXPECT_EQ(other_now, expect_ok(db.table_change_marker("other")));
   }
 
   ASSERT_TRUE(db.execute("CREATE TABLE Review_Events (v)"));
