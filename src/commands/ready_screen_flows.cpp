@@ -6,9 +6,14 @@
 
 #include "app/ready_screen_updates.h"
 #include "app/review_audio.h"
+#include "engine/review_store_maintenance.h"
 
 namespace brelin {
 namespace {
+
+// The minute's copy of the review database's log into its file, so that no answer pays for SQLite's own
+// copy at the log's limit. A failed copy leaves the log whole, and SQLite copies it at that limit as before.
+void checkpoint_log(AppState& state) { (void)checkpoint_review_log(state.review_store); }
 
 // The automatic playback of the side the pass shows now, which follows every move to another card or side;
 // a playback failure takes the status line's place.
@@ -86,10 +91,13 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
 }
 
 void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks) {
+  bool in_pass = false;
   {
     auto state = cell->borrow();
-    if (state->session || state->review_store_is_placeholder) return;
+    if (state->review_store_is_placeholder) return;
+    in_pass = static_cast<bool>(state->session);
   }
+  if (in_pass) return checkpoint_log(*cell->borrow_mut());
   const bool tray_visible = hooks.tray_icon_visible && hooks.tray_icon_visible();
   const bool frame_visible = screen.main_frame_visible();
   std::optional<ReadyRecount> recount;
@@ -101,6 +109,8 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
     if (!state->ready_tick_memo) state->ready_tick_memo = std::make_shared<std::optional<ReadyTickMemo>>();
     recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, *state->ready_tick_memo));
     play_shown_side(*state, recount->audio, recount->model);
+    // Under the recount's own borrow, so that the next tick still finds the state unchanged.
+    checkpoint_log(*state);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);
   screen.draw_ready_screen(recount->model);

@@ -53,8 +53,9 @@ struct ReadyRefreshHooks {
 // Whether a rise of the due count may sound now under `policy`.
 bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool tray_icon_visible);
 
-// One timer step: nothing during a pass or while a placeholder review store stands in; otherwise the recount
-// (the tone before the screen is drawn), then the screen as after a change without moving the focus. A queue
+// One timer step: nothing while a placeholder review store stands in, and during a pass only the copy of the
+// review database's log into its file (checkpoint_review_log); otherwise the recount (the tone before the
+// screen is drawn) and that copy, then the screen as after a change without moving the focus. A queue
 // that cannot be built leaves the baseline and sounds nothing, and the screen is drawn all the same.
 // The state's `ready_tick_memo` records the last recount, which the next tick reuses while nothing changed.
 void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks);

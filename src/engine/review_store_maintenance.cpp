@@ -284,6 +284,11 @@ Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store)
   return Ok{};
 }
 
+Result<void, ReviewStoreError> checkpoint_review_log(ReviewStore& store) {
+  if (store.db().in_transaction()) return Ok{};
+  return store.db().execute("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
 Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(ReviewStore& store) {
   auto tables = existing_key_tables(store);
   if (!tables) return fail(std::move(tables).error());

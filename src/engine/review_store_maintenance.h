@@ -76,6 +76,12 @@ std::uint64_t total_scrubbed_rows(const ScrubCounts& counts);
 // "VACUUM": freed pages leave the file.
 [[nodiscard]] Result<void, ReviewStoreError> reclaim_review_database_space(ReviewStore& store);
 
+// Copies what the write-ahead log holds into the database file, as far as no reader still needs it, without
+// waiting for any reader or writer. Run now and then outside the answers, so that none of them pays for
+// SQLite's own copy when the log has grown; nothing happens inside a transaction or without a log.
+// Errors: Sqlite when the copy fails (the log then stays as it was).
+[[nodiscard]] Result<void, ReviewStoreError> checkpoint_review_log(ReviewStore& store);
+
 // The card ids ("card:" and a decimal number, "+" allowed) that any key-bearing table names, ascending and
 // distinct, reverse keys ("card:{id}:reverse") included. Content keys are passed over.
 [[nodiscard]] Result<std::vector<std::uint64_t>, ReviewStoreError> collect_referenced_card_ids(

@@ -224,6 +224,28 @@ TEST_F(MaintenanceTest, CopyHoldsTheStoresRowsAlsoThoseStillInTheLog) {
   }
 }
 
+// ---- Log checkpoint ----
+
+// The answers in the log reach the database file itself: a copy of the file alone holds them. Inside a
+// transaction nothing is copied and nothing fails.
+TEST_F(MaintenanceTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransaction) {
+  const auto answers_in_file_alone = [&] {
+    const auto alone = dir_ / "alone.sqlite3";
+    std::filesystem::copy_file(db_path(), alone, std::filesystem::copy_options::overwrite_existing);
+    return test::RawDb(alone).count("SELECT count(*) FROM review_events");
+  };
+  answer("card:1");
+  answer("card:2");
+  ASSERT_EQ(answers_in_file_alone(), 0) << "the answers wait in the log";
+  {
+    auto transaction = expect_ok(WriteTransaction::begin(store_.db()));
+    expect_ok(checkpoint_review_log(store_));
+  }
+  EXPECT_EQ(answers_in_file_alone(), 0);
+  expect_ok(checkpoint_review_log(store_));
+  EXPECT_EQ(answers_in_file_alone(), 2);
+}
+
 // Bytes 18 and 19 of an SQLite file: 1 and 1 in rollback-journal mode, 2 and 2 in write-ahead-log mode.
 std::string journal_mark(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
