@@ -12,6 +12,7 @@
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "engine/review_store_card_states.h"
+#include "engine/review_store_maintenance.h"
 #include "large_deck_folder.h"
 
 namespace brelin {
@@ -87,6 +88,10 @@ void BM_StartExamAndQuizSessions(benchmark::State& state) {
 }
 BENCHMARK(BM_StartExamAndQuizSessions)->ArgName("quiz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A brisk minute of answers (or commits): the window's minute tick copies the review database's log into its
+// file between them, outside any answer.
+constexpr std::int64_t kAnswersPerTick = 60;
+
 // One answer as the review keys give it: the guess, the grade with its stored event and schedule, then the
 // texts of the card that has become current. The session runs over every card, so it never wraps.
 void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
@@ -94,7 +99,13 @@ void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
   {
     AppState app = opened_deck();
     force_start_session(app);
+    std::int64_t answered = 0;
     for (auto _ : state) {
+      if (++answered % kAnswersPerTick == 0) {
+        state.PauseTiming();
+        bench::must(checkpoint_review_log(app.review_store));
+        state.ResumeTiming();
+      }
       reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
       if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
       benchmark::DoNotOptimize(current_session_card_texts(app));
@@ -151,6 +162,11 @@ void BM_BareDurableCommit(benchmark::State& state) {
     bench::must(store.db().execute("CREATE TABLE IF NOT EXISTS bare_commit (at INTEGER)"));
     std::int64_t at = 0;
     for (auto _ : state) {
+      if (at % kAnswersPerTick == kAnswersPerTick - 1) {
+        state.PauseTiming();
+        bench::must(checkpoint_review_log(store));
+        state.ResumeTiming();
+      }
       auto transaction = bench::must(WriteTransaction::begin(store.db()));
       auto insert = bench::must(store.db().prepare_cached("INSERT INTO bare_commit (at) VALUES (?1)"));
       bench::must(insert.bind(1, ++at));
