@@ -118,8 +118,12 @@ class ReviewReadCache {
     std::optional<SqliteTableChangeMarker> before;
     std::optional<SqliteTableChangeMarker> after;
     // Whether a read kept at `kept` saw the table just before the answer, so that the answer alone moves
-    // it on to `after`.
-    bool follows(const SqliteTableChangeMarker& kept) const { return before && after && kept == *before; }
+    // it on to `after`: no other connection committed and nothing emptied a table in between.
+    bool follows(const SqliteTableChangeMarker& kept) const {
+      return before && after && kept == *before && after->data_version == before->data_version &&
+             after->schema_version == before->schema_version &&
+             after->unreported_changed_rows == before->unreported_changed_rows;
+    }
   };
   void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
   void note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step);

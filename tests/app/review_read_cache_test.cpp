@@ -204,6 +204,38 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
+// An answer another connection stores while this one answers (before its answer or after it, before the
+// markers after it) is no part of this answer's step: the kept reads are read again.
+TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  for (const bool other_first : {true, false}) {
+    SCOPED_TRACE(other_first ? "before the answer" : "after the answer");
+    SetUp();
+    cache_ = ReviewReadCache();
+    (void)cached(items(), kRule);
+    (void)cached_schedules(items());
+    (void)must_load(cache_.load_answer_fold(store(), items(), kRule, kTestNow));
+    ReviewStore other = expect_ok(open_review_store(db_path()));
+    const auto other_answers = [&] {
+      expect_ok(record_review(other, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kTestNow));
+    };
+    const auto before = cache_.markers_before_answer(store());
+    if (other_first) other_answers();
+    const auto event =
+        expect_ok(record_review(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
+    if (!other_first) other_answers();
+    cache_.note_answer(store(), "card:2",
+                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
+    EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
+    EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
+    const auto answers_of_card_1 = [&](ReviewReadCache& cache) {
+      return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))->facts_of("card:1")->answers;
+    };
+    ReviewReadCache fresh;
+    EXPECT_EQ(answers_of_card_1(cache_), answers_of_card_1(fresh));
+  }
+}
+
 TEST_F(ReviewReadCacheTest, AnotherRuleOrOtherItemsAreReadAgain) {
   const auto strict = cached(items(), CalibrationRecallRule::Strict);
   const auto lenient = cached(items(), CalibrationRecallRule::Lenient);
