@@ -242,6 +242,10 @@ TEST_F(MaintenanceTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransactio
     expect_ok(checkpoint_review_log(store_));
   }
   EXPECT_EQ(answers_in_file_alone(), 0);
+  // An answer's reads through statements kept prepared (a card's one row, the change markers) hold no read
+  // open that would stop the copy.
+  ASSERT_TRUE(expect_ok(load_card_schedule(store_, "card:1")));
+  expect_ok(store_.db().table_change_markers("review_events", "card_schedules"));
   expect_ok(checkpoint_review_log(store_));
   EXPECT_EQ(answers_in_file_alone(), 2);
 }
