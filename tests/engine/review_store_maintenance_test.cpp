@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 
@@ -228,12 +229,17 @@ TEST_F(MaintenanceTest, CopyHoldsTheStoresRowsAlsoThoseStillInTheLog) {
 
 // The answers in the log reach the database file itself: a copy of the file alone holds them. Inside a
 // transaction nothing is copied and nothing fails.
-TEST_F(MaintenanceTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransaction) {
-  const auto answers_in_file_alone = [&] {
+class CheckpointTest : public MaintenanceTest {
+ protected:
+  // The answers a copy of the database file alone holds, without its log.
+  std::int64_t answers_in_file_alone() {
     const auto alone = dir_ / "alone.sqlite3";
     std::filesystem::copy_file(db_path(), alone, std::filesystem::copy_options::overwrite_existing);
     return test::RawDb(alone).count("SELECT count(*) FROM review_events");
-  };
+  }
+};
+
+TEST_F(CheckpointTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransaction) {
   answer("card:1");
   answer("card:2");
   ASSERT_EQ(answers_in_file_alone(), 0) << "the answers wait in the log";
@@ -248,6 +254,32 @@ TEST_F(MaintenanceTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransactio
   expect_ok(store_.db().table_change_markers("review_events", "card_schedules"));
   expect_ok(checkpoint_review_log(store_));
   EXPECT_EQ(answers_in_file_alone(), 2);
+}
+
+// Another connection reading (as a session start's copy does) or writing neither holds the copy up nor makes
+// it fail; the next copy after it let go takes in the rest of the log.
+TEST_F(CheckpointTest, CheckpointNeitherWaitsForNorFailsBesideAnotherConnection) {
+  struct Case {
+    const char* other_holds;
+    bool from_before_the_last_answer;
+  };
+  for (const Case& c : {Case{"BEGIN; SELECT count(*) FROM review_events", true},
+                        Case{"BEGIN IMMEDIATE; DELETE FROM review_events", false}}) {
+    SCOPED_TRACE(c.other_holds);
+    expect_ok(store_.db().execute("DELETE FROM review_events"));
+    answer("card:1");
+    {
+      test::RawDb other(db_path());
+      if (c.from_before_the_last_answer) other.exec(c.other_holds);
+      answer("card:2");
+      if (!c.from_before_the_last_answer) other.exec(c.other_holds);
+      const auto started = std::chrono::steady_clock::now();
+      expect_ok(checkpoint_review_log(store_));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+    expect_ok(checkpoint_review_log(store_));
+    EXPECT_EQ(answers_in_file_alone(), 2);
+  }
 }
 
 // Bytes 18 and 19 of an SQLite file: 1 and 1 in rollback-journal mode, 2 and 2 in write-ahead-log mode.
