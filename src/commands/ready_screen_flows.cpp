@@ -97,6 +97,7 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
     if (state->review_store_is_placeholder) return;
     in_pass = static_cast<bool>(state->session);
   }
+  // Timers also fire inside modal loops, but no borrow is held while one runs, so this one is free to take.
   if (in_pass) return checkpoint_log(*cell->borrow_mut());
   const bool tray_visible = hooks.tray_icon_visible && hooks.tray_icon_visible();
   const bool frame_visible = screen.main_frame_visible();
