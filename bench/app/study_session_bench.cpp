@@ -92,6 +92,14 @@ BENCHMARK(BM_StartExamAndQuizSessions)->ArgName("quiz")->Arg(0)->Arg(1)->Unit(be
 // file between them, outside any answer.
 constexpr std::int64_t kAnswersPerTick = 60;
 
+// The minute tick's copy before the `done`-th answer (or commit) when a minute is over, untimed.
+void tick_between_answers(benchmark::State& state, ReviewStore& store, std::int64_t done) {
+  if (done % kAnswersPerTick != 0) return;
+  state.PauseTiming();
+  bench::must(checkpoint_review_log(store));
+  state.ResumeTiming();
+}
+
 // One answer as the review keys give it: the guess, the grade with its stored event and schedule, then the
 // texts of the card that has become current. The session runs over every card, so it never wraps.
 void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
@@ -101,11 +109,7 @@ void BM_RecordFeedbackAndNextCard(benchmark::State& state) {
     force_start_session(app);
     std::int64_t answered = 0;
     for (auto _ : state) {
-      if (++answered % kAnswersPerTick == 0) {
-        state.PauseTiming();
-        bench::must(checkpoint_review_log(app.review_store));
-        state.ResumeTiming();
-      }
+      tick_between_answers(state, app.review_store, ++answered);
       reveal_response_with_guess(app, PromptGuess::ProbablyKnow);
       if (record_feedback(app, RecallFeedback::Good)) state.SkipWithError("the session came to its end");
       benchmark::DoNotOptimize(current_session_card_texts(app));
@@ -162,11 +166,7 @@ void BM_BareDurableCommit(benchmark::State& state) {
     bench::must(store.db().execute("CREATE TABLE IF NOT EXISTS bare_commit (at INTEGER)"));
     std::int64_t at = 0;
     for (auto _ : state) {
-      if (at % kAnswersPerTick == kAnswersPerTick - 1) {
-        state.PauseTiming();
-        bench::must(checkpoint_review_log(store));
-        state.ResumeTiming();
-      }
+      tick_between_answers(state, store, at + 1);
       auto transaction = bench::must(WriteTransaction::begin(store.db()));
       auto insert = bench::must(store.db().prepare_cached("INSERT INTO bare_commit (at) VALUES (?1)"));
       bench::must(insert.bind(1, ++at));

@@ -130,11 +130,7 @@ TEST_F(ReadyTickTest, TickDuringAPassOrWithABrokenQueueKeepsTheBaseline) {
 TEST_F(ReadyTickTest, TickCopiesTheLogIntoTheDatabaseFileAlsoDuringAPass) {
   open_cell(2);
   ASSERT_FALSE(cell_->borrow()->review_store.write_ahead_log_unavailable());
-  const auto answers_in_file_alone = [&] {
-    const auto alone = dir_ / "alone.sqlite3";
-    std::filesystem::copy_file(db_path(), alone, std::filesystem::copy_options::overwrite_existing);
-    return RawDb(alone).count("SELECT count(*) FROM review_events");
-  };
+  const auto answers_in_file = [&] { return answers_in_file_alone(db_path(), dir_.path()); };
   const auto answer_one = [&] {
     auto state = cell_->borrow_mut();
     reveal_response_with_guess(*state, PromptGuess::ProbablyKnow);
@@ -142,14 +138,14 @@ TEST_F(ReadyTickTest, TickCopiesTheLogIntoTheDatabaseFileAlsoDuringAPass) {
   };
   force_start_session(*cell_->borrow_mut());
   answer_one();
-  ASSERT_EQ(answers_in_file_alone(), 0) << "the answer waits in the log";
+  ASSERT_EQ(answers_in_file(), 0) << "the answer waits in the log";
   ready_refresh_tick(cell_, screen_, recording_hooks());
-  EXPECT_EQ(answers_in_file_alone(), 1);
+  EXPECT_EQ(answers_in_file(), 1);
 
   answer_one();
   cell_->borrow_mut()->session.reset();
   ready_refresh_tick(cell_, screen_, recording_hooks());
-  EXPECT_EQ(answers_in_file_alone(), 2);
+  EXPECT_EQ(answers_in_file(), 2);
 }
 
 // The tick's last recount shares the kept schedules; a pass start lets it go, so the pass's first answer

@@ -47,6 +47,12 @@ std::string RawDb::definition(const std::string& name) {
   return values.empty() ? std::string() : values.front();
 }
 
+std::int64_t answers_in_file_alone(const std::filesystem::path& db, const std::filesystem::path& scratch_dir) {
+  const auto alone = scratch_dir / "alone.sqlite3";
+  std::filesystem::copy_file(db, alone, std::filesystem::copy_options::overwrite_existing);
+  return RawDb(alone).count("SELECT count(*) FROM review_events");
+}
+
 std::vector<std::string> table_names(RawDb& db) {
   return db.column(
       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");

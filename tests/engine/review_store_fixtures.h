@@ -40,6 +40,10 @@ class RawDb {
 // stored.
 void build_older_review_database(const std::filesystem::path& path, int version);
 
+// The answers a copy of the database file at `db` alone holds, without its log; the copy is made in
+// `scratch_dir`.
+std::int64_t answers_in_file_alone(const std::filesystem::path& db, const std::filesystem::path& scratch_dir);
+
 // Names of the tables and of the indexes (ours, not SQLite's automatic ones) of the main database, sorted.
 std::vector<std::string> table_names(RawDb& db);
 std::vector<std::string> index_names(RawDb& db);

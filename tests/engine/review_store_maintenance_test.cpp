@@ -231,12 +231,7 @@ TEST_F(MaintenanceTest, CopyHoldsTheStoresRowsAlsoThoseStillInTheLog) {
 // transaction nothing is copied and nothing fails.
 class CheckpointTest : public MaintenanceTest {
  protected:
-  // The answers a copy of the database file alone holds, without its log.
-  std::int64_t answers_in_file_alone() {
-    const auto alone = dir_ / "alone.sqlite3";
-    std::filesystem::copy_file(db_path(), alone, std::filesystem::copy_options::overwrite_existing);
-    return test::RawDb(alone).count("SELECT count(*) FROM review_events");
-  }
+  std::int64_t answers_in_file_alone() { return test::answers_in_file_alone(db_path(), dir_.path()); }
 };
 
 TEST_F(CheckpointTest, CheckpointCopiesTheLogIntoTheFileButNotInsideATransaction) {
