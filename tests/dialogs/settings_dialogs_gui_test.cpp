@@ -222,6 +222,7 @@ TEST_F(SettingsDialogTest, EditorWithoutVoicesSaysSoAndChoosingAnEngineRefillsTh
     type(dialog, "text_deck_properties_description", "");
     click(dialog, "button_deck_properties_save");
   });
+  user_.answer([](wxDialog&) { return wxID_YES; });  // sapi does not offer it: save it anyway
   const auto draft = show_deck_properties_editor_dialog(parent_, deck_input(Language::English), listing);
   ASSERT_TRUE(draft);
   // The label the sapi list lacks is kept and saved as typed, with the engine now chosen.
