@@ -17,7 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/deck_card_marks.h"
 #include "app/repeated_item_texts.h"
+#include "app/side_text_order.h"
 #include "engine/deck_format.h"
 #include "engine/study_item.h"
 #include "exams/quiz_response_table.h"
@@ -54,6 +56,11 @@ class DeckItems {
   const QuizResponseTables& quiz_responses() const;
   // Which items share a side text with another, marked on the first list that asks and shared the same way.
   std::shared_ptr<const RepeatedItemTexts> repeated_texts() const { return repeated_texts_; }
+  // What the card list reads of the cards alone, marked on the first view that asks and shared the same way.
+  const DeckCardMarks& card_marks() const;
+  // The items in each side's text order, ordered on the first list sorted by that side and shared the same
+  // way.
+  std::shared_ptr<const KeptSideTextOrders> text_orders() const { return text_orders_; }
 
  private:
   std::vector<Datum> cards_;
@@ -62,6 +69,8 @@ class DeckItems {
   std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
   std::shared_ptr<const QuizResponseTables> quiz_responses_;           // views into items_
   std::shared_ptr<const RepeatedItemTexts> repeated_texts_;
+  std::shared_ptr<const KeptDeckCardMarks> card_marks_;
+  std::shared_ptr<const KeptSideTextOrders> text_orders_;
 };
 
 // The keys of the items at `positions` of `items`, in the same order; positions past the end are left out.

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ready_filters.h"
@@ -26,6 +27,8 @@
 #include "exams/learning_dashboard_answers.h"
 
 namespace brelin {
+
+struct ReadyViewMemo;  // app/ready_view_data.h
 
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
@@ -88,6 +91,11 @@ class ReviewReadCache {
   // again.
   std::uint64_t reads_run() const { return reads_run_; }
 
+  // The ready view's last reads with the inputs they were read from (app/ready_view_data.h), which decide
+  // alone whether they are still current: menus, the card details and the minute's tick draw from them.
+  const std::shared_ptr<ReadyViewMemo>& ready_view_memo() const { return ready_view_memo_; }
+  void keep_ready_view_memo(std::shared_ptr<ReadyViewMemo> memo) { ready_view_memo_ = std::move(memo); }
+
  private:
   template <class T>
   struct Kept {
@@ -138,6 +146,8 @@ class ReviewReadCache {
   std::shared_ptr<ItemSchedules> item_schedules_;  // of the kept schedules, when asked for
   CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;
+
+  std::shared_ptr<ReadyViewMemo> ready_view_memo_;
 };
 
 }  // namespace brelin

@@ -1,7 +1,8 @@
-// The answer statistics and stored schedules kept from the opening and kept current answer by answer must
+// The answer statistics and stored schedules kept from the opening and kept current answer by answer, the
+// marks kept with the deck snapshot and the ready view kept with its inputs (with every filter's marks) must
 // equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and
-// their exclusion, card edits and removals, restores of an earlier database and answers stored behind the
-// keeper's back.
+// their exclusion, card edits and removals, restores of an earlier database, answers stored behind the
+// keeper's back and changes of the card filter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,9 @@
 #include "app/app_fixtures.h"
 #include "app/card_edits.h"
 #include "app/card_state_toggles.h"
+#include "app/deck_card_marks.h"
 #include "app/learning_dashboard_data.h"
+#include "app/ready_view_data.h"
 #include "app/session_answers.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
@@ -86,6 +89,37 @@ class KeptAnswerStatsTest : public AppStateTest {
     ASSERT_TRUE(read);
     EXPECT_EQ(build_learning_dashboard_model(gathered->input, *fold),
               build_learning_dashboard_model(reread_dashboard_input(state, gathered->input), **read));
+    expect_kept_view_equals_a_full_read(state);
+  }
+
+  template <class T>
+  static void expect_same_result(const Result<T, std::string>& kept, const Result<T, std::string>& read) {
+    ASSERT_EQ(kept.has_value(), read.has_value());
+    if (kept) {
+      EXPECT_EQ(*kept, *read);
+    }
+  }
+
+  // The ready view from the kept reads against a read with nothing kept; the kept view is then left in place
+  // for the next step.
+  static void expect_kept_view_equals_a_full_read(AppState& state) {
+    EXPECT_EQ(state.deck.card_marks(), mark_deck_cards(state.deck.cards(), state.deck.reversed_keys()));
+    const ReadyViewData kept = load_ready_view_data(state);
+    const std::shared_ptr<ReadyViewMemo> memo = state.review_read_cache.ready_view_memo();
+    ASSERT_NE(memo, nullptr);
+    state.review_read_cache.keep_ready_view_memo(nullptr);
+    const ReadyViewData read = load_ready_view_data(state);
+    ASSERT_TRUE(kept.list);
+    ASSERT_TRUE(read.list);
+    EXPECT_EQ(kept.list->shown, read.list->shown);
+    EXPECT_EQ(kept.list->filter_counts, read.list->filter_counts);
+    EXPECT_EQ(kept.list_rows, read.list_rows);
+    EXPECT_EQ(kept.duplicate_prompt_cards, read.duplicate_prompt_cards);
+    expect_same_result(kept.queue, read.queue);
+    expect_same_result(kept.any_card_eligible_for_reversal, read.any_card_eligible_for_reversal);
+    expect_same_result(kept.last_bulk_reversal_cards, read.last_bulk_reversal_cards);
+    EXPECT_EQ(*memo->marks, *state.review_read_cache.ready_view_memo()->marks);
+    state.review_read_cache.keep_ready_view_memo(memo);
   }
 
   // `gathered` with its schedules, passes and first-seen times read anew by key only, as a full read gives.
@@ -183,6 +217,10 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
         ASSERT_TRUE(toggle_selected_card_reversal_exclusion(state));
         kept = false;
         done = "reversal exclusion " + card_key;
+        break;
+      case 9:
+        state.ready_card_filter = static_cast<ReadyCardFilter>(random() % kReadyCardFilterCount);
+        done = "card filter";
         break;
       default:
         clock_.set(unix_seconds_or_zero(clock_) + static_cast<std::int64_t>(random() % (9 * 86400)));
