@@ -26,6 +26,10 @@ const QuizResponseTables& DeckItems::quiz_responses() const {
   return quiz_responses_ ? *quiz_responses_ : no_items;
 }
 
+void DeckItems::build_quiz_responses_ahead() const {
+  if (quiz_responses_) quiz_responses_->build_ahead();
+}
+
 std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {
   const auto found = position_by_key_.find(key);
   if (found == position_by_key_.end()) return std::nullopt;

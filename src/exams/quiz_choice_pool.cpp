@@ -35,24 +35,28 @@ std::array<std::size_t, 3> distractor_ranks(std::size_t candidates, std::uint64_
 
 }  // namespace
 
-QuizChoicePool::QuizChoicePool(const QuizResponseTable& table, std::span<const QuizItemView> eligible,
-                               std::span<const std::size_t> eligible_items)
-    : table_(table),
-      eligible_(eligible),
-      eligible_items_(eligible_items),
-      first_eligible_(table.entries().size(), QuizResponseTable::kNoEntry),
-      mask_slot_of_symbol_(table.alphabet_size(), 0) {
+QuizCandidates::QuizCandidates(const QuizResponseTable& table, std::span<const std::size_t> eligible_items)
+    : first_eligible(table.entries().size(), QuizResponseTable::kNoEntry) {
   for (std::size_t i = 0; i < eligible_items.size(); ++i) {
     const std::size_t entry = table.entry_of_item(eligible_items[i]);
-    if (entry == QuizResponseTable::kNoEntry || first_eligible_[entry] != QuizResponseTable::kNoEntry)
+    if (entry == QuizResponseTable::kNoEntry || first_eligible[entry] != QuizResponseTable::kNoEntry)
       continue;
-    first_eligible_[entry] = i;
-    ++carried_entries_;
+    first_eligible[entry] = i;
+    ++carried_entries;
   }
 }
 
+QuizChoicePool::QuizChoicePool(const QuizResponseTable& table, const QuizCandidates& candidates,
+                               std::span<const QuizItemView> eligible,
+                               std::span<const std::size_t> eligible_items)
+    : table_(table),
+      candidates_(candidates),
+      eligible_(eligible),
+      eligible_items_(eligible_items),
+      mask_slot_of_symbol_(table.alphabet_size(), 0) {}
+
 QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
-  const QuizItemView& item = eligible_[first_eligible_[entry]];
+  const QuizItemView& item = eligible_[candidates_.first_eligible[entry]];
   return {std::string(item.item_key), std::string(item.response)};
 }
 
@@ -211,8 +215,8 @@ std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std
 std::optional<QuizQuestion> QuizChoicePool::question_for(std::size_t index, std::uint64_t quiz_seed) {
   const QuizItemView& asked = eligible_[index];
   const std::size_t right_entry = table_.entry_of_item(eligible_items_[index]);
-  if (carried_entries_ < 4) return std::nullopt;
-  const std::size_t candidates = carried_entries_ - 1;
+  if (candidates_.carried_entries < 4) return std::nullopt;
+  const std::size_t candidates = candidates_.carried_entries - 1;
   const std::size_t right_length = table_.entries()[right_entry].symbols_length;
   measure_edits(right_entry);
   count_distance_classes(right_entry, right_length);
