@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -180,30 +181,55 @@ void QuizChoicePool::count_distance_classes(std::size_t right_entry, std::size_t
 }
 
 // The candidates at the given ranks of the order by distance and then by bytes: the class counts give each
-// rank's distance and how many candidates lie closer; only the candidates at exactly that distance are
-// compared as texts.
+// rank's distance and how many candidates lie closer; only the candidates at exactly those distances are
+// compared as texts, gathered for all three ranks in one pass over the entries.
 std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                                             std::size_t right_entry,
                                                             std::size_t right_length) {
-  std::array<std::size_t, 3> entries{};
-  for (std::size_t target = 0; target < ranks.size(); ++target) {
-    std::size_t closer = 0;
+  constexpr std::size_t kTargets = 3;
+  // Each rank's class, its place among the tied lists (ranks of one class share one) and the candidates
+  // closer than its class.
+  std::array<const DistanceClass*, kTargets> class_of{};
+  std::array<std::size_t, kTargets> list_of{};
+  std::array<std::size_t, kTargets> closer{};
+  for (std::size_t target = 0; target < kTargets; ++target) {
     auto found = classes_.begin();
-    while (closer + found->count <= ranks[target]) closer += (found++)->count;
-    tied_.clear();
-    for (const LengthGroup& group : table_.length_groups()) {
-      // The edit count that gives this distance in this group, if one does.
-      const auto longer = static_cast<double>(std::max<std::size_t>({right_length, group.length, 1}));
-      const auto edits = static_cast<std::size_t>(std::llround(found->distance * longer));
-      if (normalized_edit_distance(edits, right_length, group.length) != found->distance) continue;
-      for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
-        if (edits_[e] == edits && is_candidate(e, right_entry))
-          tied_.push_back({table_.entries()[e].byte_prefix, e});
+    while (closer[target] + found->count <= ranks[target]) closer[target] += (found++)->count;
+    class_of[target] = &*found;
+    list_of[target] = target;
+    for (std::size_t earlier = 0; earlier < target; ++earlier) {
+      if (class_of[earlier] == class_of[target]) list_of[target] = list_of[earlier];
+    }
+    tied_[target].clear();
+  }
+  for (const LengthGroup& group : table_.length_groups()) {
+    // The edit count that gives each list's distance in this group, if one does.
+    const auto longer = static_cast<double>(std::max<std::size_t>({right_length, group.length, 1}));
+    std::array<std::optional<std::size_t>, kTargets> edits_of_list;
+    bool any = false;
+    for (std::size_t target = 0; target < kTargets; ++target) {
+      if (list_of[target] != target) continue;
+      const double distance = class_of[target]->distance;
+      const auto edits = static_cast<std::size_t>(std::llround(distance * longer));
+      if (normalized_edit_distance(edits, right_length, group.length) != distance) continue;
+      edits_of_list[target] = edits;
+      any = true;
+    }
+    if (!any) continue;
+    for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
+      if (!is_candidate(e, right_entry)) continue;
+      for (std::size_t list = 0; list < kTargets; ++list) {
+        if (edits_of_list[list] == edits_[e]) tied_[list].push_back({table_.entries()[e].byte_prefix, e});
       }
     }
-    assert(tied_.size() == found->count);
-    const auto tied_nth = tied_.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer);
-    std::nth_element(tied_.begin(), tied_nth, tied_.end(), [this](const Tied& a, const Tied& b) {
+  }
+  std::array<std::size_t, kTargets> entries{};
+  for (std::size_t target = 0; target < kTargets; ++target) {
+    std::vector<Tied>& tied = tied_[list_of[target]];
+    assert(tied.size() == class_of[target]->count);
+    // The candidates of a class differ in their texts, so the pick does not depend on their order.
+    const auto tied_nth = tied.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer[target]);
+    std::nth_element(tied.begin(), tied_nth, tied.end(), [this](const Tied& a, const Tied& b) {
       if (a.byte_prefix != b.byte_prefix) return a.byte_prefix < b.byte_prefix;
       return table_.entries()[a.entry].response < table_.entries()[b.entry].response;
     });

@@ -79,7 +79,8 @@ class QuizChoicePool {
   std::vector<std::size_t> edits_;
   std::vector<std::size_t> class_counts_;
   std::vector<DistanceClass> classes_;
-  std::vector<Tied> tied_;
+  // The tied candidates of each wanted rank's distance; ranks at one distance share the first's list.
+  std::array<std::vector<Tied>, 3> tied_;
 };
 
 }  // namespace brelin
