@@ -33,6 +33,10 @@ const DeckCardMarks& DeckItems::card_marks() const {
   return card_marks_ ? card_marks_->of(cards_, reversed_keys_) : no_cards;
 }
 
+void DeckItems::build_quiz_responses_ahead() const {
+  if (quiz_responses_) quiz_responses_->build_ahead();
+}
+
 std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {
   const auto found = position_by_key_.find(key);
   if (found == position_by_key_.end()) return std::nullopt;

@@ -32,6 +32,9 @@ struct ReadyViewMemo;  // app/ready_view_data.h
 
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
+// By item position: the card's first-seen time for a standard item, none for a reverse item.
+using ItemFirstSeenTimes = std::vector<std::optional<std::int64_t>>;
+using SharedFirstSeenTimes = std::shared_ptr<const ItemFirstSeenTimes>;
 
 class ReviewReadCache {
  public:
@@ -86,6 +89,14 @@ class ReviewReadCache {
   // load_schedules with each item's schedule looked up once, kept with them.
   [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
       ReviewStore& store, std::span<const StudyItem> items);
+
+  // The first-seen times of `items` once `now` is recorded for every card without one
+  // (record_first_seen_batch; nothing is recorded without `now`): the kept times with the new records taken
+  // in, or read anew (and kept). `numbered` numbers the items' keys, for reading the table by number.
+  // Errors: the review store's error text; a failure is never kept.
+  [[nodiscard]] Result<SharedFirstSeenTimes, std::string> load_item_first_seen_times(
+      ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered,
+      std::optional<std::int64_t> now);
 
   // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.
@@ -148,6 +159,14 @@ class ReviewReadCache {
   std::uint64_t reads_run_ = 0;
 
   std::shared_ptr<ReadyViewMemo> ready_view_memo_;
+
+  // The first-seen times, kept by the change marker of their table.
+  Result<SharedFirstSeenTimes, std::string> kept_or_read_first_seen(ReviewStore& store,
+                                                                    std::span<const StudyItem> items,
+                                                                    const TextKeyIndex& numbered);
+  void note_first_seen_recorded(std::span<const std::size_t> positions, std::int64_t seen_at,
+                                const MarkerStep& step);
+  std::optional<Kept<std::shared_ptr<ItemFirstSeenTimes>>> first_seen_;
 };
 
 }  // namespace brelin

@@ -27,6 +27,8 @@ ReadyScreenModel updated_model(const AppStateCell& cell, Update update) {
   auto state = cell->borrow_mut();
   ScreenUpdate updated = update(*state);
   play_shown_side(*state, updated.audio, updated.model);
+  // While the window waits for the user, so that the first quiz of a snapshot does not make its tables.
+  state->deck.build_quiz_responses_ahead();
   return std::move(updated.model);
 }
 

@@ -1,8 +1,9 @@
 // The answer statistics and stored schedules kept from the opening and kept current answer by answer, the
-// marks kept with the deck snapshot and the ready view kept with its inputs (with every filter's marks) must
-// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and
-// their exclusion, card edits and removals, restores of an earlier database, answers stored behind the
-// keeper's back and changes of the card filter.
+// marks kept with the deck snapshot, the ready view kept with its inputs (with every filter's marks), the
+// first-seen times kept from one dashboard to the next and the quiz's tables made ahead for the deck must
+// equal a full read (or a quiz made from scratch) after any mix of answers (some dated before earlier ones),
+// suspensions, reversals and their exclusion, card edits and removals, restores of an earlier database,
+// answers stored behind the keeper's back and changes of the card filter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,11 +17,13 @@
 #include "app/learning_dashboard_data.h"
 #include "app/ready_view_data.h"
 #include "app/session_answers.h"
+#include "app/session_items.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_passes.h"
 #include "engine/review_store_reversals.h"
+#include "exams/quiz_session.h"
 
 namespace brelin::test {
 namespace {
@@ -84,6 +87,8 @@ class KeptAnswerStatsTest : public AppStateTest {
     const auto gathered = gather_learning_dashboard_input(state);
     ASSERT_TRUE(gathered);
     EXPECT_EQ(gathered->answers, fold);
+    expect_first_seen_equal_a_full_read(state, *gathered->first_seen);
+    expect_quiz_equals_one_made_from_scratch(state);
     ReviewReadCache fresh;
     const auto read = fresh.load_answer_fold(state.review_store, items, kRule, now);
     ASSERT_TRUE(read);
@@ -122,6 +127,40 @@ class KeptAnswerStatsTest : public AppStateTest {
     state.review_read_cache.keep_ready_view_memo(memo);
   }
 
+  // The first-seen times the dashboard was handed against a read of every card's by key.
+  static void expect_first_seen_equal_a_full_read(AppState& state, const ItemFirstSeenTimes& kept) {
+    const std::vector<StudyItem>& items = state.deck.items();
+    DatumKeySet card_keys;
+    for (const StudyItem& item : items) card_keys.insert(item.key);
+    const FirstSeenTimes read = *load_first_seen_times(state.review_store, card_keys);
+    ItemFirstSeenTimes expected(items.size());
+    for (std::size_t position = 0; position < items.size(); ++position) {
+      const auto found = read.find(items[position].key);
+      if (!items[position].is_reverse && found != read.end()) expected[position] = found->second;
+    }
+    EXPECT_EQ(kept, expected);
+  }
+
+  // A quiz over the tables the deck made ahead against one whose tables are made for it, for a few seeds.
+  void expect_quiz_equals_one_made_from_scratch(AppState& state) {
+    state.deck.build_quiz_responses_ahead();
+    const std::vector<StudyItem>& items = state.deck.items();
+    const auto sessionable = list_sessionable_study_items(state, items, unix_seconds_or_zero(clock_));
+    ASSERT_TRUE(sessionable);
+    const QuizSetup setup{5, StudyDirection::Both, ExamSizeMode::Count};
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+      const auto ahead = build_quiz_session(state.deck.quiz_responses(), *sessionable, setup, seed, 0);
+      const auto from_scratch = build_quiz_session(items, *sessionable, setup, seed, 0);
+      ASSERT_EQ(ahead.has_value(), from_scratch.has_value());
+      if (!ahead) {
+        EXPECT_EQ(ahead.error(), from_scratch.error());
+        continue;
+      }
+      EXPECT_EQ(ahead->session.questions, from_scratch->session.questions);
+      EXPECT_EQ(ahead->queue, from_scratch->queue);
+    }
+  }
+
   // `gathered` with its schedules, passes and first-seen times read anew by key only, as a full read gives.
   static LearningDashboardInput reread_dashboard_input(AppState& state, LearningDashboardInput gathered) {
     DatumKeySet item_keys;
@@ -131,7 +170,7 @@ class KeptAnswerStatsTest : public AppStateTest {
       if (!item.is_reverse) card_keys.insert(item.key);
     }
     gathered.item_schedules = {};
-    gathered.item_first_seen_times.clear();
+    gathered.item_first_seen_times = {};
     gathered.schedules = *read_study_item_schedules(state.review_store, state.deck.items());
     gathered.review_passes = *load_review_passes_touching_keys(state.review_store, item_keys);
     gathered.first_seen_times = *load_first_seen_times(state.review_store, card_keys);
