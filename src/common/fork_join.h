@@ -47,7 +47,11 @@ class ForkedWork {
   void join() {
     if (thread_.joinable()) thread_.join();
   }
-  // Whether the work runs on a thread of its own and has not been joined yet.
+  // Lets the work end on its own: nothing waits for it any more, so it must own what it uses.
+  void detach() {
+    if (thread_.joinable()) thread_.detach();
+  }
+  // Whether the work runs on a thread of its own and has not been joined or let go yet.
   bool beside() const { return thread_.joinable(); }
 
  private:
