@@ -132,6 +132,10 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
         message_settings_lines_left_out(context.language, context.unreadable_settings_lines),
         state->status_text);
   }
+  if (state && state->opening_notice) {
+    screen.show_main_frame();
+    show_opening_notice(ui, context.language, *state);
+  }
   return state;
 }
 
