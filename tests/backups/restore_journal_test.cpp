@@ -251,6 +251,15 @@ class CraftedJournalTest : public InterruptedRestoreTest {
     ASSERT_OK(write_file_atomically(install_journal_path(staging()), encode_install_journal(journal)));
   }
 
+  // The folder as set up, with `craft` applied: everything of it that recovery must leave as it is.
+  std::map<std::string, std::string> craft_afresh(const std::function<void()>& craft) {
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    SetUp();
+    craft();
+    return tree_of(dir_.path());
+  }
+
   // Loses the staged b.wav before it reached its place, so that the safety backup would be put back.
   void lose_a_staged_file() {
     fs::remove(staging() / "words/b.wav");
@@ -308,11 +317,7 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(dir_.path());
-    fs::create_directories(dir_.path());
-    SetUp();
-    row.craft();
-    const auto before = tree_of(dir_.path());
+    const auto before = craft_afresh(row.craft);
     auto finished = finish_interrupted_restore(deck(), backups(), 0);
     ASSERT_OK(finished);
     EXPECT_EQ(finished->outcome, InterruptedRestore::SetAside);
@@ -353,11 +358,7 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    fs::remove_all(dir_.path());
-    fs::create_directories(dir_.path());
-    SetUp();
-    row.craft();
-    const auto before = tree_of(dir_.path());
+    const auto before = craft_afresh(row.craft);
     // In a child under a memory limit: a journal read without a bound must not take the machine's memory.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

@@ -314,6 +314,7 @@ TEST_F(BundleCommandsTest, ARestoreKilledEarlierIsNeverFollowedOverALaterOne) {
                         BundleReviewDatabase{review_db_path_for_deck(dir_ / "source" / "x.brelin-deck"),
                                              review_db_path_for_deck(dir_ / "source" / "x.brelin-deck")}));
   std::filesystem::rename(first, dir_ / "first.zip");
+  std::filesystem::remove_all(dir_ / "source");
   const auto second = make_bundle("x.brelin-deck", 2, true);
   open_program_deck();
   ASSERT_TRUE(leave_killed_restore(dir_ / "first.zip", decks(), backups(), 0));
