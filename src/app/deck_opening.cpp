@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "app/opening_check.h"
-#include "app/read_ahead.h"
+#include "app/opening_ahead.h"
 #include "app/status_text.h"
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
@@ -68,9 +66,9 @@ bool deck_may_need_rewrite(const Deck& deck, std::span<const Datum> cards, const
 // and the history to move. None otherwise, as reading them walks every answer key. Taken from `ahead` when
 // it read them for the database as it is.
 Result<std::optional<DatumKeySet>, ReviewStoreError> read_stored_keys_for_new_ids(
-    std::span<const Datum> cards, ReviewStore& store, std::optional<KeysAhead>& ahead) {
+    std::span<const Datum> cards, ReviewStore& store, OpeningAhead& ahead) {
   if (every_card_has_an_id(cards)) return std::optional<DatumKeySet>();
-  if (auto taken = ahead ? ahead->take(store) : std::nullopt) return taken;
+  if (auto taken = ahead.take_keys(store)) return taken;
   auto keys = list_referenced_keys(store);
   if (!keys) return fail(std::move(keys).error());
   return std::optional<DatumKeySet>(std::move(*keys));
@@ -136,7 +134,8 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
                                                                  ReviewStore& store,
                                                                  const DatumKeyMoveOptions& options) {
   std::vector<DatumKeyRename> candidates;
-  for (const Datum& card : cards) {
+  // Most openings find no content key stored, and forming one for every card costs a hash of its texts.
+  for (const Datum& card : stored.empty() ? std::span<const Datum>() : cards) {
     if (!card.id) continue;  // its card key is its content key
     std::string content = content_datum_key(card);
     if (stored.contains(content)) candidates.push_back({std::move(content), datum_key_for(card)});
@@ -153,7 +152,7 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
                                                           const std::optional<DatumKeySet>& stored_keys,
                                                           bool had_legacy_exclusions, const Clock& clock,
-                                                          CalibrationRecallRule rule, CheckAhead* ahead,
+                                                          CalibrationRecallRule rule, OpeningAhead& ahead,
                                                           OpeningCheckReads& reads, FileSystem& fs) {
   auto moved = stored_keys ? move_stored_content_keys(cards, *stored_keys, store, {&*stored_keys, &fs})
                            : migrate_content_keys_to_card_ids(cards, store, fs);
@@ -161,7 +160,7 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
   if (const auto keys = collect_non_reversible_card_keys(cards); !keys.empty()) {
     if (auto cleared = set_card_reversals_for_keys(store, keys, false); !cleared) return cleared;
   }
-  if (auto taken = ahead != nullptr ? ahead->take(store) : std::nullopt) {
+  if (auto taken = ahead.take_check(store)) {
     reads = std::move(*taken);
   } else if (auto checked = run_opening_check(store, cards, rule, clock, reads); !checked) {
     return checked;
@@ -226,52 +225,35 @@ struct OpenedFiles {
   DeckHeader header;
   ReviewStore store;
   std::optional<CheckedAnswers> answers;
+  std::uint64_t duplicate_prompts = 0;
 };
 
-// The check read ahead while the opening waits for the database's quick check, when there is one and the
-// cards already have their ids (giving ids changes the cards the reading uses).
-std::optional<CheckAhead> start_check_ahead(const OpeningContext& context, std::span<const Datum> cards,
-                                            const SettingsSection& options, const AppServices& services,
-                                            const StartedQuickCheck* started_check) {
-  if (started_check == nullptr || !every_card_has_an_id(cards)) return std::nullopt;
-  return std::optional<CheckAhead>(std::in_place, context.review_db_path, cards,
-                                   options.calibration_recall_rule, *services.clock);
-}
-
-// The keys read ahead while the opening waits for the database's quick check, when a card lacks an id.
-std::optional<KeysAhead> start_keys_ahead(const OpeningContext& context, std::span<const Datum> cards) {
-  if (every_card_has_an_id(cards)) return std::nullopt;
-  return std::optional<KeysAhead>(std::in_place, context.review_db_path);
-}
-
-// Ends the readings ahead when it goes out of scope: declared after the opening's own store, so that the
+// Stops the readings ahead when it goes out of scope: declared after the opening's own store, so that the
 // store's connection closes last, however the opening ends, and folds the write-ahead log into the file.
-struct StopAheadFirst {
-  std::optional<CheckAhead>& check;
-  std::optional<KeysAhead>& keys;
-  ~StopAheadFirst() {
-    check.reset();
-    keys.reset();
-  }
+struct StopReadingsFirst {
+  OpeningAhead& ahead;
+  ~StopReadingsFirst() { ahead.stop_readings(); }
 };
 
 // Steps 4 to 17.
 Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck deck,
                                                   const std::filesystem::path& backup_dir,
                                                   const SettingsSection& options, const AppServices& services,
-                                                  StartedQuickCheck* started_check) {
+                                                  OpeningAhead& ahead) {
   std::vector<Datum> cards = std::move(deck.datums);
-  std::optional<CheckAhead> ahead = start_check_ahead(context, cards, options, services, started_check);
-  std::optional<KeysAhead> keys_ahead = start_keys_ahead(context, cards);
-  auto store = open_review_store(context.review_db_path, {}, started_check);
-  const StopAheadFirst stop_ahead_first{ahead, keys_ahead};
+  ahead.read_beside(context.review_db_path, cards, options.calibration_recall_rule, *services.clock);
+  // Counted while the quick check and the readings run: giving ids and exclusions leave the prompts as they
+  // are.
+  const std::uint64_t duplicate_prompts = count_duplicate_prompt_cards(cards);
+  auto store = open_review_store(context.review_db_path, {}, ahead.quick_check());
+  const StopReadingsFirst stop_readings_first{ahead};
   if (!store) return fail(database_error_text(context, store.error()));
   auto legacy = load_legacy_reversal_exclusions(*store);
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
   const bool may_need_rewrite = deck_may_need_rewrite(deck, cards, *legacy);
   // Legacy exclusions change cards the reading ahead uses.
-  if (!legacy->empty()) ahead.reset();
+  if (!legacy->empty()) ahead.drop_check();
   // An opening with nothing to move reads the answers and their key index once each; a large cache would
   // keep a copy of both for the rest of the start. open_deck makes it large again once the reads are done.
   if (!may_need_rewrite) set_page_cache_size(*store, PageCacheSize::Small);
@@ -286,7 +268,7 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     changed = !header.has_metadata_header;
     header.has_metadata_header = true;
   }
-  auto stored_keys = read_stored_keys_for_new_ids(cards, *store, keys_ahead);
+  auto stored_keys = read_stored_keys_for_new_ids(cards, *store, ahead);
   if (!stored_keys) return fail(database_error_text(context, stored_keys.error()));
   auto given = give_cards_ids(cards, header, *stored_keys);
   if (!given) return fail(database_error_text(context, given.error()));
@@ -299,13 +281,14 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
     context.deck_rewritten = true;
   }
   OpeningCheckReads reads;
-  if (auto current = bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(),
-                                                *services.clock, options.calibration_recall_rule,
-                                                ahead ? &*ahead : nullptr, reads, *services.fs);
+  if (auto current =
+          bring_review_store_current(cards, *store, *stored_keys, !legacy->empty(), *services.clock,
+                                     options.calibration_recall_rule, ahead, reads, *services.fs);
       !current) {
     return fail(database_error_text(context, current.error()));
   }
-  return OpenedFiles{std::move(cards), std::move(header), std::move(*store), std::move(reads.answers)};
+  return OpenedFiles{std::move(cards), std::move(header), std::move(*store), std::move(reads.answers),
+                     duplicate_prompts};
 }
 
 }  // namespace
@@ -313,7 +296,7 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
 Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                         std::filesystem::path review_db_path, Language language,
                                         const SettingsSection& options, const AppServices& services,
-                                        StartedQuickCheck* started_check) {
+                                        OpeningAhead* ahead) {
   OpeningContext context{deck_path, review_db_path, language};
   if (auto fits = check_deck_name_fits(deck_path, language); !fits) return fail(std::move(fits).error());
   std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
@@ -323,7 +306,9 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
     return fail(message_could_not_finish_interrupted_restore(language, deck_path, finished.error().text));
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
-  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services, started_check);
+  OpeningAhead own_readings;
+  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services,
+                                 ahead != nullptr ? *ahead : own_readings);
   if (!opened) return fail(std::move(opened).error());
 
   std::optional<std::string> backup_warning;
@@ -331,8 +316,8 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
     backup_warning = write_daily_backup(context, backup_dir, opened->store, services);
   }
   std::string duplicate_warning;
-  if (const std::uint64_t duplicates = count_duplicate_prompt_cards(opened->cards); duplicates > 0) {
-    duplicate_warning = message_duplicate_prompt_warning(language, duplicates);
+  if (opened->duplicate_prompts > 0) {
+    duplicate_warning = message_duplicate_prompt_warning(language, opened->duplicate_prompts);
   }
 
   auto reversed = list_reversed_card_keys(opened->store);
@@ -380,22 +365,19 @@ Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path
   return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
 }
 
-std::unique_ptr<StartedQuickCheck> start_deck_database_check(const std::filesystem::path& deck_path,
-                                                             const AppServices& services) {
+bool start_deck_database_check(OpeningAhead& ahead, const std::filesystem::path& deck_path,
+                               const AppServices& services) {
   // The opening finishes an interrupted restore first, which may replace the database.
-  if (has_interrupted_restore(deck_path, *services.fs)) return nullptr;
-  try {
-    return std::make_unique<StartedQuickCheck>(review_db_path_for_deck(deck_path));
-  } catch (const std::system_error&) {
-    return nullptr;  // no thread to be had: the open checks on its own
-  }
+  if (has_interrupted_restore(deck_path, *services.fs)) return false;
+  return ahead.check_database(review_db_path_for_deck(deck_path));
 }
 
 Result<AppState, std::string> reopen_deck_checking_ahead(const std::filesystem::path& deck_path,
                                                          Language language, const SettingsSection& options,
                                                          const AppServices& services) {
-  const auto check = start_deck_database_check(deck_path, services);
-  return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services, check.get());
+  OpeningAhead ahead;
+  (void)start_deck_database_check(ahead, deck_path, services);
+  return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services, &ahead);
 }
 
 std::filesystem::path choose_startup_deck_path(std::filesystem::path default_path,

@@ -11,12 +11,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/card_keys.h"
+#include "app/opening_ahead.h"
 #include "common/result.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
@@ -29,13 +29,14 @@ namespace brelin {
 // "Could not parse deck file ...", "Could not open review database ...", "Could not write ...", "Could not
 // save deck: ..."). On failure nothing of the new deck remains: the database connection is closed; a deck
 // file already rewritten stays rewritten, and the error text then says so. The deck path and the database
-// path are kept as given. `services` are kept in the state. A `started_check` of the review database (see
-// open_review_store) spares the open its own check; the deck file is read while it runs.
+// path are kept as given. `services` are kept in the state. What runs `ahead` (see OpeningAhead: the quick
+// check of the review database started before, and the readings it starts beside it once the deck file is
+// read) spares the open its own waits; without it the open still reads ahead what it can.
 [[nodiscard]] Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                                                       std::filesystem::path review_db_path, Language language,
                                                       const SettingsSection& options,
                                                       const AppServices& services = {},
-                                                      StartedQuickCheck* started_check = nullptr);
+                                                      OpeningAhead* ahead = nullptr);
 
 // Refuses a deck file whose review database beside it (named after the deck, with the files SQLite keeps
 // beside that) would not fit the file name limit of the deck's folder, before anything is read or made.
@@ -50,12 +51,11 @@ namespace brelin {
                                                         Language language, const SettingsSection& options,
                                                         const AppServices& services = {});
 
-// Finishes a restore interrupted in the deck's folder (as open_deck would, but the check must read the
-// finished database) and starts the quick check of the deck's review database, to be given to open_deck.
-// None when the interrupted restore cannot be finished (the opening then says why) or no thread can be had.
-// Threads: as open_deck; the check runs on a thread of its own.
-std::unique_ptr<StartedQuickCheck> start_deck_database_check(const std::filesystem::path& deck_path,
-                                                             const AppServices& services = {});
+// Starts the quick check of the deck's review database in `ahead`, to be given to open_deck. False when a
+// restore of the deck waits to be finished (open_deck finishes it, which may replace the database, and then
+// checks on its own) or no thread can be had. Threads: as open_deck; the check runs on a thread of its own.
+bool start_deck_database_check(OpeningAhead& ahead, const std::filesystem::path& deck_path,
+                               const AppServices& services = {});
 
 // reopen_deck with the quick check started first, so that the deck file is read and the database checked
 // against the deck while the quick check runs: for a deck just replaced, whose database nothing has read

@@ -1,6 +1,5 @@
 #include "commands/startup.h"
 
-#include <system_error>
 #include <utility>
 
 #include "app/deck_opening.h"
@@ -75,11 +74,15 @@ std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramL
   return std::nullopt;
 }
 
-std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
-                                                               const AppServices& services) {
+bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppConfig>& config,
+                                 const AppServices& services) {
   const auto deck_path = configured_deck_path(config, services);
-  if (is_missing(deck_path, *services.fs)) return nullptr;
-  return start_deck_database_check(deck_path, services);
+  if (is_missing(deck_path, *services.fs)) return false;
+  return start_deck_database_check(ahead, deck_path, services);
+}
+
+void start_configured_deck_opening(const StartupContext& context) {
+  context.ahead->open_beside([context] { return sweep_and_open_configured_deck(context); });
 }
 
 Result<AppState, std::string> open_configured_deck(const StartupContext& context) {
@@ -90,10 +93,10 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
   auto opened = is_missing(deck_path, fs)
                     ? create_and_open_deck(deck_path, context.language, context.options, context.services)
                     : open_deck(deck_path, review_db_path, context.language, context.options,
-                                context.services, context.started_check);
+                                context.services, context.ahead);
   // An open that ended before the database (an unreadable deck file) leaves the check running; it ends
   // before anything is asked.
-  if (context.started_check != nullptr) (void)context.started_check->passed();
+  if (context.ahead != nullptr) context.ahead->finish_quick_check();
   if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
   apply_saved_view(*opened, config);
   if (config && config->last_open_deck && *config->last_open_deck != deck_path) {
@@ -137,23 +140,6 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
     show_opening_notice(ui, context.language, *state);
   }
   return state;
-}
-
-StartedDeckOpening::StartedDeckOpening(const StartupContext& context) {
-  try {
-    thread_ = std::thread([this, &context] { result_ = sweep_and_open_configured_deck(context); });
-  } catch (const std::system_error&) {
-    result_ = sweep_and_open_configured_deck(context);
-  }
-}
-
-StartedDeckOpening::~StartedDeckOpening() {
-  if (thread_.joinable()) thread_.join();
-}
-
-Result<AppState, std::string> StartedDeckOpening::take() {
-  if (thread_.joinable()) thread_.join();
-  return std::move(*result_);
 }
 
 }  // namespace brelin

@@ -9,13 +9,12 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "app/app_state.h"
+#include "app/opening_ahead.h"
 #include "commands/deck_files.h"
 #include "commands/screen_port.h"
 #include "commands/ui_port.h"
@@ -36,8 +35,9 @@ struct StartupContext {
   Language language = Language::English;
   SettingsSection options{};
   std::optional<AppConfig> config{};
-  // The check from start_configured_deck_check, owned by the caller; none to check at the open.
-  StartedQuickCheck* started_check = nullptr;
+  // What runs ahead of the opening (start_configured_deck_opening), owned by the caller; none to open
+  // without it.
+  OpeningAhead* ahead = nullptr;
   // The lines of brelin.ini that reading it left out (not UTF-8 text); the status line says so.
   std::size_t unreadable_settings_lines = 0;
 };
@@ -50,18 +50,23 @@ struct StartupContext {
 std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
                                                       const Environment& environment, FileSystem& fs);
 
-// Starts the quick check of the review database of the deck that open_configured_deck opens with `config`,
-// so that it runs while the window loads; none when that deck file is missing and so made anew, or when no
-// thread can be started.
-std::unique_ptr<StartedQuickCheck> start_configured_deck_check(const std::optional<AppConfig>& config,
-                                                               const AppServices& services);
+// Starts in `ahead` the quick check of the review database of the deck that open_configured_deck opens with
+// `config`, so that it runs while the window loads. False when that deck file is missing and so made anew,
+// or when no thread can be started.
+bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppConfig>& config,
+                                 const AppServices& services);
+
+// Runs the sweep of stale temporary files and open_configured_deck beside the window's loading in the
+// context's `ahead` (OpeningAhead::open_beside), with a copy of the context; its result is
+// OpeningAhead::take_opened.
+void start_configured_deck_opening(const StartupContext& context);
 
 // Opens the deck that the read brelin.ini names as last open (the default deck when it names none or that
 // file is gone; a missing deck file is created empty, an existing one is never overwritten). On success the
 // selection is cleared and the card-list view saved in the settings applied; the list itself is left to the
 // first draw (refresh_ready_screen_keeping_selection_shown), which selects its top row.
 // Errors: the translated "No deck is currently open. ..." reason naming the deck and its review database.
-// The context's started check is over when it returns.
+// The quick check the context's `ahead` started is over when it returns.
 [[nodiscard]] Result<AppState, std::string> open_configured_deck(const StartupContext& context);
 
 // The "No Deck Is Open" loop, starting from `reason`: the window shows its no-deck look and the question
@@ -75,29 +80,8 @@ std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, Startu
 // left out; the opening's notice (an interrupted restore it could not finish) is shown over the main frame.
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context);
 
-// The same, from an opening that has already run (StartedDeckOpening::take).
+// The same, from an opening that has already run (OpeningAhead::take_opened).
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context,
                                            Result<AppState, std::string> opened);
-
-// The sweep of stale temporary files and open_configured_deck on a thread of their own, begun before the
-// window loads, so that reading the deck and checking its database (which waits for the started quick check)
-// run beside the loading instead of after it. Without a thread to be had, the opening runs at once.
-//
-// Threads: made, asked and destroyed on one thread. The opening's thread reads only the context, which must
-// outlive this, and writes only the result, which is read after the join; the destructor waits for it.
-class StartedDeckOpening {
- public:
-  explicit StartedDeckOpening(const StartupContext& context);
-  ~StartedDeckOpening();
-  StartedDeckOpening(const StartedDeckOpening&) = delete;
-  StartedDeckOpening& operator=(const StartedDeckOpening&) = delete;
-
-  // Waits for the opening and hands out its result; call once.
-  Result<AppState, std::string> take();
-
- private:
-  std::optional<Result<AppState, std::string>> result_;
-  std::thread thread_;
-};
 
 }  // namespace brelin

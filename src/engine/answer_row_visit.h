@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -36,13 +37,27 @@ struct VisitedAnswer {
   return VisitedAnswer{*id, *key, AnswerMark{*at, *guess, *feedback}};
 }
 
-// Calls `visit(const VisitedAnswer&)` for every stored answer in id order; a `visit` that returns bool stops
-// the scan by returning false. Returns true when every answer was visited; false, with some visited, when a
-// row does not fit (the step-by-step reading then reports it in its own words), the rows did not come in id
-// order, `visit` stopped, or the scan could not be run this way: the caller then starts again with that
-// reading. Errors: Sqlite.
+// The answers whose ids lie from `first` up to, not including, `end`: a part of the table that one
+// connection reads while others read the rest.
+struct AnswerIdRange {
+  std::int64_t first = INT64_MIN;
+  std::int64_t end = INT64_MAX;
+
+  bool whole() const { return first == INT64_MIN && end == INT64_MAX; }
+  std::string condition() const {
+    if (whole()) return {};
+    return "id >= " + std::to_string(first) + " AND id < " + std::to_string(end);
+  }
+};
+
+// Calls `visit(const VisitedAnswer&)` for every stored answer of `range` in id order; a `visit` that returns
+// bool stops the scan by returning false. Returns true when every answer was visited; false, with some
+// visited, when a row does not fit (the step-by-step reading then reports it in its own words), the rows did
+// not come in id order, `visit` stopped, or the scan could not be run this way: the caller then starts again
+// with that reading. Errors: Sqlite.
 template <class Visit>
-[[nodiscard]] Result<bool, ReviewStoreError> visit_answers_in_id_order(SqliteDb& db, Visit&& visit) {
+[[nodiscard]] Result<bool, ReviewStoreError> visit_answers_in_id_order(SqliteDb& db, Visit&& visit,
+                                                                       const AnswerIdRange& range = {}) {
   std::int64_t last_id = INT64_MIN;
   auto visit_row = [&](const SqliteRowValues& row) {
     const std::optional<VisitedAnswer> answer = visited_answer(row);
@@ -56,26 +71,31 @@ template <class Visit>
     }
   };
   return visit_table_rows(db, "id, datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback",
-                          "review_events", "id", visit_row);
+                          "review_events", "id", visit_row, range.condition());
 }
 
 // visit_answers_in_id_order for the readers that tally answers by key: every answer `accept` lets through is
 // handed to `add(number, mark)` when `keys` (may be null) numbers its key, in id order; each key is looked up
 // a few rows after it arrives, so that its slot is fetched meanwhile. An answer `accept` refuses stops the
-// scan (false, as any row that does not fit). Returns and errors as visit_answers_in_id_order.
+// scan (false, as any row that does not fit). Only the answers of `range`. Returns and errors as
+// visit_answers_in_id_order.
 template <class Add, class Accept>
 [[nodiscard]] Result<bool, ReviewStoreError> visit_numbered_answers(SqliteDb& db, const TextKeyIndex* keys,
-                                                                    Add add, Accept accept) {
+                                                                    Add add, Accept accept,
+                                                                    const AnswerIdRange& range = {}) {
   std::optional<DelayedKeyLookup<AnswerMark>> lookup;
   if (keys != nullptr) lookup.emplace(*keys);
   const auto add_found = [&add](std::optional<std::uint32_t> number, const AnswerMark& mark) {
     if (number) add(*number, mark);
   };
-  auto visited = visit_answers_in_id_order(db, [&](const VisitedAnswer& answer) {
-    if (!accept(answer)) return false;
-    if (lookup) lookup->take(answer.key, answer.mark, add_found);
-    return true;
-  });
+  auto visited = visit_answers_in_id_order(
+      db,
+      [&](const VisitedAnswer& answer) {
+        if (!accept(answer)) return false;
+        if (lookup) lookup->take(answer.key, answer.mark, add_found);
+        return true;
+      },
+      range);
   if (visited && *visited && lookup) lookup->finish(add_found);
   return visited;
 }

@@ -3,13 +3,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/answer_row_visit.h"
 #include "engine/review_store_reversals.h"
@@ -72,19 +76,6 @@ CheckResult step_through_review_events(ReviewStore& store, const AnswerFeed& fee
                          {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback});
         return Ok{};
       });
-}
-
-CheckResult check_review_events(ReviewStore& store, const AnswerFeed& feed) {
-  // The same rules checked from inside SQLite's scan first, which costs far less per answer; a row that
-  // breaks one, or a scan that cannot run this way, leaves the wording to the step-by-step reading.
-  auto visited = review_rows::visit_numbered_answers(
-      store.db(), feed.sink != nullptr ? feed.keys : nullptr,
-      [&feed](std::uint32_t number, const AnswerMark& mark) { feed.sink->add(number, mark); },
-      [](const review_rows::VisitedAnswer& answer) { return !has_nested_reverse_key(answer.key); });
-  if (!visited) return fail(std::move(visited).error());
-  if (*visited) return Ok{};
-  if (feed.sink != nullptr) feed.sink->start_again();
-  return step_through_review_events(store, feed);
 }
 
 CheckResult check_schedule(const CardSchedule& schedule) {
@@ -181,26 +172,18 @@ CheckResult check_foreign_keys(SqliteDb& db) {
   return rule_broken(*table + " row " + std::to_string(*rowid) + " refers to missing " + *parent);
 }
 
-struct JoinOnExit {
-  std::thread& thread;
-  ~JoinOnExit() {
-    if (thread.joinable()) thread.join();
-  }
-};
-
-// The stages after the answers, each reading a table of its own.
-CheckResult check_other_tables(SqliteDb& db, const TextKeyIndex* kept_keys,
-                               const ReviewStoreCheckReads& reads) {
-  if (auto schedules = check_card_schedules(db, kept_keys, reads.schedules); !schedules) return schedules;
+// The stages after the schedules, each reading a table of its own.
+CheckResult check_states_first_seen_and_links(SqliteDb& db, const ReviewStoreCheckReads& reads) {
   if (auto states = check_card_states(db); !states) return states;
   if (auto first_seen = check_first_seen(db, reads.without_first_seen); !first_seen) return first_seen;
   return check_foreign_keys(db);
 }
 
-// A read-only connection of its own to the store's file, so that a second thread can read the other tables
-// while the answers are read. None for a database in memory, inside a transaction (whose rows another
-// connection would not see) or on another file-system layer than the default one.
-std::optional<SqliteDb> companion_connection(SqliteDb& db) {
+// A read-only connection of its own to the store's file, so that another thread can read a part of the
+// check while the store reads its own. None for a database in memory, inside a transaction (whose rows
+// another connection would not see) or on another file-system layer than the default one.
+std::optional<ReviewStore> companion_store(ReviewStore& store) {
+  SqliteDb& db = store.db();
   if (db.in_transaction()) return std::nullopt;
   const char* file = sqlite3_db_filename(db.handle(), "main");
   sqlite3_vfs* layer = nullptr;
@@ -208,40 +191,169 @@ std::optional<SqliteDb> companion_connection(SqliteDb& db) {
       sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_VFS_POINTER, &layer) != SQLITE_OK ||
       layer != sqlite3_vfs_find(nullptr))
     return std::nullopt;
-  auto companion = SqliteDb::open_file_read_only(file);
+  auto companion = open_review_store_for_reading(file);
   if (!companion) return std::nullopt;
   return std::move(*companion);
 }
 
-// The answers, then the other tables; the outcome is that of the stages run in that order. With a companion
-// connection and a thread to be had, the other tables are read on that thread at the same time.
-CheckResult check_tables(ReviewStore& store, const AnswerFeed& feed, const ReviewStoreCheckReads& reads) {
-  std::optional<SqliteDb> companion = companion_connection(store.db());
-  std::optional<CheckResult> others;
-  std::exception_ptr thrown;
-  std::thread reader;
-  if (companion) {
+// A part of the check read beside the store's own reading, over a companion connection on a thread of its
+// own. Without a companion or a thread it is run on the store's connection when its outcome is asked for,
+// so that the stages then run one after the other.
+template <class Outcome>
+class PartBeside {
+ public:
+  using Run = std::function<Outcome(ReviewStore& reader)>;
+
+  PartBeside(ReviewStore& store, Run run) : run_(std::move(run)), companion_(companion_store(store)) {
+    if (!companion_) return;
     try {
-      reader = std::thread([&] {
+      thread_ = std::thread([this] {
         try {
-          others.emplace(check_other_tables(*companion, feed.keys, reads));
+          outcome_.emplace(run_(*companion_));
         } catch (...) {
-          thrown = std::current_exception();
+          thrown_ = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
-      companion.reset();
+      companion_.reset();
     }
   }
-  // However the answers' reading ends, the other thread is waited for before what it uses goes.
-  const JoinOnExit join_reader{reader};
-  CheckResult events = check_review_events(store, feed);
-  if (!companion) return events ? check_other_tables(store.db(), feed.keys, reads) : events;
-  // The other tables' outcome no longer counts once the answers failed.
-  if (!events) sqlite3_interrupt(companion->handle());
-  reader.join();
-  if (thrown) std::rethrow_exception(thrown);
-  return events ? std::move(*others) : events;
+  // A part still reading is stopped: its outcome no longer counts once an earlier stage failed.
+  ~PartBeside() {
+    if (!thread_.joinable()) return;
+    sqlite3_interrupt(companion_->db().handle());
+    thread_.join();
+  }
+  PartBeside(const PartBeside&) = delete;
+  PartBeside& operator=(const PartBeside&) = delete;
+
+  bool beside() const { return thread_.joinable(); }
+  // Waits for the part, or runs it now on `store`. Asked once.
+  Outcome outcome(ReviewStore& store) {
+    if (!thread_.joinable()) return run_(store);
+    thread_.join();
+    if (thrown_) std::rethrow_exception(thrown_);
+    return std::move(*outcome_);
+  }
+
+ private:
+  Run run_;
+  std::optional<ReviewStore> companion_;
+  std::optional<Outcome> outcome_;  // written by the part's thread, read after the join
+  std::exception_ptr thrown_;
+  std::thread thread_;
+};
+
+// The answers of a later part of the id range, kept in id order to be handed to the feed once the parts
+// before them have been.
+class HeldAnswers {
+ public:
+  void add(std::uint32_t number, const AnswerMark& mark) {
+    held_.push_back({mark.reviewed_at_unix_seconds, number, mark.prompt_guess, mark.recall_feedback});
+  }
+  void hand_to(StoredAnswerSink& sink) const {
+    for (const Held& answer : held_) sink.add(answer.number, {answer.at, answer.guess, answer.feedback});
+  }
+
+ private:
+  // Packed: a part holds up to millions of them.
+  struct Held {
+    std::int64_t at;
+    std::uint32_t number;
+    PromptGuess guess;
+    RecallFeedback feedback;
+  };
+  std::vector<Held> held_;
+};
+
+// Below this many answer ids one connection reads them faster than several can start.
+constexpr std::int64_t kAnswerIdsWorthSplitting = 100'000;
+
+// How many parts the answers are read in: one per two processors, at most three.
+int answer_parts() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(processors / 2, 1u, 3u));
+}
+
+// The lowest or highest answer id ("min" or "max"); none for an empty table or one that cannot be read.
+// Asked one at a time: SQLite seeks a lone min() or max() of the row id, and scans for both at once.
+std::optional<std::int64_t> end_answer_id(SqliteDb& db, std::string_view end) {
+  auto statement = db.prepare("SELECT " + std::string(end) + "(id) FROM review_events");
+  if (!statement) return std::nullopt;
+  auto row = statement->step();
+  if (!row || !*row) return std::nullopt;
+  auto id = statement->column_optional_int64(0);
+  if (!id || !*id) return std::nullopt;
+  return **id;
+}
+
+// The first ids of the later parts of the answers, evenly spread over the stored ids; none when the table
+// is small or its ids cannot be read (one connection then reads it whole).
+std::vector<std::int64_t> answer_part_starts(SqliteDb& db) {
+  const int parts = answer_parts();
+  if (parts < 2) return {};
+  const auto low = end_answer_id(db, "min");
+  const auto high = end_answer_id(db, "max");
+  if (!low || !high || *high - *low < kAnswerIdsWorthSplitting) return {};
+  std::vector<std::int64_t> starts;
+  const std::int64_t step = (*high - *low) / parts;
+  for (int part = 1; part < parts; ++part) starts.push_back(*low + part * step);
+  return starts;
+}
+
+// Reads the answers of `range` on `db`, handing each one the feed numbers to `add`. Returns and errors as
+// visit_numbered_answers.
+template <class Add>
+Result<bool, ReviewStoreError> visit_answer_part(SqliteDb& db, const AnswerFeed& feed, Add add,
+                                                 const review_rows::AnswerIdRange& range) {
+  return review_rows::visit_numbered_answers(
+      db, feed.sink != nullptr ? feed.keys : nullptr, add,
+      [](const review_rows::VisitedAnswer& answer) { return !has_nested_reverse_key(answer.key); }, range);
+}
+
+using AnswerPart = PartBeside<Result<bool, ReviewStoreError>>;
+
+// The answers checked from inside SQLite's scan, which costs far less per answer than stepping, in parts of
+// the id range read at once: the first on the store's connection straight into the feed, each later one
+// over a companion connection, held and handed on in id order after the parts before it. A row that breaks
+// a rule, or a scan that cannot run this way, leaves the wording to the step-by-step reading of the whole
+// table. Errors: the first part's in id order.
+CheckResult check_review_events(ReviewStore& store, const AnswerFeed& feed) {
+  const std::vector<std::int64_t> starts = answer_part_starts(store.db());
+  std::vector<HeldAnswers> held(starts.size());
+  std::vector<std::unique_ptr<AnswerPart>> later;
+  for (std::size_t part = 0; part < starts.size(); ++part) {
+    const review_rows::AnswerIdRange range{starts[part],
+                                           part + 1 < starts.size() ? starts[part + 1] : INT64_MAX};
+    auto reading =
+        std::make_unique<AnswerPart>(store, [&feed, range, &kept = held[part]](ReviewStore& reader) {
+          return visit_answer_part(
+              reader.db(), feed,
+              [&kept](std::uint32_t number, const AnswerMark& mark) { kept.add(number, mark); }, range);
+        });
+    if (!reading->beside()) {  // the first part reads the whole table instead
+      later.clear();
+      break;
+    }
+    later.push_back(std::move(reading));
+  }
+  const std::int64_t first_end = later.empty() ? INT64_MAX : starts.front();
+  auto visited = visit_answer_part(
+      store.db(), feed,
+      [&feed](std::uint32_t number, const AnswerMark& mark) { feed.sink->add(number, mark); },
+      {INT64_MIN, first_end});
+  if (!visited) return fail(std::move(visited).error());
+  bool whole = *visited;
+  for (std::size_t part = 0; whole && part < later.size(); ++part) {
+    auto rest = later[part]->outcome(store);
+    if (!rest) return fail(std::move(rest).error());
+    whole = *rest;
+    if (whole && feed.sink != nullptr) held[part].hand_to(*feed.sink);
+  }
+  if (whole) return Ok{};
+  later.clear();
+  if (feed.sink != nullptr) feed.sink->start_again();
+  return step_through_review_events(store, feed);
 }
 
 CheckResult check_deck_keys(std::span<const Datum> deck_cards) {
@@ -303,9 +415,21 @@ Result<void, ReviewStoreError> check_review_store(ReviewStore& store, std::span<
   const AnswerFeed feed = reads.answers != nullptr && reads.answer_keys != nullptr
                               ? AnswerFeed{reads.answer_keys, reads.answers}
                               : AnswerFeed{};
-  if (auto tables = check_tables(store, feed, reads); !tables) return tables;
-  if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
-  return check_card_reversals_against_deck(store, deck_cards);
+  // The stages read at once, each over a connection of its own where one can be had; the outcome is that of
+  // the first failing stage in their order, and a failure stops the stages after it.
+  PartBeside<CheckResult> schedules(store, [&feed, &reads](ReviewStore& reader) {
+    return check_card_schedules(reader.db(), feed.keys, reads.schedules);
+  });
+  PartBeside<CheckResult> other_tables(
+      store, [&reads](ReviewStore& reader) { return check_states_first_seen_and_links(reader.db(), reads); });
+  PartBeside<CheckResult> deck(store, [deck_cards](ReviewStore& reader) -> CheckResult {
+    if (auto deck_keys = check_deck_keys(deck_cards); !deck_keys) return deck_keys;
+    return check_card_reversals_against_deck(reader, deck_cards);
+  });
+  if (auto events = check_review_events(store, feed); !events) return events;
+  if (auto checked = schedules.outcome(store); !checked) return checked;
+  if (auto others = other_tables.outcome(store); !others) return others;
+  return deck.outcome(store);
 }
 
 }  // namespace brelin

@@ -8,11 +8,13 @@
 //
 // Work is linear in rows and cards: rows are checked as they are read (the answers from inside SQLite's own
 // scan), and only the deck's keys, the reversed keys and the response counts are held in memory, besides
-// what the caller asks to be handed.
+// what the caller asks to be handed and, while it is handed on in id order, what the later parts of the
+// answers read for it (16 bytes an answer).
 //
-// Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread. While
-// the answers are read, the other tables of a file database are read on a second thread, over a read-only
-// connection of its own; the check returns after it.
+// Threads: on the thread that owns the store, as every store operation; the pure helpers on any thread. For a
+// file database the stages are read at once, each over a read-only connection of its own on a thread of its
+// own (the answers of a large table in parts of its id range), and the check returns after them all; the
+// outcome is that of the first failing stage in order, as if they ran one after the other.
 #pragma once
 
 #include <span>

@@ -63,9 +63,12 @@ PreparedVisit prepare_visit(sqlite3* db, const std::string& sql) {
   return PreparedVisit(statement);
 }
 
-std::string visit_sql(std::string_view columns, std::string_view table, std::string_view order_by) {
+std::string visit_sql(std::string_view columns, std::string_view table, std::string_view order_by,
+                      std::string_view where) {
   std::string sql = "SELECT NULL FROM ";
-  sql.append(table).append(" WHERE ").append(kVisitFunction).append("(?1, ").append(columns).append(")");
+  sql.append(table).append(" WHERE ");
+  if (!where.empty()) sql.append("(").append(where).append(") AND ");
+  sql.append(kVisitFunction).append("(?1, ").append(columns).append(")");
   if (!order_by.empty()) sql.append(" ORDER BY ").append(order_by);
   return sql;
 }
@@ -73,8 +76,9 @@ std::string visit_sql(std::string_view columns, std::string_view table, std::str
 }  // namespace
 
 SqliteValue<bool> visit_table_rows_with(SqliteDb& db, std::string_view columns, std::string_view table,
-                                        std::string_view order_by, SqliteRowVisitor visitor) {
-  const std::string sql = visit_sql(columns, table, order_by);
+                                        std::string_view order_by, SqliteRowVisitor visitor,
+                                        std::string_view where) {
+  const std::string sql = visit_sql(columns, table, order_by, where);
   // Registered once per connection: a statement that prepares shows it is there already.
   PreparedVisit statement = prepare_visit(db.handle(), sql);
   if (!statement) {

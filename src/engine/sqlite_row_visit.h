@@ -44,8 +44,9 @@ class SqliteRowValues {
 
 // Calls `visit(const SqliteRowValues&) -> bool` with `columns` (a select list) of every row of `table`, in
 // the scan order that `order_by` names (an ORDER BY the table's own order needs, so that SQLite scans
-// without sorting; callers that depend on it check it, for example by visiting the row id). Stops when
-// `visit` returns false.
+// without sorting; callers that depend on it check it, for example by visiting the row id). `where`, when not
+// empty, is a condition on the table's own columns that a row must meet to be visited (a range of row ids,
+// which SQLite seeks instead of scanning). Stops when `visit` returns false.
 // Returns true when every row was visited; false when `visit` stopped, or when the connection cannot take
 // the visiting function at the moment (registering it on first use or binding the visitor failed): the
 // caller then reads its rows the usual way.
@@ -53,7 +54,7 @@ class SqliteRowValues {
 template <class Visit>
 [[nodiscard]] SqliteValue<bool> visit_table_rows(SqliteDb& db, std::string_view columns,
                                                  std::string_view table, std::string_view order_by,
-                                                 Visit& visit);
+                                                 Visit& visit, std::string_view where = {});
 
 // The type-erased visitor behind visit_table_rows.
 struct SqliteRowVisitor {
@@ -62,15 +63,15 @@ struct SqliteRowVisitor {
 };
 [[nodiscard]] SqliteValue<bool> visit_table_rows_with(SqliteDb& db, std::string_view columns,
                                                       std::string_view table, std::string_view order_by,
-                                                      SqliteRowVisitor visitor);
+                                                      SqliteRowVisitor visitor, std::string_view where = {});
 
 template <class Visit>
 SqliteValue<bool> visit_table_rows(SqliteDb& db, std::string_view columns, std::string_view table,
-                                   std::string_view order_by, Visit& visit) {
+                                   std::string_view order_by, Visit& visit, std::string_view where) {
   const SqliteRowVisitor visitor{&visit, [](void* erased, const SqliteRowValues& row) -> bool {
                                    return (*static_cast<Visit*>(erased))(row);
                                  }};
-  return visit_table_rows_with(db, columns, table, order_by, visitor);
+  return visit_table_rows_with(db, columns, table, order_by, visitor, where);
 }
 
 }  // namespace brelin

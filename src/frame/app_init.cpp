@@ -80,19 +80,18 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   std::optional<AppConfig> config = std::move(read.config);
   const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
   const Language language = options.language.value_or(Language::English);
-  // The review database's quick check reads every page on a thread of its own while the deck file is read;
-  // the open waits for it before it writes. The opening itself runs on another thread while the window loads.
-  const std::unique_ptr<StartedQuickCheck> started_check =
-      migrated ? start_configured_deck_check(config, services.app) : nullptr;
+  // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
+  // its own, and the opening, with a copy of the context, runs on another while the window loads.
+  OpeningAhead ahead;
+  if (migrated) (void)start_configured_deck_check(ahead, config, services.app);
   StartupContext context{settings,
                          services.app,
                          language,
                          options,
                          std::move(config),
-                         started_check.get(),
+                         migrated ? &ahead : nullptr,
                          read.unreadable_lines};
-  std::optional<StartedDeckOpening> opening;
-  if (migrated) opening.emplace(context);
+  if (migrated) start_configured_deck_opening(context);
 
   const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
   const MainFrame frame = build_main_frame(window, menu_flag_items());
@@ -109,7 +108,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
     ui = own_ui.get();
   }
   std::optional<AppState> state =
-      migrated ? open_startup_state(startup_screen, *ui, context, opening->take())
+      migrated ? open_startup_state(startup_screen, *ui, context, ahead.take_opened())
                : open_startup_deck(startup_screen, *ui, context, settings_error_text(migrated.error()));
   own_ui.reset();
   if (!state) {

@@ -236,8 +236,9 @@ TEST_F(DeckOpeningTest, AQuickCheckStartedAheadWinsOverAConsistencyFailure) {
       "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, recall_feedback) "
       "SELECT 'card:' || (i % 2 + 1), 1700000000 + i, 1, 3 FROM n");
   const auto open_with_started_check = [&] {
-    StartedQuickCheck check(db_path());
-    return open_deck(deck_path(), db_path(), Language::English, daily_full_backups(), services_, &check);
+    OpeningAhead ahead;
+    EXPECT_TRUE(ahead.check_database(db_path()));
+    return open_deck(deck_path(), db_path(), Language::English, daily_full_backups(), services_, &ahead);
   };
   const std::string prefix = "Could not open review database " + db_path().native() + ": review database ";
   auto inconsistent = open_with_started_check();
@@ -266,10 +267,12 @@ TEST_F(DeckOpeningTest, ACheckReadBesideTheQuickCheckOpensAsTheOpeningsOwnCheck)
   // What the opening kept of its check (the statistics and schedules as the list reads them) and wrote.
   using Opening = std::tuple<AttemptSummariesByKey, CardSchedulesByKey, std::int64_t>;
   const auto open_and_read = [&](bool with_started_check) {
-    std::optional<StartedQuickCheck> check;
-    if (with_started_check) check.emplace(db_path());
-    AppState state = must_open(open_deck(deck_path(), db_path(), Language::English, no_deck_backups(),
-                                         services_, check ? &*check : nullptr));
+    OpeningAhead ahead;
+    if (with_started_check) {
+      EXPECT_TRUE(ahead.check_database(db_path()));
+    }
+    AppState state =
+        must_open(open_deck(deck_path(), db_path(), Language::English, no_deck_backups(), services_, &ahead));
     const auto& items = state.deck.items();
     auto stats =
         state.review_read_cache.load_review_stats(state.review_store, items, CalibrationRecallRule::Strict);
@@ -321,10 +324,11 @@ TEST_F(DeckOpeningTest, AnOpeningFailedBesideAReadAheadLeavesTheDatabaseFileWhol
         "INSERT INTO review_events (datum_key, reviewed_at_unix_seconds, prompt_guess, "
         "recall_feedback) VALUES ('card:1', 1700000000, 2, 3)");
     {
-      std::optional<StartedQuickCheck> check;
-      if (started_check) check.emplace(db_path());
-      ASSERT_FALSE(
-          open_deck(deck_path(), db_path(), Language::English, {}, services_, check ? &*check : nullptr));
+      OpeningAhead ahead;
+      if (started_check) {
+        ASSERT_TRUE(ahead.check_database(db_path()));
+      }
+      ASSERT_FALSE(open_deck(deck_path(), db_path(), Language::English, {}, services_, &ahead));
     }
     for (const char* side : {"-wal", "-shm"}) {
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(db_path()) += side)) << side;
@@ -489,7 +493,8 @@ TEST_F(DeckOpeningTest, AReopeningCheckedAheadGivesWhatReopenGives) {
   interrupt_restore_of_damaged_database();
   // The opening finishes the restore before it reads the database; a check started ahead would read the
   // file that the restore replaces.
-  EXPECT_EQ(start_deck_database_check(deck_path(), services_), nullptr);
+  OpeningAhead ahead;
+  EXPECT_FALSE(start_deck_database_check(ahead, deck_path(), services_));
   const std::string refusal =
       "Could not open review database " + db_path().native() + ": review database integrity check failed: ";
   for (const auto reopen : {&reopen_deck_checking_ahead, &reopen_deck}) {

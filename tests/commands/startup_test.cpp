@@ -38,10 +38,11 @@ class StartupFlowTest : public ::testing::Test {
   // opened on another.
   std::optional<AppState> start_with_check_ahead() {
     const auto config = read_config();
-    const auto check = start_configured_deck_check(config, services_);
-    StartupContext context{settings_, services_, Language::English, {}, config, check.get()};
-    StartedDeckOpening opening(context);
-    return open_startup_state(screen_, ui_, context, opening.take());
+    OpeningAhead ahead;
+    (void)start_configured_deck_check(ahead, config, services_);
+    StartupContext context{settings_, services_, Language::English, {}, config, &ahead};
+    start_configured_deck_opening(context);
+    return open_startup_state(screen_, ui_, context, ahead.take_opened());
   }
   std::vector<std::string> no_deck_texts() const {
     std::vector<std::string> texts;
@@ -244,7 +245,8 @@ TEST_F(StartupFlowTest, AChosenDeckThatFailsBecomesTheNextReason) {
 }
 
 TEST_F(StartupFlowTest, ADatabaseCheckedAheadOpensOrStopsTheStartAsItsOwnCheckWould) {
-  EXPECT_FALSE(start_configured_deck_check(read_config(), services_))
+  OpeningAhead nothing_ahead;
+  EXPECT_FALSE(start_configured_deck_check(nothing_ahead, read_config(), services_))
       << "a deck made anew has nothing to check";
   dir_.write("decks/deck.brelin-deck", kTwoCards);
   ASSERT_TRUE(start());
@@ -300,8 +302,9 @@ TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
   EXPECT_EQ(ui_.calls()[0].title, "Brelin ya se está ejecutando");
   EXPECT_EQ(ui_.calls()[0].text, "Brelin ya se está ejecutando con la carpeta del programa " +
                                      dir_.path().string() +
-                                     ".\n\nCambia a su ventana: dos Brelin con la misma carpeta del "
-                                     "programa sobrescribirían los cambios el uno del otro.");
+                                     ".\n\nCambia a su ventana: dos instancias de Brelin con la misma "
+                                     "carpeta del programa sobrescribirían cada una los cambios de "
+                                     "la otra.");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks"));
 }
 

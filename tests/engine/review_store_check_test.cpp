@@ -26,6 +26,13 @@ std::string schedule_insert(const std::string& key, const std::string& overrides
   return sql;
 }
 
+// Rows added to a fixture, and the check's outcome with them.
+struct FixtureCase {
+  const char* name;
+  const char* fixture;
+  const char* outcome;
+};
+
 class ConsistencyCheckTest : public ::testing::Test, protected test::StoreOnFile {
  protected:
   ConsistencyCheckTest() {
@@ -132,16 +139,11 @@ TEST_F(ConsistencyCheckTest, StagesRunInOrderAndStopAtTheFirstFailure) {
   EXPECT_EQ(check_failure(), "invalid stored memory state: mature");
 }
 
-// Outside a transaction the tables after the answers are read beside them over a second connection; inside
-// one they are read after them over the store's own. Both give the same outcome and, when it passes, hand on
-// the same reads.
+// Outside a transaction the tables after the answers are read beside them over connections of their own;
+// inside one they are read after them over the store's own. Both give the same outcome and, when it passes,
+// hand on the same reads.
 TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAfterThem) {
-  struct Case {
-    const char* name;
-    const char* fixture;
-    const char* outcome;
-  };
-  const Case cases[] = {
+  const FixtureCase cases[] = {
       {"passing", "", "passed"},
       {"answers and card states broken",
        "INSERT INTO review_events VALUES (9, 'card:1', 0, 5, 3);"
@@ -151,7 +153,7 @@ TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAf
        "review database consistency check failed: card_states contains unknown state type hidden"},
   };
   const std::vector<std::string_view> keys = {"card:1", "card:2"};
-  for (const Case& c : cases) {
+  for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.name);
     raw_.exec(schedule_insert("card:1") + schedule_insert("card:5") +
               "INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 3);"
@@ -184,6 +186,59 @@ TEST_F(ConsistencyCheckTest, TheTablesReadBesideTheAnswersGiveWhatTheyGiveReadAf
     raw_.exec(
         "DELETE FROM review_events; DELETE FROM card_schedules; DELETE FROM card_states; "
         "DELETE FROM card_first_seen;");
+  }
+}
+
+// Answers whose ids span a large range are read in parts of it at once, over connections of their own;
+// inside a transaction one connection reads them whole. Both find the same first fault in id order and, when
+// they pass, hand on the same answers in the same order.
+TEST_F(ConsistencyCheckTest, AnswersReadInPartsOfTheirIdsGiveWhatOneReadingGives) {
+  const FixtureCase cases[] = {
+      {"passing", "", "passed"},
+      {"a fault in the last part only", "INSERT INTO review_events VALUES (400000, 'card:2', 0, 2, 0)",
+       "invalid stored recall feedback: rating value must be between 1 and 4, got 0"},
+      {"faults in a middle part and the last",
+       "INSERT INTO review_events VALUES (150002, 'card:1:reverse:reverse', 0, 2, 3);"
+       "INSERT INTO review_events VALUES (400000, 'card:2', 0, 2, 0)",
+       "review database consistency check failed: review_events contains nested reverse key "
+       "card:1:reverse:reverse"},
+      {"faults in the first part and the last",
+       "INSERT INTO review_events VALUES (2, 'card:1', 0, 9, 3);"
+       "INSERT INTO review_events VALUES (400000, 'card:2', 0, 2, 0)",
+       "invalid stored prompt guess: rating value must be between 0 and 4, got 9"},
+  };
+  const std::vector<std::string_view> keys = {"card:1", "card:2", "card:1:reverse"};
+  const std::string answered[] = {"card:1", "card:2", "card:1:reverse", "card:9"};
+  for (const FixtureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Ids from 1 to 390,001 in steps, a key's answers in every part and its clock going back once.
+    std::string rows;
+    for (int i = 0; i < 40; ++i) {
+      rows += "INSERT INTO review_events VALUES (" + std::to_string(1 + i * 10'000) + ", '" +
+              answered[i % 4] + "', " + std::to_string(kTestNow + (i == 21 ? -5 : 60 * i)) + ", " +
+              std::to_string(i % 5) + ", " + std::to_string(1 + i % 4) + ");";
+    }
+    raw_.exec(rows + c.fixture);
+    const auto check = [&] {
+      AnswerTallyScan tallies(keys);
+      auto checked =
+          check_review_store(store_, {}, {.answer_keys = &tallies.key_index(), .answers = &tallies});
+      std::string outcome = checked ? std::string("passed") : text_of(checked.error());
+      AttemptSummariesByKey summaries;
+      if (checked) summaries = expect_ok(tallies.summaries(store_, keys, CalibrationRecallRule::Strict));
+      return std::pair(outcome, summaries);
+    };
+    const auto in_parts = check();
+    expect_ok(store_.db().execute("BEGIN"));
+    const auto whole = check();
+    expect_ok(store_.db().execute("ROLLBACK"));
+    EXPECT_EQ(in_parts.first, c.outcome);
+    EXPECT_EQ(in_parts, whole);
+    if (in_parts.first == "passed") {
+      EXPECT_EQ(in_parts.second,
+                expect_ok(load_attempt_summaries(store_, keys, CalibrationRecallRule::Strict)));
+    }
+    raw_.exec("DELETE FROM review_events");
   }
 }
 

@@ -1,0 +1,69 @@
+#include "app/opening_ahead.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace brelin {
+
+OpeningAhead::~OpeningAhead() {
+  if (opening_.joinable()) opening_.join();
+  stop_readings();
+}
+
+bool OpeningAhead::check_database(const std::filesystem::path& review_db) {
+  try {
+    quick_check_.emplace(review_db);
+    return true;
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had
+  }
+}
+
+void OpeningAhead::finish_quick_check() {
+  if (quick_check_) (void)quick_check_->passed();
+}
+
+void OpeningAhead::open_beside(Opening opening) {
+  try {
+    opening_ = std::thread([this, opening] { opened_.emplace(opening()); });
+  } catch (const std::system_error&) {
+    opened_.emplace(opening());
+  }
+}
+
+Result<AppState, std::string> OpeningAhead::take_opened() {
+  if (opening_.joinable()) opening_.join();
+  return std::move(*std::exchange(opened_, std::nullopt));
+}
+
+void OpeningAhead::read_beside(const std::filesystem::path& review_db, std::span<const Datum> cards,
+                               CalibrationRecallRule rule, const Clock& clock) {
+  // Giving ids changes the cards the check reads against, and the keys serve only that.
+  if (!std::ranges::all_of(cards, [](const Datum& card) { return card.id.has_value(); })) {
+    keys_.emplace(review_db);
+  } else if (quick_check_) {
+    check_.emplace(review_db, cards, rule, clock);
+  }
+}
+
+std::optional<DatumKeySet> OpeningAhead::take_keys(ReviewStore& store) {
+  if (!keys_) return std::nullopt;
+  auto keys = keys_->take(store);
+  keys_.reset();
+  return keys;
+}
+
+std::optional<OpeningCheckReads> OpeningAhead::take_check(ReviewStore& store) {
+  if (!check_) return std::nullopt;
+  auto reads = check_->take(store);
+  check_.reset();
+  return reads;
+}
+
+void OpeningAhead::stop_readings() {
+  check_.reset();
+  keys_.reset();
+}
+
+}  // namespace brelin
