@@ -194,6 +194,25 @@ std::string message_could_not_finish_interrupted_restore(Language language, cons
       path, source);
 }
 
+std::string message_interrupted_restore_set_aside(Language language, const std::filesystem::path& path,
+                                                  std::string_view source,
+                                                  const std::optional<std::filesystem::path>& backup) {
+  if (!backup) {
+    return file_path_and_source(
+        language,
+        "The interrupted restore of deck file {path} could not be finished: {source}\n\nThe deck was opened "
+        "as it is, but it may hold files of two bundles. No backup of the deck from before that restore is "
+        "known.",
+        path, source);
+  }
+  return translate_message(
+      language,
+      "The interrupted restore of deck file {path} could not be finished: {source}\n\nThe deck was opened as "
+      "it is, but it may hold files of two bundles. The backup of the deck as it was before that restore "
+      "is:\n\n{backup}",
+      {path_arg("path", path), text_arg("source", source), path_arg("backup", *backup)});
+}
+
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source) {
   return file_path_and_source(

@@ -80,6 +80,24 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
 }
 
+// A journal of the deck that cannot be followed: the start (with its check ahead) opens the deck and tells
+// of it over the shown main frame.
+TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsToldOverTheMainFrame) {
+  using namespace std::string_literals;
+  dir_.write("decks/mine.brelin-deck", kTwoCards);
+  dir_.write("decks/.brelin-restore-9-0.journal", "brelin-restore-journal-1\0mine.brelin-deck\0\0f"s);
+  dir_.write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() + "\n");
+  auto state = start_with_check_ahead();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->deck.cards().size(), 2u);
+  EXPECT_FALSE(state->opening_notice);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Interrupted Restore Not Finished");
+  EXPECT_TRUE(ui_.calls()[0].text.ends_with("No backup of the deck from before that restore is known."));
+  ASSERT_EQ(screen_.calls().size(), 1u);
+  EXPECT_EQ(screen_.calls()[0].kind, ScreenCallKind::ShowFrame);
+}
+
 // The card list is computed once at start-up, by the first draw: the opening leaves the selection to it.
 TEST_F(StartupFlowTest, TheOpeningLeavesTheSelectionToTheFirstDrawWhichTakesTheSavedViewsTopRow) {
   dir_.write("decks/deck.brelin-deck", kTwoCards);
