@@ -203,6 +203,11 @@ std::string message_exam_time_remaining(Language language, std::string_view rema
   return fill_text(language, "Exam time remaining: {remaining}", "remaining", remaining);
 }
 
+std::string message_generated_audio_status(Language language, std::uint64_t generated_cards) {
+  return fill_counted(language, "Audio generated for {generated_cards} card.",
+                      "Audio generated for {generated_cards} cards.", "generated_cards", generated_cards);
+}
+
 std::string message_generated_audio_report(Language language, const GeneratedAudioCounts& counts,
                                            std::string_view report_path) {
   return translate_message(
