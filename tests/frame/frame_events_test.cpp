@@ -2,16 +2,23 @@
 // through the menu item (its accelerator) and through the focused control, in each phase; closing refused
 // and accepted; minimising.
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/study_session.h"
 #include "commands/study_pass.h"
@@ -292,6 +299,30 @@ TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpen
   release.SetPosition(*on_third);
   release.SetEventObject(list);
   EXPECT_FALSE(list->GetEventHandler()->ProcessEvent(release));
+}
+
+// A real left click on the empty part of the list, below its last row: the toolkit would clear the row's
+// highlight while the program keeps the card selected, and Edit or Remove would act on a card no row shows.
+TEST_F(FrameEventsTest, ALeftClickBelowTheLastRowKeepsTheSelectedRowLit) {
+  wxFrame& window = *frame().frame.get();
+  window.Show();
+  window.Raise();
+  select_row(1);
+  VirtualCardList* list = frame().list_ready_cards.get();
+  for (int round = 0; round < 20; ++round) wxTheApp->Yield();
+  const wxPoint below(10, list->GetClientSize().y - 8);
+  ASSERT_EQ(list->HitTest(below), wxNOT_FOUND) << "the list must have room below its three rows";
+  wxUIActionSimulator pointer;
+  const wxPoint on_screen = list->ClientToScreen(below);
+  pointer.MouseMove(on_screen.x, on_screen.y);
+  pointer.MouseClick();
+  for (int round = 0; round < 30; ++round) {
+    wxTheApp->Yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:2");
+  EXPECT_EQ(list->GetSelection(), 1);
+  EXPECT_TRUE(list->IsSelected(1));
 }
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
