@@ -55,15 +55,31 @@ int natural_width(wxWindow& control) {
   return natural;
 }
 
+// The right edge, on the screen, of what can be seen of `control`: each window it sits in shows only its
+// client area, which a scroll bar narrows. A control wide enough for its label is still cut where a parent
+// hides its right end.
+int visible_right_edge(const wxWindow& control) {
+  int right = control.GetScreenRect().GetRight() + 1;
+  for (const wxWindow* parent = control.GetParent(); parent != nullptr; parent = parent->GetParent()) {
+    right = std::min(right, parent->ClientToScreen(wxPoint(0, 0)).x + parent->GetClientSize().x);
+    if (parent->IsTopLevel()) break;
+  }
+  return right;
+}
+
 void expect_room_for_labels(wxWindow& root, const std::string& where) {
   for (wxWindow* control : root.GetChildren()) {
     if (!control->IsShown()) continue;
     expect_room_for_labels(*control, where);
     if (!shows_a_label(*control)) continue;
     const int needed = natural_width(*control);
+    const std::string name =
+        control->GetName().utf8_string() + " \"" + shown_label(*control).utf8_string() + "\"";
     EXPECT_GE(control->GetSize().x, needed)
-        << where << ": " << control->GetName() << " \"" << shown_label(*control).utf8_string() << "\" is "
-        << control->GetSize().x << " px wide and needs " << needed;
+        << where << ": " << name << " is " << control->GetSize().x << " px wide and needs " << needed;
+    const int seen = visible_right_edge(*control) - control->GetScreenRect().GetLeft();
+    EXPECT_GE(seen, needed) << where << ": " << name << " shows " << seen << " px of the " << needed
+                            << " it needs";
   }
 }
 
