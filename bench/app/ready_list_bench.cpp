@@ -1,6 +1,6 @@
 // The card list model on the large review database (50,000 cards, 1,000,000 answers). Targets: loading the
 // review statistics with the filter counts, or with a statistical filter, under 300 ms; each sort order, in
-// either direction, under 100 ms.
+// either direction, under 100 ms at 200,000 cards, and growing no faster than n log n from 50,000.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -45,6 +45,8 @@ ReadyFilterInputs large_deck_inputs(const std::vector<StudyItem>& items) {
     schedules.emplace(std::move(key), std::move(schedule));
   }
   inputs.schedules = std::make_shared<const CardSchedulesByKey>(std::move(schedules));
+  // The read cache hands every list its schedules looked up by item once per read.
+  inputs.item_schedules = std::make_shared<const ItemSchedules>(look_up_items(items, inputs.schedules));
   for (std::size_t index = 0; index < items.size(); index += 97)
     inputs.suspended_keys.insert(items[index].key);
   for (std::size_t index = 5; index < items.size(); index += 89) inputs.flagged_keys.insert(items[index].key);
@@ -54,9 +56,18 @@ ReadyFilterInputs large_deck_inputs(const std::vector<StudyItem>& items) {
   return inputs;
 }
 
+// The items shared as a deck snapshot shares them, with the text orders it keeps.
 struct LargeDeck {
-  std::vector<StudyItem> items = large_deck_items();
-  ReadyFilterInputs inputs = large_deck_inputs(items);
+  std::shared_ptr<const std::vector<StudyItem>> shared_items =
+      std::make_shared<const std::vector<StudyItem>>(large_deck_items());
+  const std::vector<StudyItem>& items = *shared_items;
+  ReadyFilterInputs inputs = [this] {
+    ReadyFilterInputs read = large_deck_inputs(items);
+    read.text_orders = std::make_shared<const KeptSideTextOrders>(shared_items);
+    read.text_orders->of(ItemSide::Prompt);  // ordered by the snapshot's first text-ordered lists
+    read.text_orders->of(ItemSide::Response);
+    return read;
+  }();
 };
 
 const LargeDeck& large_deck() {
@@ -106,6 +117,20 @@ void BM_SortOrder(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortOrder)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The first prompt or response order of a deck snapshot (arg 0 prompt, 1 response), which orders every item
+// by its text once for the later lists.
+void BM_FirstTextOrderOfASnapshot(benchmark::State& state) {
+  const LargeDeck& deck = large_deck();
+  const auto sort = state.range(0) == 0 ? ReadyCardSort::PromptText : ReadyCardSort::ResponseText;
+  ReadyFilterInputs inputs = deck.inputs;
+  for (auto _ : state) {
+    inputs.text_orders = std::make_shared<const KeptSideTextOrders>(deck.shared_items);
+    benchmark::DoNotOptimize(
+        sort_ready_indices(deck.items, ReadyCardFilter::All, "", sort, SortDirection::Ascending, inputs));
+  }
+}
+BENCHMARK(BM_FirstTextOrderOfASnapshot)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A search text makes every item's two sides lower-cased.
 void BM_SearchText(benchmark::State& state) {

@@ -2,13 +2,20 @@
 // once by a port that notes when each opens. Targets: from the setup's OK to the first exam question under
 // 100 ms; from one quiz answer to the next question under 100 ms; from the last answer to the summary under
 // 50 ms. The times are the flows' own work; the windows themselves are not drawn.
+//
+// The first quiz of a process makes what a quiz of the deck needs; BM_FirstQuizSetupToFirstQuestion times
+// it, one sample per process (targets: 100 ms at 50,000 cards, 300 ms at 200,000). Take each sample in a
+// process of its own:
+//   for i in 1 2 3 4 5; do build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz; done
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "../app/large_deck_folder.h"
 #include "commands/exam_commands.h"
+#include "commands/ready_screen_flows.h"
 #include "silent_ui_port.h"
 #include "test_support/scripted_ui_port.h"
 
@@ -119,6 +126,28 @@ void BM_ExamLastAnswerToSummary(benchmark::State& state) {
 void BM_QuizLastAnswerToSummary(benchmark::State& state) {
   time_flow(state, start_quiz, Span::LastAnswerToSummary);
 }
+// The time a user takes from the window drawn to Return on the quiz's setup: at least the menu and the
+// dialog.
+constexpr auto kUserTime = std::chrono::seconds(1);
+
+// The first quiz of a freshly opened deck, drawn first as the window draws it.
+void BM_FirstQuizSetupToFirstQuestion(benchmark::State& state) {
+  const AppStateCell cell = make_app_state_cell(bench::large_deck_with_ids().open());
+  test::RecordingScreenPort screen;
+  refresh_ready_screen_keeping_selection_shown(cell, screen);
+  std::this_thread::sleep_for(kUserTime);
+  for (auto _ : state) {
+    TimingPort ui(20);
+    start_quiz(cell, ui, screen);
+    if (ui.question_opened.size() != 20) {
+      state.SkipWithError(cell->borrow()->status_text.c_str());
+      return;
+    }
+    state.SetIterationTime(seconds_between(ui.setup_closed, ui.question_opened.front()));
+  }
+}
+
+BENCHMARK(BM_FirstQuizSetupToFirstQuestion)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExamSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuizSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuizNextQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

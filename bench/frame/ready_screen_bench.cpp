@@ -1,6 +1,7 @@
 // The ready screen on the large deck (50,000 cards, 1,000,000 answers) in a real main window. Targets: the
 // refresh after an answer under 50 ms; the refresh after a change with an unchanged card list (least-change
-// row update) under 50 ms; the 60-second tick under 100 ms.
+// row update) under 50 ms; the 60-second tick under 100 ms; at 200,000 cards a new card filter under 100 ms
+// and the selection moved one row (the Down key) under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "commands/card_commands.h"
+#include "commands/ready_list_commands.h"
 #include "commands/ready_screen_flows.h"
 #include "commands/study_pass.h"
 #include "frame/wx_screen_port.h"
@@ -129,6 +131,32 @@ void BM_ReadyRefreshTick(benchmark::State& state) {
   for (auto _ : state) ready_refresh_tick(screen.cell, *screen.port, hooks);
 }
 BENCHMARK(BM_ReadyRefreshTick)->Unit(benchmark::kMillisecond);
+
+// The card filter of the argument chosen, then All again, as the filter choice's handler does: the list, its
+// rows and the filter choice drawn. Each iteration is one change.
+void BM_CardFilterChange(benchmark::State& state) {
+  Screen screen(100);
+  const int filters[] = {static_cast<int>(state.range(0)), static_cast<int>(ReadyCardFilter::All)};
+  std::size_t round = 0;
+  for (auto _ : state) on_filter_choice(screen.cell, *screen.port, filters[++round % 2]);
+}
+BENCHMARK(BM_CardFilterChange)->DenseRange(1, 14)->Unit(benchmark::kMillisecond);
+
+// The card list's selection moved one row down, as the Down key moves it: the row's card selected and the
+// parts that follow the selection drawn. The first move after the window is drawn is timed like the others.
+void BM_SelectionMovedOneRow(benchmark::State& state) {
+  Screen screen(100);
+  std::size_t row = 0;
+  for (auto _ : state) on_card_list_selection(screen.cell, *screen.port, ++row % 1000);
+}
+BENCHMARK(BM_SelectionMovedOneRow)->Unit(benchmark::kMillisecond);
+
+// A menu opened: the card menus drawn from the kept view.
+void BM_MenuOpened(benchmark::State& state) {
+  Screen screen(100);
+  for (auto _ : state) refresh_card_menus(screen.cell, *screen.port);
+}
+BENCHMARK(BM_MenuOpened)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brelin

@@ -33,8 +33,6 @@
 
 namespace brelin {
 
-struct ReadyTickMemo;
-
 // The services the deck operations reach the outside world through; tests put doubles in. The objects must
 // outlive every state that refers to them.
 struct AppServices {
@@ -72,7 +70,8 @@ struct AppState {
   ReadyCardFilter ready_card_filter = ReadyCardFilter::All;
   ReadyCardSort ready_card_sort = ReadyCardSort::DeckOrder;
   SortDirection ready_card_sort_direction = SortDirection::Ascending;
-  // The schedules and review statistics of the last reads, read again only when the database changed.
+  // The schedules and review statistics of the last reads, read again only when the database changed, and
+  // the ready view's last reads.
   ReviewReadCache review_read_cache{};
 
   // ---- Status and warnings ----
@@ -81,10 +80,6 @@ struct AppState {
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
   // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
-  // The 60-second tick's last recount, which the next tick reuses while nothing else changed the state
-  // (app/ready_screen_updates.h); made by the first tick. It shares the kept schedules and statistics, so a
-  // pass start lets it go: the pass's answers then change those in place instead of copying them whole.
-  std::shared_ptr<std::optional<ReadyTickMemo>> ready_tick_memo{};
 
   // ---- Study and audio ----
   std::optional<ReviewSession> session{};

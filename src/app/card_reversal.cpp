@@ -47,12 +47,8 @@ Result<void, std::string> toggle_forward_item(AppState& state, const StudyItem& 
 
 }  // namespace
 
-DatumKeySet non_reversible_card_keys(const AppState& state) {
-  DatumKeySet keys;
-  for (const Datum& card : state.deck.cards()) {
-    if (card.non_reversible) keys.insert(datum_key_for(card));
-  }
-  return keys;
+const DatumKeySet& non_reversible_card_keys(const AppState& state) {
+  return state.deck.card_marks().non_reversible_keys;
 }
 
 std::uint64_t count_reversed_cards_with_same_response(std::span<const Datum> cards,
@@ -96,8 +92,7 @@ Result<void, std::string> toggle_selected_card_reversal(AppState& state) {
 }
 
 Result<std::vector<std::size_t>, std::string> list_cards_eligible_for_reversal(const AppState& state) {
-  const DatumKeySet non_reversible = non_reversible_card_keys(state);
-  return find_bulk_reversal_candidates(state.deck.cards(), state.deck.reversed_keys(), non_reversible);
+  return state.deck.card_marks().reversal_candidates;
 }
 
 Result<std::uint64_t, std::string> make_eligible_cards_reversible(AppState& state) {

@@ -18,8 +18,8 @@
 
 namespace brelin {
 
-// The datum keys of the state's cards that carry the non-reversible mark.
-DatumKeySet non_reversible_card_keys(const AppState& state);
+// The datum keys of the state's cards that carry the non-reversible mark, kept with the deck snapshot.
+const DatumKeySet& non_reversible_card_keys(const AppState& state);
 
 // How many cards of `cards` (the one at `index` included) are in `reversed_keys` and share the normalised
 // response of `cards[index]`; 0 for an index past the list.

@@ -14,6 +14,8 @@ DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
   }
   quiz_responses_ = std::make_shared<const QuizResponseTables>(*items_);
   repeated_texts_ = std::make_shared<const RepeatedItemTexts>(items_);
+  card_marks_ = std::make_shared<const KeptDeckCardMarks>();
+  text_orders_ = std::make_shared<const KeptSideTextOrders>(items_);
 }
 
 const std::vector<StudyItem>& DeckItems::items() const {
@@ -24,6 +26,15 @@ const std::vector<StudyItem>& DeckItems::items() const {
 const QuizResponseTables& DeckItems::quiz_responses() const {
   static const QuizResponseTables no_items{std::span<const StudyItem>()};
   return quiz_responses_ ? *quiz_responses_ : no_items;
+}
+
+const DeckCardMarks& DeckItems::card_marks() const {
+  static const DeckCardMarks no_cards;
+  return card_marks_ ? card_marks_->of(cards_, reversed_keys_) : no_cards;
+}
+
+void DeckItems::build_quiz_responses_ahead() const {
+  if (quiz_responses_) quiz_responses_->build_ahead();
 }
 
 std::optional<std::size_t> DeckItems::position_of(std::string_view key) const {

@@ -17,7 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/deck_card_marks.h"
 #include "app/repeated_item_texts.h"
+#include "app/side_text_order.h"
 #include "engine/deck_format.h"
 #include "engine/study_item.h"
 #include "exams/quiz_response_table.h"
@@ -49,11 +51,19 @@ class DeckItems {
   // The item with `key`, or null; the pointer lives as long as this snapshot is not replaced.
   const StudyItem* find(std::string_view key) const;
 
-  // The quiz's response tables of items(), each built on the first quiz that asks for it and shared by every
-  // copy of this snapshot, so that they go when the snapshot is replaced.
+  // The quiz's response tables of items(), each built once (ahead, or on the first quiz that asks for it)
+  // and shared by every copy of this snapshot, so that they go when the snapshot is replaced.
   const QuizResponseTables& quiz_responses() const;
+  // Starts building the quiz's response tables on a thread of their own, once per snapshot, so that the
+  // first quiz does not wait for them (QuizResponseTables::build_ahead).
+  void build_quiz_responses_ahead() const;
   // Which items share a side text with another, marked on the first list that asks and shared the same way.
   std::shared_ptr<const RepeatedItemTexts> repeated_texts() const { return repeated_texts_; }
+  // What the card list reads of the cards alone, marked on the first view that asks and shared the same way.
+  const DeckCardMarks& card_marks() const;
+  // The items in each side's text order, ordered on the first list sorted by that side and shared the same
+  // way.
+  std::shared_ptr<const KeptSideTextOrders> text_orders() const { return text_orders_; }
 
  private:
   std::vector<Datum> cards_;
@@ -62,6 +72,8 @@ class DeckItems {
   std::unordered_map<std::string_view, std::size_t> position_by_key_;  // views into items_
   std::shared_ptr<const QuizResponseTables> quiz_responses_;           // views into items_
   std::shared_ptr<const RepeatedItemTexts> repeated_texts_;
+  std::shared_ptr<const KeptDeckCardMarks> card_marks_;
+  std::shared_ptr<const KeptSideTextOrders> text_orders_;
 };
 
 // The keys of the items at `positions` of `items`, in the same order; positions past the end are left out.

@@ -7,7 +7,6 @@
 #include "app/ready_list_order.h"
 #include "app/session_items.h"
 #include "engine/review_store_passes.h"
-#include "engine/review_store_reversals.h"
 #include "platform/clock.h"
 
 namespace brelin {
@@ -17,42 +16,6 @@ std::optional<std::int64_t> clock_reading(AppState& state) {
   auto now = read_clock_unix_seconds(*state.services.clock);
   if (!now) return std::nullopt;
   return now->unix_seconds;
-}
-
-// The number of the item at `position` among `numbered`, the items' keys numbered in order of first
-// appearance: its own position when no key repeats.
-std::uint32_t number_of_item(std::span<const StudyItem> items, const TextKeyIndex& numbered,
-                             std::size_t position) {
-  if (numbered.size() == items.size()) return static_cast<std::uint32_t>(position);
-  return *numbered.find(items[position].key);
-}
-
-// Each standard item's first-seen time by position, read through `numbered`. Cards seen for the first time
-// are recorded at `now`; the times are read again only when something was recorded. Without a readable clock
-// nothing is recorded: a time of 0 would date those cards to 1970 for good.
-Result<std::vector<std::optional<std::int64_t>>, std::string> load_item_first_seen_times(
-    AppState& state, std::optional<std::int64_t> now, const TextKeyIndex& numbered) {
-  const std::vector<StudyItem>& items = state.deck.items();
-  auto by_number = load_first_seen_times(state.review_store, numbered);
-  if (!by_number) return fail(review_store_error_text(by_number.error()));
-  const auto time_of = [&](std::size_t position) {
-    return (*by_number)[number_of_item(items, numbered, position)];
-  };
-  DatumKeySet unseen_keys;
-  for (std::size_t position = 0; position < items.size(); ++position) {
-    if (!items[position].is_reverse && !time_of(position)) unseen_keys.insert(items[position].key);
-  }
-  if (now && !unseen_keys.empty()) {
-    auto recorded = record_first_seen_batch(state.review_store, unseen_keys, *now);
-    if (!recorded) return fail(review_store_error_text(recorded.error()));
-    if (*recorded != 0) by_number = load_first_seen_times(state.review_store, numbered);
-    if (!by_number) return fail(review_store_error_text(by_number.error()));
-  }
-  std::vector<std::optional<std::int64_t>> times(items.size());
-  for (std::size_t position = 0; position < items.size(); ++position) {
-    if (!items[position].is_reverse) times[position] = time_of(position);
-  }
-  return times;
 }
 
 // The input with the schedules and first-seen times by item position only.
@@ -82,9 +45,13 @@ Result<GatheredLearningDashboard, std::string> gather_by_item_position(AppState&
   if (!passes) return fail(review_store_error_text(passes.error()));
   input.review_passes = std::move(*passes);
 
-  auto first_seen = load_item_first_seen_times(state, now, item_keys);
+  // Cards seen for the first time are recorded at `now`. Without a readable clock nothing is recorded: a
+  // time of 0 would date those cards to 1970 for good.
+  auto first_seen =
+      state.review_read_cache.load_item_first_seen_times(state.review_store, items, item_keys, now);
   if (!first_seen) return fail(std::move(first_seen).error());
-  input.item_first_seen_times = std::move(*first_seen);
+  gathered.first_seen = std::move(*first_seen);
+  input.item_first_seen_times = *gathered.first_seen;
   gathered.answers = std::move(*answers);
   gathered.now = now.value_or(0);
   return gathered;

@@ -25,8 +25,10 @@ struct GatheredLearningDashboard {
   LearningDashboardInput input;
   SharedAnswerFold answers;
   std::int64_t now = 0;
-  // The kept schedules the input's item schedules point into, kept alive with it.
+  // The kept schedules and first-seen times the input's item schedules and times point into, kept alive
+  // with it.
   SharedItemSchedules schedules;
+  SharedFirstSeenTimes first_seen;
 };
 [[nodiscard]] Result<GatheredLearningDashboard, std::string> gather_learning_dashboard_input(AppState& state);
 

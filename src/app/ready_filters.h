@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/repeated_item_texts.h"
+#include "app/side_text_order.h"
 #include "engine/review_statistics.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
@@ -73,6 +74,8 @@ struct ReadyFilterInputs {
   SharedItemReviewStats item_review_stats;
   // Which items share a side text, when kept for the items of the computation; null: marked by each.
   std::shared_ptr<const RepeatedItemTexts> repeated_texts;
+  // The items in each side's text order, when kept for the items of the computation; null: sorted by each.
+  std::shared_ptr<const KeptSideTextOrders> text_orders;
   // Unix seconds.
   std::int64_t now = 0;
 };

@@ -35,19 +35,31 @@ ReadyQueueCounts queue_counts(const AppState& state, const ItemDueTimes& due_tim
 Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_counts) {
   auto inputs = load_ready_filter_inputs(state, state.deck.items(), with_counts);
   if (!inputs) return fail(std::move(inputs).error());
-  ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
   // The counts mark every filter, the shown list only its own: marked once, the marks serve both.
-  const ReadyFilterMarks marks =
-      with_counts ? mark_ready_filter_members(list.items(), list.inputs)
-                  : mark_ready_filter_members(list.items(), list.inputs, state.ready_card_filter);
+  const std::span<const StudyItem> items = state.deck.items();
+  if (with_counts)
+    return ready_list_from_marks(state, std::move(*inputs), mark_ready_filter_members(items, *inputs));
+  ReadyList list{state.deck.shared_items(), std::move(*inputs), {}, std::nullopt, std::nullopt};
+  list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
+                                  state.ready_card_sort, state.ready_card_sort_direction, list.inputs,
+                                  mark_ready_filter_members(items, list.inputs, state.ready_card_filter));
+  return list;
+}
+
+ReadyList ready_list_from_marks(const AppState& state, ReadyFilterInputs inputs,
+                                const ReadyFilterMarks& marks, const ReadyList* counted) {
+  ReadyList list{state.deck.shared_items(), std::move(inputs), {}, std::nullopt, std::nullopt};
   list.shown = sort_ready_indices(list.items(), state.ready_card_filter, state.filter_text,
                                   state.ready_card_sort, state.ready_card_sort_direction, list.inputs, marks);
-  if (with_counts) {
-    list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs, marks);
-    const ReadyFilterInputs& read = list.inputs;
-    list.due_times = collect_item_due_times(list.items(), item_schedules_of(list.items(), read)->by_item,
-                                            read.suspended_keys, read.deferred_keys, state.filter_text);
+  if (counted && counted->filter_counts && counted->due_times) {
+    list.filter_counts = counted->filter_counts;
+    list.due_times = counted->due_times;
+    return list;
   }
+  list.filter_counts = count_ready_filter_matches(list.items(), state.filter_text, list.inputs, marks);
+  const ReadyFilterInputs& read = list.inputs;
+  list.due_times = collect_item_due_times(list.items(), item_schedules_of(list.items(), read)->by_item,
+                                          read.suspended_keys, read.deferred_keys, state.filter_text);
   return list;
 }
 
@@ -64,10 +76,11 @@ ReadyList compute_fallback_ready_list(AppState& state) {
   return list;
 }
 
-std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language language) {
-  return build_ready_list_row_texts(list.items(), list.shown, list.inputs.suspended_keys,
-                                    list.inputs.flagged_keys, list.inputs.deferred_keys,
-                                    list.inputs.non_reversible_keys, language);
+ReadyRows ready_list_rows(const ReadyList& list, Language language) {
+  return {build_ready_list_row_texts(list.items(), list.shown, list.inputs.suspended_keys,
+                                     list.inputs.flagged_keys, list.inputs.deferred_keys,
+                                     list.inputs.non_reversible_keys, language),
+          item_keys_at(list.items(), list.shown)};
 }
 
 Result<ReadyQueueCounts, std::string> compute_ready_queue(AppState& state) {

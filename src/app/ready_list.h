@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/ready_clock_counts.h"
 #include "app/ready_filters.h"
+#include "app/ready_rows.h"
 #include "common/result.h"
 #include "engine/study_item.h"
 
@@ -41,13 +42,20 @@ struct ReadyList {
 // Errors: the first failing read's text (the review store's English text).
 [[nodiscard]] Result<ReadyList, std::string> compute_ready_list(AppState& state, bool with_counts);
 
+// The list with the filter counts from `inputs`, read for the deck's items with the counts, and `marks`,
+// every filter's marks of those inputs: what compute_ready_list(state, true) gives while they are current.
+// `counted`, a list of the same reads and text filter, lends its counts and due times instead of counting
+// again; its Due and Not Due counts stay those of its own time.
+ReadyList ready_list_from_marks(const AppState& state, ReadyFilterInputs inputs,
+                                const ReadyFilterMarks& marks, const ReadyList* counted = nullptr);
+
 // The list built from what can still be read: the order of compute_ready_list_order, the items (forward
 // alone when the reversed-card keys cannot be read) and each key set that can be read (empty otherwise).
 // No counts. Never fails.
 ReadyList compute_fallback_ready_list(AppState& state);
 
-// The row texts of `list.shown`.
-std::vector<std::string> ready_list_row_texts(const ReadyList& list, Language language);
+// The rows of `list.shown`: their texts and their items' keys.
+ReadyRows ready_list_rows(const ReadyList& list, Language language);
 
 struct ReadyQueueCounts {
   std::uint64_t scheduled_cards = 0;  // entries a scheduled pass would get now, ahead entries included

@@ -69,7 +69,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
     inputs.review_stats = (*stats)->by_key;
     inputs.item_review_stats = std::move(*stats);
   }
-  inputs.repeated_texts = state.deck.repeated_texts();  // serves the deck's own items only
+  inputs.repeated_texts = state.deck.repeated_texts();  // these two serve the deck's own items only
+  inputs.text_orders = state.deck.text_orders();
   inputs.now = unix_seconds_or_zero(*state.services.clock);
   return inputs;
 }

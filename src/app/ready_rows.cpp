@@ -60,6 +60,11 @@ std::vector<std::string> build_ready_list_row_texts(
   return rows;
 }
 
+SharedReadyRows::SharedReadyRows() : SharedReadyRows(ReadyRows{}) {}
+
+SharedReadyRows::SharedReadyRows(ReadyRows rows)
+    : rows_(std::make_shared<const ReadyRows>(std::move(rows))) {}
+
 std::string normalize_crlf_for_ready_list(std::string_view text) {
   std::string out;
   out.reserve(text.size());

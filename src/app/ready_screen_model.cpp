@@ -21,7 +21,7 @@ std::string status_bar_text(const AppState& state, const ScreenReads& reads) {
   return data.list ? counted_list_status_bar_text(state, *data.list) : data.fallback->status_bar;
 }
 
-// The row of the selected item among `list`'s rows, if it is shown.
+// The row of the selected item among the rows, if it is shown.
 std::optional<std::size_t> selected_row_of(const AppState& state, const std::vector<std::string>& row_keys) {
   if (!state.selected_item_key) return std::nullopt;
   const auto row = std::find(row_keys.begin(), row_keys.end(), *state.selected_item_key);
@@ -29,29 +29,17 @@ std::optional<std::size_t> selected_row_of(const AppState& state, const std::vec
   return static_cast<std::size_t>(row - row_keys.begin());
 }
 
-void fill_rows(const AppState& state, const ReadyList& list, ReadyViewModel& view) {
-  view.row_texts = ready_list_row_texts(list, state.language);
-  view.row_keys = item_keys_at(list.items(), list.shown);
-  view.selected_row = selected_row_of(state, view.row_keys);
-}
-
 void fill_selection_parts(const ScreenReads& reads, bool selection_shown, ReadyViewModel& view) {
   view.selection_shown = selection_shown;
   view.selected_card_has_audio = reads.selected_audio.has_value();
 }
 
-// The rows of `kept` (moved out) when given, else those of the list.
-ReadyViewModel build_ready_view(const AppState& state, const ScreenReads& reads, ReadyViewModel* kept) {
+ReadyViewModel build_ready_view(const AppState& state, const ScreenReads& reads) {
   const ReadyViewData& data = *reads.view;
   ReadyViewModel view;
   view.summary = ready_summary_text(state, data.queue, data.duplicate_prompt_cards);
-  if (kept) {
-    view.row_texts = std::move(kept->row_texts);
-    view.row_keys = std::move(kept->row_keys);
-    view.selected_row = selected_row_of(state, view.row_keys);
-  } else {
-    fill_rows(state, data.rows(), view);
-  }
+  view.rows = data.list_rows;
+  view.selected_row = selected_row_of(state, view.rows->keys);
   view.filter_text = state.filter_text;
   const std::optional<ReadyFilterCounts> counts =
       data.list ? data.list->filter_counts : std::optional<ReadyFilterCounts>{};
@@ -96,7 +84,7 @@ ReadyScreenModel build_common(const AppState& state, const ScreenReads& reads) {
   return model;
 }
 
-ReadyScreenModel build_model(const AppState& state, const ScreenReads& reads, ReadyViewModel* kept_rows) {
+ReadyScreenModel build_model(const AppState& state, const ScreenReads& reads) {
   ReadyScreenModel model = build_common(state, reads);
   model.menu = compute_menu_enable_state(state, reads);
   if (state.session) {
@@ -109,7 +97,7 @@ ReadyScreenModel build_model(const AppState& state, const ScreenReads& reads, Re
   model.status_line = ready_status_line(state, data.queue);
   model.status_bar = status_bar_text(state, reads);
   if (data.queue) model.due_cards = data.queue->due_cards;
-  model.ready = build_ready_view(state, reads, kept_rows);
+  model.ready = build_ready_view(state, reads);
   model.context_menu = card_context_menu_entries(state, reads, model.ready->selection_shown);
   return model;
 }
@@ -125,25 +113,19 @@ bool selection_is_shown_in(const AppState& state, const ReadyViewData& data) {
 }
 
 std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std::size_t row) {
-  if (!model.ready || row >= model.ready->row_keys.size()) return std::nullopt;
-  return model.ready->row_keys[row];
+  if (!model.ready || row >= model.ready->rows->keys.size()) return std::nullopt;
+  return model.ready->rows->keys[row];
 }
 
 ReadyScreenModel build_ready_screen_model(const AppState& state, const ScreenReads& reads) {
-  return build_model(state, reads, nullptr);
-}
-
-ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ScreenReads& reads,
-                                                         ReadyScreenModel last) {
-  if (state.session || !last.ready) return build_ready_screen_model(state, reads);
-  return build_model(state, reads, &*last.ready);
+  return build_model(state, reads);
 }
 
 ReadyScreenModel reselect_ready_screen_model(const AppState& state, const ScreenReads& reads,
                                              ReadyScreenModel model) {
   if (state.session || !model.ready) return model;
   ReadyViewModel& view = *model.ready;
-  view.selected_row = selected_row_of(state, view.row_keys);
+  view.selected_row = selected_row_of(state, view.rows->keys);
   fill_selection_parts(reads, view.selected_row.has_value(), view);
   model.card_labels = compute_card_menu_labels(state, reads);
   model.context_menu = card_context_menu_entries(state, reads, view.selection_shown);

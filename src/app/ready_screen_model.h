@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "app/card_menu_labels.h"
 #include "app/menu_enable_state.h"
+#include "app/ready_rows.h"
 #include "app/ready_view_data.h"
 #include "app/screen_reads.h"
 #include "settings/ready_card_filter.h"
@@ -26,8 +27,7 @@ namespace brelin {
 // The ready view: the deck summary, the card list with its filters and sort, and the buttons.
 struct ReadyViewModel {
   std::string summary;
-  std::vector<std::string> row_texts;
-  std::vector<std::string> row_keys;  // the item key of each row, in row order
+  SharedReadyRows rows;  // the card list's rows, shared with the reads they were built for
   std::optional<std::size_t> selected_row;
   std::string filter_text;
   std::vector<std::string> filter_labels;  // the fifteen labels, with their counts when they could be read
@@ -36,7 +36,7 @@ struct ReadyViewModel {
   SortDirection sort_direction = SortDirection::Ascending;
   bool selection_shown = false;          // the list shows the selected card
   bool selected_card_has_audio = false;  // the audio button shown and enabled
-  std::string prompt_heading;  // the review headings, hidden, in the state's language
+  std::string prompt_heading;            // the review headings, hidden, in the state's language
   std::string response_heading;
 
   friend bool operator==(const ReadyViewModel&, const ReadyViewModel&) = default;
@@ -79,11 +79,6 @@ std::optional<std::string> drawn_item_key_at(const ReadyScreenModel& model, std:
 
 // The screen of `state` from `reads` (during a pass their view is not read).
 ReadyScreenModel build_ready_screen_model(const AppState& state, const ScreenReads& reads);
-
-// The same with the rows (texts and keys) of `last` kept, for reads whose shown items are those `last` was
-// built from and whose row texts cannot differ; a model without a ready view is built whole.
-ReadyScreenModel rebuild_ready_screen_model_keeping_rows(const AppState& state, const ScreenReads& reads,
-                                                         ReadyScreenModel last);
 
 // `model` with the parts that follow the selection built again from `reads` (read_selection): the selected
 // row, Edit and Remove, the audio button, the card labels, the context menu and the card menu's flags, for a

@@ -109,7 +109,7 @@ std::string counted_list_status_bar_text(const AppState& state, const ReadyList&
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue) {
-  return ready_summary_text(state, queue, count_duplicate_prompt_cards(state.deck.cards()));
+  return ready_summary_text(state, queue, state.deck.card_marks().duplicate_prompt_cards);
 }
 
 std::string ready_summary_text(const AppState& state, const ReadyQueueResult& queue,

@@ -13,7 +13,6 @@
 #include "app/ready_view_data.h"
 #include "app/screen_reads.h"
 #include "audio/review_screen_audio.h"
-#include "engine/sqlite_db.h"
 
 namespace brelin {
 
@@ -36,30 +35,14 @@ ScreenUpdate update_ready_screen_after_change(AppState& state);
 
 // The recount of the 60-second tick between passes: the list and the selection as after a change, the due
 // count recorded as the new baseline; `tone` is what record_due_count decided (none when the queue failed).
+// The list's reads are kept reads while nothing they were read from changed (app/ready_view_data.h): only
+// what follows the clock is computed again.
 struct ReadyRecount {
   ReadyScreenModel model;
   ReviewScreenAudio audio;
   std::optional<bool> tone;
 };
 ReadyRecount recount_ready_screen(AppState& state, bool tone_allowed);
-
-// What the 60-second tick keeps of its last recount.
-struct ReadyTickMemo {
-  std::uint64_t state_writes = 0;  // the cell's count with the tick's own borrow
-  SqliteTableChangeMarker database;
-  ReadyViewData data;
-  ReadyScreenModel model;
-  std::uint64_t reused_ticks = 0;  // the ticks since it was built that reused it
-};
-
-// recount_ready_screen, reusing the tick's last recount when `state_writes` (the state cell's exclusive
-// borrow count before the caller's own borrow) and the database's change marker are those it was made at:
-// only the parts that follow the clock (the due counts, the texts and flags built from them, the Due and Not
-// Due filter counts, the order) are computed again. The list is built anew when a deferral began or ended, or
-// when the shown rows moved.
-// `memo` is the tick's own, kept by its caller from one tick to the next (empty before the first).
-ReadyRecount recount_ready_screen_on_tick(AppState& state, bool tone_allowed, std::uint64_t state_writes,
-                                          std::optional<ReadyTickMemo>& memo);
 
 // Records `due_count` as the new baseline and tells whether to sound the tone and which one: none when the
 // tone is not allowed, the baseline was empty or the count did not rise; otherwise true (two notes) when the

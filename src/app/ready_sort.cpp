@@ -57,8 +57,22 @@ void sort_by_key(std::vector<std::size_t>& shown, KeyOf key_of, Before before) {
     shown[position] = entries[position].index;
 }
 
+// The side's order the inputs keep for `items`, if they keep one.
+const SideTextOrder* kept_side_text_order(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
+                                          ItemSide side) {
+  const KeptSideTextOrders* kept = inputs.text_orders.get();
+  if (kept == nullptr || kept->items().data() != items.data() || kept->items().size() != items.size())
+    return nullptr;
+  return &kept->of(side);
+}
+
 void sort_by_side_text(std::vector<std::size_t>& shown, std::span<const StudyItem> items, bool prompt,
-                       SortDirection direction) {
+                       SortDirection direction, const ReadyFilterInputs& inputs) {
+  if (const SideTextOrder* kept =
+          kept_side_text_order(items, inputs, prompt ? ItemSide::Prompt : ItemSide::Response)) {
+    shown = walk_side_text_order(*kept, shown, direction == SortDirection::Descending);
+    return;
+  }
   std::vector<std::string> lowered(items.size());
   for (std::size_t index : shown) {
     const Datum& datum = items[index].datum;
@@ -103,7 +117,7 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
       return;
     case ReadyCardSort::PromptText:
     case ReadyCardSort::ResponseText:
-      sort_by_side_text(shown, items, sort == ReadyCardSort::PromptText, direction);
+      sort_by_side_text(shown, items, sort == ReadyCardSort::PromptText, direction, inputs);
       return;
     case ReadyCardSort::EstimatedRecall:
       sort_by_key<std::optional<double>>(
@@ -132,10 +146,10 @@ std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, Re
                                             const ReadyFilterMarks& marks) {
   const ready_list::SearchText search(search_text);
   // Only the schedule filters read an item's schedule.
-  const SharedItemSchedules item_schedules = filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New ||
-                                                     filter == ReadyCardFilter::NotDue
-                                                 ? item_schedules_of(items, inputs)
-                                                 : nullptr;
+  const SharedItemSchedules item_schedules =
+      filter == ReadyCardFilter::Due || filter == ReadyCardFilter::New || filter == ReadyCardFilter::NotDue
+          ? item_schedules_of(items, inputs)
+          : nullptr;
   std::vector<std::size_t> shown;
   for (std::size_t index = 0; index < items.size(); ++index) {
     const CardSchedule* schedule = item_schedules ? item_schedules->by_item[index] : nullptr;

@@ -1,20 +1,25 @@
 // What one refresh of the ready view reads of the deck and the review database, read once and handed to
 // each step of that refresh (the shown items, the queue, the status bar, the summary, the rows, the filter
-// counts, the start buttons and the card menu), so that no step reads it again. The next refresh reads
-// everything anew, except the review statistics while the state's cache still holds them.
+// counts, the start buttons and the card menu), so that no step reads it again. The last reads are kept
+// beside the state's read cache with the inputs they were made from: a refresh whose inputs are the same
+// (a menu opened, the card details, the minute's tick) takes them again, moved on to the clock's time, and
+// a new filter or sort order takes again every filter's marks, which follow the database alone.
 //
 // Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/app_state.h"
 #include "app/ready_list.h"
+#include "app/ready_rows.h"
 #include "app/ready_screen_texts.h"
 #include "common/result.h"
+#include "engine/sqlite_db.h"
 
 namespace brelin {
 
@@ -46,13 +51,51 @@ struct ReadyViewData {
   Result<std::uint64_t, std::string> last_bulk_reversal_cards = std::uint64_t{0};
   // Set exactly when `list` failed.
   std::optional<ReadyListFallback> fallback;
+  // The rows of rows().shown in the state's language.
+  SharedReadyRows list_rows;
 
   // The list the rows, the selection and the card states follow: the list, or the fallback's.
   const ReadyList& rows() const { return list ? *list : fallback->rows; }
 };
 
+// What a ready view's reads are made from: equal inputs give equal reads at the same time. The deck snapshot
+// and the database connection by address (the kept reads hold the snapshot's items, so its address is not
+// taken again while they are kept), the database by its change marker.
+struct ReadyViewInputs {
+  // What the list's inputs and every filter's marks follow.
+  struct Reads {
+    const void* items = nullptr;
+    const void* connection = nullptr;
+    SqliteTableChangeMarker database;
+    CalibrationRecallRule rule = CalibrationRecallRule::Strict;
+
+    friend bool operator==(const Reads&, const Reads&) = default;
+  };
+  Reads reads;
+  std::string filter_text;
+  ReadyCardFilter filter = ReadyCardFilter::All;
+  ReadyCardSort sort = ReadyCardSort::DeckOrder;
+  SortDirection direction = SortDirection::Ascending;
+  std::uint64_t minimum_cards = 0;
+  Language language = Language::English;
+
+  friend bool operator==(const ReadyViewInputs&, const ReadyViewInputs&) = default;
+};
+
+// The last ready view read, with what it was read from; only a view whose list could be read is kept.
+struct ReadyViewMemo {
+  ReadyViewInputs inputs;
+  ReadyViewData data;                             // at data.list->inputs.now
+  std::shared_ptr<const ReadyFilterMarks> marks;  // every filter's marks of data.list->inputs
+  std::uint64_t reuses = 0;                       // views handed out from it since it was read
+};
+
+// The inputs of the state's ready view now; none when the database's change marker cannot be read.
+std::optional<ReadyViewInputs> ready_view_inputs(AppState& state);
+
 // Reads everything a refresh of the ready view needs, the filter counts included; when the list fails, the
-// fallback. Never fails: each part carries its own error.
+// fallback. Never fails: each part carries its own error. Takes the kept reads while their inputs are the
+// state's and neither the clock nor the deferrals it moves stop them, and keeps what it reads otherwise.
 ReadyViewData load_ready_view_data(AppState& state);
 
 // The selection carried over by its item key to the rows of `data`.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/study_item_review_stats.h"
+#include "engine/review_store_reversals.h"
 
 namespace brelin {
 namespace {
@@ -69,6 +70,7 @@ void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
   if (std::ranges::equal(keys_, items, {}, {}, &StudyItem::key)) return;
   forget_schedules();
   forget_answers();
+  first_seen_.reset();
   keys_.clear();
   keys_.reserve(items.size());
   for (const StudyItem& item : items) keys_.push_back(item.key);
@@ -290,6 +292,85 @@ Result<SharedItemReviewStats, std::string> ReviewReadCache::load_item_review_sta
   auto stats = load_review_stats(store, items, rule);
   if (!stats) return fail(std::move(stats).error());
   return look_ups_of(items, *stats, stats_ ? &stats_->value : nullptr, item_stats_);
+}
+
+namespace {
+
+// The number of the item at `position` among `numbered`, the items' keys numbered in order of first
+// appearance: its own position when no key repeats.
+std::uint32_t number_of_item(std::span<const StudyItem> items, const TextKeyIndex& numbered,
+                             std::size_t position) {
+  if (numbered.size() == items.size()) return static_cast<std::uint32_t>(position);
+  return *numbered.find(items[position].key);
+}
+
+Result<std::shared_ptr<ItemFirstSeenTimes>, std::string> read_item_first_seen_times(
+    ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered) {
+  auto by_number = load_first_seen_times(store, numbered);
+  if (!by_number) return fail(review_store_error_text(by_number.error()));
+  auto times = std::make_shared<ItemFirstSeenTimes>(items.size());
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    if (!items[position].is_reverse)
+      (*times)[position] = (*by_number)[number_of_item(items, numbered, position)];
+  }
+  return times;
+}
+
+// The positions of the standard items without a first-seen time.
+std::vector<std::size_t> unseen_positions(std::span<const StudyItem> items, const ItemFirstSeenTimes& times) {
+  std::vector<std::size_t> unseen;
+  for (std::size_t position = 0; position < items.size(); ++position) {
+    if (!items[position].is_reverse && !times[position]) unseen.push_back(position);
+  }
+  return unseen;
+}
+
+}  // namespace
+
+Result<SharedFirstSeenTimes, std::string> ReviewReadCache::kept_or_read_first_seen(
+    ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered) {
+  keep_keys_of(items);
+  const auto marker = trusted_change_marker(store, "card_first_seen");
+  if (marker && first_seen_ && first_seen_->marker == *marker)
+    return SharedFirstSeenTimes(first_seen_->value);
+  first_seen_.reset();
+  ++reads_run_;
+  auto read = read_item_first_seen_times(store, items, numbered);
+  if (!read) return fail(std::move(read).error());
+  if (marker) first_seen_ = Kept<std::shared_ptr<ItemFirstSeenTimes>>{*marker, *read};
+  return SharedFirstSeenTimes(*read);
+}
+
+Result<SharedFirstSeenTimes, std::string> ReviewReadCache::load_item_first_seen_times(
+    ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered,
+    std::optional<std::int64_t> now) {
+  auto times = kept_or_read_first_seen(store, items, numbered);
+  if (!times) return fail(std::move(times).error());
+  const std::vector<std::size_t> unseen = unseen_positions(items, **times);
+  if (!now || unseen.empty()) return times;
+  DatumKeySet unseen_keys;
+  for (const std::size_t position : unseen) unseen_keys.insert(items[position].key);
+  const auto before = trusted_change_marker(store, "card_first_seen");
+  auto recorded = record_first_seen_batch(store, unseen_keys, *now);
+  if (!recorded) {
+    first_seen_.reset();
+    return fail(review_store_error_text(recorded.error()));
+  }
+  times->reset();  // no longer held here, so that the kept times are changed in place
+  note_first_seen_recorded(unseen, *now, {before, trusted_change_marker(store, "card_first_seen")});
+  return kept_or_read_first_seen(store, items, numbered);
+}
+
+// After `seen_at` was recorded for the items at `positions`, all without a time: the kept times take it in
+// when they were current just before; otherwise they are forgotten.
+void ReviewReadCache::note_first_seen_recorded(std::span<const std::size_t> positions, std::int64_t seen_at,
+                                               const MarkerStep& step) {
+  if (!first_seen_) return;
+  if (!step.follows(first_seen_->marker)) return first_seen_.reset();
+  std::shared_ptr<ItemFirstSeenTimes>& kept = first_seen_->value;
+  if (kept.use_count() > 1) kept = std::make_shared<ItemFirstSeenTimes>(*kept);
+  for (const std::size_t position : positions) (*kept)[position] = seen_at;
+  first_seen_->marker = *step.after;
 }
 
 }  // namespace brelin

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ready_filters.h"
@@ -27,8 +28,13 @@
 
 namespace brelin {
 
+struct ReadyViewMemo;  // app/ready_view_data.h
+
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
+// By item position: the card's first-seen time for a standard item, none for a reverse item.
+using ItemFirstSeenTimes = std::vector<std::optional<std::int64_t>>;
+using SharedFirstSeenTimes = std::shared_ptr<const ItemFirstSeenTimes>;
 
 class ReviewReadCache {
  public:
@@ -84,9 +90,22 @@ class ReviewReadCache {
   [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
       ReviewStore& store, std::span<const StudyItem> items);
 
+  // The first-seen times of `items` once `now` is recorded for every card without one
+  // (record_first_seen_batch; nothing is recorded without `now`): the kept times with the new records taken
+  // in, or read anew (and kept). `numbered` numbers the items' keys, for reading the table by number.
+  // Errors: the review store's error text; a failure is never kept.
+  [[nodiscard]] Result<SharedFirstSeenTimes, std::string> load_item_first_seen_times(
+      ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered,
+      std::optional<std::int64_t> now);
+
   // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.
   std::uint64_t reads_run() const { return reads_run_; }
+
+  // The ready view's last reads with the inputs they were read from (app/ready_view_data.h), which decide
+  // alone whether they are still current: menus, the card details and the minute's tick draw from them.
+  const std::shared_ptr<ReadyViewMemo>& ready_view_memo() const { return ready_view_memo_; }
+  void keep_ready_view_memo(std::shared_ptr<ReadyViewMemo> memo) { ready_view_memo_ = std::move(memo); }
 
  private:
   template <class T>
@@ -138,6 +157,16 @@ class ReviewReadCache {
   std::shared_ptr<ItemSchedules> item_schedules_;  // of the kept schedules, when asked for
   CalibrationRecallRule stats_rule_ = CalibrationRecallRule::Strict;
   std::uint64_t reads_run_ = 0;
+
+  std::shared_ptr<ReadyViewMemo> ready_view_memo_;
+
+  // The first-seen times, kept by the change marker of their table.
+  Result<SharedFirstSeenTimes, std::string> kept_or_read_first_seen(ReviewStore& store,
+                                                                    std::span<const StudyItem> items,
+                                                                    const TextKeyIndex& numbered);
+  void note_first_seen_recorded(std::span<const std::size_t> positions, std::int64_t seen_at,
+                                const MarkerStep& step);
+  std::optional<Kept<std::shared_ptr<ItemFirstSeenTimes>>> first_seen_;
 };
 
 }  // namespace brelin

@@ -42,7 +42,9 @@ void begin_session(AppState& state, std::span<const std::size_t> positions, Sess
   // Every caller has checked that its queue holds a card, so the constructor cannot refuse it.
   state.session = std::move(*session);
   state.due_count_baseline.reset();
-  state.ready_tick_memo.reset();
+  // The kept view shares the kept schedules and statistics, which the pass's answers then change in place
+  // instead of copying them whole.
+  state.review_read_cache.keep_ready_view_memo(nullptr);
 }
 
 }  // namespace brelin::session_start

@@ -22,15 +22,21 @@ void on_filter_choice(const AppStateCell& cell, ScreenPort& screen, int index) {
   const auto filter = index >= 0 && static_cast<std::size_t>(index) < kReadyCardFilterCount
                           ? static_cast<ReadyCardFilter>(index)
                           : ReadyCardFilter::All;
-  // Read first: the choice echoes every redraw, and an exclusive borrow would count as a change of the state.
-  if (cell->borrow()->ready_card_filter == filter) return;
-  cell->borrow_mut()->ready_card_filter = filter;
+  {
+    // The choice echoes every redraw: the same filter again changes nothing.
+    auto state = cell->borrow_mut();
+    if (state->ready_card_filter == filter) return;
+    state->ready_card_filter = filter;
+  }
   refresh_card_list_filter(cell, screen, false);
 }
 
 void on_filter_text(const AppStateCell& cell, ScreenPort& screen, std::string text) {
-  if (cell->borrow()->filter_text == text) return;  // as on_filter_choice
-  cell->borrow_mut()->filter_text = std::move(text);
+  {
+    auto state = cell->borrow_mut();
+    if (state->filter_text == text) return;  // as on_filter_choice
+    state->filter_text = std::move(text);
+  }
   refresh_card_list_filter(cell, screen, true);
 }
 

@@ -27,6 +27,8 @@ ReadyScreenModel updated_model(const AppStateCell& cell, Update update) {
   auto state = cell->borrow_mut();
   ScreenUpdate updated = update(*state);
   play_shown_side(*state, updated.audio, updated.model);
+  // While the window waits for the user, so that the first quiz of a snapshot does not make its tables.
+  state->deck.build_quiz_responses_ahead();
   return std::move(updated.model);
 }
 
@@ -102,15 +104,12 @@ void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const Read
   const bool tray_visible = hooks.tray_icon_visible && hooks.tray_icon_visible();
   const bool frame_visible = screen.main_frame_visible();
   std::optional<ReadyRecount> recount;
-  const std::uint64_t state_writes = cell->exclusive_borrow_count();
   {
     auto state = cell->borrow_mut();
     const bool allowed =
         due_tone_allowed(state->options.sound_notification_policy, frame_visible, tray_visible);
-    if (!state->ready_tick_memo) state->ready_tick_memo = std::make_shared<std::optional<ReadyTickMemo>>();
-    recount.emplace(recount_ready_screen_on_tick(*state, allowed, state_writes, *state->ready_tick_memo));
+    recount.emplace(recount_ready_screen(*state, allowed));
     play_shown_side(*state, recount->audio, recount->model);
-    // Under the recount's own borrow, so that the next tick still finds the state unchanged.
     checkpoint_log(*state);
   }
   if (recount->tone && hooks.play_due_tone) hooks.play_due_tone(*recount->tone);

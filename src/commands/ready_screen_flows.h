@@ -57,7 +57,7 @@ bool due_tone_allowed(SoundNotificationPolicy policy, bool frame_visible, bool t
 // review database's log into its file (checkpoint_review_log); otherwise the recount (the tone before the
 // screen is drawn) and that copy, then the screen as after a change without moving the focus. A queue
 // that cannot be built leaves the baseline and sounds nothing, and the screen is drawn all the same.
-// The state's `ready_tick_memo` records the last recount, which the next tick reuses while nothing changed.
+// The recount takes the ready view's kept reads while nothing they were read from changed.
 void ready_refresh_tick(const AppStateCell& cell, ScreenPort& screen, const ReadyRefreshHooks& hooks);
 
 }  // namespace brelin

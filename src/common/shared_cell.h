@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <source_location>
 #include <string_view>
@@ -135,13 +134,8 @@ class SharedCell {
       std::source_location at = std::source_location::current()) const {
     Slot& slot = checked_slot(at);
     shared_cell_detail::take_exclusive(slot.name, slot.record, at);
-    ++slot.exclusive_borrows;
     return ExclusiveBorrow<T>(&slot.value, &slot.record, at);
   }
-
-  // How many exclusive borrows were ever taken: a value that may have changed since an earlier reading
-  // reads a different count (0 for a moved-from cell).
-  std::uint64_t exclusive_borrow_count() const { return slot_ ? slot_->exclusive_borrows : 0; }
 
   // Replaces the value under an exclusive borrow taken for the moment of the assignment.
   void replace(T value, std::source_location at = std::source_location::current()) const {
@@ -159,7 +153,6 @@ class SharedCell {
     std::string_view name;
     T value;
     shared_cell_detail::BorrowRecord record;
-    std::uint64_t exclusive_borrows = 0;
   };
 
   void die_if_borrowed(std::source_location at = std::source_location::current()) const {

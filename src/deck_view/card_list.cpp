@@ -23,7 +23,7 @@ void fill_ready_list(const MainFrame& frame, const std::shared_ptr<const ReadySc
   VirtualCardList* control = frame.list_ready_cards.get();
   if (control == nullptr || model == nullptr || !model->ready) return;
   const ReadyViewModel& view = *model->ready;
-  control->set_rows(CardListRows(model, &view.row_texts));
+  control->set_rows(CardListRows(view.rows.share(), &view.rows->texts));
   select_row(*control, view.selected_row);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/deck_properties_editor.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -63,6 +64,15 @@ DeckVisibility visibility_of_index(std::optional<std::size_t> index) {
   if (index == 1) return DeckVisibility::Unlisted;
   if (index == 2) return DeckVisibility::Public;
   return DeckVisibility::Private;
+}
+
+// Whether `engine` lists `voice` by its identifier or its label, as the voice program finds voices.
+bool engine_offers(const VoiceList& listing, std::string_view engine, std::string_view voice) {
+  const auto found = listing.find(engine);
+  if (found == listing.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(), [voice](const VoiceListEntry& entry) {
+    return entry.voice == voice || entry.label == voice;
+  });
 }
 
 void store_voice_side(DeckHeader& header, std::string_view voice_key, std::string_view engine_key_name,
@@ -182,6 +192,38 @@ std::optional<DeckPropertiesProblem> check_deck_properties_fields(Language langu
     return DeckPropertiesProblem{F::ResponseVoiceEngine, engine_needed};
   }
   return std::nullopt;
+}
+
+std::vector<UnofferedVoice> unoffered_voices(const DeckPropertiesFields& fields, const VoiceList& listing) {
+  std::vector<UnofferedVoice> unoffered;
+  if (listing.empty()) return unoffered;
+  const std::pair<DeckPropertiesField, VoiceChoice> sides[] = {
+      {DeckPropertiesField::PromptVoice,
+       read_voice_choice(fields.prompt_voice.text, fields.prompt_voice.selection, listing,
+                         fields.prompt_voice_engine)},
+      {DeckPropertiesField::ResponseVoice,
+       read_voice_choice(fields.response_voice.text, fields.response_voice.selection, listing,
+                         fields.response_voice_engine)},
+  };
+  for (const auto& [box, choice] : sides) {
+    const std::string voice(trim_white_space(choice.voice));
+    if (voice.empty() || !choice.engine || engine_offers(listing, *choice.engine, voice)) continue;
+    const bool asked = std::any_of(unoffered.begin(), unoffered.end(), [&](const UnofferedVoice& earlier) {
+      return earlier.voice == voice && earlier.engine == *choice.engine;
+    });
+    if (!asked) unoffered.push_back({box, voice, *choice.engine});
+  }
+  return unoffered;
+}
+
+QuestionRequest unoffered_voice_question(Language language, const UnofferedVoice& voice) {
+  return question_box(
+      Question::SaveUnofferedVoice, translate_message(language, "Voice Not Installed"),
+      translate_message(language,
+                        "The {engine} engine on this computer offers no voice \"{voice}\", so "
+                        "Generate Audio cannot use it here.\n\nSave it anyway? Choose No to "
+                        "pick a voice from the list.",
+                        {{"engine", voice.engine}, {"voice", voice.voice}}));
 }
 
 DeckPropertiesDraft deck_properties_draft(const DeckPropertiesInput& input,

@@ -119,6 +119,23 @@ std::optional<DeckPropertiesProblem> check_deck_properties_fields(Language langu
                                                                   const DeckPropertiesFields& fields,
                                                                   const VoiceList& listing);
 
+// A voice Save would store that its engine does not list on this computer.
+struct UnofferedVoice {
+  DeckPropertiesField voice_box = DeckPropertiesField::PromptVoice;
+  std::string voice{};   // trimmed, as it would be stored
+  std::string engine{};  // "onecore" or "sapi"
+
+  friend bool operator==(const UnofferedVoice&, const UnofferedVoice&) = default;
+};
+
+// The voices, with an engine, that `listing` does not offer under that engine: the prompt side first, the
+// response side left out when it names the same voice and engine. Nothing when the listing is empty, as
+// then nothing is known and the status line says why. Call after check_deck_properties_fields passed.
+std::vector<UnofferedVoice> unoffered_voices(const DeckPropertiesFields& fields, const VoiceList& listing);
+
+// "Voice Not Installed": whether to save `voice` anyway (a deck may move to a computer that has it).
+QuestionRequest unoffered_voice_question(Language language, const UnofferedVoice& voice);
+
 // The draft after Save: the input's header with the edited keys (trimmed; empty removes the key) and the
 // prepared identity, which also makes the deck private.
 DeckPropertiesDraft deck_properties_draft(const DeckPropertiesInput& input,

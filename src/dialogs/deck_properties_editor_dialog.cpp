@@ -148,15 +148,29 @@ void bind_make_independent_copy(const Xrc& xrc, Language language, const Prepare
       });
 }
 
+// Asks about each voice the engine does not list; the first No puts the focus on that voice's box.
+bool confirm_unoffered_voices(const Xrc& xrc, Language language, const DeckPropertiesFields& fields,
+                              const VoiceList& listing) {
+  for (const UnofferedVoice& voice : unoffered_voices(fields, listing)) {
+    const QuestionRequest question = unoffered_voice_question(language, voice);
+    if (show_translated_message_box(xrc.dialog, language, question.title, question.text,
+                                    yes_no_question_style(question)) != wxID_YES) {
+      control_of(xrc, voice.voice_box)->SetFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
 void bind_editor(const Xrc& xrc, Language language, const VoiceList& listing, const PreparedUuid& prepared) {
   xrc.button_deck_properties_save->Bind(wxEVT_BUTTON, [xrc, language, &listing, prepared](wxCommandEvent&) {
-    const auto problem = check_deck_properties_fields(language, read_editor(xrc, *prepared), listing);
-    if (!problem) {
-      xrc.dialog->EndModal(wxID_OK);
+    const DeckPropertiesFields fields = read_editor(xrc, *prepared);
+    if (const auto problem = check_deck_properties_fields(language, fields, listing)) {
+      xrc.label_deck_properties_editor_status->SetLabel(wx_text(problem->status));
+      control_of(xrc, problem->focus)->SetFocus();
       return;
     }
-    xrc.label_deck_properties_editor_status->SetLabel(wx_text(problem->status));
-    control_of(xrc, problem->focus)->SetFocus();
+    if (confirm_unoffered_voices(xrc, language, fields, listing)) xrc.dialog->EndModal(wxID_OK);
   });
   xrc.button_deck_properties_cancel->Bind(wxEVT_BUTTON,
                                           [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_CANCEL); });

@@ -21,6 +21,7 @@ bool question_defaults_to_no(Question question) {
     case Question::MakeCardsReversible:
     case Question::ReclaimDatabaseSpace:
     case Question::ResolveDuplicatePrompts:
+    case Question::SaveUnofferedVoice:
       return false;
     case Question::RemoveCard:
     case Question::RemoveInoperativeAudio:

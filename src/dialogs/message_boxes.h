@@ -51,6 +51,7 @@ enum class Question : std::uint8_t {
   ReplaceExistingFile,
   RestoreFullDeck,
   MakeIndependentCopy,      // replaces the deck's sync identity
+  SaveUnofferedVoice,       // a deck voice the engine does not list on this computer
   DownloadSyncedDeck,       // replaces the local deck, its audio and study history
   SyncUploadConflict,       // Yes replaces the server's newer deck
   DeleteSyncedDeck,

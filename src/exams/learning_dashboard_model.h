@@ -57,7 +57,7 @@ struct LearningDashboardInput {
   // none for an item without one). Spares the model a look-up by key per item. The schedules pointed to
   // must outlive every model built from this input.
   std::span<const CardSchedule* const> item_schedules;
-  std::vector<std::optional<std::int64_t>> item_first_seen_times;
+  std::span<const std::optional<std::int64_t>> item_first_seen_times;
 };
 
 // Answer counts of a set of items. "Recalled" means Hard, Good or Easy here, whatever the recall rule.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -35,24 +36,28 @@ std::array<std::size_t, 3> distractor_ranks(std::size_t candidates, std::uint64_
 
 }  // namespace
 
-QuizChoicePool::QuizChoicePool(const QuizResponseTable& table, std::span<const QuizItemView> eligible,
-                               std::span<const std::size_t> eligible_items)
-    : table_(table),
-      eligible_(eligible),
-      eligible_items_(eligible_items),
-      first_eligible_(table.entries().size(), QuizResponseTable::kNoEntry),
-      mask_slot_of_symbol_(table.alphabet_size(), 0) {
+QuizCandidates::QuizCandidates(const QuizResponseTable& table, std::span<const std::size_t> eligible_items)
+    : first_eligible(table.entries().size(), QuizResponseTable::kNoEntry) {
   for (std::size_t i = 0; i < eligible_items.size(); ++i) {
     const std::size_t entry = table.entry_of_item(eligible_items[i]);
-    if (entry == QuizResponseTable::kNoEntry || first_eligible_[entry] != QuizResponseTable::kNoEntry)
+    if (entry == QuizResponseTable::kNoEntry || first_eligible[entry] != QuizResponseTable::kNoEntry)
       continue;
-    first_eligible_[entry] = i;
-    ++carried_entries_;
+    first_eligible[entry] = i;
+    ++carried_entries;
   }
 }
 
+QuizChoicePool::QuizChoicePool(const QuizResponseTable& table, const QuizCandidates& candidates,
+                               std::span<const QuizItemView> eligible,
+                               std::span<const std::size_t> eligible_items)
+    : table_(table),
+      candidates_(candidates),
+      eligible_(eligible),
+      eligible_items_(eligible_items),
+      mask_slot_of_symbol_(table.alphabet_size(), 0) {}
+
 QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
-  const QuizItemView& item = eligible_[first_eligible_[entry]];
+  const QuizItemView& item = eligible_[candidates_.first_eligible[entry]];
   return {std::string(item.item_key), std::string(item.response)};
 }
 
@@ -176,30 +181,55 @@ void QuizChoicePool::count_distance_classes(std::size_t right_entry, std::size_t
 }
 
 // The candidates at the given ranks of the order by distance and then by bytes: the class counts give each
-// rank's distance and how many candidates lie closer; only the candidates at exactly that distance are
-// compared as texts.
+// rank's distance and how many candidates lie closer; only the candidates at exactly those distances are
+// compared as texts, gathered for all three ranks in one pass over the entries.
 std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                                             std::size_t right_entry,
                                                             std::size_t right_length) {
-  std::array<std::size_t, 3> entries{};
-  for (std::size_t target = 0; target < ranks.size(); ++target) {
-    std::size_t closer = 0;
+  constexpr std::size_t kTargets = 3;
+  // Each rank's class, its place among the tied lists (ranks of one class share one) and the candidates
+  // closer than its class.
+  std::array<const DistanceClass*, kTargets> class_of{};
+  std::array<std::size_t, kTargets> list_of{};
+  std::array<std::size_t, kTargets> closer{};
+  for (std::size_t target = 0; target < kTargets; ++target) {
     auto found = classes_.begin();
-    while (closer + found->count <= ranks[target]) closer += (found++)->count;
-    tied_.clear();
-    for (const LengthGroup& group : table_.length_groups()) {
-      // The edit count that gives this distance in this group, if one does.
-      const auto longer = static_cast<double>(std::max<std::size_t>({right_length, group.length, 1}));
-      const auto edits = static_cast<std::size_t>(std::llround(found->distance * longer));
-      if (normalized_edit_distance(edits, right_length, group.length) != found->distance) continue;
-      for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
-        if (edits_[e] == edits && is_candidate(e, right_entry))
-          tied_.push_back({table_.entries()[e].byte_prefix, e});
+    while (closer[target] + found->count <= ranks[target]) closer[target] += (found++)->count;
+    class_of[target] = &*found;
+    list_of[target] = target;
+    for (std::size_t earlier = 0; earlier < target; ++earlier) {
+      if (class_of[earlier] == class_of[target]) list_of[target] = list_of[earlier];
+    }
+    tied_[target].clear();
+  }
+  for (const LengthGroup& group : table_.length_groups()) {
+    // The edit count that gives each list's distance in this group, if one does.
+    const auto longer = static_cast<double>(std::max<std::size_t>({right_length, group.length, 1}));
+    std::array<std::optional<std::size_t>, kTargets> edits_of_list;
+    bool any = false;
+    for (std::size_t target = 0; target < kTargets; ++target) {
+      if (list_of[target] != target) continue;
+      const double distance = class_of[target]->distance;
+      const auto edits = static_cast<std::size_t>(std::llround(distance * longer));
+      if (normalized_edit_distance(edits, right_length, group.length) != distance) continue;
+      edits_of_list[target] = edits;
+      any = true;
+    }
+    if (!any) continue;
+    for (std::size_t e = group.first_entry; e < group.end_entry; ++e) {
+      if (!is_candidate(e, right_entry)) continue;
+      for (std::size_t list = 0; list < kTargets; ++list) {
+        if (edits_of_list[list] == edits_[e]) tied_[list].push_back({table_.entries()[e].byte_prefix, e});
       }
     }
-    assert(tied_.size() == found->count);
-    const auto tied_nth = tied_.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer);
-    std::nth_element(tied_.begin(), tied_nth, tied_.end(), [this](const Tied& a, const Tied& b) {
+  }
+  std::array<std::size_t, kTargets> entries{};
+  for (std::size_t target = 0; target < kTargets; ++target) {
+    std::vector<Tied>& tied = tied_[list_of[target]];
+    assert(tied.size() == class_of[target]->count);
+    // The candidates of a class differ in their texts, so the pick does not depend on their order.
+    const auto tied_nth = tied.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer[target]);
+    std::nth_element(tied.begin(), tied_nth, tied.end(), [this](const Tied& a, const Tied& b) {
       if (a.byte_prefix != b.byte_prefix) return a.byte_prefix < b.byte_prefix;
       return table_.entries()[a.entry].response < table_.entries()[b.entry].response;
     });
@@ -211,8 +241,8 @@ std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std
 std::optional<QuizQuestion> QuizChoicePool::question_for(std::size_t index, std::uint64_t quiz_seed) {
   const QuizItemView& asked = eligible_[index];
   const std::size_t right_entry = table_.entry_of_item(eligible_items_[index]);
-  if (carried_entries_ < 4) return std::nullopt;
-  const std::size_t candidates = carried_entries_ - 1;
+  if (candidates_.carried_entries < 4) return std::nullopt;
+  const std::size_t candidates = candidates_.carried_entries - 1;
   const std::size_t right_length = table_.entries()[right_entry].symbols_length;
   measure_edits(right_entry);
   count_distance_classes(right_entry, right_length);

@@ -15,13 +15,24 @@
 
 namespace brelin {
 
+// The candidates of the quiz whose items are `eligible_items` (table items): the distinct responses of
+// `table`'s direction that an eligible item carries, each with its first eligible item. Marked once per
+// quiz and direction, and read by the pools of every ranking thread.
+struct QuizCandidates {
+  QuizCandidates(const QuizResponseTable& table, std::span<const std::size_t> eligible_items);
+
+  // By entry: the first eligible item carrying it (kNoEntry: none), and how many entries some item carries.
+  std::vector<std::size_t> first_eligible;
+  std::size_t carried_entries = 0;
+};
+
 class QuizChoicePool {
  public:
-  // The candidates of the quiz whose items are `eligible`, `eligible_items[i]` being the table item of
-  // `eligible[i]`: the distinct responses of `table`'s direction that an eligible item carries, each with
-  // its first eligible item. Keeps references to all three, which must outlive the pool.
-  QuizChoicePool(const QuizResponseTable& table, std::span<const QuizItemView> eligible,
-                 std::span<const std::size_t> eligible_items);
+  // The pool of the quiz whose items are `eligible`, `eligible_items[i]` being the table item of
+  // `eligible[i]`, and whose candidates in `table` are `candidates`. Keeps references to all four, which
+  // must outlive the pool.
+  QuizChoicePool(const QuizResponseTable& table, const QuizCandidates& candidates,
+                 std::span<const QuizItemView> eligible, std::span<const std::size_t> eligible_items);
 
   // The question for `eligible[index]`, an item of this pool's direction (see build_quiz_question).
   // Not thread-safe: the ranking reuses the pool's scratch space.
@@ -42,7 +53,7 @@ class QuizChoicePool {
   };
 
   bool is_candidate(std::size_t entry, std::size_t right_entry) const {
-    return entry != right_entry && first_eligible_[entry] != QuizResponseTable::kNoEntry;
+    return entry != right_entry && candidates_.first_eligible[entry] != QuizResponseTable::kNoEntry;
   }
   std::size_t assign_mask_slots(std::basic_string_view<std::uint32_t> right);
   void measure_edits(std::size_t right_entry);
@@ -55,11 +66,9 @@ class QuizChoicePool {
   QuizChoice choice_of(std::size_t entry) const;
 
   const QuizResponseTable& table_;
+  const QuizCandidates& candidates_;
   std::span<const QuizItemView> eligible_;
   std::span<const std::size_t> eligible_items_;
-  // By entry: the first eligible item carrying it (kNoEntry: none), and how many entries some item carries.
-  std::vector<std::size_t> first_eligible_;
-  std::size_t carried_entries_ = 0;
   // By symbol: its slot in the right response's match words (0: none).
   std::vector<std::uint32_t> mask_slot_of_symbol_;
   std::vector<std::uint32_t> slotted_symbols_;
@@ -70,7 +79,8 @@ class QuizChoicePool {
   std::vector<std::size_t> edits_;
   std::vector<std::size_t> class_counts_;
   std::vector<DistanceClass> classes_;
-  std::vector<Tied> tied_;
+  // The tied candidates of each wanted rank's distance; ranks at one distance share the first's list.
+  std::array<std::vector<Tied>, 3> tied_;
 };
 
 }  // namespace brelin

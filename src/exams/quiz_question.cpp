@@ -25,7 +25,8 @@ std::optional<QuizQuestion> build_quiz_question(std::span<const QuizItem> eligib
   std::vector<std::size_t> positions(views.size());
   std::iota(positions.begin(), positions.end(), std::size_t{0});
   const QuizResponseTable table(views, views[index].direction);
-  QuizChoicePool pool(table, views, positions);
+  const QuizCandidates candidates(table, positions);
+  QuizChoicePool pool(table, candidates, views, positions);
   return pool.question_for(index, quiz_seed);
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory_resource>
+#include <new>
 #include <numeric>
+#include <system_error>
 
 #include "common/ascii_text.h"
 #include "common/text.h"
@@ -14,6 +16,12 @@ namespace {
 constexpr std::uint32_t kAsciiSymbols = 128;
 // Lengths up to which a counting table by length is always fine.
 constexpr std::size_t kDirectLengthClasses = 4096;
+// A build looks whether it is still wanted every this many items, so that a stop costs little waiting.
+constexpr std::size_t kStopCheckInterval = 4096;
+
+void throw_if_stopped(const std::stop_token& stop, std::size_t done) {
+  if (done % kStopCheckInterval == 0 && stop.stop_requested()) throw QuizResponseTable::Stopped{};
+}
 
 struct LengthClasses {
   std::vector<std::size_t> class_of;   // by distinct response
@@ -47,7 +55,8 @@ LengthClasses length_classes(std::span<const std::size_t> lengths) {
 
 }  // namespace
 
-QuizResponseTable::QuizResponseTable(std::span<const QuizItemView> items, QuizItemDirection direction)
+QuizResponseTable::QuizResponseTable(std::span<const QuizItemView> items, QuizItemDirection direction,
+                                     const std::stop_token& stop)
     : direction_(direction), entry_of_item_(items.size(), kNoEntry) {
   // Response texts to their number in first-seen order; the map's nodes come from an arena freed at once.
   std::pmr::monotonic_buffer_resource arena;
@@ -57,6 +66,7 @@ QuizResponseTable::QuizResponseTable(std::span<const QuizItemView> items, QuizIt
   std::vector<std::size_t> distinct_of_item(items.size(), kNoEntry);
   std::u32string folded_non_ascii;
   for (std::size_t i = 0; i < items.size(); ++i) {
+    throw_if_stopped(stop, i);
     if (items[i].direction != direction) continue;
     const std::string_view response = items[i].response;
     const auto [found, added] = distinct_of_response.try_emplace(response, distinct.size());
@@ -70,7 +80,7 @@ QuizResponseTable::QuizResponseTable(std::span<const QuizItemView> items, QuizIt
       distinct.push_back({response, folded_non_ascii.size() - offset, offset});
     }
   }
-  lay_out_by_length(distinct, folded_non_ascii, distinct_of_item);
+  lay_out_by_length(distinct, folded_non_ascii, distinct_of_item, stop);
 }
 
 // How many entries hold each symbol: a symbol only the measured response holds needs no match words.
@@ -90,7 +100,8 @@ void QuizResponseTable::count_entries_with_symbols(std::size_t alphabet_size) {
 // length), so that every question reads them front to back with texts of one length side by side.
 void QuizResponseTable::lay_out_by_length(std::span<const DistinctResponse> distinct,
                                           std::u32string_view folded_non_ascii,
-                                          std::span<const std::size_t> distinct_of_item) {
+                                          std::span<const std::size_t> distinct_of_item,
+                                          const std::stop_token& stop) {
   std::vector<std::size_t> lengths(distinct.size());
   for (std::size_t d = 0; d < distinct.size(); ++d) lengths[d] = distinct[d].length;
   const LengthClasses classes = length_classes(lengths);
@@ -113,6 +124,7 @@ void QuizResponseTable::lay_out_by_length(std::span<const DistinctResponse> dist
   std::vector<std::size_t> entry_of_distinct(distinct.size());
   std::unordered_map<char32_t, std::uint32_t> symbol_of_code_point;
   for (std::size_t d = 0; d < distinct.size(); ++d) {
+    throw_if_stopped(stop, d);
     const DistinctResponse& response = distinct[d];
     const std::size_t e = next_entry[classes.class_of[d]]++;
     const LengthGroup& in = length_groups_[group_of_class[classes.class_of[d]]];
@@ -153,14 +165,36 @@ QuizItemView quiz_item_view(const StudyItem& item) {
 }
 
 const QuizResponseTable& QuizResponseTables::table(QuizItemDirection direction) const {
+  return table(direction, std::stop_token());
+}
+
+const QuizResponseTable& QuizResponseTables::table(QuizItemDirection direction,
+                                                   const std::stop_token& stop) const {
   const auto slot = static_cast<std::size_t>(direction);
   std::call_once(built_[slot], [&] {
     std::vector<QuizItemView> views;
     views.reserve(items_.size());
     for (const StudyItem& item : items_) views.push_back(quiz_item_view(item));
-    tables_[slot].emplace(views, direction);
+    tables_[slot].emplace(views, direction, stop);
   });
   return *tables_[slot];
+}
+
+void QuizResponseTables::build_ahead() const {
+  if (ahead_.joinable()) return;
+  try {
+    ahead_ = std::jthread([this](const std::stop_token& stop) {
+      // A stopped or failed build leaves its table to be made on first use.
+      try {
+        table(QuizItemDirection::Standard, stop);
+        table(QuizItemDirection::Reverse, stop);
+      } catch (const QuizResponseTable::Stopped&) {
+      } catch (const std::bad_alloc&) {
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: the first quiz builds its tables.
+  }
 }
 
 }  // namespace brelin

@@ -13,8 +13,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -52,8 +54,13 @@ class QuizResponseTable {
     std::size_t length = 0;
   };
 
+  // Thrown by a build whose stop was requested.
+  struct Stopped {};
+
   // The distinct responses (byte equality) of the items of `items` in `direction`.
-  QuizResponseTable(std::span<const QuizItemView> items, QuizItemDirection direction);
+  // Errors: throws Stopped, leaving nothing behind, once `stop` is requested.
+  QuizResponseTable(std::span<const QuizItemView> items, QuizItemDirection direction,
+                    const std::stop_token& stop = {});
 
   QuizItemDirection direction() const { return direction_; }
   // The entry of `items[item]`'s response; kNoEntry for an item of the other direction.
@@ -80,7 +87,7 @@ class QuizResponseTable {
   };
 
   void lay_out_by_length(std::span<const DistinctResponse> distinct, std::u32string_view folded_non_ascii,
-                         std::span<const std::size_t> distinct_of_item);
+                         std::span<const std::size_t> distinct_of_item, const std::stop_token& stop);
   void write_symbols(std::u32string_view folded, std::size_t offset,
                      std::unordered_map<char32_t, std::uint32_t>& symbol_of_code_point);
   void count_entries_with_symbols(std::size_t alphabet_size);
@@ -93,24 +100,36 @@ class QuizResponseTable {
   std::vector<std::uint32_t> entries_with_symbol_;
 };
 
-// The response tables of a list of study items, one per direction, each built on its first use and kept.
+// The response tables of a list of study items, one per direction, each built once and kept: on its first
+// use, or ahead on a thread of its own.
 //
 // Ownership: keeps a view of the items, which must outlive it. Threads: any; the first use of a direction
-// builds its table once, whichever thread asks.
+// builds its table once, whichever thread asks, and a use while the build ahead makes it waits for it.
 class QuizResponseTables {
  public:
   explicit QuizResponseTables(std::span<const StudyItem> items) : items_(items) {}
   QuizResponseTables(const QuizResponseTables&) = delete;
   QuizResponseTables& operator=(const QuizResponseTables&) = delete;
+  // Stops a build ahead that is still running and waits for it (a stop lands within a few thousand items).
+  ~QuizResponseTables() = default;
 
   std::span<const StudyItem> items() const { return items_; }
   // The table of the items of `direction`, item numbers being positions in items().
   const QuizResponseTable& table(QuizItemDirection direction) const;
 
+  // Starts building both tables on a thread of its own, the first time only, so that the first quiz finds
+  // them made. Without a thread to be had nothing starts, and the first quiz builds what it needs.
+  // Threads: one thread at a time may call it.
+  void build_ahead() const;
+
  private:
+  const QuizResponseTable& table(QuizItemDirection direction, const std::stop_token& stop) const;
+
   std::span<const StudyItem> items_;
   mutable std::array<std::once_flag, 2> built_;
   mutable std::array<std::optional<QuizResponseTable>, 2> tables_;
+  // Last, so that it is stopped and joined before the tables go.
+  mutable std::jthread ahead_;
 };
 
 // The view of `item` a quiz asks: a reverse item's sides are swapped already.

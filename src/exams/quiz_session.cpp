@@ -79,16 +79,33 @@ std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, st
 constexpr std::size_t kRankingThreads = 4;
 constexpr std::size_t kQuestionsPerThread = 4;
 
+// Each direction's candidates, marked once for every ranking thread; none for a direction no question asks.
+using DirectionCandidates = std::array<std::optional<QuizCandidates>, 2>;
+
+DirectionCandidates candidates_of(const QuizResponseTables& tables, const KeptItems& eligible,
+                                  std::span<const std::size_t> order) {
+  DirectionCandidates candidates;
+  for (const std::size_t index : order) {
+    const QuizItemDirection direction = eligible.views[index].direction;
+    std::optional<QuizCandidates>& marked = candidates[direction_slot(direction)];
+    if (!marked) marked.emplace(tables.table(direction), eligible.item_indices);
+  }
+  return candidates;
+}
+
 // The questions at every `step`-th place of `order` from `first`, ranked in `built`.
-void rank_share(const QuizResponseTables& tables, const KeptItems& eligible, std::span<const std::size_t> order,
-                std::uint64_t seed, std::size_t first, std::size_t step,
-                std::vector<std::optional<QuizQuestion>>& built) {
+void rank_share(const QuizResponseTables& tables, const DirectionCandidates& candidates,
+                const KeptItems& eligible, std::span<const std::size_t> order, std::uint64_t seed,
+                std::size_t first, std::size_t step, std::vector<std::optional<QuizQuestion>>& built) {
   std::array<std::optional<QuizChoicePool>, 2> pools;
   for (std::size_t at = first; at < order.size(); at += step) {
     const std::size_t index = order[at];
     const QuizItemDirection direction = eligible.views[index].direction;
     std::optional<QuizChoicePool>& pool = pools[direction_slot(direction)];
-    if (!pool) pool.emplace(tables.table(direction), eligible.views, eligible.item_indices);
+    if (!pool) {
+      pool.emplace(tables.table(direction), *candidates[direction_slot(direction)], eligible.views,
+                   eligible.item_indices);
+    }
     built[at] = pool->question_for(index, seed);
   }
 }
@@ -97,15 +114,16 @@ QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& 
                              std::span<const std::size_t> order, std::uint64_t seed,
                              std::int64_t started_at) {
   std::vector<std::optional<QuizQuestion>> built(order.size());
+  const DirectionCandidates candidates = candidates_of(tables, eligible, order);
   const std::size_t shares =
       std::clamp<std::size_t>(order.size() / kQuestionsPerThread, 1, kRankingThreads);
   {
     std::vector<std::jthread> helpers;
     for (std::size_t share = 1; share < shares; ++share) {
       helpers.emplace_back(
-          [&, share] { rank_share(tables, eligible, order, seed, share, shares, built); });
+          [&, share] { rank_share(tables, candidates, eligible, order, seed, share, shares, built); });
     }
-    rank_share(tables, eligible, order, seed, 0, shares, built);
+    rank_share(tables, candidates, eligible, order, seed, 0, shares, built);
   }
   QuizBuild build{{{}, started_at}, {}};
   for (std::size_t at = 0; at < order.size(); ++at) {

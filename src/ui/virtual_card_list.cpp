@@ -24,7 +24,7 @@ VirtualCardList::VirtualCardList() {
 
 void VirtualCardList::set_rows(CardListRows rows) {
   // A redraw mostly brings the same texts again; only new texts are measured.
-  const bool same_texts = rows_ != nullptr && rows != nullptr && *rows_ == *rows;
+  const bool same_texts = rows_ != nullptr && rows != nullptr && (rows_ == rows || *rows_ == *rows);
   rows_ = std::move(rows);
   if (!same_texts) widest_row_ = widest_row_width();
   if (GetColumnCount() == 0) InsertColumn(0, wxString());

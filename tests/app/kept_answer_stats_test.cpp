@@ -1,7 +1,9 @@
-// The answer statistics and stored schedules kept from the opening and kept current answer by answer must
-// equal a full read after any mix of answers (some dated before earlier ones), suspensions, reversals and
-// their exclusion, card edits and removals, restores of an earlier database and answers stored behind the
-// keeper's back.
+// The answer statistics and stored schedules kept from the opening and kept current answer by answer, the
+// marks kept with the deck snapshot, the ready view kept with its inputs (with every filter's marks), the
+// first-seen times kept from one dashboard to the next and the quiz's tables made ahead for the deck must
+// equal a full read (or a quiz made from scratch) after any mix of answers (some dated before earlier ones),
+// suspensions, reversals and their exclusion, card edits and removals, restores of an earlier database,
+// answers stored behind the keeper's back and changes of the card filter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,13 +13,17 @@
 #include "app/app_fixtures.h"
 #include "app/card_edits.h"
 #include "app/card_state_toggles.h"
+#include "app/deck_card_marks.h"
 #include "app/learning_dashboard_data.h"
+#include "app/ready_view_data.h"
 #include "app/session_answers.h"
+#include "app/session_items.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_passes.h"
 #include "engine/review_store_reversals.h"
+#include "exams/quiz_session.h"
 
 namespace brelin::test {
 namespace {
@@ -81,11 +87,78 @@ class KeptAnswerStatsTest : public AppStateTest {
     const auto gathered = gather_learning_dashboard_input(state);
     ASSERT_TRUE(gathered);
     EXPECT_EQ(gathered->answers, fold);
+    expect_first_seen_equal_a_full_read(state, *gathered->first_seen);
+    expect_quiz_equals_one_made_from_scratch(state);
     ReviewReadCache fresh;
     const auto read = fresh.load_answer_fold(state.review_store, items, kRule, now);
     ASSERT_TRUE(read);
     EXPECT_EQ(build_learning_dashboard_model(gathered->input, *fold),
               build_learning_dashboard_model(reread_dashboard_input(state, gathered->input), **read));
+    expect_kept_view_equals_a_full_read(state);
+  }
+
+  template <class T>
+  static void expect_same_result(const Result<T, std::string>& kept, const Result<T, std::string>& read) {
+    ASSERT_EQ(kept.has_value(), read.has_value());
+    if (kept) {
+      EXPECT_EQ(*kept, *read);
+    }
+  }
+
+  // The ready view from the kept reads against a read with nothing kept; the kept view is then left in place
+  // for the next step.
+  static void expect_kept_view_equals_a_full_read(AppState& state) {
+    EXPECT_EQ(state.deck.card_marks(), mark_deck_cards(state.deck.cards(), state.deck.reversed_keys()));
+    const ReadyViewData kept = load_ready_view_data(state);
+    const std::shared_ptr<ReadyViewMemo> memo = state.review_read_cache.ready_view_memo();
+    ASSERT_NE(memo, nullptr);
+    state.review_read_cache.keep_ready_view_memo(nullptr);
+    const ReadyViewData read = load_ready_view_data(state);
+    ASSERT_TRUE(kept.list);
+    ASSERT_TRUE(read.list);
+    EXPECT_EQ(kept.list->shown, read.list->shown);
+    EXPECT_EQ(kept.list->filter_counts, read.list->filter_counts);
+    EXPECT_EQ(kept.list_rows, read.list_rows);
+    EXPECT_EQ(kept.duplicate_prompt_cards, read.duplicate_prompt_cards);
+    expect_same_result(kept.queue, read.queue);
+    expect_same_result(kept.any_card_eligible_for_reversal, read.any_card_eligible_for_reversal);
+    expect_same_result(kept.last_bulk_reversal_cards, read.last_bulk_reversal_cards);
+    EXPECT_EQ(*memo->marks, *state.review_read_cache.ready_view_memo()->marks);
+    state.review_read_cache.keep_ready_view_memo(memo);
+  }
+
+  // The first-seen times the dashboard was handed against a read of every card's by key.
+  static void expect_first_seen_equal_a_full_read(AppState& state, const ItemFirstSeenTimes& kept) {
+    const std::vector<StudyItem>& items = state.deck.items();
+    DatumKeySet card_keys;
+    for (const StudyItem& item : items) card_keys.insert(item.key);
+    const FirstSeenTimes read = *load_first_seen_times(state.review_store, card_keys);
+    ItemFirstSeenTimes expected(items.size());
+    for (std::size_t position = 0; position < items.size(); ++position) {
+      const auto found = read.find(items[position].key);
+      if (!items[position].is_reverse && found != read.end()) expected[position] = found->second;
+    }
+    EXPECT_EQ(kept, expected);
+  }
+
+  // A quiz over the tables the deck made ahead against one whose tables are made for it, for a few seeds.
+  void expect_quiz_equals_one_made_from_scratch(AppState& state) {
+    state.deck.build_quiz_responses_ahead();
+    const std::vector<StudyItem>& items = state.deck.items();
+    const auto sessionable = list_sessionable_study_items(state, items, unix_seconds_or_zero(clock_));
+    ASSERT_TRUE(sessionable);
+    const QuizSetup setup{5, StudyDirection::Both, ExamSizeMode::Count};
+    for (const std::uint64_t seed : {1u, 2u, 3u}) {
+      const auto ahead = build_quiz_session(state.deck.quiz_responses(), *sessionable, setup, seed, 0);
+      const auto from_scratch = build_quiz_session(items, *sessionable, setup, seed, 0);
+      ASSERT_EQ(ahead.has_value(), from_scratch.has_value());
+      if (!ahead) {
+        EXPECT_EQ(ahead.error(), from_scratch.error());
+        continue;
+      }
+      EXPECT_EQ(ahead->session.questions, from_scratch->session.questions);
+      EXPECT_EQ(ahead->queue, from_scratch->queue);
+    }
   }
 
   // `gathered` with its schedules, passes and first-seen times read anew by key only, as a full read gives.
@@ -97,7 +170,7 @@ class KeptAnswerStatsTest : public AppStateTest {
       if (!item.is_reverse) card_keys.insert(item.key);
     }
     gathered.item_schedules = {};
-    gathered.item_first_seen_times.clear();
+    gathered.item_first_seen_times = {};
     gathered.schedules = *read_study_item_schedules(state.review_store, state.deck.items());
     gathered.review_passes = *load_review_passes_touching_keys(state.review_store, item_keys);
     gathered.first_seen_times = *load_first_seen_times(state.review_store, card_keys);
@@ -183,6 +256,10 @@ TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) 
         ASSERT_TRUE(toggle_selected_card_reversal_exclusion(state));
         kept = false;
         done = "reversal exclusion " + card_key;
+        break;
+      case 9:
+        state.ready_card_filter = static_cast<ReadyCardFilter>(random() % kReadyCardFilterCount);
+        done = "card filter";
         break;
       default:
         clock_.set(unix_seconds_or_zero(clock_) + static_cast<std::int64_t>(random() % (9 * 86400)));

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "app/ready_list_fixtures.h"
 
 namespace brelin {
@@ -33,20 +36,33 @@ TEST(ReadySort, DeckOrderKeepsOrReversesTheItemList) {
             (Keys{"card:2:reverse", "card:2", "card:1:reverse", "card:1"}));
 }
 
+// The same whether each list sorts its texts or walks the order its deck snapshot keeps.
 TEST(ReadySort, TextOrdersCompareLowerCaseBytesAndKeepDeckOrderForEqualTexts) {
   // "é" is past every ASCII letter in UTF-8; "app" is a proper prefix of "apple".
-  const auto items =
+  const auto shared = std::make_shared<const std::vector<StudyItem>>(
       study_items({card("Apple", "zeta", 1), card("éclair", "Alpha", 2), card("apple", "beta", 3),
-                   card("app", "alpha", 4), card("Banana", "ÉPSILON", 5)});
-  const ReadyFilterInputs inputs;
-  EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kAscending),
-            (Keys{"card:4", "card:1", "card:3", "card:5", "card:2"}));
-  EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kDescending),
-            (Keys{"card:2", "card:5", "card:1", "card:3", "card:4"}));
-  EXPECT_EQ(sorted_keys(items, inputs, S::ResponseText, kAscending),
-            (Keys{"card:2", "card:4", "card:3", "card:1", "card:5"}));
-  EXPECT_EQ(sorted_keys(items, inputs, S::ResponseText, kDescending),
-            (Keys{"card:5", "card:1", "card:3", "card:2", "card:4"}));
+                   card("app", "alpha", 4), card("Banana", "ÉPSILON", 5)}));
+  const std::vector<StudyItem>& items = *shared;
+  ReadyFilterInputs kept;
+  kept.text_orders = std::make_shared<const KeptSideTextOrders>(shared);
+  for (const ReadyFilterInputs& inputs : {ReadyFilterInputs{}, kept}) {
+    SCOPED_TRACE(inputs.text_orders ? "kept order" : "sorted");
+    EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kAscending),
+              (Keys{"card:4", "card:1", "card:3", "card:5", "card:2"}));
+    EXPECT_EQ(sorted_keys(items, inputs, S::PromptText, kDescending),
+              (Keys{"card:2", "card:5", "card:1", "card:3", "card:4"}));
+    EXPECT_EQ(sorted_keys(items, inputs, S::ResponseText, kAscending),
+              (Keys{"card:2", "card:4", "card:3", "card:1", "card:5"}));
+    EXPECT_EQ(sorted_keys(items, inputs, S::ResponseText, kDescending),
+              (Keys{"card:5", "card:1", "card:3", "card:2", "card:4"}));
+  }
+  // A filtered list walks the same order, equal texts still in deck order.
+  kept.flagged_keys = {"card:1", "card:2", "card:3"};
+  EXPECT_EQ(sorted_keys(items, kept, S::PromptText, kDescending, ReadyCardFilter::Flagged),
+            (Keys{"card:2", "card:1", "card:3"}));
+  // An order kept for other items is not walked.
+  const auto other = study_items({card("b", "x", 7), card("a", "y", 8)});
+  EXPECT_EQ(sorted_keys(other, kept, S::PromptText, kAscending), (Keys{"card:8", "card:7"}));
 }
 
 // Texts longer than the packed head that share it, one a prefix of another, and bytes past ASCII and NUL.
@@ -129,7 +145,7 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
   review("card:2", kTestNow);              // 1.0
   review("card:3", kTestNow - 10 * kDay);  // 0.9
   review("card:5", kTestNow - 30 * kDay);  // about 0.809
-  review("card:6", std::nullopt);      // no estimate; card:1 and card:4 have no schedule
+  review("card:6", std::nullopt);          // no estimate; card:1 and card:4 have no schedule
   EXPECT_EQ(sorted_keys(items, inputs, S::EstimatedRecall, kAscending),
             (Keys{"card:5", "card:3", "card:2", "card:1", "card:4", "card:6"}));
   EXPECT_EQ(sorted_keys(items, inputs, S::EstimatedRecall, kDescending),

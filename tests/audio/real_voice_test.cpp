@@ -1,5 +1,8 @@
-// The real voice program, run by the generation job on a small deck, and its files played by the player.
+// The real voice program, run by the generation job on a small deck and on the deck each user guide shows,
+// and its files played by the player.
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "audio/audio_generation.h"
 #include "audio/audio_test_support.h"
@@ -18,14 +21,14 @@ class RealVoiceTest : public ::testing::Test {
  protected:
   RealVoiceTest() {
     test::install_voice_program(test::real_voice_program(), dir_ / "program");
-    write_file_in_new_folders(
-        deck(),
+    write_deck(
         "deck_version=2\nprompt_voice=gmw/en\nprompt_voice_engine=onecore\n"
         "response_voice=roa/es\nresponse_voice_engine=sapi\n:::\n"
         "Good morning\n---\nBuenos días\n=1=\nThank you\n---\nGracias\n=2=\nThe cat\n---\nEl gato\n=3=\n");
   }
 
   std::filesystem::path deck() const { return dir_ / "decks" / "Spanish.brelin-deck"; }
+  void write_deck(const std::string& text) { write_file_in_new_folders(deck(), text); }
 
   AudioGenerationSummary generate(AudioGenerationFormat format) {
     auto job =
@@ -95,6 +98,35 @@ TEST_F(RealVoiceTest, ChangingTheFormatConvertsTheFilesItWrote) {
   ASSERT_TRUE(scan);
   ASSERT_EQ(scan->files.size(), 1u);  // only the file that belongs to no card
   EXPECT_EQ(scan->files[0].file_name, "9.prompt.wav");
+}
+
+// The first example of the guide's "deck file" section, as a reader would copy it into a file.
+std::string guide_deck_example(const std::string& guide) {
+  const std::string html = test::read_file_bytes(std::filesystem::path(BRELIN_DOCS_DIR) / guide);
+  const std::size_t section = html.find("<h2 id=\"format\">");
+  std::smatch example;
+  const std::string rest = section == std::string::npos ? std::string() : html.substr(section);
+  if (!std::regex_search(rest, example, std::regex("<pre>([\\s\\S]*?)</pre>"))) return {};
+  std::string text = example[1].str();
+  constexpr std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [entity, character] : kEntities)
+    text = std::regex_replace(text, std::regex(entity), character);
+  return text + "\n";
+}
+
+// A reader who copies the example deck of any guide and chooses Generate Audio gets every file spoken.
+TEST_F(RealVoiceTest, TheDeckEachGuideShowsGeneratesItsAudio) {
+  for (const char* guide : {"user-guide.html", "user-guide-es.html", "user-guide-gl.html"}) {
+    SCOPED_TRACE(guide);
+    const std::string example = guide_deck_example(guide);
+    ASSERT_NE(example.find("prompt_voice="), std::string::npos);
+    write_deck(example);
+    const AudioGenerationSummary summary = generate(AudioGenerationFormat::Opus);
+    EXPECT_EQ(summary.generated_cards, 3u);
+    EXPECT_EQ(summary.generated_new_files, 6u);
+    std::filesystem::remove_all(dir_ / "decks" / "Spanish");
+  }
 }
 
 }  // namespace

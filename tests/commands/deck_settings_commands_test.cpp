@@ -290,6 +290,42 @@ TEST_F(DeckPropertiesFlowTest, WithoutVoicesTheEditorSaysSoAndStaysUsable) {
   EXPECT_THAT(deck_file(), HasSubstr("\nprompt_voice=anna\nprompt_voice_engine=sapi\n"));
 }
 
+// "es" as the guides once wrote it: Save names the voice; No keeps the deck as it was, Yes stores it.
+TEST_F(DeckPropertiesFlowTest, AVoiceTheEngineDoesNotOfferIsSavedOnlyAfterYes) {
+  open_titled_deck();
+  const std::string before = deck_file();
+  ui_.voice_listing = VoiceList{{"sapi", {{"sapi", "Spanish (Spain) [es]", "roa/es"}}}};
+  const auto type_es = [](DeckPropertiesFields& fields) {
+    fields.prompt_voice.text = "es";
+    fields.prompt_voice_engine = "sapi";
+  };
+  const UiCall asked = question(
+      "Voice Not Installed",
+      "The sapi engine on this computer offers no voice \"es\", so Generate Audio cannot use it here.\n\n"
+      "Save it anyway? Choose No to pick a voice from the list.");
+  ui_.answer_yes_no(false);
+  ui_.answer_deck_properties({.edit = type_es});
+  run(MenuCommandKind::EditDeckProperties);
+  EXPECT_EQ(ui_.calls().back(), asked);
+  EXPECT_EQ(deck_file(), before);
+
+  ui_.answer_yes_no(true);
+  ui_.answer_deck_properties({.edit = type_es});
+  run(MenuCommandKind::EditDeckProperties);
+  EXPECT_EQ(ui_.calls().back(), asked);
+  EXPECT_THAT(deck_file(), HasSubstr("\nprompt_voice=es\nprompt_voice_engine=sapi\n"));
+
+  // The voice picked by its label is stored by its id, without a question.
+  const std::size_t calls = ui_.calls().size();
+  ui_.answer_deck_properties({.edit = [](DeckPropertiesFields& fields) {
+    fields.prompt_voice.text = "Spanish (Spain) [es]";
+    fields.prompt_voice_engine = "sapi";
+  }});
+  run(MenuCommandKind::EditDeckProperties);
+  EXPECT_EQ(ui_.calls().size(), calls + 1);
+  EXPECT_THAT(deck_file(), HasSubstr("\nprompt_voice=roa/es\nprompt_voice_engine=sapi\n"));
+}
+
 TEST_F(DeckPropertiesFlowTest, AFailedSaveShowsTheErrorAndReopensTheEditorWithTheTypedValues) {
   open_titled_deck();
   const std::string before = deck_file();

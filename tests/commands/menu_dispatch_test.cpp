@@ -169,7 +169,7 @@ TEST_F(FrameMenuTest, SortItemsSetTheKeyWithItsDirectionOrTheDirectionAlone) {
   run({K::SortDescending});
   EXPECT_EQ(cell_->borrow()->ready_card_sort, ReadyCardSort::PromptText);
   EXPECT_EQ(cell_->borrow()->ready_card_sort_direction, SortDirection::Descending);
-  EXPECT_EQ(screen_.drawn()->ready->row_keys, (std::vector<std::string>{"card:3", "card:2", "card:1"}));
+  EXPECT_EQ(screen_.drawn()->ready->rows->keys, (std::vector<std::string>{"card:3", "card:2", "card:1"}));
   std::vector<ScreenCallKind> expected;
   for (int n = 0; n < 4; ++n) expected.insert(expected.end(), {K2::Refresh, K2::UpdateCardButtons});
   EXPECT_EQ(screen_kinds(), expected);

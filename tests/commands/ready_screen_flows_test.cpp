@@ -3,6 +3,7 @@
 #include "commands/ready_screen_flows.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ready_screen_updates.h"
+#include "app/ready_view_data.h"
 #include "app/session_answers.h"
 #include "app/session_starts.h"
 #include "audio/audio_test_support.h"
@@ -70,14 +72,12 @@ class ReadyTickTest : public FlowTest {
   }
   std::vector<std::string> drawn_rows() const {
     const ReadyScreenModel* model = screen_.drawn();
-    return model && model->ready ? model->ready->row_texts : std::vector<std::string>{};
+    return model && model->ready ? model->ready->rows->texts : std::vector<std::string>{};
   }
   std::optional<std::uint64_t> baseline() const { return cell_->borrow()->due_count_baseline; }
-  // The tick's memo in the state, null before the first tick; read under a shared borrow, which the tick's
-  // reuse does not count.
-  ReadyTickMemo* tick_memo() const {
-    const auto& memo = cell_->borrow()->ready_tick_memo;
-    return memo && *memo ? &**memo : nullptr;
+  // The ready view's kept reads, null before the first view.
+  const ReadyViewMemo* view_memo() const {
+    return cell_->borrow()->review_read_cache.ready_view_memo().get();
   }
 
   std::vector<bool> tones_;
@@ -148,12 +148,12 @@ TEST_F(ReadyTickTest, TickCopiesTheLogIntoTheDatabaseFileAlsoDuringAPass) {
   EXPECT_EQ(answers_in_file(), 2);
 }
 
-// The tick's last recount shares the kept schedules; a pass start lets it go, so the pass's first answer
-// changes them in place instead of copying them whole (a copy is a new map beside the old one).
-TEST_F(ReadyTickTest, APassStartLetsGoOfTheTicksRecountSoTheFirstAnswerCopiesNoKeptSchedules) {
+// The kept view shares the kept schedules; a pass start lets it go, so the pass's first answer changes them
+// in place instead of copying them whole (a copy is a new map beside the old one).
+TEST_F(ReadyTickTest, APassStartLetsGoOfTheKeptViewSoTheFirstAnswerCopiesNoKeptSchedules) {
   open_cell(3);
   ready_refresh_tick(cell_, screen_, recording_hooks());
-  ASSERT_NE(tick_memo(), nullptr);
+  ASSERT_NE(view_memo(), nullptr);
   const auto kept_schedules = [this]() -> const void* {
     auto state = cell_->borrow_mut();
     auto schedules = state->review_read_cache.load_schedules(state->review_store, state->deck.items());
@@ -161,7 +161,7 @@ TEST_F(ReadyTickTest, APassStartLetsGoOfTheTicksRecountSoTheFirstAnswerCopiesNoK
   };
   const void* before = kept_schedules();
   force_start_session(*cell_->borrow_mut());
-  EXPECT_EQ(tick_memo(), nullptr);
+  EXPECT_EQ(view_memo(), nullptr);
   {
     auto state = cell_->borrow_mut();
     reveal_response_with_guess(*state, PromptGuess::ProbablyKnow);
@@ -283,11 +283,18 @@ class TickReuseTest : public ReadyTickTest {
   void tick() {
     ready_refresh_tick(cell_, screen_, recording_hooks());
     ASSERT_NE(screen_.drawn(), nullptr);
-    EXPECT_EQ(*screen_.drawn(), read_and_build_ready_screen_model(*cell_->borrow_mut()));
-    // That build's exclusive borrow only read: the memo still describes the state.
-    if (ReadyTickMemo* memo = tick_memo()) ++memo->state_writes;
+    EXPECT_EQ(*screen_.drawn(), fresh_model());
   }
-  std::uint64_t reused_ticks() const { return tick_memo() ? tick_memo()->reused_ticks : 0; }
+  // The screen built with nothing kept to take; the kept view stays as it was.
+  ReadyScreenModel fresh_model() {
+    auto state = cell_->borrow_mut();
+    std::shared_ptr<ReadyViewMemo> kept = state->review_read_cache.ready_view_memo();
+    state->review_read_cache.keep_ready_view_memo(nullptr);
+    ReadyScreenModel model = read_and_build_ready_screen_model(*state);
+    state->review_read_cache.keep_ready_view_memo(std::move(kept));
+    return model;
+  }
+  std::uint64_t reused_ticks() const { return view_memo() ? view_memo()->reuses : 0; }
   void answer(const char* key) {
     ASSERT_OK(record_review(cell_->borrow_mut()->review_store, key, PromptGuess::ProbablyKnow,
                             RecallFeedback::Good, kTestNow));
@@ -328,8 +335,71 @@ TEST_F(TickReuseTest, ReusesTheListUntilTheDatabaseTheDeckOrTheViewChanges) {
 
   cell_->borrow_mut()->ready_card_filter = ReadyCardFilter::NotDue;
   tick();
-  EXPECT_EQ(reused_ticks(), 0u);
+  EXPECT_EQ(reused_ticks(), 1u) << "another filter takes the kept reads and marks";
   EXPECT_EQ(drawn_rows(), (std::vector<std::string>{"Q1"}));
+}
+
+// Opening a menu draws the card menus from the kept view, which stays current for the next tick.
+TEST_F(TickReuseTest, AMenuOpeningLeavesTheKeptViewCurrent) {
+  open_cell(3);
+  tick();
+  const ReadyViewMemo* kept = view_memo();
+  refresh_card_menus(cell_, screen_);
+  EXPECT_EQ(view_memo(), kept);
+  EXPECT_EQ(reused_ticks(), 1u);
+  tick();
+  EXPECT_EQ(view_memo(), kept);
+  EXPECT_EQ(reused_ticks(), 2u);
+}
+
+struct InputChange {
+  const char* name;
+  std::function<void(AppState&)> change;
+  bool reads_again;  // the list's reads, not only the view over them
+};
+
+// Each input the view is read from makes the kept view stale: the view is then read again, or, for what
+// only orders and labels the same reads, built again from the kept marks; either way it shows what a whole
+// new build shows.
+TEST_F(TickReuseTest, EachInputOfTheViewMakesTheKeptViewStale) {
+  const std::vector<InputChange> changes = {
+      {"text filter", [](AppState& s) { s.filter_text = "Q2"; }, false},
+      {"card filter", [](AppState& s) { s.ready_card_filter = ReadyCardFilter::Flagged; }, false},
+      {"sort", [](AppState& s) { s.ready_card_sort = ReadyCardSort::PromptText; }, false},
+      {"direction", [](AppState& s) { s.ready_card_sort_direction = SortDirection::Descending; }, false},
+      {"minimum cards", [](AppState& s) { s.options.minimum_cards_per_session = 1; }, false},
+      {"language", [](AppState& s) { s.language = Language::Spanish; }, false},
+      {"recall rule",
+       [](AppState& s) {
+         const bool strict = s.options.calibration_recall_rule == CalibrationRecallRule::Strict;
+         s.options.calibration_recall_rule =
+             strict ? CalibrationRecallRule::Lenient : CalibrationRecallRule::Strict;
+       },
+       true},
+      {"deck snapshot", [](AppState& s) { s.deck = DeckItems(s.deck.cards(), s.deck.reversed_keys()); },
+       true},
+      {"database",
+       [this](AppState& s) { ASSERT_OK(set_card_flagged(s.review_store, "card:2", true, clock_)); }, true},
+  };
+  for (const InputChange& c : changes) {
+    SCOPED_TRACE(c.name);
+    open_cell(3);
+    tick();
+    const ReadyViewMemo* before = view_memo();
+    const std::uint64_t reuses = reused_ticks();
+    c.change(*cell_->borrow_mut());
+    tick();
+    if (c.reads_again) {
+      EXPECT_EQ(reused_ticks(), 0u);
+    } else {
+      EXPECT_EQ(view_memo(), before);
+      EXPECT_EQ(reused_ticks(), reuses + 1);
+    }
+    ASSERT_NE(view_memo(), nullptr);
+    std::optional<ReadyViewInputs> now = ready_view_inputs(*cell_->borrow_mut());
+    ASSERT_TRUE(now);
+    EXPECT_EQ(view_memo()->inputs, *now) << "the kept view is of the state's inputs now";
+  }
 }
 
 // Under a text filter the clock's counts take only the matching cards that are neither suspended nor

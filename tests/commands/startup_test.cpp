@@ -282,8 +282,9 @@ TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
   EXPECT_EQ(ui_.calls()[0].title, "Brelin ya se está ejecutando");
   EXPECT_EQ(ui_.calls()[0].text, "Brelin ya se está ejecutando con la carpeta del programa " +
                                      dir_.path().string() +
-                                     ".\n\nCambia a su ventana: dos Brelin con la misma carpeta del "
-                                     "programa sobrescribirían los cambios el uno del otro.");
+                                     ".\n\nCambia a su ventana: dos instancias de Brelin con la misma "
+                                     "carpeta del programa sobrescribirían cada una los cambios de "
+                                     "la otra.");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks"));
 }
 

@@ -156,7 +156,7 @@ TEST_F(ReadyViewTest, TheListSharesTheDrawnRowsAndTheSelectionFollowsItsKey) {
   draw();
   VirtualCardList* list = frame_.list_ready_cards.get();
   const auto shares_drawn_rows = [this, list] {
-    return list->rows() != nullptr && list->rows().get() == &view_.last_drawn()->ready->row_texts;
+    return list->rows() != nullptr && list->rows().get() == &view_.last_drawn()->ready->rows->texts;
   };
   EXPECT_TRUE(shares_drawn_rows());
 

@@ -92,7 +92,7 @@ TEST(MessageBoxes, QuestionsThatDeleteReplaceOrLogOutDefaultToNo) {
       {Question::ReplaceExistingFile, true},      {Question::RestoreFullDeck, true},
       {Question::MakeIndependentCopy, true},      {Question::DownloadSyncedDeck, true},
       {Question::SyncUploadConflict, true},       {Question::DeleteSyncedDeck, true},
-      {Question::InvalidateAllSyncTokens, true},
+      {Question::InvalidateAllSyncTokens, true},  {Question::SaveUnofferedVoice, false},
   };
   for (const Row& row : rows) {
     const QuestionRequest box = question_box(row.question, "T", "Q?");

@@ -11,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/spinctrl.h>
@@ -221,11 +222,41 @@ TEST_F(SettingsDialogTest, EditorWithoutVoicesSaysSoAndChoosingAnEngineRefillsTh
     type(dialog, "text_deck_properties_description", "");
     click(dialog, "button_deck_properties_save");
   });
+  user_.answer([](wxDialog&) { return wxID_YES; });  // sapi does not offer it: save it anyway
   const auto draft = show_deck_properties_editor_dialog(parent_, deck_input(Language::English), listing);
   ASSERT_TRUE(draft);
   // The label the sapi list lacks is kept and saved as typed, with the engine now chosen.
   EXPECT_EQ(get_deck_metadata_value(draft->metadata, "prompt_voice"), "Bea (Spanish)");
   EXPECT_EQ(get_deck_metadata_value(draft->metadata, "prompt_voice_engine"), "sapi");
+}
+
+// A voice typed as a language code is not one the engine lists: Save asks, No keeps the editor open on
+// the voice box, Yes saves it as typed.
+TEST_F(SettingsDialogTest, SavingAVoiceTheEngineDoesNotOfferAsksFirst) {
+  user_.drive([](wxDialog& dialog) {
+    child<wxComboBox>(dialog, "text_deck_properties_response_voice_engine").ChangeValue("sapi");
+    child<wxComboBox>(dialog, "text_deck_properties_response_voice").ChangeValue("es");
+    click(dialog, "button_deck_properties_save");
+    EXPECT_TRUE(dialog.IsModal());
+    EXPECT_EQ(wxWindow::FindFocus(), &child<wxComboBox>(dialog, "text_deck_properties_response_voice"));
+    click(dialog, "button_deck_properties_save");
+  });
+  std::vector<std::string> asked;
+  for (const int answer : {wxID_NO, wxID_YES}) {
+    user_.answer([&asked, answer](wxDialog& box) {
+      auto& message = static_cast<wxMessageDialog&>(box);
+      asked.push_back(utf8(message.GetCaption()) + "|" + utf8(message.GetMessage()));
+      return answer;
+    });
+  }
+  const auto draft = show_deck_properties_editor_dialog(parent_, deck_input(Language::Spanish), voices());
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(get_deck_metadata_value(draft->metadata, "response_voice"), "es");
+  EXPECT_EQ(get_deck_metadata_value(draft->metadata, "response_voice_engine"), "sapi");
+  const std::string question =
+      "Voz no instalada|El motor sapi de este ordenador no ofrece ninguna voz «es», así que Generar audio no "
+      "puede usarla aquí.\n\n¿Guardarla de todos modos? Elige No para escoger una voz de la lista.";
+  EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
 }
 
 // ---- Learning dashboard ----

@@ -282,6 +282,77 @@ TEST(DeckPropertiesCheck, AStoredVoiceWithoutListingOrEngineMustBeGivenOne) {
             DeckPropertiesField::PromptVoiceEngine);
 }
 
+// A voice the engine does not list here is the reader's typo or another computer's voice: Save asks.
+TEST(DeckPropertiesCheck, VoicesTheEngineDoesNotOfferAreNamedPromptSideFirst) {
+  const DeckPropertiesInput input = deck_input();
+  const DeckPropertiesFields opened = deck_properties_fields(input, listing());
+  using F = DeckPropertiesField;
+  struct Row {
+    const char* name;
+    VoiceBox prompt;
+    std::string prompt_engine;
+    VoiceBox response;
+    std::string response_engine;
+    std::vector<UnofferedVoice> expected;
+  };
+  const std::vector<Row> rows = {
+      {"chosen from the lists", opened.prompt_voice, "onecore", {{}, {}, "carl"}, "sapi", {}},
+      {"typed as the label", {{}, {}, "Anna (English)"}, "onecore", {}, "", {}},
+      {"no voice at all", {}, "", {{}, {}, "  "}, "sapi", {}},
+      {"a language code", {{}, {}, " es "}, "sapi", {}, "", {{F::PromptVoice, "es", "sapi"}}},
+      {"the other engine's voice", {}, "", {{}, {}, "bea"}, "SAPI", {{F::ResponseVoice, "bea", "sapi"}}},
+      {"both sides",
+       {{}, {}, "en"},
+       "sapi",
+       {{}, {}, "es"},
+       "one-core",
+       {{F::PromptVoice, "en", "sapi"}, {F::ResponseVoice, "es", "onecore"}}},
+      {"the same voice twice",
+       {{}, {}, "es"},
+       "sapi",
+       {{}, {}, "es"},
+       "sapi",
+       {{F::PromptVoice, "es", "sapi"}}},
+  };
+  for (const Row& row : rows) {
+    DeckPropertiesFields fields = opened;
+    fields.prompt_voice = row.prompt;
+    fields.prompt_voice_engine = row.prompt_engine;
+    fields.response_voice = row.response;
+    fields.response_voice_engine = row.response_engine;
+    EXPECT_EQ(unoffered_voices(fields, listing()), row.expected) << row.name;
+  }
+  // Without a listing nothing is known, and the status line has already said why.
+  DeckPropertiesFields typed = opened;
+  typed.prompt_voice = {{}, {}, "es"};
+  typed.prompt_voice_engine = "sapi";
+  EXPECT_TRUE(unoffered_voices(typed, VoiceList{}).empty());
+}
+
+TEST(DeckPropertiesCheck, TheQuestionNamesTheVoiceAndItsEngineInEachLanguage) {
+  const UnofferedVoice voice{DeckPropertiesField::PromptVoice, "es", "sapi"};
+  const std::vector<std::pair<Language, QuestionRequest>> rows = {
+      {Language::English,
+       {"Voice Not Installed",
+        "The sapi engine on this computer offers no voice \"es\", so Generate Audio cannot use it here.\n\n"
+        "Save it anyway? Choose No to pick a voice from the list.",
+        false}},
+      {Language::Spanish,
+       {"Voz no instalada",
+        "El motor sapi de este ordenador no ofrece ninguna voz «es», así que Generar audio no puede usarla "
+        "aquí.\n\n¿Guardarla de todos modos? Elige No para escoger una voz de la lista.",
+        false}},
+      {Language::Galician,
+       {"Voz non instalada",
+        "O motor sapi deste ordenador non ofrece ningunha voz «es», así que Xerar audio non pode usala "
+        "aquí.\n\nGardala de todos os xeitos? Escolle Non para elixir unha voz da lista.",
+        false}},
+  };
+  for (const auto& [language, expected] : rows) {
+    EXPECT_EQ(unoffered_voice_question(language, voice), expected);
+  }
+}
+
 // ---- Learning dashboard ----
 
 TEST(DashboardCopy, PutsTheSectionsOnTheClipboardOrSaysItCouldNot) {

@@ -444,14 +444,16 @@ TEST(LearningDashboardDeck, ValuesByItemPositionGiveTheModelOfTheSameValuesByKey
     const CardSchedulesByKey schedules = std::exchange(by_position.schedules, {});
     const FirstSeenTimes first_seen = std::exchange(by_position.first_seen_times, {});
     std::vector<const CardSchedule*> item_schedules;
+    std::vector<std::optional<std::int64_t>> item_first_seen_times;
     for (const DashboardItem& item : by_position.items) {
       const auto schedule = schedules.find(item.key);
       item_schedules.push_back(schedule == schedules.end() ? nullptr : &schedule->second);
       const auto seen = first_seen.find(item.key);
-      by_position.item_first_seen_times.push_back(
+      item_first_seen_times.push_back(
           seen == first_seen.end() || item.is_reverse ? std::nullopt : std::optional(seen->second));
     }
     by_position.item_schedules = item_schedules;
+    by_position.item_first_seen_times = item_first_seen_times;
     EXPECT_EQ(dashboard_of(by_position), dashboard_of(by_key));
   }
 }

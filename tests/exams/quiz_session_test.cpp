@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,34 @@ TEST(BuildQuizSession, TablesOfTheWholeDeckGiveTheQuestionsOfTheQuizsOwnItems) {
       }
     }
   }
+}
+
+// Tables made ahead serve the quiz exactly as those made on its first use; a build asked to stop leaves
+// nothing half made behind, and tables whose build ahead is still running can go at once.
+TEST(QuizResponseTables, TablesMadeAheadGiveTheSameQuizAndAStoppedBuildLeavesNothing) {
+  std::vector<CardSides> cards;
+  for (std::size_t i = 0; i < 5000; ++i)
+    cards.push_back({"p" + std::to_string(i), "r" + std::to_string(i), i % 4 == 0});
+  const std::vector<StudyItem> items = study_items_of(cards);
+  {
+    const QuizResponseTables going(items);
+    going.build_ahead();
+  }
+  const QuizResponseTables ahead(items);
+  ahead.build_ahead();
+  const auto built = build_quiz_session(ahead, all_indices(items.size()), count_setup(20), 5, 0);
+  const auto on_first_use = build(items, count_setup(20), 5);
+  ASSERT_TRUE(built);
+  ASSERT_TRUE(on_first_use);
+  EXPECT_EQ(built->session.questions, on_first_use->session.questions);
+  EXPECT_EQ(built->queue, on_first_use->queue);
+
+  std::vector<QuizItemView> views;
+  for (const StudyItem& item : items) views.push_back(quiz_item_view(item));
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW(QuizResponseTable(views, QuizItemDirection::Standard, stop.get_token()),
+               QuizResponseTable::Stopped);
 }
 
 TEST(QuizItemFromStudyItem, StripsTheReverseSuffixForTheCardKey) {

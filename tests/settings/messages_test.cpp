@@ -140,7 +140,7 @@ TEST(CountTexts, TheSingularOnlyForOne) {
        [](Language l, std::uint64_t n) { return message_recorded_attempt_completed_all(l, 7, n); },
        {"Recorded attempt 7 and completed all 0 cards.", "Recorded attempt 7 and completed 1 card.",
         "Recorded attempt 7 and completed all 2 cards."},
-       "Intento 7 registrado; completada 1 carta.", "Intento 7 rexistrado; completada 1 carta."},
+       "Intento 7 registrado; se completó 1 carta.", "Intento 7 rexistrado; completouse 1 carta."},
       {"recent recall",
        [](Language l, std::uint64_t n) { return message_recent_recall_rate(l, n, n, "100.0%"); },
        {"0 of last 0 recalled (100.0%)", "1 of 1 recent answer recalled (100.0%)",

@@ -257,6 +257,9 @@ std::optional<DeckPropertiesDraft> ScriptedUiPort::show_deck_properties_editor(
     statuses_.push_back(problem->status);
     return std::nullopt;
   }
+  for (const UnofferedVoice& voice : unoffered_voices(fields, listing)) {
+    if (!ask_yes_no(unoffered_voice_question(input.language, voice))) return std::nullopt;
+  }
   return deck_properties_draft(input, fields, listing);
 }
 

@@ -108,7 +108,8 @@ struct OptionsScript {
 
 // The user's actions in the deck properties editor: "Make Independent Copy" pressed (its question answered
 // from the Yes/No queue; `new_uuid` is the identity it makes), the controls edited, then Save (true) or
-// Cancel. A Save that the dialog refuses records the status line and is followed by Cancel.
+// Cancel. A Save that the dialog refuses records the status line and is followed by Cancel; so is a No to
+// the question about a voice the engine does not offer (answered from the Yes/No queue).
 struct DeckPropertiesScript {
   bool make_independent_copy = false;
   std::string new_uuid{};
