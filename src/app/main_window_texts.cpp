@@ -2,6 +2,7 @@
 
 #include "app/menu_commands.h"
 #include "app/ready_filters.h"
+#include "common/text.h"
 #include "platform/file_ops.h"
 #include "settings/translations.h"
 
@@ -22,9 +23,10 @@ constexpr std::array<SubmenuLabel, 2> kSubmenuLabels = {{
     {"menu_sync", "&Sync"},
 }};
 
-std::string doubled_ampersands(const std::filesystem::path& path) {
+// A recent deck's menu label: its path shortened to fit the screen, each "&" doubled so it shows as itself.
+std::string recent_deck_label(const std::filesystem::path& path) {
   std::string result;
-  for (char c : path_display_text(path)) {
+  for (char c : shorten_path_for_display(path_display_text(path))) {
     result += c;
     if (c == '&') result += '&';
   }
@@ -98,7 +100,7 @@ WindowLabels window_labels(Language language) {
 
 RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> paths) {
   if (paths.empty()) return NoRecentDecks{};
-  if (paths.size() == 1) return SingleRecentDeck{doubled_ampersands(paths.front())};
+  if (paths.size() == 1) return SingleRecentDeck{recent_deck_label(paths.front())};
   NumberedRecentDecks numbered;
   for (std::size_t slot = 0; slot < numbered.labels.size() && slot < paths.size(); ++slot) {
     numbered.labels[slot] = numbered_recent_deck_label(slot, paths[slot]);
@@ -107,7 +109,7 @@ RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> 
 }
 
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path) {
-  return std::to_string(slot + 1) + ". " + doubled_ampersands(path);
+  return std::to_string(slot + 1) + ". " + recent_deck_label(path);
 }
 
 MainWindowTexts build_main_window_texts(Language language,

@@ -36,10 +36,10 @@ struct NumberedRecentDecks {
 };
 using RecentDeckLabels = std::variant<NoRecentDecks, SingleRecentDeck, NumberedRecentDecks>;
 
-// None for no path, the path alone for one, numbered slots for the first eight of two or more. Ampersands are
-// doubled so the toolkit shows them.
+// None for no path, the path alone for one, numbered slots for the first eight of two or more. A long path is
+// shortened for display (shorten_path_for_display); ampersands are doubled so the toolkit shows them.
 RecentDeckLabels recent_deck_menu_labels(std::span<const std::filesystem::path> paths);
-// "<slot + 1>. <path>" with ampersands doubled.
+// "<slot + 1>. <path>", the path shortened and its ampersands doubled.
 std::string numbered_recent_deck_label(std::size_t slot, const std::filesystem::path& path);
 
 // The labels of the ready and review controls, translated.

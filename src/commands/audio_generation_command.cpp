@@ -51,6 +51,12 @@ void show_generation_error(UiPort& ui, Language language, std::string text) {
   show_error_message(ui, translate_message(language, "Could not generate audio"), std::move(text));
 }
 
+// The status line says what the run made, as after other commands; a pass keeps its own card status.
+void show_generated_status(const AppStateCell& cell, Language language, std::uint64_t generated_cards) {
+  auto state = cell->borrow_mut();
+  if (!state->session) state->status_text = message_generated_audio_status(language, generated_cards);
+}
+
 }  // namespace
 
 void generate_audio_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
@@ -73,6 +79,7 @@ void generate_audio_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
         ui, language, message_could_not_generate_audio(language, audio_generation_error_text(run.error())));
   }
   auto result = follow_audio_generation_behind_wait(ui, language, std::move(*run));
+  if (result) show_generated_status(cell, language, result->generated_cards);
   // Even a failed run may have written audio: the selected card's audio button follows the files.
   refresh_ready_screen(cell, screen);
   const std::string report = path_display_text(job->report_path);

@@ -13,6 +13,7 @@
 #include "commands/deck_replacement.h"
 #include "commands/work_beside_window.h"
 #include "common/progress.h"
+#include "common/text.h"
 #include "engine/review_store_error.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
@@ -64,7 +65,7 @@ bool may_replace_added_extension_target(UiPort& ui, Language language, const std
   if (kind && *kind == FileKind::Missing) return true;
   return ask_yes_no(ui, Question::ReplaceExistingFile, title,
                     translate_message(language, "The file {path} already exists. Do you want to replace it?",
-                                      {{"path", path_display_text(target)}}));
+                                      {{"path", shorten_path_for_display(path_display_text(target))}}));
 }
 
 // Runs on the worker: the study history is read through a connection of its own, which sees every answer

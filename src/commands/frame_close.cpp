@@ -3,6 +3,7 @@
 #include "app/review_audio.h"
 #include "commands/deck_replacement.h"
 #include "settings/translations.h"
+#include "sync/sync_temp_folder.h"
 
 namespace brelin {
 
@@ -23,6 +24,8 @@ bool on_main_frame_close(const AppStateCell& cell, UiPort& ui, const SettingsSto
   auto saved = save_ready_list_view_state(settings, filter, sort, direction, language);
   if (saved) {
     end_pass_on_close(cell);
+    // No sync job runs once the close is accepted; each removed its own bundle.
+    remove_sync_temp_folder_when_empty(*cell->borrow()->services.program);
     return true;
   }
   keep_running();

@@ -12,6 +12,7 @@
 #include "settings/messages.h"
 #include "settings/translations.h"
 #include "sync/sync_endpoints.h"
+#include "sync/sync_temp_folder.h"
 
 namespace brelin {
 namespace {
@@ -91,7 +92,7 @@ Result<std::pair<SyncUploadJob, DeckHeader>, std::string> prepare_upload(const A
   SyncUploadJob job{
       .settings = settings,
       .sync_server_url = *config.sync_server_url,
-      .temp_folder = app_relative_path("sync-temp", program),
+      .temp_folder = sync_temp_folder(program),
       .deck_path = state->deck_path,
       .review_db_path = state->review_db_path,
       .deck_uuid = std::move(*deck_uuid),

@@ -19,6 +19,7 @@
 #include "settings/messages.h"
 #include "settings/translations.h"
 #include "sync/sync_local_decks.h"
+#include "sync/sync_temp_folder.h"
 
 namespace brelin {
 namespace {
@@ -61,7 +62,7 @@ SyncDownloadJob download_job(const SettingsStorage& settings, const OpenDeckFact
   return SyncDownloadJob{
       .settings = settings,
       .sync_server_url = std::move(request.sync_server_url),
-      .temp_folder = app_relative_path("sync-temp", program),
+      .temp_folder = sync_temp_folder(program),
       .deck_uuid = std::move(request.deck_uuid),
       .current_deck_path = facts.deck_path,
       .recent_deck_paths = std::move(recent),

@@ -1,5 +1,8 @@
 #include "common/text.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -164,6 +167,36 @@ std::string shorten_text(std::string_view text, std::size_t limit) {
   }
   if (offset >= text.size()) return std::string(text);
   return std::string(text.substr(0, offset)) + "\xE2\x80\xA6";  // U+2026 HORIZONTAL ELLIPSIS
+}
+
+namespace {
+
+// The byte offsets at which each character of `text` starts.
+std::vector<std::size_t> character_starts(std::string_view text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t offset = 0; offset < text.size(); offset += decode_utf8_at(text, offset).length) {
+    starts.push_back(offset);
+  }
+  return starts;
+}
+
+}  // namespace
+
+std::string shorten_path_for_display(std::string_view path_text, std::size_t limit) {
+  const std::vector<std::size_t> starts = character_starts(path_text);
+  if (starts.size() <= limit) return std::string(path_text);
+  if (limit < 2) return shorten_text(path_text, limit);
+  const std::size_t kept = limit - 1;  // the ellipsis takes one
+  const std::size_t name_offset = path_text.rfind('/');
+  const std::size_t name_length =
+      name_offset == std::string_view::npos
+          ? starts.size()
+          : static_cast<std::size_t>(starts.end() -
+                                     std::lower_bound(starts.begin(), starts.end(), name_offset));
+  const std::size_t tail = std::min(name_length, kept - kept / 3);
+  const std::size_t head = kept - tail;
+  return std::string(path_text.substr(0, starts[head])) + "\xE2\x80\xA6" +
+         std::string(path_text.substr(starts[starts.size() - tail]));
 }
 
 std::uint64_t big_endian_head(std::string_view text) {

@@ -69,6 +69,16 @@ std::string shorten_text(std::string_view text, std::size_t limit = kMessageBoxT
 // shorten_text of `text` at kOutsideValueLimit.
 inline std::string shorten_outside_value(std::string_view text) { return shorten_text(text, kOutsideValueLimit); }
 
+// The longest path a box, a menu or a label shows, in characters: wide enough for any usual path, narrow
+// enough that a box or menu holding it stays well inside a 1280-pixel screen.
+inline constexpr std::size_t kShownPathLimit = 100;
+
+// A path's text for display only (never for what is stored, written or copied): the whole text when it has
+// at most `limit` characters (code points; an invalid byte counts as one), else its start, "…" and its end,
+// `limit` characters in all. The end keeps the file name with the separator before it when the name leaves
+// room for a third of the limit before it; a longer name keeps its last characters (the extension).
+std::string shorten_path_for_display(std::string_view path_text, std::size_t limit = kShownPathLimit);
+
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);
 

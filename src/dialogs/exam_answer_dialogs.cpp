@@ -70,6 +70,10 @@ void bind_answer_page(const DialogExamGradeXrc& xrc, const AnswerPage& page, Pag
   const int no = no_id(page.kind);
   xrc.button_exam_grade_yes->Bind(wxEVT_BUTTON, [end, yes](wxCommandEvent&) { end(yes); });
   xrc.button_exam_grade_no->Bind(wxEVT_BUTTON, [end, no](wxCommandEvent&) { end(no); });
+  for (wxTextCtrl* text :
+       {xrc.text_exam_grade_prompt, xrc.text_exam_grade_answer, xrc.text_exam_grade_expected}) {
+    press_default_button_on_enter(*text, *xrc.dialog);
+  }
   for (wxWindow* window : {static_cast<wxWindow*>(xrc.text_exam_grade_prompt),
                            static_cast<wxWindow*>(xrc.text_exam_grade_answer),
                            static_cast<wxWindow*>(xrc.text_exam_grade_expected),
@@ -161,6 +165,7 @@ bool show_answer_page_dialog(wxWindow* parent, const AnswerPage& page) {
   label_answer_page(xrc, page);
   bind_answer_page(xrc, page, audio);
   apply_dialog_button_roles(*xrc.dialog, answer_page_roles(page.kind));
+  if (!page.yes_shown) xrc.button_exam_grade_no->SetDefault();
   xrc.text_exam_grade_prompt->SetFocus();
   show_audio_failure(xrc.label_exam_grade_status, audio.open());
   const int result = xrc.dialog->ShowModal();
@@ -207,6 +212,7 @@ void show_exam_summary_dialog(wxWindow* parent, const ExamSummaryDialogInput& in
     xrc.button_exam_summary_ok->SetFocus();
   });
   xrc.button_exam_summary_ok->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
+  press_default_button_on_enter(*xrc.text_exam_summary, *xrc.dialog);
   apply_dialog_button_roles(*xrc.dialog, exam_summary_button_roles);
   xrc.text_exam_summary->SetFocus();
   xrc.panel_exam_summary_root->Layout();

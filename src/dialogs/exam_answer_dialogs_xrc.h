@@ -50,7 +50,9 @@ BRELIN_DECLARE_XRC_DIALOG(DialogQuizQuestionXrc, dialog_quiz_question, BRELIN_DI
 
 inline constexpr DialogButtonRoles exam_grade_button_roles{"button_exam_grade_yes", "button_exam_grade_no",
                                                            "button_exam_grade_yes"};
-inline constexpr DialogButtonRoles inexact_exam_review_button_roles{nullptr, nullptr, nullptr};
+// The last page hides Next: Summary becomes the default there (show_answer_page_dialog).
+inline constexpr DialogButtonRoles inexact_exam_review_button_roles{nullptr, nullptr,
+                                                                    "button_exam_grade_yes"};
 inline constexpr DialogButtonRoles quiz_answer_review_button_roles{nullptr, nullptr, "button_exam_grade_yes"};
 inline constexpr DialogButtonRoles exam_summary_button_roles{
     "button_exam_summary_ok", "button_exam_summary_ok", "button_exam_summary_ok"};

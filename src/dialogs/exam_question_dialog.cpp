@@ -157,12 +157,13 @@ void show_exam_notice_dialog(wxWindow* parent, const ExamNotice& notice, const T
   enlarge_exam_font(xrc.text_exam_timeout_message, ReportFontRole::Text);
   enlarge_exam_button(xrc.button_exam_timeout_next, 120);
   show_exam_text(*xrc.text_exam_timeout_message, notice.message);
-  // The notice follows a typed answer: a held Enter or Space must not close it unseen.
+  // The notice follows a typed answer: a held Enter or Space must not close it unseen; a new Enter goes on.
   xrc.text_exam_timeout_message->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& event) {
     const KeyPress key = key_press_of(event);
-    if (is_enter_key(key) || key.unicode == ' ' || key.key_code == ' ') return;
+    if (key.unicode == ' ' || key.key_code == ' ') return;
     event.Skip();
   });
+  press_default_button_on_enter(*xrc.text_exam_timeout_message, *xrc.dialog);
   xrc.button_exam_timeout_next->Bind(wxEVT_BUTTON, [xrc](wxCommandEvent&) { xrc.dialog->EndModal(wxID_OK); });
   apply_dialog_button_roles(*xrc.dialog, exam_notice_button_roles);
   xrc.text_exam_timeout_message->SetFocus();

@@ -33,6 +33,6 @@ BRELIN_DECLARE_XRC_DIALOG(DialogExamTimeoutXrc, dialog_exam_timeout, BRELIN_DIAL
 
 inline constexpr DialogButtonRoles exam_question_button_roles{"button_exam_submit", "button_exam_end",
                                                               "button_exam_submit"};
-inline constexpr DialogButtonRoles exam_notice_button_roles{nullptr, nullptr, nullptr};
+inline constexpr DialogButtonRoles exam_notice_button_roles{nullptr, nullptr, "button_exam_timeout_next"};
 
 }  // namespace brelin

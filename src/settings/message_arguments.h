@@ -28,8 +28,11 @@ inline MessageArgument signed_arg(std::string_view name, std::int64_t value) {
 // (shorten_outside_value) so that it never pushes the message's own words out of its box.
 MessageArgument outside_arg(std::string_view name, std::string_view value);
 
-// The path's display form: its bytes as UTF-8, each invalid sequence shown as U+FFFD; shortened as
-// outside_arg shortens.
+// A path's text as boxes and labels show it: a long one keeps its start and its file name around "…"
+// (shorten_path_for_display), so the box stays on the screen. Messages written to files take text_arg.
+MessageArgument shown_path_arg(std::string_view name, std::string_view path_text);
+
+// shown_path_arg of the path's bytes as UTF-8, each invalid sequence shown as U+FFFD.
 MessageArgument path_arg(std::string_view name, const std::filesystem::path& value);
 
 inline std::string_view translated(Language language, std::string_view key) {
@@ -52,6 +55,12 @@ inline std::string fill_text(Language language, std::string_view message_templat
 inline std::string fill_outside(Language language, std::string_view message_template, std::string_view name,
                                 std::string_view value) {
   return translate_message(language, message_template, {outside_arg(name, value)});
+}
+
+// A template with a single path's text (shown_path_arg).
+inline std::string fill_shown_path(Language language, std::string_view message_template,
+                                   std::string_view name, std::string_view path_text) {
+  return translate_message(language, message_template, {shown_path_arg(name, path_text)});
 }
 
 // A counted template pair whose count both chooses the form and fills the placeholder `name`.

@@ -329,6 +329,8 @@ std::string message_exam_progress(Language language, std::uint64_t answered_ques
 std::string message_exam_setup_size_hint(Language language, std::uint64_t active_card_count);
 std::string message_exam_time_is_out(Language language, std::uint64_t submitted_answers);
 std::string message_exam_time_remaining(Language language, std::string_view remaining);
+// The status line after a successful run.
+std::string message_generated_audio_status(Language language, std::uint64_t generated_cards);
 // The three regeneration lines appear only for counts above 0.
 std::string message_generated_audio_report(Language language, const GeneratedAudioCounts& counts,
                                            std::string_view report_path);

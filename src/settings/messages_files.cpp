@@ -12,7 +12,8 @@ namespace {
 
 std::string path_and_error(Language language, std::string_view message_template, std::string_view path,
                            std::string_view error) {
-  return translate_message(language, message_template, {outside_arg("path", path), text_arg("error", error)});
+  return translate_message(language, message_template,
+                           {shown_path_arg("path", path), text_arg("error", error)});
 }
 
 std::string file_path_and_source(Language language, std::string_view message_template,
@@ -94,7 +95,7 @@ std::string message_deck_name_too_long(Language language, const std::filesystem:
 }
 
 std::string message_backup_of_overwritten_deck(Language language, std::string_view backup_path) {
-  return fill_outside(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
+  return fill_shown_path(language, "Backup of overwritten deck: {backup_path}", "backup_path", backup_path);
 }
 
 std::string message_could_not_back_up_review_database(Language language, std::string_view review_db_path,
@@ -103,7 +104,7 @@ std::string message_could_not_back_up_review_database(Language language, std::st
       language,
       "Could not back up review database {review_db_path} to {backup_dir}: {error}\n\nThe "
       "database-changing operation was stopped before making changes.",
-      {outside_arg("review_db_path", review_db_path), outside_arg("backup_dir", backup_dir),
+      {shown_path_arg("review_db_path", review_db_path), shown_path_arg("backup_dir", backup_dir),
        text_arg("error", error)});
 }
 
@@ -115,7 +116,7 @@ std::string message_could_not_back_up_review_database_warning(Language language,
       language,
       "Warning: could not back up review database {review_db_path} to {backup_dir}: "
       "{error}\n\nReview can continue, but the retained database backup was not refreshed.",
-      {outside_arg("review_db_path", review_db_path), outside_arg("backup_dir", backup_dir),
+      {shown_path_arg("review_db_path", review_db_path), shown_path_arg("backup_dir", backup_dir),
        text_arg("error", error)});
 }
 
@@ -323,9 +324,9 @@ std::string message_could_not_write_full_deck_backup(Language language, std::str
 }
 
 std::string message_create_missing_deck_question(Language language, std::string_view deck_path) {
-  return fill_outside(language,
-                   "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n{deck_path}",
-                   "deck_path", deck_path);
+  return fill_shown_path(
+      language, "The selected deck file does not exist.\n\nCreate an empty deck there?\n\n{deck_path}",
+      "deck_path", deck_path);
 }
 
 std::string message_deleted_backup_directory_entries(Language language, std::uint64_t removed_count) {
@@ -351,7 +352,7 @@ std::string message_deleted_obsolete_backups(Language language, std::uint64_t re
 std::string message_exported_deck_bundle(Language language, std::string_view path, std::uint64_t file_count) {
   return translate_message(language,
                            "Exported the full deck bundle to:\n\n{path}\n\nFiles included: {file_count}",
-                           {outside_arg("path", path), count_arg("file_count", file_count)});
+                           {shown_path_arg("path", path), count_arg("file_count", file_count)});
 }
 
 std::string message_exported_deck_bundle_with_history(Language language, std::string_view path,
@@ -360,7 +361,7 @@ std::string message_exported_deck_bundle_with_history(Language language, std::st
       language,
       "Exported the full deck bundle with study history to:\n\n{path}\n\nFiles included: "
       "{file_count}\n\nThis archive includes the review database.",
-      {outside_arg("path", path), count_arg("file_count", file_count)});
+      {shown_path_arg("path", path), count_arg("file_count", file_count)});
 }
 
 std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing) {
@@ -400,7 +401,7 @@ std::string message_restore_deck_bundle_question(Language language, std::string_
       "Restore this full deck bundle?\n\nBundle:\n{path}\n\nDeck file: {deck_file_name}\nCards: "
       "{card_count}\nAudio files: {audio_file_count}\nFiles: {file_count}\nStudy history: "
       "{study_history}\n\n{overwrite_notice}",
-      {outside_arg("path", path), outside_arg("deck_file_name", deck_file_name),
+      {shown_path_arg("path", path), shown_path_arg("deck_file_name", deck_file_name),
        count_arg("card_count", card_count), count_arg("audio_file_count", audio_file_count),
        count_arg("file_count", file_count), text_arg("study_history", study_history),
        text_arg("overwrite_notice", overwrite_notice)});
@@ -413,25 +414,25 @@ std::string message_restored_deck_bundle(Language language, std::string_view dec
       language,
       "Restored the full deck bundle into:\n\n{deck_path}\n\nCards: {card_count}\nAudio files: "
       "{audio_file_count}\nStudy history: {study_history}\n\n{backup_notice}",
-      {outside_arg("deck_path", deck_path), count_arg("card_count", card_count),
+      {shown_path_arg("deck_path", deck_path), count_arg("card_count", card_count),
        count_arg("audio_file_count", audio_file_count), text_arg("study_history", study_history),
        text_arg("backup_notice", backup_notice)});
 }
 
 std::string message_saved_exam_report(Language language, std::string_view path) {
-  return fill_outside(language, "Saved exam report: {path}", "path", path);
+  return fill_shown_path(language, "Saved exam report: {path}", "path", path);
 }
 
 std::string message_saved_learning_dashboard_report(Language language, std::string_view path) {
-  return fill_outside(language, "Saved learning dashboard report: {path}", "path", path);
+  return fill_shown_path(language, "Saved learning dashboard report: {path}", "path", path);
 }
 
 std::string message_saved_quiz_report(Language language, std::string_view path) {
-  return fill_outside(language, "Saved quiz report: {path}", "path", path);
+  return fill_shown_path(language, "Saved quiz report: {path}", "path", path);
 }
 
 std::string message_saved_study_session_report(Language language, std::string_view path) {
-  return fill_outside(language, "Saved study session report: {path}", "path", path);
+  return fill_shown_path(language, "Saved study session report: {path}", "path", path);
 }
 
 std::string message_scrub_review_database_question(Language language, bool review_db_backups_off,
@@ -471,7 +472,7 @@ std::string message_user_guide_not_found(Language language, const std::filesyste
 }
 
 std::string message_wipe_backup_directory_question(Language language, std::string_view backup_dir) {
-  return fill_outside(
+  return fill_shown_path(
       language,
       "Delete every file and folder in the backup directory {backup_dir}? This includes files that may "
       "not have been generated or tracked by Brelin. This cannot be undone.",
@@ -482,7 +483,7 @@ std::string message_wrote_full_deck_backup(Language language, std::string_view p
                                            std::uint64_t file_count) {
   return translate_message(
       language, "Wrote the full compressed deck backup to:\n\n{path}\n\nFiles included: {file_count}",
-      {outside_arg("path", path), count_arg("file_count", file_count)});
+      {shown_path_arg("path", path), count_arg("file_count", file_count)});
 }
 
 }  // namespace brelin

@@ -120,7 +120,7 @@ std::string message_could_not_record_answer(Language language, std::string_view 
       language,
       "Could not record the answer in review database {review_db_path}: {error}\n\nThe answer "
       "was not recorded and the current card remains in the study session.",
-      {outside_arg("review_db_path", review_db_path), text_arg("error", error)});
+      {shown_path_arg("review_db_path", review_db_path), text_arg("error", error)});
 }
 
 std::string message_could_not_record_session_summary_warning(Language language,
@@ -130,7 +130,7 @@ std::string message_could_not_record_session_summary_warning(Language language,
                            "Warning: could not record the study session summary in {review_db_path}: "
                            "{error}\n\nIndividual card answers "
                            "were recorded, but the session-level summary may be missing from later analysis.",
-                           {outside_arg("review_db_path", review_db_path), text_arg("error", error)});
+                           {shown_path_arg("review_db_path", review_db_path), text_arg("error", error)});
 }
 
 std::string message_could_not_start_scheduled_session(Language language, std::string_view error) {
@@ -232,21 +232,22 @@ std::string message_ready_screen_deck_summary(Language language, std::uint64_t t
                                               std::uint64_t minimum_cards_per_session,
                                               const std::optional<ScheduledNowSummary>& scheduled_now,
                                               std::string_view review_db_path) {
-  return translate_message(language,
-                           counted(language,
-                                   "Deck: {total_cards} card.\nMinimum per session: "
-                                   "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
-                                   "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
-                                   "Start: all cards not suspended or deferred, random order.",
-                                   "Deck: {total_cards} cards.\nMinimum per session: "
-                                   "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
-                                   "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
-                                   "Start: all cards not suspended or deferred, random order.",
-                                   total_cards),
-                           {count_arg("total_cards", total_cards),
-                            count_arg("minimum_cards_per_session", minimum_cards_per_session),
-                            text_arg("scheduled_text", scheduled_now_line(language, scheduled_now)),
-                            outside_arg("review_db_path", review_db_path)});
+  return translate_message(
+      language,
+      counted(language,
+              "Deck: {total_cards} card.\nMinimum per session: "
+              "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
+              "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
+              "Start: all cards not suspended or deferred, random order.",
+              "Deck: {total_cards} cards.\nMinimum per session: "
+              "{minimum_cards_per_session}.\n{scheduled_text}\nReview "
+              "database: {review_db_path}.\n\nStart: due cards, filled to minimum.\nForce "
+              "Start: all cards not suspended or deferred, random order.",
+              total_cards),
+      {count_arg("total_cards", total_cards),
+       count_arg("minimum_cards_per_session", minimum_cards_per_session),
+       text_arg("scheduled_text", scheduled_now_line(language, scheduled_now)),
+       shown_path_arg("review_db_path", review_db_path)});
 }
 
 std::string message_ready_to_start_study_session(Language language, std::uint64_t total_cards) {

@@ -83,11 +83,11 @@ std::string message_could_not_generate_audio_report(Language language, std::stri
                                                     std::string_view report_path) {
   return translate_message(language,
                            "Brelin could not generate audio: {error}\n\nOutput report: {report_path}",
-                           {text_arg("error", error), outside_arg("report_path", report_path)});
+                           {text_arg("error", error), shown_path_arg("report_path", report_path)});
 }
 
 std::string message_could_not_play_audio_file(Language language, std::string_view path) {
-  return fill_outside(language, "Could not play audio file: {path}", "path", path);
+  return fill_shown_path(language, "Could not play audio file: {path}", "path", path);
 }
 
 std::string message_contacting_sync_server(Language language, std::string_view server) {
@@ -135,7 +135,7 @@ std::string message_deleted_synced_deck(Language language, std::string_view deck
 }
 
 std::string message_download_new_synced_deck_question(Language language, std::string_view sync_directory) {
-  return fill_outside(
+  return fill_shown_path(
       language,
       "Download and restore this deck from the sync target?\n\nSync target: {sync_directory}\n\nNo "
       "local deck with this sync ID was found. Brelin will restore it as a separate deck and will avoid "
@@ -147,13 +147,13 @@ std::string message_downloaded_and_restored_deck(Language language, std::string_
                                                  std::string_view revision, bool with_study_history,
                                                  std::optional<std::string_view> backup_path) {
   const std::string backup_notice =
-      backup_path ? fill_text(language, "Backup of overwritten deck: {path}", "path", *backup_path)
+      backup_path ? fill_shown_path(language, "Backup of overwritten deck: {path}", "path", *backup_path)
                   : std::string(translated(language, "No existing deck was overwritten."));
   return translate_message(
       language,
       "Downloaded and restored the deck from the sync target.\n\nDeck file: {deck_path}\n"
       "Revision: {revision}\nStudy history: {study_history}\n\n{backup_notice}",
-      {outside_arg("deck_path", deck_path), outside_arg("revision", revision),
+      {shown_path_arg("deck_path", deck_path), outside_arg("revision", revision),
        text_arg("study_history", study_history_word(language, with_study_history)),
        text_arg("backup_notice", backup_notice)});
 }
@@ -203,6 +203,11 @@ std::string message_exam_time_remaining(Language language, std::string_view rema
   return fill_text(language, "Exam time remaining: {remaining}", "remaining", remaining);
 }
 
+std::string message_generated_audio_status(Language language, std::uint64_t generated_cards) {
+  return fill_counted(language, "Audio generated for {generated_cards} card.",
+                      "Audio generated for {generated_cards} cards.", "generated_cards", generated_cards);
+}
+
 std::string message_generated_audio_report(Language language, const GeneratedAudioCounts& counts,
                                            std::string_view report_path) {
   return translate_message(
@@ -232,7 +237,8 @@ std::string message_generated_audio_report(Language language, const GeneratedAud
        count_arg("preserved_existing_files", counts.preserved_existing_files),
        count_arg("skipped_unchanged", counts.skipped_unchanged),
        count_arg("skipped_missing_id", counts.skipped_missing_id),
-       count_arg("skipped_empty_text", counts.skipped_empty_text), outside_arg("report_path", report_path)});
+       count_arg("skipped_empty_text", counts.skipped_empty_text),
+       shown_path_arg("report_path", report_path)});
 }
 
 std::string message_invalidate_all_sync_tokens_question(Language language, std::string_view owner_identity) {
@@ -315,7 +321,7 @@ std::string message_remove_inoperative_audio_question(Language language, std::st
       "Remove inoperative audio files from {sidecar_dir}?\n\nFiles for cards no longer in the "
       "deck: {removed_card_count}\nFiles hidden by a preferred format: {shadowed_format_count}\n\n"
       "This deletes files from the deck sidecar directory. This cannot be undone.",
-      {outside_arg("sidecar_dir", sidecar_dir), count_arg("removed_card_count", removed_card_count),
+      {shown_path_arg("sidecar_dir", sidecar_dir), count_arg("removed_card_count", removed_card_count),
        count_arg("shadowed_format_count", shadowed_format_count)});
 }
 
@@ -350,7 +356,7 @@ std::string message_replace_local_deck_from_sync_question(Language language, std
       "Download and restore this deck from the sync target?\n\nSync target: {sync_directory}\n\n"
       "Local deck to replace: {deck_path}\n\n{replacement_scope} Brelin will write a full "
       "compressed backup before replacing existing deck files.",
-      {outside_arg("sync_directory", sync_directory), outside_arg("deck_path", deck_path),
+      {shown_path_arg("sync_directory", sync_directory), shown_path_arg("deck_path", deck_path),
        text_arg("replacement_scope", scope)});
 }
 
@@ -405,7 +411,7 @@ std::string message_uploaded_deck(Language language, std::string_view deck_uuid,
                            "Uploaded the deck to the sync target.\n\nRevision: {revision}\nSync target: "
                            "{sync_directory}\n\nTechnical details:\nDeck UUID: {deck_uuid}",
                            {text_arg("deck_uuid", deck_uuid), outside_arg("revision", revision),
-                            outside_arg("sync_directory", sync_directory)});
+                            shown_path_arg("sync_directory", sync_directory)});
 }
 
 std::string message_value_range(Language language, std::string_view lower, std::string_view upper) {

@@ -19,6 +19,7 @@ VirtualCardList::VirtualCardList() {
   Bind(wxEVT_LIST_ITEM_SELECTED, &VirtualCardList::user_selected, this);
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &VirtualCardList::user_activated, this);
   Bind(wxEVT_CHAR, &VirtualCardList::arrow_without_current_row, this);
+  Bind(wxEVT_LEFT_DOWN, &VirtualCardList::press_below_rows, this);
 }
 
 void VirtualCardList::set_rows(CardListRows rows) {
@@ -151,6 +152,16 @@ void VirtualCardList::user_selected(wxListEvent& event) {
 void VirtualCardList::user_activated(wxListEvent& event) {
   event.Skip();
   send_list_box_event(wxEVT_LISTBOX_DCLICK, event.GetIndex());
+}
+
+// A left press on no row would make the toolkit clear every row's highlight without a deselection event,
+// while the program's selection stays: the press only takes the focus, so row and selection agree.
+void VirtualCardList::press_below_rows(wxMouseEvent& event) {
+  if (HitTest(event.GetPosition()) != wxNOT_FOUND) {
+    event.Skip();
+    return;
+  }
+  SetFocus();
 }
 
 // The list moves from its current row; with none yet (a fresh fill without a selection) an arrow key selects

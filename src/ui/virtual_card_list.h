@@ -66,6 +66,7 @@ class VirtualCardList final : public wxListCtrl {
   void user_selected(wxListEvent& event);
   void user_activated(wxListEvent& event);
   void arrow_without_current_row(wxKeyEvent& event);
+  void press_below_rows(wxMouseEvent& event);
   void send_list_box_event(wxEventType type, long row);
 
   CardListRows rows_;

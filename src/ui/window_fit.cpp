@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 namespace brelin {
@@ -35,7 +36,11 @@ void fit_to_display(wxTopLevelWindow& window, const wxWindow& content) {
 
 void scroll_rows_visibly(wxScrolledWindow& area, int step) {
   area.SetScrollRate(0, step);
-  area.SetMinSize(wxSize(-1, kLeastScrolledHeight));
+  // As wide as its rows and the scroll bar beside them: a bar that appears must not cover the rows' right
+  // end.
+  const int rows_width = area.GetSizer() != nullptr ? area.GetSizer()->GetMinSize().x : 0;
+  const int bar_width = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, &area);
+  area.SetMinSize(wxSize(rows_width > 0 ? rows_width + std::max(bar_width, 0) : -1, kLeastScrolledHeight));
   if (GtkWidget* widget = area.GetHandle(); widget != nullptr && GTK_IS_SCROLLED_WINDOW(widget)) {
     gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(widget), FALSE);
   }

@@ -14,7 +14,8 @@ namespace brelin {
 void fit_to_display(wxTopLevelWindow& window, const wxWindow& content);
 
 // Makes `area` scroll its rows vertically at a step of `step` pixels, with a scroll bar that stays drawn
-// (not an overlay that appears only under the pointer), and lets it shrink below its rows' height.
+// (not an overlay that appears only under the pointer), keeps it as wide as its rows and that bar, and lets
+// it shrink below its rows' height. Call it after the rows' labels are set.
 void scroll_rows_visibly(wxScrolledWindow& area, int step);
 
 // Gives `control` at least `least` (a uniform look for a row of buttons) and never less than its present label

@@ -103,6 +103,8 @@ TEST_F(AudioGenerationCommandTest, ARunFillsTheGaugeAndReportsItsSummary) {
   ASSERT_NE(screen_.drawn(), nullptr);
   ASSERT_TRUE(screen_.drawn()->ready);
   EXPECT_TRUE(screen_.drawn()->ready->selected_card_has_audio);
+  // The status line says what was generated, not what the last command did.
+  EXPECT_EQ(screen_.drawn()->status_line, "Audio generated for 1 card. Ready.");
 }
 
 TEST_F(AudioGenerationCommandTest, VoiceProgramFailuresNameTheReport) {

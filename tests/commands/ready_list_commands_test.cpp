@@ -103,5 +103,18 @@ TEST_F(ReadyListFlowTest, ClosingSavesTheViewOrRefusesWithItsBox) {
   EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Error);
 }
 
+TEST_F(ReadyListFlowTest, ClosingRemovesTheSyncFolderOnlyWhenItIsEmpty) {
+  open_cell(1);
+  const std::filesystem::path sync_temp = dir_ / "program" / "sync-temp";
+  std::filesystem::create_directories(sync_temp);
+  EXPECT_TRUE(on_main_frame_close(cell_, ui_, settings_, [] {}));
+  EXPECT_FALSE(std::filesystem::exists(sync_temp));
+
+  std::filesystem::create_directories(sync_temp);
+  write_file_bytes(sync_temp / "download.zip", "kept");
+  EXPECT_TRUE(on_main_frame_close(cell_, ui_, settings_, [] {}));
+  EXPECT_EQ(read_file_bytes(sync_temp / "download.zip"), "kept");
+}
+
 }  // namespace
 }  // namespace brelin::test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "common/result.h"
 
 namespace brelin {
@@ -75,6 +78,36 @@ TEST(ShortenText, CutsAfterTheLimitInCharactersWithAnEllipsis) {
   const std::string shown = shorten_text(long_error);
   EXPECT_EQ(shown, std::string(kMessageBoxTextLimit, 'x') + "\xE2\x80\xA6");
   EXPECT_EQ(shorten_text(std::string(kMessageBoxTextLimit, 'y')), std::string(kMessageBoxTextLimit, 'y'));
+}
+
+TEST(ShortenPathForDisplay, KeepsTheStartAndTheFileNameAndElidesTheMiddle) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::size_t limit;
+    std::string shown;
+  };
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string long_name = std::string(240, 'n') + ".brelin-deck";
+  const std::vector<Case> cases{
+      {"short enough", "/home/ana/decks/verbs.brelin-deck", 40, "/home/ana/decks/verbs.brelin-deck"},
+      {"exactly the limit", "/abcdefgh/x.deck", 16, "/abcdefgh/x.deck"},
+      {"the folders give way to the name", "/home/ana/a-long-folder/another-folder/verbs.deck", 30,
+       "/home/ana/a-long-f" + ellipsis + "/verbs.deck"},
+      {"a long name keeps a third of the room for the start", "/home/" + long_name, 31,
+       "/home/nnnn" + ellipsis + std::string(8, 'n') + ".brelin-deck"},
+      {"no separator", std::string(50, 'x') + ".txt", 13, "xxxx" + ellipsis + "xxxx.txt"},
+      {"never inside a character", "/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9/n\xC3\xA9", 6,
+       "/\xC3\xA9" + ellipsis + "/n\xC3\xA9"},
+  };
+  for (const Case& row : cases) {
+    EXPECT_EQ(shorten_path_for_display(row.path, row.limit), row.shown) << row.name;
+    EXPECT_LE(to_code_points(row.shown).size(), row.limit) << row.name;
+  }
+  const std::string shown = shorten_path_for_display("/home/ana/" + long_name);
+  EXPECT_EQ(to_code_points(shown).size(), kShownPathLimit);
+  EXPECT_TRUE(shown.starts_with("/home/ana/"));
+  EXPECT_TRUE(shown.ends_with("nnn.brelin-deck"));
 }
 
 TEST(Result, CarriesAValueOrAnError) {

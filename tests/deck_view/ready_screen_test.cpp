@@ -220,6 +220,30 @@ TEST_F(ReadyViewTest, ReplacedRowsKeepTheSelectionWithoutASelectionEvent) {
   EXPECT_EQ(selection_events, 0);
 }
 
+// The ready timer redraws every minute: the list must stay where the user scrolled it, with its row lit.
+TEST_F(ReadyViewTest, ARedrawKeepsTheListsScrollPositionAndTheHighlightedRow) {
+  window_.frame->SetClientSize(800, 600);
+  window_.frame->Show();
+  open_numbered_in_cell(200);
+  cell_->borrow_mut()->selected_item_key = "card:151";
+  draw();
+  wxTheApp->Yield();
+  VirtualCardList* list = frame_.list_ready_cards.get();
+  ASSERT_EQ(selected_row(), 150);
+  ASSERT_GT(list->GetCountPerPage(), 0);
+  list->ScrollLines(-40);  // the user scrolls away from the selected row
+  wxTheApp->Yield();
+  const long top = list->GetTopItem();
+  ASSERT_LT(top + list->GetCountPerPage(), 150) << "the selected row must lie out of view";
+
+  draw();
+  wxTheApp->Yield();
+  EXPECT_EQ(list->GetTopItem(), top);
+  EXPECT_EQ(selected_row(), 150);
+  EXPECT_TRUE(list->IsSelected(150));
+  EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 150);
+}
+
 // wx would otherwise measure every row's text after each change, and the widest card would set the
 // window's least width.
 TEST_F(ReadyViewTest, RowTextsDoNotSetTheListsBestSize) {

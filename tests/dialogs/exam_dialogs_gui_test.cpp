@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
@@ -17,6 +19,7 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "dialogs/exam_dialogs.h"
 #include "dialogs/dialog_fixtures.h"
@@ -255,9 +258,12 @@ TEST_F(ExamDialogTest, NoticesAndTheSummaryShowTheirTexts) {
     EXPECT_EQ(dialog.GetTitle(), "Exam Finished");
     EXPECT_EQ(shown_text(dialog, "text_exam_timeout_message"),
               "Exam is finished.\n\n2 answers have been submitted.");
-    EXPECT_TRUE(press_enter(dialog, "text_exam_timeout_message"));
+    // Space, held from the typed answer, leaves the notice open; Enter goes on.
+    auto& message = child<wxWindow>(dialog, "text_exam_timeout_message");
+    EXPECT_TRUE(press_key(message, ' ', ' '));
     EXPECT_TRUE(dialog.IsModal());
-    click(dialog, "button_exam_timeout_next");
+    EXPECT_TRUE(press_enter(dialog, "text_exam_timeout_message"));
+    EXPECT_FALSE(dialog.IsModal());
   });
   show_exam_notice_dialog(parent_, exam_finished_notice(Language::English, 2),
                           [&](NotificationTone tone) { tones.push_back(tone); });
@@ -284,6 +290,82 @@ TEST_F(ExamDialogTest, NoticesAndTheSummaryShowTheirTexts) {
     show_exam_summary_dialog(parent_, exam_summary_dialog(Language::Spanish, "x", {}));
   }
   EXPECT_EQ(saves, 1);
+}
+
+// Enter typed on the X server's keyboard while the dialog has the keyboard focus: GTK gives it to the focused
+// control and, when that control leaves it, to the default button. The dialog's return, or wxID_NONE when
+// Enter left it open.
+int end_of_real_enter(wxDialog& dialog) {
+  // Without a window manager nobody else gives the dialog the keyboard.
+  gdk_window_focus(gtk_widget_get_window(dialog.GetHandle()), GDK_CURRENT_TIME);
+  for (int round = 0; round < 20; ++round) {
+    wxYield();
+    std::this_thread::sleep_for(5ms);
+  }
+  wxUIActionSimulator keyboard;
+  keyboard.Char(WXK_RETURN);
+  for (int round = 0; round < 100 && dialog.IsModal(); ++round) {
+    wxYield();
+    std::this_thread::sleep_for(5ms);
+  }
+  if (!dialog.IsModal()) return dialog.GetReturnCode();
+  dialog.EndModal(wxID_CANCEL);
+  return wxID_NONE;
+}
+
+TEST_F(ExamDialogTest, EnterPressesEachPagesDefaultButtonWhereverTheFocusIs) {
+  const ExamAnswer answer{"card:1", "perro", "dog", "Dog"};
+  const QuizAnswer quiz_answer{quiz_question(), 1};
+  struct Case {
+    const char* name;
+    std::function<void(wxWindow*)> show;
+    int expected;
+  };
+  const std::vector<Case> cases{
+      {"exam finished",
+       [](wxWindow* parent) {
+         show_exam_notice_dialog(parent, exam_finished_notice(Language::English, 2), {});
+       },
+       wxID_OK},
+      {"time is out",
+       [](wxWindow* parent) {
+         show_exam_notice_dialog(parent, exam_time_out_notice(Language::Spanish, 1), {});
+       },
+       wxID_OK},
+      {"grading",
+       [&](wxWindow* parent) { show_answer_page_dialog(parent, exam_grade_page(Language::English, answer)); },
+       wxID_YES},
+      {"inexact with a next page",
+       [&](wxWindow* parent) {
+         show_answer_page_dialog(parent, inexact_review_page(Language::English, answer, true));
+       },
+       wxID_OK},
+      {"last inexact",
+       [&](wxWindow* parent) {
+         show_answer_page_dialog(parent, inexact_review_page(Language::English, answer, false));
+       },
+       wxID_CANCEL},
+      {"quiz review",
+       [&](wxWindow* parent) {
+         show_answer_page_dialog(parent, quiz_review_page(Language::English, quiz_answer, 1, 2));
+       },
+       wxID_OK},
+      {"summary",
+       [](wxWindow* parent) {
+         show_exam_summary_dialog(parent, exam_summary_dialog(Language::English, "text", {}));
+       },
+       wxID_OK},
+  };
+  for (const Case& row : cases) {
+    int result = wxID_NONE;
+    user_.drive([&](wxDialog& dialog) {
+      EXPECT_NE(wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl), nullptr)
+          << row.name << ": the text has the focus";
+      result = end_of_real_enter(dialog);
+    });
+    row.show(parent_);
+    EXPECT_EQ(result, row.expected) << row.name;
+  }
 }
 
 // A request for a file that is not there: playing it fails at once, and the window says so in its status

@@ -1,11 +1,14 @@
 // The tall dialogs on a 1366 x 768 screen with a window manager (run_on_small_screen.sh): the buttons that end
 // them lie on the screen and a real pointer click on them ends the dialog.
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/choice.h>
 #include <wx/display.h>
 #include <wx/uiaction.h>
 
@@ -69,6 +72,33 @@ TEST_F(SmallScreenTest, OptionsKeepsOkAndCancelOnTheScreenAndTheyAnswerThePointe
   EXPECT_EQ(show_options_dialog(parent_, input), std::nullopt);
   user_.drive(press_on_screen("button_options_ok", "button_options_cancel"));
   EXPECT_NE(show_options_dialog(parent_, input), std::nullopt);
+}
+
+// The rows scroll here, and the scroll bar takes its width from beside them: every choice still shows its
+// whole selected label, the longest of them in Spanish.
+TEST_F(SmallScreenTest, OptionsShowsEachChoiceWhole) {
+  OptionsDialogInput input;
+  input.language = Language::Spanish;
+  input.values.language = Language::Spanish;
+  input.values.calibration_recall_rule = CalibrationRecallRule::Lenient;
+  user_.drive([](wxDialog& dialog) {
+    settle();
+    auto& rows = child<wxWindow>(dialog, "scroll_options_rows");
+    const int rows_right = rows.ClientToScreen(wxPoint(0, 0)).x + rows.GetClientSize().x;
+    for (wxWindow* control : rows.GetChildren()) {
+      auto* choice = wxDynamicCast(control, wxChoice);
+      if (choice == nullptr) continue;
+      int least = 0;
+      int natural = 0;
+      gtk_widget_get_preferred_width(choice->GetHandle(), &least, &natural);
+      const int shown =
+          std::min(choice->GetScreenRect().GetRight() + 1, rows_right) - choice->GetScreenRect().x;
+      EXPECT_GE(shown, natural) << choice->GetName() << " \"" << choice->GetStringSelection().utf8_string()
+                                << "\"";
+    }
+    dialog.EndModal(wxID_CANCEL);
+  });
+  show_options_dialog(parent_, input);
 }
 
 TEST_F(SmallScreenTest, DashboardKeepsCloseOnTheScreen) {

@@ -2,16 +2,23 @@
 // through the menu item (its accelerator) and through the focused control, in each phase; closing refused
 // and accepted; minimising.
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "app/study_session.h"
 #include "commands/study_pass.h"
@@ -192,6 +199,131 @@ void collect_shortcut_items(wxMenu& menu, std::vector<wxMenuItem*>& items) {
   }
 }
 
+// What a review button or its key leaves behind: the pass, the deferred cards, the status and the dialogs.
+struct ReviewOutcome {
+  bool in_pass = false;
+  std::size_t cursor = 0;
+  std::uint8_t guess = 0;
+  std::uint64_t answers = 0;
+  std::size_t deferred = 0;
+  std::string status;
+  std::vector<std::string> dialogs;
+
+  friend bool operator==(const ReviewOutcome&, const ReviewOutcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReviewOutcome& o) {
+  out << "pass " << o.in_pass << " cursor " << o.cursor << " guess " << int{o.guess} << " answers "
+      << o.answers << " deferred " << o.deferred << " status '" << o.status << "' dialogs";
+  for (const std::string& title : o.dialogs) out << " '" << title << "'";
+  return out;
+}
+
+// One review button of a wired frame and the key that the key map gives the same action.
+struct ReviewButtonCase {
+  const char* name;
+  Phase phase;
+  std::function<const WindowHandle<wxButton>&(const MainFrame&)> button;
+  int key_code;
+  int character;
+  bool ctrl;
+};
+
+// Answers every dialog with OK and keeps its title; made before a frame, so the frame's port still checks
+// each.
+class AnswerEveryDialog final : public wxModalDialogHook {
+ public:
+  AnswerEveryDialog() { Register(); }
+  ~AnswerEveryDialog() override { Unregister(); }
+  std::vector<std::string> titles;
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    titles.push_back(dialog->GetTitle().utf8_string());
+    return wxID_OK;
+  }
+  void Exit(wxDialog*) override {}
+};
+
+class ReviewButtonsTest : public FrameEventsTest {
+ protected:
+  // The state before and after the row's button is clicked, or its key pressed on the phase's control, on a
+  // fresh frame in the row's phase.
+  std::pair<ReviewOutcome, ReviewOutcome> outcome_of(const ReviewButtonCase& row, bool click_button) {
+    AnswerEveryDialog dialogs;
+    ProgramFolder folder;
+    auto started = folder.start_with_deck(kThreeCards);
+    if (!started) return {};
+    if (context_) destroy_frame(context_);
+    context_ = *started;
+    enter(row.phase);
+    const ReviewOutcome before = snapshot({});
+    if (click_button) {
+      wxButton& button = *row.button(frame()).get();
+      wxCommandEvent event(wxEVT_BUTTON, button.GetId());
+      event.SetEventObject(&button);
+      button.GetEventHandler()->ProcessEvent(event);
+    } else {
+      press_key(focused_control(row.phase), row.key_code, row.character, row.ctrl);
+    }
+    wxTheApp->ProcessPendingEvents();
+    const ReviewOutcome after = snapshot(dialogs.titles);
+    destroy_frame(context_);
+    context_ = nullptr;
+    return {before, after};
+  }
+
+  ReviewOutcome snapshot(std::vector<std::string> dialogs) {
+    ReviewOutcome outcome;
+    {
+      auto state = context_->cell->borrow();
+      outcome.in_pass = state->session.has_value();
+      if (state->session) {
+        outcome.cursor = state->session->cursor;
+        outcome.guess = state->session->guess;
+        outcome.answers = state->session->answers;
+      }
+      outcome.status = state->status_text;
+    }
+    outcome.deferred = deferred_count();
+    outcome.dialogs = std::move(dialogs);
+    return outcome;
+  }
+};
+
+TEST_F(ReviewButtonsTest, EachReviewButtonDoesWhatItsKeyDoes) {
+  const auto guess = [](std::size_t index) {
+    return [index](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.guess_buttons[index]; };
+  };
+  const auto grade = [](std::size_t index) {
+    return [index](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.feedback_buttons[index]; };
+  };
+  const std::vector<ReviewButtonCase> cases{
+      {"guess 1", Phase::WaitingForGuess, guess(0), '1', '1', false},
+      {"guess 4", Phase::WaitingForGuess, guess(3), '4', '4', false},
+      {"reveal", Phase::WaitingForGuess,
+       [](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.button_reveal_response; },
+       WXK_SPACE, ' ', false},
+      {"defer", Phase::WaitingForGuess,
+       [](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.button_guess_defer_card; }, 'D',
+       'D', true},
+      {"end while guessing", Phase::WaitingForGuess,
+       [](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.button_guess_0; }, '0', '0', false},
+      {"grade 1", Phase::ResponseShown, grade(0), '1', '1', false},
+      {"grade 3", Phase::ResponseShown, grade(2), '3', '3', false},
+      {"end after the reveal", Phase::ResponseShown,
+       [](const MainFrame& f) -> const WindowHandle<wxButton>& { return f.button_feedback_0; }, '0', '0',
+       false},
+  };
+  for (const ReviewButtonCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto [before, clicked] = outcome_of(row, true);
+    const ReviewOutcome keyed = outcome_of(row, false).second;
+    EXPECT_NE(clicked, before);  // two that did nothing would compare equal
+    EXPECT_EQ(clicked, keyed);
+  }
+}
+
 TEST_F(FrameEventsTest, CtrlNOpensTheCardEditorFromEveryControlOfTheReadyScreen) {
   select_row(0);
   for (wxWindow* control : ready_controls(frame())) {
@@ -292,6 +424,30 @@ TEST_F(FrameEventsTest, ARightPressSelectsTheRowUnderThePointerAndTheReleaseOpen
   release.SetPosition(*on_third);
   release.SetEventObject(list);
   EXPECT_FALSE(list->GetEventHandler()->ProcessEvent(release));
+}
+
+// A real left click on the empty part of the list, below its last row: the toolkit would clear the row's
+// highlight while the program keeps the card selected, and Edit or Remove would act on a card no row shows.
+TEST_F(FrameEventsTest, ALeftClickBelowTheLastRowKeepsTheSelectedRowLit) {
+  wxFrame& window = *frame().frame.get();
+  window.Show();
+  window.Raise();
+  select_row(1);
+  VirtualCardList* list = frame().list_ready_cards.get();
+  for (int round = 0; round < 20; ++round) wxTheApp->Yield();
+  const wxPoint below(10, list->GetClientSize().y - 8);
+  ASSERT_EQ(list->HitTest(below), wxNOT_FOUND) << "the list must have room below its three rows";
+  wxUIActionSimulator pointer;
+  const wxPoint on_screen = list->ClientToScreen(below);
+  pointer.MouseMove(on_screen.x, on_screen.y);
+  pointer.MouseClick();
+  for (int round = 0; round < 30; ++round) {
+    wxTheApp->Yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:2");
+  EXPECT_EQ(list->GetSelection(), 1);
+  EXPECT_TRUE(list->IsSelected(1));
 }
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {
