@@ -8,6 +8,7 @@
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
 #include "commands/study_pass.h"
+#include "common/text.h"
 #include "settings/credential_store.h"
 #include "test_support/failing_file_system.h"
 
@@ -168,8 +169,10 @@ TEST_F(DeckFilesTest, ADeckNameTooLongForItsReviewDatabaseIsRefused) {
 
   ASSERT_EQ(ui_.calls().size(), 5u);
   EXPECT_EQ(ui_.calls()[1].title, "Could not open deck");
-  EXPECT_EQ(ui_.calls()[1].text, "The name of the deck file " + existing.string() + expected_tail);
-  EXPECT_EQ(ui_.calls()[4].text, "The name of the deck file " + fresh.string() + expected_tail);
+  EXPECT_EQ(ui_.calls()[1].text,
+            "The name of the deck file " + shorten_path_for_display(existing.string()) + expected_tail);
+  EXPECT_EQ(ui_.calls()[4].text,
+            "The name of the deck file " + shorten_path_for_display(fresh.string()) + expected_tail);
   EXPECT_FALSE(std::filesystem::exists(fresh));
   EXPECT_EQ(open_deck_path(), deck_path());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(decks_dir()), {}), 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace brelin {
 namespace {
 
@@ -275,8 +277,10 @@ TEST(OutsideValues, AreShortenedAndTheProgramsOwnWordsAreNot) {
   EXPECT_TRUE(conflict.ends_with("Choose Cancel to do nothing.")) << conflict.size();
   EXPECT_EQ(message_create_missing_deck_question(kGl, "/" + std::string(400, 'p')).size(),
             message_create_missing_deck_question(kGl, "").size() + 300 + 3);
-  // Values up to the limit stay as they are.
-  EXPECT_EQ(message_saved_quiz_report(kEn, "/" + std::string(299, 'r')), "Saved quiz report: /" + std::string(299, 'r'));
+  // A path is shortened for display in the middle, not cut at the limit.
+  const std::string long_path = "/" + std::string(299, 'r');
+  EXPECT_EQ(message_saved_quiz_report(kEn, long_path),
+            "Saved quiz report: " + shorten_path_for_display(long_path));
 }
 
 TEST(FileMessages, EnglishTexts) {
