@@ -63,8 +63,19 @@ TEST_F(LearningDashboardDataTest, AClockBefore1970WritesNoFirstSeenRow) {
   EXPECT_EQ(first_seen(state), (FirstSeenTimes{{"card:1", kTestNow}}));
 
   clock_.set(kTestNow + 5);  // the next dashboard with a good clock records the card
-  ASSERT_OK(gather_learning_dashboard_input(state));
+  const std::uint64_t reads = state.review_read_cache.reads_run();
+  const auto later = gather_learning_dashboard_input(state);
+  ASSERT_OK(later);
   EXPECT_EQ(first_seen(state).at("card:2"), kTestNow + 5);
+  // The record is taken into the kept times without a read, and what the first dashboard holds stays.
+  EXPECT_EQ(state.review_read_cache.reads_run(), reads);
+  using Times = std::vector<std::optional<std::int64_t>>;
+  const auto times = [](const GatheredLearningDashboard& dashboard) {
+    const auto held = dashboard.input.item_first_seen_times;
+    return Times(held.begin(), held.end());
+  };
+  EXPECT_EQ(times(*later), (Times{kTestNow, kTestNow + 5}));
+  EXPECT_EQ(times(*gathered), (Times{kTestNow, std::nullopt}));
 }
 
 TEST_F(LearningDashboardDataTest, AnEmptyDeckGivesEmptyInputs) {
