@@ -3,6 +3,23 @@
 #include <utility>
 
 namespace brelin {
+namespace {
+
+// The tables hold views into the items and may be building on a thread of their own: they keep the items
+// alive and go first, whatever order the snapshot's own members are replaced in.
+std::shared_ptr<const QuizResponseTables> quiz_tables_over(
+    std::shared_ptr<const std::vector<StudyItem>> items) {
+  struct TablesWithItems {
+    explicit TablesWithItems(std::shared_ptr<const std::vector<StudyItem>> viewed)
+        : items(std::move(viewed)), tables(*items) {}
+    std::shared_ptr<const std::vector<StudyItem>> items;
+    QuizResponseTables tables;  // last, so that it goes first
+  };
+  const auto held = std::make_shared<const TablesWithItems>(std::move(items));
+  return {held, &held->tables};
+}
+
+}  // namespace
 
 DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
     : cards_(std::move(cards)), reversed_keys_(std::move(reversed_keys)) {
@@ -12,7 +29,7 @@ DeckItems::DeckItems(std::vector<Datum> cards, DatumKeySet reversed_keys)
   for (std::size_t position = 0; position < items_->size(); ++position) {
     position_by_key_.emplace((*items_)[position].key, position);
   }
-  quiz_responses_ = std::make_shared<const QuizResponseTables>(*items_);
+  quiz_responses_ = quiz_tables_over(items_);
   repeated_texts_ = std::make_shared<const RepeatedItemTexts>(items_);
   card_marks_ = std::make_shared<const KeptDeckCardMarks>();
   text_orders_ = std::make_shared<const KeptSideTextOrders>(items_);
