@@ -63,6 +63,8 @@ inline std::size_t count_ones(std::uint64_t x) {
 // or shrinks by one from pattern row i to row i + 1.
 class BitParallelColumn {
  public:
+  static constexpr std::size_t kWords = 1;
+
   explicit BitParallelColumn(std::size_t pattern_length)
       : rows_(pattern_length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << pattern_length) - 1) {}
 
@@ -116,6 +118,8 @@ inline BlockStep step_block(std::uint64_t equal, std::uint64_t& vertical_plus, s
 template <std::size_t Blocks>
 class BlockedColumn {
  public:
+  static constexpr std::size_t kWords = Blocks;
+
   explicit BlockedColumn(std::size_t pattern_length)
       : last_block_rows_(~std::uint64_t{0} >> (63 - (pattern_length - 1) % 64)) {
     vertical_plus_.fill(~std::uint64_t{0});
@@ -157,16 +161,36 @@ std::size_t column_distance(Column column, std::basic_string_view<Symbol> text,
   return column.distance(text.size());
 }
 
+// The columns after the pattern's own first k symbols, for k from 0 to `count`: a text that starts with
+// those k symbols reaches exactly that column after them, so its measurement can start there.
+template <class Column, class Symbol, class MatchWords>
+void columns_after_pattern_prefixes(const Column& start, std::basic_string_view<Symbol> pattern,
+                                    std::size_t count, const MatchWords& match_words,
+                                    std::vector<Column>& columns) {
+  columns.assign(1, start);
+  for (std::size_t k = 0; k < count; ++k) {
+    columns.push_back(columns.back());
+    columns.back().step(match_words(pattern[k]));
+  }
+}
+
 // The distances to several texts of one length at once; the independent columns keep the processor busy.
+// Each text starts from `after_prefix[starts[lane]]`, the column after its first starts[lane] symbols.
 template <std::size_t Lanes, class Column, class Symbol, class MatchWords>
-std::array<std::size_t, Lanes> column_distances(const Column& start,
+std::array<std::size_t, Lanes> column_distances(std::span<const Column> after_prefix,
+                                                const std::array<std::size_t, Lanes>& starts,
                                                 const std::array<const Symbol*, Lanes>& texts,
                                                 std::size_t text_length, const MatchWords& match_words) {
   auto columns = [&]<std::size_t... Lane>(std::index_sequence<Lane...>) {
-    return std::array<Column, Lanes>{((void)Lane, start)...};
+    return std::array<Column, Lanes>{after_prefix[starts[Lane]]...};
   }
   (std::make_index_sequence<Lanes>());
-  for (std::size_t i = 0; i < text_length; ++i) {
+  // Each lane alone up to the latest start, then all together.
+  const std::size_t latest_start = *std::max_element(starts.begin(), starts.end());
+  for (std::size_t lane = 0; lane < Lanes; ++lane) {
+    for (std::size_t i = starts[lane]; i < latest_start; ++i) columns[lane].step(match_words(texts[lane][i]));
+  }
+  for (std::size_t i = latest_start; i < text_length; ++i) {
     // Unrolled, so that every column stays in registers.
 #pragma GCC unroll 8
     for (std::size_t lane = 0; lane < Lanes; ++lane) columns[lane].step(match_words(texts[lane][i]));

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
+#include "common/text.h"
 #include "engine/seeded_shuffle.h"
 #include "exams/levenshtein.h"
 
@@ -103,12 +106,23 @@ void QuizChoicePool::measure_edits(std::size_t right_entry) {
     measure(group.first_entry, right_entry);
     measure(right_entry + 1, group.end_entry);
   };
+  // A candidate's symbols shared with the start of the right response need no steps: past the first
+  // symbol no other entry holds, none can share.
+  std::size_t shareable = 0;
+  while (shareable < right.size() && mask_slot_of_symbol_[right[shareable]] != 0) ++shareable;
   const bool fitted = with_fitting_column(right.size(), [&](const auto& column) {
+    using Column = std::decay_t<decltype(column)>;
+    // The word count known while compiling spares every step a multiplication.
+    const auto column_words_of = [&](std::uint32_t symbol) {
+      return match_masks_.data() + mask_slot_of_symbol_[symbol] * Column::kWords;
+    };
+    std::vector<Column> after_prefix;
+    columns_after_pattern_prefixes(column, right, shareable, column_words_of, after_prefix);
     // One-word columns are cheap enough to keep four in registers, longer ones two.
-    constexpr std::size_t kLanes = std::is_same_v<std::decay_t<decltype(column)>, BitParallelColumn> ? 4 : 2;
+    constexpr std::size_t kLanes = Column::kWords == 1 ? 4 : 2;
     for (const LengthGroup& group : table_.length_groups()) {
       other_ranges(group, [&](std::size_t first, std::size_t end) {
-        measure_range<kLanes>(column, group, first, end, words_of);
+        measure_range<kLanes, Column>(after_prefix, right, group, first, end, column_words_of);
       });
     }
   });
@@ -123,21 +137,31 @@ void QuizChoicePool::measure_edits(std::size_t right_entry) {
 }
 
 template <std::size_t Lanes, class Column, class MatchWords>
-void QuizChoicePool::measure_range(const Column& start, const LengthGroup& group, std::size_t first_entry,
-                                   std::size_t end_entry, const MatchWords& match_words) {
+void QuizChoicePool::measure_range(std::span<const Column> after_prefix,
+                                   std::basic_string_view<std::uint32_t> right, const LengthGroup& group,
+                                   std::size_t first_entry, std::size_t end_entry,
+                                   const MatchWords& match_words) {
   const std::uint32_t* texts = table_.symbol_data() + group.symbols_offset;
   const auto text_of = [&](std::size_t e) { return texts + (e - group.first_entry) * group.length; };
-  std::size_t e = first_entry;
-  for (; e + Lanes <= end_entry; e += Lanes) {
-    std::array<const std::uint32_t*, Lanes> lanes{};
-    for (std::size_t lane = 0; lane < Lanes; ++lane) lanes[lane] = text_of(e + lane);
-    const auto distances = column_distances<Lanes>(start, lanes, group.length, match_words);
+  const std::size_t shareable = std::min(group.length, after_prefix.size() - 1);
+  const auto shared_prefix = [&](const std::uint32_t* text) {
+    std::size_t shared = 0;
+    while (shared < shareable && text[shared] == right[shared]) ++shared;
+    return shared;
+  };
+  const auto measure = [&]<std::size_t Count>(std::size_t e) {
+    std::array<const std::uint32_t*, Count> lanes{};
+    std::array<std::size_t, Count> starts{};
+    for (std::size_t lane = 0; lane < Count; ++lane) {
+      lanes[lane] = text_of(e + lane);
+      starts[lane] = shared_prefix(lanes[lane]);
+    }
+    const auto distances = column_distances<Count>(after_prefix, starts, lanes, group.length, match_words);
     std::copy(distances.begin(), distances.end(), edits_.begin() + static_cast<std::ptrdiff_t>(e));
-  }
-  for (; e < end_entry; ++e) {
-    edits_[e] =
-        column_distance(start, std::basic_string_view<std::uint32_t>(text_of(e), group.length), match_words);
-  }
+  };
+  std::size_t e = first_entry;
+  for (; e + Lanes <= end_entry; e += Lanes) measure.template operator()<Lanes>(e);
+  for (; e < end_entry; ++e) measure.template operator()<1>(e);
 }
 
 // The distinct distances of the candidates (every response but the right one) with how many candidates
@@ -223,6 +247,9 @@ std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std
       }
     }
   }
+  for (std::size_t target = 0; target < kTargets; ++target) {
+    if (list_of[target] == target) key_past_shared_bytes(tied_[target]);
+  }
   std::array<std::size_t, kTargets> entries{};
   for (std::size_t target = 0; target < kTargets; ++target) {
     std::vector<Tied>& tied = tied_[list_of[target]];
@@ -230,12 +257,33 @@ std::array<std::size_t, 3> QuizChoicePool::entries_at_ranks(const std::array<std
     // The candidates of a class differ in their texts, so the pick does not depend on their order.
     const auto tied_nth = tied.begin() + static_cast<std::ptrdiff_t>(ranks[target] - closer[target]);
     std::nth_element(tied.begin(), tied_nth, tied.end(), [this](const Tied& a, const Tied& b) {
-      if (a.byte_prefix != b.byte_prefix) return a.byte_prefix < b.byte_prefix;
+      if (a.head != b.head) return a.head < b.head;
       return table_.entries()[a.entry].response < table_.entries()[b.entry].response;
     });
     entries[target] = tied_nth->entry;
   }
   return entries;
+}
+
+// Keys the tied candidates by their bytes past those all of them share (numbered responses share their
+// words), so that ordering them compares whole texts only where those keys are equal.
+void QuizChoicePool::key_past_shared_bytes(std::vector<Tied>& tied) const {
+  if (tied.size() < 2) return;
+  const auto response_of = [this](const Tied& candidate) {
+    return table_.entries()[candidate.entry].response;
+  };
+  const std::string_view first = response_of(tied.front());
+  std::size_t shared = first.size();
+  for (const Tied& candidate : tied) {
+    const std::string_view response = response_of(candidate);
+    if (response.starts_with(first.substr(0, shared))) continue;
+    const std::size_t comparable = std::min(shared, response.size());
+    std::size_t same = 0;
+    while (same < comparable && first[same] == response[same]) ++same;
+    if (same == 0) return;
+    shared = same;
+  }
+  for (Tied& candidate : tied) candidate.head = big_endian_head(response_of(candidate).substr(shared));
 }
 
 std::optional<QuizQuestion> QuizChoicePool::question_for(std::size_t index, std::uint64_t quiz_seed) {

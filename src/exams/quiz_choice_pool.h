@@ -43,7 +43,8 @@ class QuizChoicePool {
   using LengthGroup = QuizResponseTable::LengthGroup;
   // A candidate at the distance of a wanted rank, with what orders it among the others there.
   struct Tied {
-    std::uint64_t byte_prefix;
+    // big_endian_head of its response, or of the part past the bytes every tied candidate shares.
+    std::uint64_t head;
     std::size_t entry;
   };
   // Every candidate at one distance.
@@ -58,11 +59,13 @@ class QuizChoicePool {
   std::size_t assign_mask_slots(std::basic_string_view<std::uint32_t> right);
   void measure_edits(std::size_t right_entry);
   template <std::size_t Lanes, class Column, class MatchWords>
-  void measure_range(const Column& start, const LengthGroup& group, std::size_t first_entry,
-                     std::size_t end_entry, const MatchWords& match_words);
+  void measure_range(std::span<const Column> after_prefix, std::basic_string_view<std::uint32_t> right,
+                     const LengthGroup& group, std::size_t first_entry, std::size_t end_entry,
+                     const MatchWords& match_words);
   void count_distance_classes(std::size_t right_entry, std::size_t right_length);
   std::array<std::size_t, 3> entries_at_ranks(const std::array<std::size_t, 3>& ranks,
                                               std::size_t right_entry, std::size_t right_length);
+  void key_past_shared_bytes(std::vector<Tied>& tied) const;
   QuizChoice choice_of(std::size_t entry) const;
 
   const QuizResponseTable& table_;

@@ -143,6 +143,68 @@ TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilderOnLongResponses) {
   }
 }
 
+// Responses that begin as the asked one does, from no shared symbol to all of them: the ranking starts
+// such candidates part way in, which must not change any distance.
+TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilderOnSharedBeginnings) {
+  const std::string long_stem(70, 'w');
+  const std::string longer_stem = std::string(200, 'v') + "\xC3\xA9";
+  const std::string enye = "\xC3\xB1";
+  const std::string capital_enye = "\xC3\x91";
+  const std::string nandu = enye + "and\xC3\xBA";
+  struct Family {
+    const char* name;
+    std::vector<std::string> responses;
+  };
+  const std::vector<Family> families{
+      {"numbered",
+       {"response 1", "response 12", "response 13", "response 2", "response 21", "Response 1", "respond 1",
+        "response", "r", "esponse 1", "response 31", "response 41"}},
+      {"empty among them", {"", "a", "ab", "abc", "abd", "b", "ba", "abcd", "ABC", "x"}},
+      {"multi-byte",
+       {nandu + " 1", capital_enye + "and\xC3\xBA 12", enye + "andx", enye, "nand\xC3\xBA 1", nandu + " 2",
+        nandu + " 3", nandu + " 4"}},
+      {"a symbol no other response holds",
+       {"abc%def", "abcdef", "abcxdef", "abc#", "abc", "abcdeg", "abzdef", "qbcdef", "ABCXDEF"}},
+      {"several words long",
+       {long_stem + "1", long_stem + "2", long_stem + "12", long_stem, long_stem.substr(1) + "1",
+        long_stem + "x1", longer_stem, longer_stem + "1", longer_stem + "2", longer_stem.substr(3),
+        "w" + longer_stem, "short"}},
+  };
+  for (const Family& family : families) {
+    const std::vector<QuizItem> eligible = standard_items(family.responses);
+    for (const std::uint64_t seed : {1u, 4242u, 987654321u}) {
+      for (std::size_t index = 0; index < eligible.size(); ++index) {
+        ASSERT_EQ(build_quiz_question(eligible, index, seed), reference_question(eligible, index, seed))
+            << family.name << ", index " << index << ", seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(BuildQuizQuestion, AgreesWithTheStepByStepBuilderOnRandomSharedBeginnings) {
+  static const std::vector<std::string> kStems{
+      "", "re", "Response ", "r\xC3\xA9sum\xC3\xA9 ", std::string(62, 'y'), std::string(130, 'z')};
+  static const std::vector<std::string> kTails{"a", "b", "A", "\xC3\xA9", "\xCF\x83", "1", " "};
+  std::mt19937_64 random(82111);
+  std::uniform_int_distribution<std::size_t> stem(0, kStems.size() - 1);
+  std::uniform_int_distribution<std::size_t> tail(0, kTails.size() - 1);
+  std::uniform_int_distribution<std::size_t> tail_length(0, 4);
+  for (int round = 0; round < 30; ++round) {
+    std::vector<std::string> responses;
+    for (std::size_t i = 0; i < 12 + static_cast<std::size_t>(round) * 3; ++i) {
+      std::string response = kStems[stem(random)];
+      for (std::size_t t = tail_length(random); t > 0; --t) response += kTails[tail(random)];
+      responses.push_back(response);
+    }
+    const std::vector<QuizItem> eligible = standard_items(responses);
+    const std::uint64_t seed = random();
+    for (std::size_t index = 0; index < eligible.size(); ++index) {
+      ASSERT_EQ(build_quiz_question(eligible, index, seed), reference_question(eligible, index, seed))
+          << "round " << round << ", index " << index;
+    }
+  }
+}
+
 // The process's peak resident size so far, in KiB.
 long peak_resident_kib() {
   rusage usage{};
