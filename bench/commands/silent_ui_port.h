@@ -1,4 +1,5 @@
-// A UiPort for benchmarks: every window closes at once as if cancelled, and nothing is recorded. A benchmark
+// A UiPort for benchmarks: every window closes at once as if cancelled (work beside the window runs at
+// once on the calling thread), and nothing is recorded. A benchmark
 // derives from it and answers only the windows its flow needs.
 #pragma once
 
@@ -35,23 +36,11 @@ class SilentUiPort : public UiPort {
   void show_exam_notice(const ExamNotice&) override {}
   void show_exam_summary(const ExamSummaryDialogInput&) override {}
   RemoteDecksChoice show_remote_decks(const RemoteDecksInput&) override { return {}; }
-  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob) override {
-    return fail(std::string("no sync here"));
-  }
-  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob) override {
-    return fail(std::string("no sync here"));
-  }
-  SyncRequestEnd run_sync_request(const SyncRequestWait&, std::function<void()> request) override {
-    request();
-    return SyncRequestEnd::Finished;
-  }
   bool open_url_in_browser(std::string_view) override { return false; }
   bool copy_text_to_clipboard(std::string_view) override { return false; }
-  AudioGenerationProgressResult run_audio_generation_progress(Language, AudioGenerationRun) override {
-    return fail(std::string("no audio here"));
-  }
-  void run_with_progress(Language, ProgressJob job) override {
-    job.run([](std::uint32_t) {});
+  WorkEnd run_beside_window(const WorkWait&, WorkJob job) override {
+    job(WorkDisplay{[](std::string) {}, [](std::uint32_t) {}});
+    return WorkEnd::Finished;
   }
 };
 

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "backups/review_db_backups.h"
@@ -25,11 +24,9 @@ std::unique_ptr<SessionStartBackup> SessionStartBackup::start(const std::filesys
   if (!reader) return nullptr;
   std::unique_ptr<SessionStartBackup> backup(
       new SessionStartBackup(review_db, folder, fs, std::move(*reader)));
-  try {
-    backup->thread_ = std::thread([raw = backup.get(), ended = std::move(ended)] { raw->run(ended); });
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
+  auto copying = try_fork_work([raw = backup.get(), ended = std::move(ended)] { raw->run(ended); });
+  if (!copying) return nullptr;
+  backup->copying_ = std::move(*copying);
   return backup;
 }
 
@@ -37,9 +34,7 @@ SessionStartBackup::SessionStartBackup(std::filesystem::path review_db, std::fil
                                        FileSystem& fs, ReviewStore reader)
     : review_db_(std::move(review_db)), folder_(std::move(folder)), fs_(fs), reader_(std::move(reader)) {}
 
-SessionStartBackup::~SessionStartBackup() {
-  if (thread_.joinable()) thread_.join();
-}
+SessionStartBackup::~SessionStartBackup() { copying_.join(); }
 
 bool SessionStartBackup::copy_again() {
   std::lock_guard lock(mutex_);
@@ -54,7 +49,7 @@ bool SessionStartBackup::over() const {
 }
 
 std::optional<std::string> SessionStartBackup::wait() {
-  if (thread_.joinable()) thread_.join();
+  copying_.join();
   return std::exchange(error_, std::nullopt);
 }
 

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "common/fork_join.h"
 #include "engine/review_store.h"
 #include "platform/file_system.h"
 
@@ -59,7 +59,7 @@ class SessionStartBackup {
   bool again_ = false;                // guarded by mutex_
   bool over_ = false;                 // guarded by mutex_
   std::optional<std::string> error_;  // guarded by mutex_
-  std::thread thread_;
+  ForkedWork copying_;                // last, so that it is waited for before the members above go
 };
 
 }  // namespace brelin

@@ -1,11 +1,12 @@
 #include "audio/audio_generation.h"
 
 #include <array>
-#include <system_error>
+#include <cerrno>
 
 #include "audio/voice_output_lines.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
+#include "common/fork_join.h"
 #include "platform/canonical_path.h"
 #include "platform/child_process.h"
 #include "platform/file_ops.h"
@@ -91,15 +92,11 @@ void run_audio_generation(ReaderState& state) {
   auto report_copy = duplicate_handle(state.report);
   if (!report_copy) return finish(state, Err{error_at(Kind::Stream, {}, std::move(report_copy).error())});
   auto collection = std::make_shared<ErrorCollection>();
-  std::thread collector;
-  try {
-    collector = std::thread([error_pipe = std::move(state.child.error()), report = std::move(*report_copy),
-                             fs = state.fs, collection]() mutable {
-      collect_voice_helper_stderr(std::move(error_pipe), std::move(report), *fs, *collection);
-    });
-  } catch (const std::system_error&) {
-    return finish(state, Err{error_at(Kind::ErrorReaderPanicked, {})});
-  }
+  auto collector = try_fork_work([error_pipe = std::move(state.child.error()),
+                                  report = std::move(*report_copy), fs = state.fs, collection]() mutable {
+    collect_voice_helper_stderr(std::move(error_pipe), std::move(report), *fs, *collection);
+  });
+  if (!collector) return finish(state, Err{error_at(Kind::ErrorReaderPanicked, {})});
 
   std::optional<AudioGenerationSummary> summary;
   auto copied =
@@ -109,12 +106,12 @@ void run_audio_generation(ReaderState& state) {
       });
   if (!copied) {
     // Neither the program nor its error collector is waited for; both end when the program does.
-    collector.detach();
+    collector->detach();
     return finish(state, Err{std::move(copied).error()});
   }
   state.child.output() = FileHandle();
   auto exit_code = state.child.wait();
-  collector.join();
+  collector->join();
   if (!exit_code) return finish(state, Err{error_at(Kind::Stream, {}, std::move(exit_code).error())});
   if (collection->panicked) return finish(state, Err{error_at(Kind::ErrorReaderPanicked, {})});
   if (!collection->detail) return finish(state, Err{std::move(collection->detail).error()});
@@ -200,13 +197,12 @@ Result<AudioGenerationRun, AudioGenerationError> launch_voice_helper(const Audio
 
   auto [sender, receiver] = make_channel<AudioGenerationMessage>();
   auto state = std::make_shared<ReaderState>(std::move(*child), std::move(*report), std::move(sender), &fs);
-  try {
-    std::thread reader([state] { run_audio_generation(*state); });
-    return AudioGenerationRun(std::move(receiver), std::move(reader));
-  } catch (const std::system_error& failure) {
+  auto reader = try_fork_work([state] { run_audio_generation(*state); });
+  if (!reader) {
     state->child.kill_and_reap();
-    return Err{error_at(Kind::StartProgram, job.program_path, io_error_from_errno(failure.code().value()))};
+    return Err{error_at(Kind::StartProgram, job.program_path, io_error_from_errno(EAGAIN))};
   }
+  return AudioGenerationRun(std::move(receiver), std::move(*reader));
 }
 
 }  // namespace brelin

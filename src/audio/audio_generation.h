@@ -16,6 +16,7 @@
 
 #include "audio/voice_protocol.h"
 #include "common/channel.h"
+#include "common/fork_join.h"
 #include "common/result.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -81,18 +82,13 @@ using AudioGenerationMessage = std::variant<VoiceProgress, AudioGenerationFinish
 
 // A run in progress: the messages of its reader thread, and the thread. The receiver gets Progress
 // messages and one Finished as the thread's last act; the channel then has no sender left. Destroying the
-// run joins the thread when nobody did, which waits for the voice program to end.
+// run waits for the thread when nobody did, which waits for the voice program to end.
 struct AudioGenerationRun {
-  ChannelReceiver<AudioGenerationMessage> messages;
-  std::thread reader;
-
-  AudioGenerationRun(ChannelReceiver<AudioGenerationMessage> receiver, std::thread thread)
+  AudioGenerationRun(ChannelReceiver<AudioGenerationMessage> receiver, ForkedWork thread)
       : messages(std::move(receiver)), reader(std::move(thread)) {}
-  AudioGenerationRun(AudioGenerationRun&&) = default;
-  AudioGenerationRun& operator=(AudioGenerationRun&&) = delete;
-  ~AudioGenerationRun() {
-    if (reader.joinable()) reader.join();
-  }
+
+  ChannelReceiver<AudioGenerationMessage> messages;
+  ForkedWork reader;
 };
 
 // Checks the program exists, resolves the deck path (realpath), creates the reports folder and the report

@@ -18,10 +18,9 @@ std::string audio_generation_missing_result_text(Language language) {
       lookup_translation(language_code(language), "Audio generation ended without reporting a result."));
 }
 
-void audio_generation_progress_relay(AudioGenerationRun run,
-                                     ChannelSender<AudioGenerationProgressResult> result_sender,
-                                     std::string fallback_text,
-                                     const std::shared_ptr<AudioGenerationProgressView>& view) {
+AudioGenerationProgressResult follow_audio_generation(AudioGenerationRun run,
+                                                      const std::function<void(std::uint32_t)>& show_gauge,
+                                                      std::string fallback_text) {
   AudioGenerationProgressResult result = Err{std::move(fallback_text)};
   std::uint64_t last_total = 0;
   while (auto message = run.messages.receive()) {
@@ -34,13 +33,12 @@ void audio_generation_progress_relay(AudioGenerationRun run,
       break;
     }
     const VoiceProgress progress = std::get<VoiceProgress>(*message);
-    view->show_progress(audio_generation_gauge_value(progress.current, progress.total));
+    show_gauge(audio_generation_gauge_value(progress.current, progress.total));
     last_total = progress.total;
   }
-  if (last_total != 0) view->show_progress(1000);
-  if (run.reader.joinable()) run.reader.join();
-  (void)result_sender.send(std::move(result));
-  view->end();
+  if (last_total != 0) show_gauge(kProgressComplete);
+  run.reader.join();
+  return result;
 }
 
 }  // namespace brelin

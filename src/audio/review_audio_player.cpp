@@ -1,10 +1,9 @@
 #include "audio/review_audio_player.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 #include "audio/tone_files.h"
+#include "common/fork_join.h"
 
 namespace brelin {
 namespace {
@@ -65,11 +64,9 @@ FailurePath spawn_audio_thread(ReviewAudioPlayer& player) {
     if (const auto* request = std::get_if<AudioRequest>(&item)) requests.push_back(*request);
   }
   auto flags = std::make_shared<PlaybackFlags>();
-  try {
-    std::thread(play_audio_queue, paths, flags, std::ref(*player.services.output)).detach();
-  } catch (const std::system_error&) {
+  if (!start_unjoined(
+          [paths, flags, &output = *player.services.output] { play_audio_queue(paths, flags, output); }))
     return paths.front();
-  }
   player.active_playback = ActivePlayback{std::move(requests), std::move(flags)};
   return std::nullopt;
 }

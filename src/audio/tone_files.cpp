@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 #include <thread>
 
 #include "audio/wav_device.h"
+#include "common/fork_join.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
 #include "platform/private_folder.h"
@@ -19,14 +19,9 @@ bool start_detached_sound(const std::filesystem::path& path, AudioOutput& output
   std::shared_ptr<OutputStream> stream = open_wav_stream(path, output);
   if (!stream) return false;
   stream->start();
-  try {
-    std::thread([stream] {
-      while (!stream->has_nothing_left()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }).detach();
-  } catch (const std::system_error&) {
-    return false;
-  }
-  return true;
+  return start_unjoined([stream] {
+    while (!stream->has_nothing_left()) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  });
 }
 
 }  // namespace

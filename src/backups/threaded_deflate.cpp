@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 namespace brelin {
@@ -108,7 +107,7 @@ Result<std::size_t, FileOpError> ThreadedDeflate::read(std::span<char> buffer) {
 Result<bool, FileOpError> ThreadedDeflate::take_next_piece() {
   if (auto kept = keep_pieces_deflating(); !kept) return fail(std::move(kept).error());
   if (in_flight_.empty()) return false;
-  DeflatedPiece piece = in_flight_.front().get();
+  DeflatedPiece piece = in_flight_.front().deflated.get();
   in_flight_.pop_front();
   if (piece.zlib_error != 0)
     return Err{FileOpError{IoErrorKind::Other, std::string("Zlib error: ") + zError(piece.zlib_error)}};
@@ -155,14 +154,11 @@ Result<std::optional<std::string>, FileOpError> ThreadedDeflate::read_piece() {
 void ThreadedDeflate::start_deflating(std::string piece, bool last) {
   auto job = std::make_shared<PieceJob>(std::move(piece), std::move(dictionary_), last);
   dictionary_ = job->piece.substr(job->piece.size() - std::min(job->piece.size(), kWindowBytes));
-  try {
-    in_flight_.push_back(std::async(std::launch::async, [job] { return job->run(); }));
-  } catch (const std::system_error&) {
-    // No thread to be had: this one deflates the piece itself.
-    std::promise<DeflatedPiece> done;
-    done.set_value(job->run());
-    in_flight_.push_back(done.get_future());
-  }
+  auto done = std::make_shared<std::promise<DeflatedPiece>>();
+  std::future<DeflatedPiece> deflated = done->get_future();
+  // With no thread to be had, this one deflates the piece itself.
+  ForkedWork deflating = fork_work([job, done] { done->set_value(job->run()); });
+  in_flight_.push_back(PieceInFlight{std::move(deflated), std::move(deflating)});
 }
 
 }  // namespace brelin

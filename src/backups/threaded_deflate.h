@@ -1,9 +1,9 @@
 // Deflating one large entry of a bundle on several threads at once, for a backup that must be written
 // quickly while the user waits.
 //
-// The data is cut into pieces of kDeflatePieceBytes. Each piece is deflated at level 1 on a thread of its own,
-// with the 32 KiB before it as its dictionary, and ends on a byte boundary without closing the stream; the
-// last piece closes it. The pieces in order are one DEFLATE stream that any inflater reads whole, and its
+// The data is cut into pieces of kDeflatePieceBytes. Each piece is deflated at level 1 on a thread of its
+// own, with the 32 KiB before it as its dictionary, and ends on a byte boundary without closing the stream;
+// the last piece closes it. The pieces in order are one DEFLATE stream that any inflater reads whole, and its
 // bytes depend only on the data (not on the number of threads). An entry of one piece has the very bytes the
 // archive library gives at level 1.
 //
@@ -20,6 +20,7 @@
 #include <string>
 
 #include "backups/zip_archive.h"
+#include "common/fork_join.h"
 
 namespace brelin {
 
@@ -55,7 +56,13 @@ class ThreadedDeflate final : public DeflatedZipEntryData {
 
   std::unique_ptr<ZipEntryData> data_;
   std::size_t most_in_flight_;
-  std::deque<std::future<DeflatedPiece>> in_flight_;
+  // A piece on its way; its thread is waited for when it goes.
+  struct PieceInFlight {
+    std::future<DeflatedPiece> deflated;
+    ForkedWork deflating;
+  };
+
+  std::deque<PieceInFlight> in_flight_;
   std::optional<std::string> held_;  // read, not yet started: the next read tells whether it is the last
   std::string dictionary_;           // the 32 KiB of data before the held piece
   bool input_ended_ = false;

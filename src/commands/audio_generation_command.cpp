@@ -7,6 +7,7 @@
 #include "audio/audio_generation.h"
 #include "audio/voice_protocol.h"
 #include "commands/ready_screen_flows.h"
+#include "commands/work_beside_window.h"
 #include "platform/file_ops.h"
 #include "settings/messages.h"
 #include "settings/translations.h"
@@ -52,7 +53,8 @@ void show_generation_error(UiPort& ui, Language language, std::string text) {
 
 }  // namespace
 
-void generate_audio_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, const SettingsStorage&) {
+void generate_audio_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                            const SettingsStorage&) {
   const GenerationValues values = copy_generation_values(cell);
   const Language language = values.language;
   if (auto refused = refusal_text(values)) {
@@ -70,7 +72,7 @@ void generate_audio_command(const AppStateCell& cell, UiPort& ui, ScreenPort& sc
     return show_generation_error(
         ui, language, message_could_not_generate_audio(language, audio_generation_error_text(run.error())));
   }
-  auto result = ui.run_audio_generation_progress(language, std::move(*run));
+  auto result = follow_audio_generation_behind_wait(ui, language, std::move(*run));
   // Even a failed run may have written audio: the selected card's audio button follows the files.
   refresh_ready_screen(cell, screen);
   const std::string report = path_display_text(job->report_path);

@@ -11,6 +11,7 @@
 #include "backups/full_deck_backups.h"
 #include "commands/deck_files.h"
 #include "commands/deck_replacement.h"
+#include "commands/work_beside_window.h"
 #include "common/progress.h"
 #include "engine/review_store_error.h"
 #include "platform/file_ops.h"
@@ -40,13 +41,11 @@ template <class T>
 Result<T, FileOpError> run_bundle_work(UiPort& ui, Language language, std::string_view title,
                                        std::string_view text,
                                        std::function<Result<T, FileOpError>(const ProgressSink&)> work) {
-  std::optional<Result<T, FileOpError>> result;
-  ui.run_with_progress(language, ProgressJob{std::string(title), std::string(text),
-                                             [&result, &work](const ProgressSink& progress) {
-                                               result.emplace(work(progress));
-                                             }});
-  if (!result) return Err{FileOpError{IoErrorKind::Other, "the work ended without a result"}};
-  return std::move(*result);
+  auto done = run_for_answer(
+      ui, progress_job_wait(language, title, text),
+      [work = std::move(work)](const WorkDisplay& display) { return work(display.show_gauge); });
+  if (!done.answer) return Err{FileOpError{IoErrorKind::Other, "the work ended without a result"}};
+  return std::move(*done.answer);
 }
 
 // ---- Export ----
@@ -63,10 +62,9 @@ bool may_replace_added_extension_target(UiPort& ui, Language language, const std
   if (target == chosen) return true;
   auto kind = fs.file_kind(target, FollowLinks::No);
   if (kind && *kind == FileKind::Missing) return true;
-  return ask_yes_no(
-      ui, Question::ReplaceExistingFile, title,
-      translate_message(language, "The file {path} already exists. Do you want to replace it?",
-                        {{"path", path_display_text(target)}}));
+  return ask_yes_no(ui, Question::ReplaceExistingFile, title,
+                    translate_message(language, "The file {path} already exists. Do you want to replace it?",
+                                      {{"path", path_display_text(target)}}));
 }
 
 // Runs on the worker: the study history is read through a connection of its own, which sees every answer

@@ -3,7 +3,7 @@
 //
 // Results and failures are shown in message boxes; only a restore changes the application state, by
 // installing the restored deck. The bundle work itself runs on a worker behind a progress dialog
-// (UiPort::run_with_progress) and touches no application state. Threads: the GUI thread, with no borrow of
+// (UiPort::run_beside_window) and touches no application state. Threads: the GUI thread, with no borrow of
 // the application state held by the caller.
 #pragma once
 

@@ -88,11 +88,12 @@ NextSelection find_by_id(RemoteDecksSession& session) {
       session.server, [client = std::move(*client), uuid = *uuid](const SyncRequestExecutor& executor) {
         return fetch_remote_deck_status(executor, client, uuid);
       });
-  if (!deck) {
-    session.fail(sync_error_text(deck.error()));
+  if (!deck) return std::nullopt;
+  if (!*deck) {
+    session.fail(sync_error_text(deck->error()));
     return std::nullopt;
   }
-  session.rows.push_back(RemoteDeckEntry::shared(std::move(*deck)));
+  session.rows.push_back(RemoteDeckEntry::shared(std::move(**deck)));
   return session.rows.size() - 1;
 }
 
@@ -123,8 +124,9 @@ NextSelection delete_row(RemoteDecksSession& session, std::size_t row) {
       session.server, [client = std::move(*client), uuid](const SyncRequestExecutor& executor) {
         return delete_remote_deck(executor, client, uuid);
       });
-  if (!deleted) {
-    session.fail(sync_error_text(deleted.error()));
+  if (!deleted) return row;
+  if (!*deleted) {
+    session.fail(sync_error_text(deleted->error()));
     return row;
   }
   if (auto forgotten = forget_sync_deck_state(session.settings, uuid, language); !forgotten) {
@@ -205,8 +207,9 @@ void sync_remote_decks_command(const AppStateCell& cell, UiPort& ui, ScreenPort&
                                                         const SyncRequestExecutor& executor) {
     return fetch_rows(executor, server_url, login);
   });
-  if (!rows) return session.fail(std::move(rows).error());
-  session.rows = std::move(*rows);
+  if (!rows) return;
+  if (!*rows) return session.fail(std::move(*rows).error());
+  session.rows = std::move(**rows);
   run_dialog_loop(session);
 }
 

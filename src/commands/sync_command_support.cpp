@@ -20,9 +20,9 @@ bool has_stored_sync_login(const SettingsStorage& settings) {
   return config && has_sync_login(*config);
 }
 
-SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string server_url) {
+SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string_view server_url) {
   auto state = cell->borrow();
-  return {ui, {state->language, std::move(server_url), false}, *state->services.sync_executor};
+  return {ui, sync_request_wait(state->language, server_url, true), *state->services.sync_executor};
 }
 
 Result<SyncClientConfig, std::string> sync_client_for(std::string_view server_url,

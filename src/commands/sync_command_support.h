@@ -2,8 +2,8 @@
 // hints of the failure boxes, and the loading of brelin.ini.
 //
 // Threads: the GUI thread. Every request runs on a worker behind the UiPort's wait (wait_for_sync_request),
-// each bounded by the transport's time limit. The bearer token lives only in SyncLogin and the client
-// configuration, never in a text.
+// each bounded by the transport's time limit and ended sooner by Cancel. The bearer token lives only in
+// SyncLogin and the client configuration, never in a text.
 #pragma once
 
 #include <exception>
@@ -16,6 +16,7 @@
 
 #include "app/app_state.h"
 #include "commands/ui_port.h"
+#include "commands/work_beside_window.h"
 #include "common/result.h"
 #include "common/secret_text.h"
 #include "settings/app_config.h"
@@ -47,62 +48,30 @@ bool has_sync_login(const AppConfig& config);
 bool has_stored_sync_login(const SettingsStorage& settings);
 
 // How a flow reaches the configured sync server: each request on a worker thread behind the UiPort's
-// "Contacting {server}..." wait, with its own copy of the state's executor (a cancelled request outlives
-// the flow).
+// "Contacting {server}..." wait, which Cancel ends, with its own copy of the state's executor (a cancelled
+// request outlives the flow).
 struct SyncServerContact {
   UiPort& ui;
-  SyncRequestWait wait;
+  WorkWait wait;
   SyncRequestExecutor executor;
 };
 
 // The contact of `server_url` in the state's language with the state's executor (a short shared borrow).
-SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string server_url);
-
-namespace sync_wait_detail {
-
-// What the worker leaves for the flow: the answer, or the exception the request ended with.
-template <class Answer>
-struct Outcome {
-  std::optional<Answer> answer;
-  std::exception_ptr failure;
-};
+SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string_view server_url);
 
 template <class Request>
-using AnswerOf = std::invoke_result_t<Request&, const SyncRequestExecutor&>;
+using SyncAnswerOf = std::invoke_result_t<Request&, const SyncRequestExecutor&>;
 
-// Runs `request(executor)` behind the wait; none after Cancel. The request must own what it uses.
+// The answer of `request(executor)`, run behind the wait; none when the user cancelled, and the answer that
+// comes later is dropped. An exception the request ended with is thrown here. `request` must own everything
+// it uses (capture by value).
 template <class Request>
-std::optional<AnswerOf<Request>> run(const SyncServerContact& server, bool cancellable, Request request) {
-  auto outcome = std::make_shared<Outcome<AnswerOf<Request>>>();
-  SyncRequestWait wait = server.wait;
-  wait.cancellable = cancellable;
-  const SyncRequestEnd end = server.ui.run_sync_request(
-      wait, [outcome, executor = server.executor, request = std::move(request)]() mutable {
-        try {
-          outcome->answer.emplace(request(executor));
-        } catch (...) {
-          outcome->failure = std::current_exception();
-        }
-      });
-  if (end == SyncRequestEnd::Cancelled) return std::nullopt;
-  if (outcome->failure) std::rethrow_exception(outcome->failure);
-  return std::move(outcome->answer);
-}
-
-}  // namespace sync_wait_detail
-
-// The answer of `request(executor)`, run behind the wait; an exception it ended with is thrown here.
-template <class Request>
-sync_wait_detail::AnswerOf<Request> wait_for_sync_request(const SyncServerContact& server, Request request) {
-  return sync_wait_detail::run(server, false, std::move(request)).value();
-}
-
-// The same behind a wait with Cancel: none when the user cancelled, and the answer that comes later is
-// dropped. `request` must own everything it uses (capture by value).
-template <class Request>
-std::optional<sync_wait_detail::AnswerOf<Request>> wait_for_cancellable_sync_request(
-    const SyncServerContact& server, Request request) {
-  return sync_wait_detail::run(server, true, std::move(request));
+std::optional<SyncAnswerOf<Request>> wait_for_sync_request(const SyncServerContact& server, Request request) {
+  auto done = run_for_answer(server.ui, server.wait,
+                             [executor = server.executor, request = std::move(request)](
+                                 const WorkDisplay&) mutable { return request(executor); });
+  if (done.failure) std::rethrow_exception(done.failure);
+  return std::move(done.answer);
 }
 
 // The client of `server_url` with the token, when given; the URL check's text on failure.

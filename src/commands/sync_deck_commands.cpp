@@ -48,9 +48,9 @@ RemoteQuotaState fetch_quota(const SyncRequestExecutor& executor, const AppConfi
   return RemoteQuotaState::known(*quota);
 }
 
-// What the server holds of the deck, read behind the wait of the configured server.
-RemoteSyncState read_remote_sync_state(const AppStateCell& cell, UiPort& ui, const DeckHeader& metadata,
-                                       const AppConfig& config) {
+// What the server holds of the deck, read behind the wait of the configured server; none after Cancel.
+std::optional<RemoteSyncState> read_remote_sync_state(const AppStateCell& cell, UiPort& ui,
+                                                      const DeckHeader& metadata, const AppConfig& config) {
   if (!config.sync_server_url) return RemoteSyncState::not_asked();
   return wait_for_sync_request(contact_sync_server(cell, ui, *config.sync_server_url),
                                [metadata, config](const SyncRequestExecutor& executor) {
@@ -58,11 +58,12 @@ RemoteSyncState read_remote_sync_state(const AppStateCell& cell, UiPort& ui, con
                                });
 }
 
-// The server's copy of the deck and the account's quota, none asked without a server.
-std::pair<RemoteSyncState, RemoteQuotaState> read_remote_status(const AppStateCell& cell, UiPort& ui,
-                                                                const DeckHeader& metadata,
-                                                                const AppConfig& config) {
-  if (!config.sync_server_url) return {RemoteSyncState::not_asked(), RemoteQuotaState::not_asked()};
+// The server's copy of the deck and the account's quota, none asked without a server; none after Cancel.
+std::optional<std::pair<RemoteSyncState, RemoteQuotaState>> read_remote_status(const AppStateCell& cell,
+                                                                               UiPort& ui,
+                                                                               const DeckHeader& metadata,
+                                                                               const AppConfig& config) {
+  if (!config.sync_server_url) return std::pair{RemoteSyncState::not_asked(), RemoteQuotaState::not_asked()};
   return wait_for_sync_request(
       contact_sync_server(cell, ui, *config.sync_server_url),
       [metadata, config](const SyncRequestExecutor& executor) {
@@ -134,10 +135,9 @@ ConflictStep settle_remote_revision(const AppStateCell& cell, UiPort& ui, Screen
   if (local == deck.revision) return ConflictStep::Upload;
   const std::optional<std::string_view> local_view =
       local ? std::optional<std::string_view>(*local) : std::nullopt;
-  switch (
-      ui.ask_yes_no_cancel(question_box(
-          Question::SyncUploadConflict, translated_text(language, "Sync Upload Conflict"),
-          message_sync_revision_conflict_question(language, local_view, deck.revision)))) {
+  switch (ui.ask_yes_no_cancel(
+      question_box(Question::SyncUploadConflict, translated_text(language, "Sync Upload Conflict"),
+                   message_sync_revision_conflict_question(language, local_view, deck.revision)))) {
     case YesNoCancel::Yes:
       job.expected_revision = UploadExpectedRevision::given(deck.revision);
       return ConflictStep::Upload;
@@ -179,7 +179,9 @@ void sync_status_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   }
   auto loaded = load_settings(settings);
   const AppConfig config = loaded ? std::move(*loaded) : default_app_config();
-  const auto [remote, quota] = read_remote_status(cell, ui, deck, config);
+  const auto status = read_remote_status(cell, ui, deck, config);
+  if (!status) return;
+  const auto& [remote, quota] = *status;
   ui.show_text_report({translated_text(language, "Deck Sync Status"),
                        translated_text(language, "Deck sync status."), translated_text(language, "Close"),
                        sync_status_table(language, deck, config, remote, quota)});
@@ -199,10 +201,12 @@ void sync_upload_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scree
   auto& [job, metadata] = *prepared;
   const auto reloaded = load_settings(settings);
   if (!reloaded) return show_sync_failure(ui, language, settings_error_text(reloaded.error()));
-  const RemoteSyncState remote = read_remote_sync_state(cell, ui, metadata, *reloaded);
-  if (settle_remote_revision(cell, ui, screen, settings, job, remote, language) == ConflictStep::Stop) return;
+  const auto remote = read_remote_sync_state(cell, ui, metadata, *reloaded);
+  if (!remote) return;
+  if (settle_remote_revision(cell, ui, screen, settings, job, *remote, language) == ConflictStep::Stop)
+    return;
   const std::string server_url = job.sync_server_url;
-  auto uploaded = ui.run_sync_upload(std::move(job));
+  auto uploaded = upload_deck_behind_wait(ui, std::move(job));
   if (!uploaded) return show_sync_failure(ui, language, std::move(uploaded).error());
   show_info_message(ui, translated_text(language, "Deck Uploaded"),
                     message_uploaded_deck(language, uploaded->deck_uuid, uploaded->revision, server_url));
@@ -230,7 +234,9 @@ void sync_download_command(const AppStateCell& cell, UiPort& ui, ScreenPort& scr
   if (!config->sync_server_url)
     return show_settings_missing(ui, language, translated_text(language, kSetSyncServerHint));
   const auto login = stored_sync_login(*config);
-  const RemoteSyncState remote = read_remote_sync_state(cell, ui, metadata, *config);
+  const auto read = read_remote_sync_state(cell, ui, metadata, *config);
+  if (!read) return;
+  const RemoteSyncState& remote = *read;
   switch (remote.kind) {
     case RemoteSyncState::Kind::NotAsked:
       return show_sync_failure(ui, language, translated_text(language, kSetSyncServerHint));

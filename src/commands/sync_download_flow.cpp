@@ -10,6 +10,7 @@
 #include "commands/deck_replacement.h"
 #include "commands/no_deck_loop.h"
 #include "commands/study_pass.h"
+#include "commands/work_beside_window.h"
 #include "engine/deck_format.h"
 #include "engine/deck_paths.h"
 #include "engine/review_store.h"
@@ -153,7 +154,8 @@ void sync_download_step(const AppStateCell& cell, UiPort& ui, ScreenPort& screen
   }
   if (!end_pass_before_deck_change(cell, ui, screen)) return;
   if (!install_placeholder_store(cell, ui, language)) return;
-  auto result = ui.run_sync_download(download_job(settings, facts, std::move(request), std::move(recent)));
+  auto result =
+      download_deck_behind_wait(ui, download_job(settings, facts, std::move(request), std::move(recent)));
   if (!result) {
     auto reopen_failure = reopen_previous_deck(cell, ui, screen, settings, facts);
     show_sync_failure(ui, language, std::move(result).error());

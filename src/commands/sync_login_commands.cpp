@@ -59,28 +59,28 @@ void report_cleared(const AppStateCell& cell, UiPort& ui, ScreenPort& screen, co
   show_info_message(ui, std::move(title), std::move(text));
 }
 
-// Revokes the stored token on the server; the failure's text, none on success.
-std::optional<std::string> revoke_stored_token(const AppStateCell& cell, UiPort& ui, const AppConfig& config,
-                                               Language language) {
-  if (!config.sync_server_url) return translated_text(language, kSetSyncServerHint);
-  if (!config.sync_bearer_token) return translated_text(language, kLogInToSyncHint);
+// Revokes the stored token on the server: Ok, or the failure's text; none after Cancel.
+std::optional<Result<void, std::string>> revoke_stored_token(const AppStateCell& cell, UiPort& ui,
+                                                             const AppConfig& config, Language language) {
+  if (!config.sync_server_url) return Err{translated_text(language, kSetSyncServerHint)};
+  if (!config.sync_bearer_token) return Err{translated_text(language, kLogInToSyncHint)};
   auto client = sync_client_for(*config.sync_server_url, config.sync_bearer_token);
-  if (!client) return client.error();
+  if (!client) return Err{client.error()};
   auto revoked = wait_for_sync_request(contact_sync_server(cell, ui, *config.sync_server_url),
                                        [client = std::move(*client)](const SyncRequestExecutor& executor) {
                                          return logout_sync_token(executor, client);
                                        });
-  if (!revoked) return sync_error_text(revoked.error());
-  return std::nullopt;
+  if (!revoked) return std::nullopt;
+  if (!*revoked) return Err{sync_error_text(revoked->error())};
+  return Result<void, std::string>(Ok{});
 }
 
 // The instance's authorisation page and the login token; none after Cancel or a failure (reported).
 std::optional<FediLoginStart> start_login(const SyncServerContact& server, UiPort& ui, Language language,
                                           const SyncClientConfig& client, const std::string& instance) {
-  auto started =
-      wait_for_cancellable_sync_request(server, [client, instance](const SyncRequestExecutor& executor) {
-        return start_fedi_login(executor, client, instance);
-      });
+  auto started = wait_for_sync_request(server, [client, instance](const SyncRequestExecutor& executor) {
+    return start_fedi_login(executor, client, instance);
+  });
   if (!started) return std::nullopt;
   if (!*started) {
     fail_login(ui, language, sync_error_text(started->error()));
@@ -93,8 +93,8 @@ std::optional<FediLoginStart> start_login(const SyncServerContact& server, UiPor
 std::optional<FediLoginResult> complete_login(const SyncServerContact& server, UiPort& ui, Language language,
                                               const SyncClientConfig& client, const std::string& login_token,
                                               const std::string& code) {
-  auto login = wait_for_cancellable_sync_request(
-      server, [client, login_token, code](const SyncRequestExecutor& executor) {
+  auto login =
+      wait_for_sync_request(server, [client, login_token, code](const SyncRequestExecutor& executor) {
         return complete_fedi_login(executor, client, login_token, code);
       });
   if (!login) return std::nullopt;
@@ -160,13 +160,14 @@ void sync_invalidate_token_command(const AppStateCell& cell, UiPort& ui, ScreenP
                               settings_error_text(config.error()));
   }
   const auto label = optional_account_label(config->sync_owner_identity);
-  const auto revoke_failure = revoke_stored_token(cell, ui, *config, language);
+  const auto revoked = revoke_stored_token(cell, ui, *config, language);
+  if (!revoked) return;
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, translated_text(language, "Could Not Log Out of Sync Server"),
                               settings_error_text(cleared.error()));
   }
   std::string text = message_invalidated_sync_token(language, label);
-  if (revoke_failure) text += "\n\n" + message_could_not_revoke_sync_token(language, *revoke_failure);
+  if (!*revoked) text += "\n\n" + message_could_not_revoke_sync_token(language, revoked->error());
   report_cleared(cell, ui, screen, settings, translated_text(language, "Sync Logout Finished"),
                  std::move(text));
 }
@@ -183,7 +184,8 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
   if (!config->sync_owner_identity)
     return show_error_message(ui, failure_title, translated_text(language, kLogInToSyncHint));
   const std::string label = account_display_label(*config->sync_owner_identity);
-  if (!ask_yes_no(ui, Question::InvalidateAllSyncTokens, translated_text(language, "Invalidate All Sync Tokens?"),
+  if (!ask_yes_no(ui, Question::InvalidateAllSyncTokens,
+                  translated_text(language, "Invalidate All Sync Tokens?"),
                   message_invalidate_all_sync_tokens_question(language, label))) {
     return;
   }
@@ -197,7 +199,8 @@ void sync_invalidate_all_tokens_command(const AppStateCell& cell, UiPort& ui, Sc
                                        [client = std::move(*client)](const SyncRequestExecutor& executor) {
                                          return logout_all_sync_tokens(executor, client);
                                        });
-  if (!revoked) return show_error_message(ui, failure_title, sync_error_text(revoked.error()));
+  if (!revoked) return;
+  if (!*revoked) return show_error_message(ui, failure_title, sync_error_text(revoked->error()));
   if (auto cleared = clear_stored_sync_login(settings, language); !cleared) {
     return show_error_message(ui, failure_title, settings_error_text(cleared.error()));
   }

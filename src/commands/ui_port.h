@@ -27,8 +27,6 @@
 #include <string_view>
 #include <utility>
 
-#include "audio/audio_generation_progress.h"
-#include "common/progress.h"
 #include "dialogs/card_batch.h"
 #include "dialogs/card_editor.h"
 #include "dialogs/deck_properties_editor.h"
@@ -41,10 +39,8 @@
 #include "dialogs/options.h"
 #include "dialogs/remote_decks.h"
 #include "dialogs/report_texts.h"
-#include "dialogs/sync_request_wait.h"
+#include "dialogs/work_wait.h"
 #include "settings/language.h"
-#include "sync/sync_download_job.h"
-#include "sync/sync_upload_job.h"
 
 namespace brelin {
 
@@ -123,20 +119,6 @@ class UiPort {
   // The Remote Sync Decks dialog: the action of the button that ended it, with the selected row.
   virtual RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) = 0;
 
-  // Runs the job on a worker thread behind the modal "Deck Sync in Progress" dialog, which has no close box
-  // and ends only when the worker has ended; the worker's result, or "Sync ended before reporting a result."
-  // when it sent none.
-  virtual SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) = 0;
-  virtual SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) = 0;
-
-  // Runs `request` on a worker thread behind the modal "Contacting Sync Server" dialog, which has no close
-  // box and shows `wait`'s server. Finished once the request has returned (its effects are then visible to
-  // the caller); Cancelled at once when the wait is cancellable and the user pressed Cancel: the request is
-  // left to end on its own, so it must own everything it uses and its answer is not looked at. Quit and the
-  // window's close box are refused meanwhile. Callers go through wait_for_sync_request
-  // (commands/sync_command_support.h), which keeps the answer.
-  virtual SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) = 0;
-
   // The default browser on `url`, not waited for; true when it was started (platform/web_browser.h).
   virtual bool open_url_in_browser(std::string_view url) = 0;
 
@@ -144,21 +126,16 @@ class UiPort {
   // (platform/clipboard.h).
   virtual bool copy_text_to_clipboard(std::string_view text) = 0;
 
-  // ---- Audio generation ----
+  // ---- Work beside the window ----
 
-  // The "Generate Audio" progress dialog over the running voice program; returns when the run has ended,
-  // with its summary or failure text. Takes over the run. Quit and the window's close box are refused
-  // meanwhile.
-  virtual AudioGenerationProgressResult run_audio_generation_progress(Language language,
-                                                                      AudioGenerationRun run) = 0;
-
-  // ---- Long work ----
-
-  // Runs `job.run` on a worker thread behind a modal progress dialog (the translated title and text over a
-  // gauge that follows what `run` reports) and returns when `run` has returned. The dialog has no close
-  // box; Quit and the window's close box are refused meanwhile. `run` touches neither the application state
-  // nor a window.
-  virtual void run_with_progress(Language language, ProgressJob job) = 0;
+  // Runs `job` on a worker thread behind a modal dialog: the wait's title, and its text over a gauge that
+  // follows what the job shows (or pulses), with Cancel when the wait is cancellable (Escape presses it).
+  // Finished once the job has returned: what it wrote is then visible to the caller. Cancelled at once when
+  // the user pressed Cancel: the job is left to end on its own, so it must own everything it uses, and what
+  // it gives is not looked at. The dialog has no close box; Quit and the window's close box are refused
+  // meanwhile. The job touches neither the application state nor a window. Flows go through the typed
+  // forms (commands/work_beside_window.h, wait_for_sync_request).
+  virtual WorkEnd run_beside_window(const WorkWait& wait, WorkJob job) = 0;
 
  protected:
   UiPort() = default;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace brelin {
 
@@ -23,13 +22,5 @@ void report_progress(const ProgressSink& sink, std::uint32_t per_mille);
 // A sink for one part of a piece of work: its 0 to 1000 fall on `from` to `to` of `whole`. Empty when
 // `whole` is.
 ProgressSink progress_part(const ProgressSink& whole, std::uint32_t from, std::uint32_t to);
-
-// A piece of work behind a progress dialog: the dialog's title and first label text (English; the dialog
-// translates them) and the work, run on a worker thread with the dialog's gauge as its sink.
-struct ProgressJob {
-  std::string english_title;
-  std::string english_text;
-  std::function<void(const ProgressSink&)> run;
-};
 
 }  // namespace brelin

@@ -4,7 +4,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -111,20 +110,15 @@ void rank_share(const QuizResponseTables& tables, const DirectionCandidates& can
 }
 
 QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& eligible,
-                             std::span<const std::size_t> order, std::uint64_t seed,
-                             std::int64_t started_at) {
+                             std::span<const std::size_t> order, std::uint64_t seed, std::int64_t started_at,
+                             const ThreadStarter& threads) {
   std::vector<std::optional<QuizQuestion>> built(order.size());
   const DirectionCandidates candidates = candidates_of(tables, eligible, order);
-  const std::size_t shares =
-      std::clamp<std::size_t>(order.size() / kQuestionsPerThread, 1, kRankingThreads);
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t share = 1; share < shares; ++share) {
-      helpers.emplace_back(
-          [&, share] { rank_share(tables, candidates, eligible, order, seed, share, shares, built); });
-    }
-    rank_share(tables, candidates, eligible, order, seed, 0, shares, built);
-  }
+  const std::size_t shares = std::clamp<std::size_t>(order.size() / kQuestionsPerThread, 1, kRankingThreads);
+  fork_join(
+      shares,
+      [&](std::size_t share) { rank_share(tables, candidates, eligible, order, seed, share, shares, built); },
+      threads);
   QuizBuild build{{{}, started_at}, {}};
   for (std::size_t at = 0; at < order.size(); ++at) {
     if (!built[at]) continue;
@@ -161,7 +155,7 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
 Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& tables,
                                                      std::span<const std::size_t> sessionable,
                                                      const QuizSetup& setup, std::uint64_t seed,
-                                                     std::int64_t started_at) {
+                                                     std::int64_t started_at, const ThreadStarter& threads) {
   const std::span<const StudyItem> items = tables.items();
   const QuizBuildError no_cards{QuizBuildError::Kind::NoQuizCards, 0};
   if (sessionable.empty()) return fail(no_cards);
@@ -178,7 +172,7 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& t
 
   const std::size_t wanted = selection_size(eligible.views.size(), setup.size_mode, setup.size_value);
   const std::vector<std::size_t> order = asking_order(eligible.views, wanted, seed);
-  QuizBuild build = questions_in_order(tables, eligible, order, seed, started_at);
+  QuizBuild build = questions_in_order(tables, eligible, order, seed, started_at, threads);
   if (build.session.questions.empty()) return fail(no_cards);
   return build;
 }

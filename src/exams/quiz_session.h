@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fork_join.h"
 #include "common/result.h"
 #include "engine/study_item.h"
 #include "exams/quiz_question.h"
@@ -74,10 +75,10 @@ std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> ite
                                                                    std::int64_t started_at);
 
 // The same over `tables`' items, whose response tables serve every quiz of those items, so that a quiz
-// folds no response again. Gives exactly what the call above gives for tables.items().
-[[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& tables,
-                                                                   std::span<const std::size_t> sessionable,
-                                                                   const QuizSetup& setup, std::uint64_t seed,
-                                                                   std::int64_t started_at);
+// folds no response again. Gives exactly what the call above gives for tables.items(). The questions are
+// ranked on threads from `threads`, and on the calling thread where none can be had.
+[[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(
+    const QuizResponseTables& tables, std::span<const std::size_t> sessionable, const QuizSetup& setup,
+    std::uint64_t seed, std::int64_t started_at, const ThreadStarter& threads = system_thread_starter());
 
 }  // namespace brelin

@@ -14,7 +14,6 @@
 
 #include "audio/voice_list.h"
 #include "common/text.h"
-#include "dialogs/audio_generation_progress_dialog.h"
 #include "dialogs/card_batch_dialog.h"
 #include "dialogs/card_editor_dialog.h"
 #include "dialogs/deck_properties_editor_dialog.h"
@@ -24,10 +23,8 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/remote_decks_dialog.h"
 #include "dialogs/report_dialogs.h"
-#include "dialogs/sync_progress_dialog.h"
-#include "dialogs/sync_request_dialog.h"
 #include "dialogs/toolkit_boxes.h"
-#include "dialogs/work_progress_dialog.h"
+#include "dialogs/work_dialog.h"
 #include "dialogs/wx_dialog_support.h"
 #include "frame/wx_web_browser.h"
 #include "platform/clipboard.h"
@@ -201,38 +198,13 @@ RemoteDecksChoice WxUiPort::show_remote_decks(const RemoteDecksInput& input) {
   return show_remote_decks_dialog(parent(), input);
 }
 
-SyncJobResult<SyncUploadOutcome> WxUiPort::run_sync_upload(SyncUploadJob job) {
-  const Language language = job.language;
-  const WorkerActivity::Scope running(workers_);
-  auto [receiver, worker] = spawn_sync_upload_worker(std::move(job));
-  return run_sync_upload_progress(parent(), language, std::move(receiver), std::move(worker));
-}
-
-SyncJobResult<SyncDownloadOutcome> WxUiPort::run_sync_download(SyncDownloadJob job) {
-  const Language language = job.language;
-  const WorkerActivity::Scope running(workers_);
-  auto [receiver, worker] = spawn_sync_download_worker(std::move(job));
-  return run_sync_download_progress(parent(), language, std::move(receiver), std::move(worker));
-}
-
-SyncRequestEnd WxUiPort::run_sync_request(const SyncRequestWait& wait, std::function<void()> request) {
-  const WorkerActivity::Scope running(workers_);
-  return run_sync_request_dialog(parent(), wait, std::move(request));
-}
-
 bool WxUiPort::open_url_in_browser(std::string_view url) { return wx_web_browser().launch(std::string(url)); }
 
 bool WxUiPort::copy_text_to_clipboard(std::string_view text) { return system_clipboard().put_text(text); }
 
-AudioGenerationProgressResult WxUiPort::run_audio_generation_progress(Language language,
-                                                                      AudioGenerationRun run) {
+WorkEnd WxUiPort::run_beside_window(const WorkWait& wait, WorkJob job) {
   const WorkerActivity::Scope running(workers_);
-  return show_audio_generation_progress_dialog(parent(), language, std::move(run));
-}
-
-void WxUiPort::run_with_progress(Language language, ProgressJob job) {
-  const WorkerActivity::Scope running(workers_);
-  show_work_progress_dialog(parent(), language, std::move(job));
+  return run_work_dialog(parent(), wait, std::move(job));
 }
 
 }  // namespace brelin

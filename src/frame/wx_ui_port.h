@@ -67,14 +67,9 @@ class WxUiPort final : public UiPort {
   void show_exam_notice(const ExamNotice& notice) override;
   void show_exam_summary(const ExamSummaryDialogInput& input) override;
   RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
-  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
-  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
-  SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
-  AudioGenerationProgressResult run_audio_generation_progress(Language language,
-                                                              AudioGenerationRun run) override;
-  void run_with_progress(Language language, ProgressJob job) override;
+  WorkEnd run_beside_window(const WorkWait& wait, WorkJob job) override;
 
   // Running while a worker's progress dialog of this port is up.
   const WorkerActivity& workers() const { return workers_; }

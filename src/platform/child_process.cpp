@@ -9,7 +9,8 @@
 
 #include <array>
 #include <cerrno>
-#include <thread>
+
+#include "common/fork_join.h"
 
 extern char** environ;
 
@@ -84,15 +85,12 @@ class SpawnSetup {
 };
 
 void reap_in_background(pid_t pid) {
-  try {
-    std::thread([pid] {
-      int status;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // Without a thread the child stays a zombie until this program ends; nothing else can be done.
-  }
+  // Without a thread the child stays a zombie until this program ends; nothing else can be done.
+  (void)start_unjoined([pid] {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  });
 }
 
 }  // namespace

@@ -101,18 +101,8 @@ Result<DeckSyncState, std::string> store_downloaded_state(const SyncDownloadJob&
 
 }  // namespace
 
-std::pair<SyncWorkerReceiver<SyncDownloadOutcome>, std::thread> spawn_sync_download_worker(
-    SyncDownloadJob job) {
-  return spawn_sync_worker<SyncDownloadOutcome, SyncDownloadJob>(std::move(job), run_sync_download_worker);
-}
-
 void report_saving_sync_state(const SyncProgressSink& progress) {
   progress(SyncProgress{900, kSyncPhaseSavingState});
-}
-
-void run_sync_download_worker(SyncDownloadJob job, SyncWorkerSender<SyncDownloadOutcome> sender) {
-  run_sync_worker<SyncDownloadOutcome, SyncDownloadJob>(std::move(job), std::move(sender),
-                                                        download_and_restore_sync_bundle);
 }
 
 SyncJobResult<SyncDownloadOutcome> download_and_restore_sync_bundle(SyncDownloadJob job,

@@ -1,7 +1,7 @@
 // The download job: fetches a deck bundle from the sync server on a worker thread and restores it into a
 // local deck file.
 //
-// The GUI thread builds a SyncDownloadJob and moves it whole to the worker (spawn_sync_download_worker),
+// The GUI thread builds a SyncDownloadJob and moves it whole to the worker (the window waits beside it),
 // having released the open deck's review database first. The worker downloads the bundle (its bytes
 // verified against the server's hash), checks that it holds the requested deck and, for a shared deck, no
 // review database, writes it into the sync temporary folder, chooses the local target (the local deck with
@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,14 +57,6 @@ struct SyncDownloadOutcome {
   std::optional<std::filesystem::path> backup_path;  // safety backup of an overwritten deck
   bool review_database_restored = false;
 };
-
-// Starts the worker (run_sync_download_worker) with a new channel; gives the receiving end and the thread,
-// both for run_sync_download_progress. GUI thread.
-std::pair<SyncWorkerReceiver<SyncDownloadOutcome>, std::thread> spawn_sync_download_worker(
-    SyncDownloadJob job);
-
-// The worker's body: download_and_restore_sync_bundle, then its result as the channel's last message.
-void run_sync_download_worker(SyncDownloadJob job, SyncWorkerSender<SyncDownloadOutcome> sender);
 
 // The job itself, reporting progress to `progress` (not empty): 50, 300 to 750 during the transfer, 800,
 // 900. Failure texts: load_deck_sync_state's; sync_conflict_message of a failed request (a bundle whose

@@ -76,14 +76,6 @@ std::string optional_text(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::pair<SyncWorkerReceiver<SyncUploadOutcome>, std::thread> spawn_sync_upload_worker(SyncUploadJob job) {
-  return spawn_sync_worker<SyncUploadOutcome, SyncUploadJob>(std::move(job), run_sync_upload_worker);
-}
-
-void run_sync_upload_worker(SyncUploadJob job, SyncWorkerSender<SyncUploadOutcome> sender) {
-  run_sync_worker<SyncUploadOutcome, SyncUploadJob>(std::move(job), std::move(sender), run_sync_upload);
-}
-
 SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job, const SyncProgressSink& progress) {
   progress(SyncProgress{50, kSyncPhaseStarting});
   auto stored = load_deck_sync_state(job.settings, job.deck_uuid, job.sync_server_url, job.owner_identity);

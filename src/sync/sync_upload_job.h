@@ -1,10 +1,10 @@
 // The upload job: carries the open deck, with its study history, to the sync server on a worker thread.
 //
 // The GUI thread builds a SyncUploadJob from the open deck, the settings and the stored login and moves it
-// whole to the worker (spawn_sync_upload_worker); the worker never touches the application state. It reads
+// whole to the worker (the window waits beside it); the worker never touches the application state. It reads
 // the deck's stored sync state, writes one bundle into the sync temporary folder, hashes it, uploads it,
 // turns a conflict into a user text and stores the new DeckSyncState in the settings file. Progress and
-// the final result travel on the worker's channel to the progress relay.
+// the final result go to the dialog the window waits in.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "common/result.h"
@@ -81,13 +80,6 @@ struct SyncUploadOutcome {
   DeckSyncState sync_state;
   std::optional<std::string> content_bundle_hash;  // the local hash of an uploaded content bundle
 };
-
-// Starts the worker (run_sync_upload_worker) with a new channel; gives the receiving end and the thread,
-// both for run_sync_upload_progress. GUI thread.
-std::pair<SyncWorkerReceiver<SyncUploadOutcome>, std::thread> spawn_sync_upload_worker(SyncUploadJob job);
-
-// The worker's body: run_sync_upload, then its result as the channel's last message. Worker thread.
-void run_sync_upload_worker(SyncUploadJob job, SyncWorkerSender<SyncUploadOutcome> sender);
 
 // The job itself, reporting progress to `progress` (not empty): 50, 250, 300 to 750 during the transfer, 900.
 // Failure texts: load_deck_sync_state's, "could not create sync temporary directory {path}: {error}",

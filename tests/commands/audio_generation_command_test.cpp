@@ -89,7 +89,7 @@ TEST_F(AudioGenerationCommandTest, ARunFillsTheGaugeAndReportsItsSummary) {
       "out brelin-progress-summary\\t1\\t2\\t3\\t0\\t0\\t4\\t5\\t6\\t7\\n\n");
   run();
   EXPECT_EQ(ui_.gauge_values(), (std::vector<std::uint32_t>{0, 333, 1000, 1000}));
-  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::AudioGenerationProgress, UiCallKind::Message}));
+  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::Wait, UiCallKind::Message}));
   EXPECT_EQ(ui_.calls()[0].title, "Generate Audio");
   const UiCall& done = ui_.calls()[1];
   EXPECT_EQ(done.title, "Audio Generation Finished");

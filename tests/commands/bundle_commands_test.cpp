@@ -131,7 +131,7 @@ class BundleCommandsTest : public FlowTest {
 };
 
 UiCall work_progress(std::string title, std::string text) {
-  return UiCall{.kind = UiCallKind::WorkProgress, .title = std::move(title), .text = std::move(text)};
+  return UiCall{.kind = UiCallKind::Wait, .title = std::move(title), .text = std::move(text)};
 }
 
 // ---- Progress ----
@@ -363,7 +363,7 @@ TEST_F(BundleCommandsTest, ARunningPassEndsWithItsSummaryBeforeTheRestore) {
   ui_.answer_session_summary();
   run(restore_deck_bundle_command);
   EXPECT_EQ(ui_kinds(), (std::vector{UiCallKind::FileChooser, UiCallKind::YesNo, UiCallKind::SessionSummary,
-                                     UiCallKind::WorkProgress, UiCallKind::Message}));
+                                     UiCallKind::Wait, UiCallKind::Message}));
   EXPECT_FALSE(cell_->borrow()->session);
   EXPECT_EQ(open_card_count(), 2u);
 }

@@ -233,10 +233,13 @@ TEST_F(SyncDeckTest, ADownloadDuringAStudyPassEndsThePassFirst) {
   ui_.answer_session_summary();
   run(MenuCommandKind::SyncDownload);
 
-  std::vector<UiCallKind> kinds = ui_kinds();
-  const auto summary = std::find(kinds.begin(), kinds.end(), UiCallKind::SessionSummary);
-  const auto progress = std::find(kinds.begin(), kinds.end(), UiCallKind::SyncProgress);
-  EXPECT_LT(summary, std::find(progress + 1, kinds.end(), UiCallKind::SyncProgress));
+  const std::vector<UiCall>& calls = ui_.calls();
+  const auto summary = std::find_if(
+      calls.begin(), calls.end(), [](const UiCall& call) { return call.kind == UiCallKind::SessionSummary; });
+  const auto download = std::find_if(calls.rbegin(), calls.rend(), [](const UiCall& call) {
+                          return call.title == "Deck Sync in Progress";
+                        }).base();
+  EXPECT_LT(summary, download - 1);
   EXPECT_EQ(last_call().title, "Deck Downloaded");
   EXPECT_FALSE(cell_->borrow()->session);
 }

@@ -14,8 +14,8 @@ TEST_F(SyncLoginTest, LogInOpensTheCheckedPageAndStoresTheTrimmedCodesLogin) {
   run(MenuCommandKind::SyncLogIn);
 
   ASSERT_EQ(ui_kinds(),
-            (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser,
-                         UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Message}));
+            (std::vector{UiCallKind::TextEntry, UiCallKind::Wait, UiCallKind::Browser,
+                         UiCallKind::TextEntry, UiCallKind::Wait, UiCallKind::Message}));
   EXPECT_EQ(ui_.calls()[0].title, "Sync Server Log In");
   for (const std::size_t wait : {1, 4}) {
     EXPECT_EQ(ui_.calls()[wait].title, "Contacting Sync Server");
@@ -40,7 +40,7 @@ TEST_F(SyncLoginTest, WithoutABrowserTheBoxShowsTheUrlAndTheCodeIsStillAskedFor)
   ui_.answer_text(std::nullopt);
   run(MenuCommandKind::SyncLogIn);
 
-  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser,
+  ASSERT_EQ(ui_kinds(), (std::vector{UiCallKind::TextEntry, UiCallKind::Wait, UiCallKind::Browser,
                                      UiCallKind::Message, UiCallKind::TextEntry}));
   EXPECT_EQ(ui_.calls()[3].title, "Sync Authorization Code");
   EXPECT_NE(ui_.calls()[3].text.find(ui_.calls()[2].text), std::string::npos);
@@ -74,7 +74,7 @@ TEST_F(SyncLoginTest, AnUnsafeAuthorizationUrlIsNeverOpened) {
   run(MenuCommandKind::SyncLogIn);
 
   EXPECT_EQ(ui_kinds(),
-            (std::vector{UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Message}));
+            (std::vector{UiCallKind::TextEntry, UiCallKind::Wait, UiCallKind::Message}));
   EXPECT_EQ(last_call().title, "Could Not Log In to Sync Server");
   EXPECT_NE(last_call().text.find("unsafe OAuth authorization URL"), std::string::npos);
 }
@@ -89,11 +89,11 @@ TEST_F(SyncLoginTest, CancelInEitherWaitEndsTheLoginWithNothingStored) {
     std::vector<UiCallKind> kinds;
     std::size_t requests;
   } cases[] = {
-      {"while registering", {true}, {UiCallKind::TextEntry, UiCallKind::SyncRequestWait}, 0},
+      {"while registering", {true}, {UiCallKind::TextEntry, UiCallKind::Wait}, 0},
       {"while exchanging the code",
        {false, true},
-       {UiCallKind::TextEntry, UiCallKind::SyncRequestWait, UiCallKind::Browser, UiCallKind::TextEntry,
-        UiCallKind::SyncRequestWait},
+       {UiCallKind::TextEntry, UiCallKind::Wait, UiCallKind::Browser, UiCallKind::TextEntry,
+        UiCallKind::Wait},
        1},
   };
   for (const auto& c : cases) {

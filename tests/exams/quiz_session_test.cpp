@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exams/exam_fixtures.h"
+#include "test_support/failing_thread_starter.h"
 
 namespace brelin::test {
 namespace {
@@ -133,6 +134,24 @@ TEST(BuildQuizSession, TheQueueNamesEachQuestionsStudyItemAndTheSeedFixesEveryth
   ASSERT_TRUE(again);
   EXPECT_EQ(again->session.questions, built->session.questions);
   EXPECT_EQ(again->queue, built->queue);
+}
+
+// A quiz long enough to rank on several threads is ranked all the same when no thread can be had, or only
+// some: the questions that would have gone to a thread are ranked on the calling thread.
+TEST(BuildQuizSession, RanksOnTheCallingThreadWhereNoThreadCanBeHad) {
+  const std::vector<StudyItem> items = study_items_of(cards_with_responses(numbered("answer", 40), true));
+  const QuizResponseTables tables(items);
+  const auto sessionable = all_indices(items.size());
+  const auto threaded = build_quiz_session(tables, sessionable, count_setup(30), 5, 0);
+  ASSERT_TRUE(threaded);
+  for (const std::size_t threads : {0u, 1u}) {
+    const FailingThreadStarter starter(threads);
+    const auto built = build_quiz_session(tables, sessionable, count_setup(30), 5, 0, starter);
+    ASSERT_TRUE(built) << threads;
+    EXPECT_GT(starter.starts(), threads);
+    EXPECT_EQ(built->session.questions, threaded->session.questions) << threads;
+    EXPECT_EQ(built->queue, threaded->queue) << threads;
+  }
 }
 
 // The tables are built once for all of a deck's items and serve quizzes of any part of them: each question

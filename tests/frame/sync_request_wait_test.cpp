@@ -111,6 +111,32 @@ class LoginWaitProbe : public wxTimer {
   bool looked_ = false;
 };
 
+// Presses Escape in the wait once the request it shows is held by the server, noting when the wait was seen
+// and when Escape was pressed.
+class EscapeProbe : public wxTimer {
+ public:
+  explicit EscapeProbe(std::function<bool()> held) : held_(std::move(held)) { Start(5); }
+
+  void Notify() override {
+    wxDialog* dialog = open_modal_dialog();
+    if (dialog == nullptr || escaped_at || !held_()) return;
+    seen_at = Clock::now();
+    dialog_title = dialog->GetTitle().utf8_string();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(dialog);
+    dialog->GetEventHandler()->ProcessEvent(escape);
+    escaped_at = Clock::now();
+  }
+
+  std::optional<Clock::time_point> seen_at;
+  std::optional<Clock::time_point> escaped_at;
+  std::string dialog_title;
+
+ private:
+  std::function<bool()> held_;
+};
+
 // A server that lists one own deck and holds every other request unanswered until it goes away.
 class ListsOnlyServer {
  public:
@@ -122,6 +148,7 @@ class ListsOnlyServer {
                                     R"("content_bundle_hash":"sha256:aa","title":"Verbs"}])");
           }
           if (request.method == "GET" && request.target == "/api/v1/decks") return http_answer(200, "[]");
+          ++held_;
           gate_.wait();
           return http_answer(500, "");
         }) {}
@@ -130,8 +157,11 @@ class ListsOnlyServer {
   ListsOnlyServer& operator=(const ListsOnlyServer&) = delete;
 
   std::string url() const { return server_.url(); }
+  // The requests held so far; any thread.
+  std::size_t held() const { return held_; }
 
  private:
+  std::atomic<std::size_t> held_{0};
   Gate gate_;
   FakeSyncServer server_;
 };
@@ -143,8 +173,8 @@ class SyncRequestWaitTest : public testing::Test {
     ASSERT_TRUE(started);
     context_ = *started;
     // The boxes are scripted; the waits are the real port's, over the real frame.
-    ui_.sync_request_runner = [this](const SyncRequestWait& wait, std::function<void()> request) {
-      return context_->ui.run_sync_request(wait, std::move(request));
+    ui_.wait_runner = [this](const WorkWait& wait, WorkJob job) {
+      return context_->ui.run_beside_window(wait, std::move(job));
     };
   }
 
@@ -212,7 +242,7 @@ TEST_F(SyncRequestWaitTest, TheWindowLivesWhileALoginWaitsAndCancelEndsItAtOnceS
   EXPECT_FALSE(probe.close_box_closed);
   ASSERT_TRUE(probe.cancelled_at) << "the wait showed no Cancel";
   EXPECT_LT(returned - *probe.cancelled_at, std::chrono::milliseconds(500));
-  EXPECT_EQ(ui_.calls().back().kind, UiCallKind::SyncRequestWait);  // no box after Cancel
+  EXPECT_EQ(ui_.calls().back().kind, UiCallKind::Wait);  // no box after Cancel
   EXPECT_EQ(folder_.read("brelin.ini"), settings_before);
   EXPECT_EQ(stored_tokens(), 0u);
   EXPECT_FALSE(context_->ui.workers().running());
@@ -290,8 +320,76 @@ TEST_F(SyncRequestWaitTest, EveryRequestEndsWithTheTimeLimitsText) {
     EXPECT_NE(shown->text.find(kTimedOut), std::string::npos) << shown->text;
     bool waited = false;
     for (std::size_t index = calls_before; index < ui_.calls().size(); ++index)
-      waited = waited || ui_.calls()[index].kind == UiCallKind::SyncRequestWait;
+      waited = waited || ui_.calls()[index].kind == UiCallKind::Wait;
     EXPECT_TRUE(waited);
+  }
+}
+
+// Every wait of the Sync menu on a server that never answers: the wait is up within a second, Escape ends it
+// at once, and the flow stops there with no box, brelin.ini and the credential store as they were.
+TEST_F(SyncRequestWaitTest, EscapeEndsEveryWaitAtOnceStoringNothing) {
+  const SyncRequestExecutor patient(SyncTrustAnchors{}, SyncTransportLimits{std::chrono::seconds(5)});
+  use_executor(patient);
+  const NeverAnsweringServer silent;
+  const struct {
+    const char* name;
+    bool lists_answered;
+    std::function<void(ScriptedUiPort&)> script;
+    MenuCommandKind command;
+  } cases[] = {
+      {"sync status", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncStatus},
+      {"remote decks", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncRemoteDecks},
+      {"find by id", true,
+       [](ScriptedUiPort& ui) {
+         ui.answer_remote_decks({RemoteDecksButton::FindById});
+         ui.answer_text("1f4d3b66-0a8e-4d2f-9a9b-3c7e6f5d4c3b");
+         ui.answer_remote_decks({RemoteDecksButton::Close});
+       },
+       MenuCommandKind::SyncRemoteDecks},
+      {"delete", true,
+       [](ScriptedUiPort& ui) {
+         ui.answer_remote_decks({RemoteDecksButton::Delete});
+         ui.answer_yes_no(true);
+         ui.answer_remote_decks({RemoteDecksButton::Close});
+       },
+       MenuCommandKind::SyncRemoteDecks},
+      {"invalidate this token", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncInvalidateToken},
+      {"invalidate all tokens", false, [](ScriptedUiPort& ui) { ui.answer_yes_no(true); },
+       MenuCommandKind::SyncInvalidateAllTokens},
+      // The upload gives the deck the sync UUID that the download then asks for, before its wait.
+      {"upload", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncUpload},
+      {"download", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncDownload},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<ListsOnlyServer> lists;
+    if (c.lists_answered) lists.emplace();
+    const std::string server = lists ? lists->url() : silent.url();
+    configure_server(server);
+    const SettingsStorage settings(folder_ / "brelin.ini", folder_.credentials());
+    ASSERT_TRUE(save_sync_login(settings, server + "/", kOwner, SecretText("token-1"), Language::English));
+    const std::string settings_before = folder_.read("brelin.ini");
+    const std::size_t tokens_before = stored_tokens();
+    c.script(ui_);
+    const std::size_t connections_before = silent.connections();
+    EscapeProbe probe([&] { return lists ? lists->held() > 0 : silent.connections() > connections_before; });
+    const std::size_t calls_before = ui_.calls().size();
+    const Clock::time_point started = Clock::now();
+    run(c.command);
+    const Clock::time_point returned = Clock::now();
+    probe.Stop();
+
+    ASSERT_TRUE(probe.escaped_at) << "no wait was seen";
+    EXPECT_EQ(probe.dialog_title, "Contacting Sync Server");
+    EXPECT_LT(*probe.seen_at - started, std::chrono::seconds(1));
+    EXPECT_LT(returned - *probe.escaped_at, std::chrono::milliseconds(500));
+    for (std::size_t index = calls_before; index < ui_.calls().size(); ++index) {
+      EXPECT_NE(ui_.calls()[index].kind, UiCallKind::Message) << ui_.calls()[index].text;
+      EXPECT_NE(ui_.calls()[index].kind, UiCallKind::TextReport) << ui_.calls()[index].text;
+    }
+    EXPECT_EQ(folder_.read("brelin.ini"), settings_before);
+    EXPECT_EQ(stored_tokens(), tokens_before);
+    EXPECT_FALSE(context_->ui.workers().running());
   }
 }
 

@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 
 #include "audio/audio_test_support.h"
+#include "commands/work_beside_window.h"
 #include "frame/frame_fixture.h"
 #include "sync/fake_sync_server.h"
 #include "test_support/modal_dialogs.h"
@@ -119,20 +120,20 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileASyncUploadRuns) {
   const std::filesystem::path review_db = context_->cell->borrow()->review_db_path;
   QuitAttempts attempts(context_, [this] { gate_.open(); });
   auto result =
-      context_->ui.run_sync_upload(SyncUploadJob{.settings = settings(),
-                                                 .sync_server_url = server.url() + "/",
-                                                 .temp_folder = folder_ / "sync-temp",
-                                                 .deck_path = deck,
-                                                 .review_db_path = review_db,
-                                                 .deck_uuid = kUuid,
-                                                 .owner_identity = "@me@example.org",
-                                                 .bearer_token = SecretText("token-1"),
-                                                 .device_name = std::nullopt,
-                                                 .expected_revision = UploadExpectedRevision::none(),
-                                                 .include_study_history = true,
-                                                 .visibility = DeckVisibility::Private,
-                                                 .language = Language::English,
-                                                 .services = {}});
+      upload_deck_behind_wait(context_->ui, SyncUploadJob{.settings = settings(),
+                                                          .sync_server_url = server.url() + "/",
+                                                          .temp_folder = folder_ / "sync-temp",
+                                                          .deck_path = deck,
+                                                          .review_db_path = review_db,
+                                                          .deck_uuid = kUuid,
+                                                          .owner_identity = "@me@example.org",
+                                                          .bearer_token = SecretText("token-1"),
+                                                          .device_name = std::nullopt,
+                                                          .expected_revision = UploadExpectedRevision::none(),
+                                                          .include_study_history = true,
+                                                          .visibility = DeckVisibility::Private,
+                                                          .language = Language::English,
+                                                          .services = {}});
   EXPECT_FALSE(result);
   expect_refused_then_closable(attempts, "Deck Sync in Progress");
 }
@@ -140,21 +141,21 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileASyncUploadRuns) {
 TEST_F(WorkerCloseTest, QuitIsRefusedWhileASyncDownloadRuns) {
   const FakeSyncServer server = gated_server();
   QuitAttempts attempts(context_, [this] { gate_.open(); });
-  auto result = context_->ui.run_sync_download(SyncDownloadJob{.settings = settings(),
-                                                               .sync_server_url = server.url() + "/",
-                                                               .temp_folder = folder_ / "sync-temp",
-                                                               .deck_uuid = kUuid,
-                                                               .current_deck_path = {},
-                                                               .recent_deck_paths = {},
-                                                               .decks_folder = folder_ / "decks",
-                                                               .backups_folder = folder_ / "backups",
-                                                               .bearer_token = SecretText("token-1"),
-                                                               .owner_identity = "@me@example.org",
-                                                               .current_deck_uuid = std::nullopt,
-                                                               .now = kTestNow,
-                                                               .owner_study_history = true,
-                                                               .language = Language::English,
-                                                               .services = {}});
+  auto result = download_deck_behind_wait(context_->ui, SyncDownloadJob{.settings = settings(),
+                                                                        .sync_server_url = server.url() + "/",
+                                                                        .temp_folder = folder_ / "sync-temp",
+                                                                        .deck_uuid = kUuid,
+                                                                        .current_deck_path = {},
+                                                                        .recent_deck_paths = {},
+                                                                        .decks_folder = folder_ / "decks",
+                                                                        .backups_folder = folder_ / "backups",
+                                                                        .bearer_token = SecretText("token-1"),
+                                                                        .owner_identity = "@me@example.org",
+                                                                        .current_deck_uuid = std::nullopt,
+                                                                        .now = kTestNow,
+                                                                        .owner_study_history = true,
+                                                                        .language = Language::English,
+                                                                        .services = {}});
   EXPECT_FALSE(result);
   expect_refused_then_closable(attempts, "Deck Sync in Progress");
 }
@@ -173,7 +174,7 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileAudioGenerationRuns) {
   auto launched = launch_voice_helper(job);
   ASSERT_TRUE(launched) << audio_generation_error_text(launched.error());
   QuitAttempts attempts(context_, [] {});
-  auto result = context_->ui.run_audio_generation_progress(Language::English, std::move(*launched));
+  auto result = follow_audio_generation_behind_wait(context_->ui, Language::English, std::move(*launched));
   ::unsetenv("BRELIN_TEST_VOICE_SCENARIO");
   EXPECT_TRUE(result) << (result ? "" : result.error());
   expect_refused_then_closable(attempts, "Generate Audio");
@@ -183,14 +184,14 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileAudioGenerationRuns) {
 TEST_F(WorkerCloseTest, QuitIsRefusedWhileBundleWorkRuns) {
   QuitAttempts attempts(context_, [this] { gate_.open(); });
   bool ran = false;
-  context_->ui.run_with_progress(Language::English,
-                                 ProgressJob{"Restore full deck", "Restoring the deck bundle.",
-                                             [this, &ran](const ProgressSink& progress) {
-                                               progress(0);
-                                               gate_.wait();
-                                               progress(1000);
-                                               ran = true;
-                                             }});
+  (void)context_->ui.run_beside_window(
+      progress_job_wait(Language::English, "Restore full deck", "Restoring the deck bundle."),
+      [this, &ran](const WorkDisplay& display) {
+        display.show_gauge(0);
+        gate_.wait();
+        display.show_gauge(1000);
+        ran = true;
+      });
   EXPECT_TRUE(ran);
   expect_refused_then_closable(attempts, "Restore full deck");
 }

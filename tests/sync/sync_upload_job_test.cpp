@@ -170,29 +170,6 @@ TEST_F(SyncUploadJobTest, MissingReviewDatabaseIsNamed) {
   EXPECT_TRUE(folder_contents(temp_folder()).empty());
 }
 
-TEST_F(SyncUploadJobTest, WorkerSendsProgressThenItsResultAndRunsOnWhenNobodyListens) {
-  auto [receiver, worker] = spawn_sync_upload_worker(upload_job(deck_));
-  std::vector<SyncProgress> progress;
-  std::optional<SyncJobResult<SyncUploadOutcome>> result;
-  while (auto message = receiver.receive()) {
-    if (auto* finished = std::get_if<SyncFinished<SyncUploadOutcome>>(&*message)) {
-      result = std::move(finished->result);
-    } else {
-      EXPECT_FALSE(result) << "progress after the result";
-      progress.push_back(std::get<SyncProgress>(*message));
-    }
-  }
-  worker.join();
-  ASSERT_TRUE(result && *result) << (result ? failure_of(*result) : "no result");
-  EXPECT_EQ(progress.front(), (SyncProgress{50, kSyncPhaseStarting}));
-  EXPECT_EQ(progress.back(), (SyncProgress{900, kSyncPhaseSavingState}));
-
-  auto [sender, gone] = make_channel<SyncWorkerMessage<SyncUploadOutcome>>();
-  { auto dropped = std::move(gone); }
-  run_sync_upload_worker(upload_job(deck_), std::move(sender));
-  EXPECT_EQ(stored_state()->last_seen_remote_revision, "r2");
-}
-
 TEST(SyncConflictMessage, OtherErrorsKeepTheirOwnText) {
   EXPECT_EQ(sync_conflict_message(SyncError::download(false)), "remote deck was not found");
   EXPECT_EQ(sync_conflict_message(SyncError::remote_refusal(RevisionConflict{std::nullopt, std::nullopt})),

@@ -54,18 +54,12 @@ const char* kind_name(UiCallKind kind) {
       return "exam or quiz summary";
     case UiCallKind::RemoteDecks:
       return "remote decks dialog";
-    case UiCallKind::SyncProgress:
-      return "sync progress dialog";
-    case UiCallKind::SyncRequestWait:
-      return "sync request wait";
+    case UiCallKind::Wait:
+      return "wait";
     case UiCallKind::Browser:
       return "browser";
     case UiCallKind::Clipboard:
       return "clipboard";
-    case UiCallKind::AudioGenerationProgress:
-      return "audio generation progress";
-    case UiCallKind::WorkProgress:
-      return "work progress dialog";
   }
   return "window";
 }
@@ -113,7 +107,7 @@ void ScriptedUiPort::record(UiCall call) {
 
 ScriptedUiPort::~ScriptedUiPort() {
   expect_used(yes_no_, UiCallKind::YesNo);
-  expect_used(cancellable_waits_, UiCallKind::SyncRequestWait);
+  expect_used(cancellable_waits_, UiCallKind::Wait);
   expect_used(yes_no_cancel_, UiCallKind::YesNoCancel);
   expect_used(texts_, UiCallKind::TextEntry);
   expect_used(files_, UiCallKind::FileChooser);
@@ -177,8 +171,8 @@ std::optional<CardEditorResult> ScriptedUiPort::show_card_editor(const CardEdito
   auto result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
   // A prompt in use is refused inside the editor: its status shows and the next answer goes on there.
   while (result && !check_card_texts(input.language, result->prompt, result->response)) {
-    auto problem = check_card_texts_for_deck(input.language, result->prompt, result->response,
-                                             input.prompt_in_use);
+    auto problem =
+        check_card_texts_for_deck(input.language, result->prompt, result->response, input.prompt_in_use);
     if (!problem) break;
     statuses_.push_back(problem->status);
     result = take_answer<std::optional<CardEditorResult>>(editors_, calls_.back(), std::nullopt);
@@ -358,14 +352,6 @@ RemoteDecksChoice ScriptedUiPort::show_remote_decks(const RemoteDecksInput& inpu
   return remote_decks_choice(*input.rows, script.button, selection);
 }
 
-SyncProgressSink ScriptedUiPort::recording_progress_sink(Language language) {
-  return [this, language, last = std::optional<std::uint8_t>()](SyncProgress progress) mutable {
-    if (progress.phase == last) return;
-    last = progress.phase;
-    statuses_.push_back(sync_stage_text(language, progress.phase));
-  };
-}
-
 // Marks the lifetime of a worker's dialog for behind_a_dialog().
 class ScriptedUiPort::DialogScope {
  public:
@@ -378,31 +364,18 @@ class ScriptedUiPort::DialogScope {
   std::atomic<bool>& flag_;
 };
 
-SyncJobResult<SyncUploadOutcome> ScriptedUiPort::run_sync_upload(SyncUploadJob job) {
-  record({UiCallKind::SyncProgress, "Deck Sync in Progress", "upload"});
-  const Language language = job.language;
-  const DialogScope shown(behind_a_dialog_);
-  return brelin::run_sync_upload(std::move(job), recording_progress_sink(language));
-}
-
-SyncJobResult<SyncDownloadOutcome> ScriptedUiPort::run_sync_download(SyncDownloadJob job) {
-  record({UiCallKind::SyncProgress, "Deck Sync in Progress", "download"});
-  const Language language = job.language;
-  const DialogScope shown(behind_a_dialog_);
-  return download_and_restore_sync_bundle(std::move(job), recording_progress_sink(language));
-}
-
-SyncRequestEnd ScriptedUiPort::run_sync_request(const SyncRequestWait& wait, std::function<void()> request) {
-  record({UiCallKind::SyncRequestWait, sync_request_wait_title(wait), sync_request_wait_text(wait)});
+WorkEnd ScriptedUiPort::run_beside_window(const WorkWait& wait, WorkJob job) {
+  record({UiCallKind::Wait, wait.title, wait.text});
   if (wait.cancellable && !cancellable_waits_.empty()) {
     const bool cancel = cancellable_waits_.front();
     cancellable_waits_.pop_front();
-    if (cancel) return SyncRequestEnd::Cancelled;
+    if (cancel) return WorkEnd::Cancelled;
   }
   const DialogScope shown(behind_a_dialog_);
-  if (sync_request_runner) return sync_request_runner(wait, std::move(request));
-  request();
-  return SyncRequestEnd::Finished;
+  if (wait_runner) return wait_runner(wait, std::move(job));
+  job(WorkDisplay{[this](std::string text) { statuses_.push_back(std::move(text)); },
+                  [this](std::uint32_t per_mille) { gauge_values_.push_back(per_mille); }});
+  return WorkEnd::Finished;
 }
 
 bool ScriptedUiPort::open_url_in_browser(std::string_view url) {
@@ -421,42 +394,6 @@ std::vector<std::string> ScriptedUiPort::clipboard_texts() const {
     if (call.kind == UiCallKind::Clipboard) texts.push_back(call.text);
   }
   return texts;
-}
-
-namespace {
-
-// The dialog as the relay sees it, without a window: the gauge values are kept, the end is noted.
-class RecordingAudioProgressView final : public AudioGenerationProgressView {
- public:
-  explicit RecordingAudioProgressView(std::vector<std::uint32_t>& values) : values_(values) {}
-  void show_progress(std::uint32_t per_mille) override { values_.push_back(per_mille); }
-  void end() override { ended = true; }
-  bool ended = false;
-
- private:
-  std::vector<std::uint32_t>& values_;
-};
-
-}  // namespace
-
-AudioGenerationProgressResult ScriptedUiPort::run_audio_generation_progress(Language language,
-                                                                            AudioGenerationRun run) {
-  record({UiCallKind::AudioGenerationProgress,
-          std::string(lookup_translation(language_code(language), "Generate Audio")), ""});
-  auto view = std::make_shared<RecordingAudioProgressView>(gauge_values_);
-  auto [sender, receiver] = make_channel<AudioGenerationProgressResult>();
-  const std::string fallback = audio_generation_missing_result_text(language);
-  audio_generation_progress_relay(std::move(run), std::move(sender), fallback, view);
-  if (!view->ended) ADD_FAILURE() << "the relay never ended the progress dialog";
-  if (auto result = receiver.try_receive()) return std::move(*result);
-  return Err{fallback};
-}
-
-void ScriptedUiPort::run_with_progress(Language language, ProgressJob job) {
-  const std::string_view code = language_code(language);
-  record({UiCallKind::WorkProgress, std::string(lookup_translation(code, job.english_title)),
-          std::string(lookup_translation(code, job.english_text))});
-  job.run([this](std::uint32_t per_mille) { gauge_values_.push_back(per_mille); });
 }
 
 }  // namespace brelin::test

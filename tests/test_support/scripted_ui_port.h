@@ -52,12 +52,9 @@ enum class UiCallKind {
   ExamNotice,
   ExamSummary,
   RemoteDecks,
-  SyncProgress,
-  SyncRequestWait,
+  Wait,
   Browser,
   Clipboard,
-  AudioGenerationProgress,
-  WorkProgress,
 };
 
 // One modal call as the user would have seen it.
@@ -182,14 +179,13 @@ class ScriptedUiPort final : public UiPort {
   void answer_exam_summary(int save_report_presses = 0) { exam_summaries_.push_back(save_report_presses); }
   void answer_remote_decks(RemoteDecksScript script) { remote_decks_.push_back(script); }
 
-  // How the next cancellable sync request wait ends: Cancel pressed (true; the request is then not run) or
-  // waited out (false). A wait without a queued answer is waited out: it runs its request at once on the
-  // calling thread.
+  // How the next cancellable wait ends: Cancel pressed (true; the work is then not run) or waited out
+  // (false). A wait without a queued answer is waited out: it runs its work at once on the calling thread.
   void answer_cancellable_wait(bool cancel) { cancellable_waits_.push_back(cancel); }
-  // When set, the waits that are not cancelled hand their requests to it instead (a GUI test passes them to
-  // the real port).
-  std::function<SyncRequestEnd(const SyncRequestWait&, std::function<void()>)> sync_request_runner{};
-  // True while a sync request wait or a sync progress dialog is up; any thread may ask.
+  // When set, the waits that are not cancelled hand their work to it instead (a GUI test passes it to the
+  // real port).
+  std::function<WorkEnd(const WorkWait&, WorkJob)> wait_runner{};
+  // True while work runs behind a wait; any thread may ask.
   bool behind_a_dialog() const { return behind_a_dialog_; }
 
   // What the browser and the clipboard answer; both work unless a test says otherwise.
@@ -212,7 +208,7 @@ class ScriptedUiPort final : public UiPort {
   const std::vector<std::optional<std::size_t>>& remote_decks_selections() const {
     return remote_selections_;
   }
-  // The gauge values the audio generation progress dialogs showed, in order.
+  // The gauge values the waits showed, in order (their texts go to shown_statuses()).
   const std::vector<std::uint32_t>& gauge_values() const { return gauge_values_; }
 
   void show_message(const MessageBoxRequest& box) override;
@@ -237,20 +233,11 @@ class ScriptedUiPort final : public UiPort {
   void show_exam_summary(const ExamSummaryDialogInput& input) override;
   // The rows' labels, one a line, as the call's text. A press of a disabled button fails the test.
   RemoteDecksChoice show_remote_decks(const RemoteDecksInput& input) override;
-  // Run the job at once on the calling thread; the stage texts go to shown_statuses().
-  SyncJobResult<SyncUploadOutcome> run_sync_upload(SyncUploadJob job) override;
-  SyncJobResult<SyncDownloadOutcome> run_sync_download(SyncDownloadJob job) override;
-  // The wait's title and text as the call; then as answer_cancellable_wait and sync_request_runner say.
-  SyncRequestEnd run_sync_request(const SyncRequestWait& wait, std::function<void()> request) override;
+  // The wait's title and text as the call; then as answer_cancellable_wait and wait_runner say. The work's
+  // texts go to shown_statuses(), its gauge values to gauge_values().
+  WorkEnd run_beside_window(const WorkWait& wait, WorkJob job) override;
   bool open_url_in_browser(std::string_view url) override;
   bool copy_text_to_clipboard(std::string_view text) override;
-  // Runs the dialog's relay on the calling thread until the run has ended, recording the gauge values;
-  // needs no scripted answer.
-  AudioGenerationProgressResult run_audio_generation_progress(Language language,
-                                                              AudioGenerationRun run) override;
-  // Records the dialog's translated title and text, then runs the job on the calling thread, its gauge
-  // values going to gauge_values(); needs no scripted answer.
-  void run_with_progress(Language language, ProgressJob job) override;
 
  private:
   class PortClipboard final : public Clipboard {
@@ -263,8 +250,6 @@ class ScriptedUiPort final : public UiPort {
   };
 
   class DialogScope;
-
-  SyncProgressSink recording_progress_sink(Language language);
 
   // Records `call`, after checking that the watched cell is not borrowed.
   void record(UiCall call);

@@ -1,0 +1,45 @@
+#include "common/fork_join.h"
+
+#include <system_error>
+#include <vector>
+
+namespace brelin {
+namespace {
+
+class SystemThreadStarter final : public ThreadStarter {
+ public:
+  std::thread start(std::function<void()> work) const override { return std::thread(std::move(work)); }
+};
+
+}  // namespace
+
+const ThreadStarter& system_thread_starter() {
+  static const SystemThreadStarter starter;
+  return starter;
+}
+
+namespace fork_join_detail {
+
+std::optional<std::thread> try_start(std::function<void()> work, const ThreadStarter& starter) {
+  try {
+    return starter.start(std::move(work));
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace fork_join_detail
+
+void fork_join(std::size_t count, const std::function<void(std::size_t)>& share,
+               const ThreadStarter& starter) {
+  if (count == 0) return;
+  std::vector<ForkedWork> helpers;
+  helpers.reserve(count - 1);
+  // However share 0 ends, the others are waited for before what they use goes.
+  for (std::size_t index = 1; index < count; ++index) {
+    helpers.push_back(fork_work([&share, index] { share(index); }, starter));
+  }
+  share(0);
+}
+
+}  // namespace brelin
