@@ -37,8 +37,8 @@ struct VisitedAnswer {
   return VisitedAnswer{*id, *key, AnswerMark{*at, *guess, *feedback}};
 }
 
-// The answers whose ids lie from `first` up to, not including, `end`: a part of the table that one
-// connection reads while others read the rest.
+// The answers whose ids lie from `first` up to, not including, `end` (an `end` of INT64_MAX takes in the
+// highest id too): a part of the table that one connection reads while others read the rest.
 struct AnswerIdRange {
   std::int64_t first = INT64_MIN;
   std::int64_t end = INT64_MAX;
@@ -46,6 +46,7 @@ struct AnswerIdRange {
   bool whole() const { return first == INT64_MIN && end == INT64_MAX; }
   std::string condition() const {
     if (whole()) return {};
+    if (end == INT64_MAX) return "id >= " + std::to_string(first);
     return "id >= " + std::to_string(first) + " AND id < " + std::to_string(end);
   }
 };

@@ -267,7 +267,7 @@ class HeldAnswers {
 };
 
 // Below this many answer ids one connection reads them faster than several can start.
-constexpr std::int64_t kAnswerIdsWorthSplitting = 100'000;
+constexpr std::uint64_t kAnswerIdsWorthSplitting = 100'000;
 
 // How many parts the answers are read in: one per two processors, at most three.
 int answer_parts() {
@@ -294,10 +294,14 @@ std::vector<std::int64_t> answer_part_starts(SqliteDb& db) {
   if (parts < 2) return {};
   const auto low = end_answer_id(db, "min");
   const auto high = end_answer_id(db, "max");
-  if (!low || !high || *high - *low < kAnswerIdsWorthSplitting) return {};
+  if (!low || !high) return {};
+  // Unsigned: ids far apart span more than a signed difference holds.
+  const std::uint64_t span = static_cast<std::uint64_t>(*high) - static_cast<std::uint64_t>(*low);
+  if (span < kAnswerIdsWorthSplitting) return {};
   std::vector<std::int64_t> starts;
-  const std::int64_t step = (*high - *low) / parts;
-  for (int part = 1; part < parts; ++part) starts.push_back(*low + part * step);
+  const std::uint64_t step = span / static_cast<std::uint64_t>(parts);
+  for (int part = 1; part < parts; ++part)
+    starts.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(*low) + part * step));
   return starts;
 }
 

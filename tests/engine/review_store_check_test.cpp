@@ -242,6 +242,35 @@ TEST_F(ConsistencyCheckTest, AnswersReadInPartsOfTheirIdsGiveWhatOneReadingGives
   }
 }
 
+// The parts of the id range cover every id a row can have, the lowest and highest included, however far
+// apart the stored ids lie.
+TEST_F(ConsistencyCheckTest, AnswersAtTheEndsOfTheIdRangeAreRead) {
+  const char* nested =
+      "review database consistency check failed: review_events contains nested reverse key "
+      "card:1:reverse:reverse";
+  const FixtureCase cases[] = {
+      {"a fault at the highest id",
+       "INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 3);"
+       "INSERT INTO review_events VALUES (9223372036854775807, 'card:1:reverse:reverse', 0, 2, 3)",
+       nested},
+      {"a fault at the lowest id",
+       "INSERT INTO review_events VALUES (-9223372036854775808, 'card:1:reverse:reverse', 0, 2, 3);"
+       "INSERT INTO review_events VALUES (1, 'card:1', 0, 2, 3)",
+       nested},
+      {"ids wider apart than a signed difference holds",
+       "INSERT INTO review_events VALUES (-9223372036854775807, 'card:1', 0, 2, 3);"
+       "INSERT INTO review_events VALUES (0, 'card:1', 0, 2, 3);"
+       "INSERT INTO review_events VALUES (9223372036854775806, 'card:1:reverse:reverse', 0, 2, 3)",
+       nested},
+  };
+  for (const FixtureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_.exec(c.fixture);
+    EXPECT_EQ(check_failure(), c.outcome);
+    raw_.exec("DELETE FROM review_events");
+  }
+}
+
 TEST_F(ConsistencyCheckTest, DuplicateDeckKeysFail) {
   const std::vector<Datum> deck = {card("p", "r", std::nullopt), card("x", "y", 1),
                                    card("p", "r", std::nullopt)};
