@@ -78,6 +78,9 @@ struct AppState {
   std::string status_text{};
   std::vector<std::string> startup_warnings{};   // shown on the ready screen after the duplicate warning
   std::optional<std::string> pending_warning{};  // shown once in a message box, then taken out
+  // What the opening of the deck must tell in a box before anything else (an interrupted restore it could
+  // not finish); shown once when the opened deck is put in place, then taken out.
+  std::optional<std::string> opening_notice{};
   // The due count of the last recount, which the 60-second tick compares with to sound the due tone.
   std::optional<std::uint64_t> due_count_baseline{};
 

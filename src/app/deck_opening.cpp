@@ -300,11 +300,10 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   OpeningContext context{deck_path, review_db_path, language};
   if (auto fits = check_deck_name_fits(deck_path, language); !fits) return fail(std::move(fits).error());
   std::filesystem::path backup_dir = app_relative_path("backups", *services.program);
-  if (auto finished =
-          finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs);
-      !finished) {
+  auto finished =
+      finish_interrupted_restore(deck_path, backup_dir, unix_seconds_or_zero(*services.clock), *services.fs);
+  if (!finished)
     return fail(message_could_not_finish_interrupted_restore(language, deck_path, finished.error().text));
-  }
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
   OpeningAhead own_readings;
@@ -348,6 +347,10 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                           "slower rollback journal."));
   }
   if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
+  if (finished->outcome == InterruptedRestore::SetAside) {
+    state.opening_notice =
+        message_interrupted_restore_set_aside(language, deck_path, finished->reason, finished->safety_backup);
+  }
   return state;
 }
 
@@ -364,8 +367,8 @@ Result<AppState, std::string> reopen_deck(const std::filesystem::path& deck_path
 
 bool start_deck_database_check(OpeningAhead& ahead, const std::filesystem::path& deck_path,
                                const AppServices& services) {
-  if (!finish_interrupted_restore(deck_path, unix_seconds_or_zero(*services.clock), *services.fs))
-    return false;
+  // The opening finishes an interrupted restore first, which may replace the database.
+  if (has_interrupted_restore(deck_path, *services.fs)) return false;
   return ahead.check_database(review_db_path_for_deck(deck_path));
 }
 

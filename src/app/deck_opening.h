@@ -51,10 +51,9 @@ namespace brelin {
                                                         Language language, const SettingsSection& options,
                                                         const AppServices& services = {});
 
-// Finishes a restore interrupted in the deck's folder (as open_deck would, but the check must read the
-// finished database) and starts the quick check of the deck's review database in `ahead`, to be given to
-// open_deck. False when the interrupted restore cannot be finished (the opening then says why) or no thread
-// can be had. Threads: as open_deck; the check runs on a thread of its own.
+// Starts the quick check of the deck's review database in `ahead`, to be given to open_deck. False when a
+// restore of the deck waits to be finished (open_deck finishes it, which may replace the database, and then
+// checks on its own) or no thread can be had. Threads: as open_deck; the check runs on a thread of its own.
 bool start_deck_database_check(OpeningAhead& ahead, const std::filesystem::path& deck_path,
                                const AppServices& services = {});
 

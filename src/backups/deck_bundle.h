@@ -175,13 +175,15 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
     const BundleRestorePlan& plan, const std::filesystem::path& target_deck_path,
     FileSystem& fs = system_file_system());
 
-// Carries the plan out in the folder of plan.target_deck_path: extracts every entry into a fresh staging
-// folder there (each file created new, never through a link), checks the staged deck and review database,
-// writes the safety backup of an existing target deck into `backup_folder` (named for `now`), then moves the
-// entries into place under a journal (backups/restore_journal.h: a kill during the moves is finished at the
-// next opening) and removes the staging folder. No connection of the caller may hold the target's review
-// database. Every target is checked before the safety backup; until that backup is written, a failure leaves
-// the target folder as it was. Errors: the
+// Carries the plan out in the folder of plan.target_deck_path: first finishes an earlier restore of that deck
+// left by a crash (finish_interrupted_restore, with `backup_folder`; the plan's existing targets are then
+// looked at again), then extracts every entry into a fresh staging folder there (each file created new,
+// never through a link, and flushed), checks the staged deck and review database, writes the safety backup
+// of an existing target deck into `backup_folder` (named for `now`), then moves the entries into place under
+// a journal (backups/restore_journal.h: a kill during the moves is finished at the next opening) and removes
+// the staging folder. No connection of the caller may hold the target's review database. Every target is
+// checked before the safety backup; until that backup is written, a failure leaves the target folder as it
+// was, and a refused restore leaves no log of the check of the database it would have replaced. Errors: the
 // texts of each step ("could not create decks directory", the errors of open_bundle_archive, "could not
 // create temporary restore directory", "could not create restore staging directory", "could not create
 // restore staging file", "could not write restore staging file", "could not read restored deck file", "could
@@ -190,10 +192,11 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
 // existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
 // directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
-// the backup writers' errors, write_file_atomically's for the journal), with "; additionally, Brelin could
-// not remove the temporary restore directory ..." appended when the staging folder cannot be removed after a
-// failure. `progress` hears how far the extraction, the safety backup and the moves have got, on the caller's
-// thread.
+// the backup writers' errors, "could not flush restore staging file", "could not flush restore staging
+// directory", write_file_atomically's for the journal, finish_interrupted_restore's), with "; additionally,
+// Brelin could not remove the temporary restore directory ..." appended when the staging folder cannot be
+// removed after a failure. `progress` hears how far the extraction, the safety backup and the moves have got,
+// on the caller's thread.
 [[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,

@@ -12,6 +12,7 @@
 
 #include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
+#include "backups/deck_bundle_restore.h"
 #include "backups/full_deck_backups.h"
 #include "backups/restore_journal.h"
 #include "common/outside_text.h"
@@ -93,11 +94,15 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
       return Err{io_error_with_context("could not write restore staging file", staged,
                                        IoError{IoErrorKind::Other, std::move(got).error()})};
     }
-    if (*got == 0) return Ok{};
+    if (*got == 0) break;
     if (auto written = write_all(fs, *file, std::string_view(buffer.data(), *got)); !written) {
       return Err{io_error_with_context("could not write restore staging file", staged, written.error())};
     }
   }
+  // On the disk before the journal that names it: after a crash the journal may move it into place.
+  if (auto synced = fs.sync(*file); !synced)
+    return Err{io_error_with_context("could not flush restore staging file", staged, synced.error())};
+  return Ok{};
 }
 
 // Called with each file entry as soon as it lies in the staging folder, and the path it lies at.
@@ -224,6 +229,22 @@ InstallJournal install_journal_of(const BundleRestorePlan& plan,
   return journal;
 }
 
+// Flushes the staging folder and each folder in it, so that every staged name is on the disk before the
+// journal that lists it.
+Result<void, FileOpError> flush_staged_folders(const InstallJournal& journal,
+                                               const std::filesystem::path& staging, FileSystem& fs) {
+  std::set<std::filesystem::path> folders = {staging};
+  for (const auto& step : journal.steps) {
+    const auto staged = staging / step.target_path;
+    folders.insert(step.is_directory ? staged : staged.parent_path());
+  }
+  for (const auto& folder : folders) {
+    if (auto synced = fs.sync_folder(folder); !synced)
+      return Err{io_error_with_context("could not flush restore staging directory", folder, synced.error())};
+  }
+  return Ok{};
+}
+
 // Writes the journal, moves the entries into place and removes the journal again. A failed move is reported
 // now and its journal removed too: the restore has ended, and the next opening must not carry it on.
 Result<void, FileOpError> install_through_journal(const InstallJournal& journal,
@@ -231,6 +252,7 @@ Result<void, FileOpError> install_through_journal(const InstallJournal& journal,
                                                   const std::filesystem::path& target_folder, FileSystem& fs,
                                                   const ProgressSink& progress) {
   const auto journal_path = install_journal_path(staging);
+  if (auto flushed = flush_staged_folders(journal, staging, fs); !flushed) return flushed;
   if (auto written = write_file_atomically(journal_path, encode_install_journal(journal), fs); !written)
     return fail(std::move(written).error());
   auto installed = install_staged_entries(journal, staging, target_folder, fs, progress);
@@ -324,6 +346,22 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   return RestoreOutcome{plan, *backup};
 }
 
+// The log, its index and the journal of `review_db` that are not there.
+std::vector<std::filesystem::path> absent_side_files(const std::filesystem::path& review_db, FileSystem& fs) {
+  std::vector<std::filesystem::path> absent;
+  for (auto& side : sqlite_side_files(review_db)) {
+    auto kind = fs.file_kind(side, FollowLinks::No);
+    if (kind && *kind == FileKind::Missing) absent.push_back(std::move(side));
+  }
+  return absent;
+}
+
+// The check of the database a refused restore would have replaced reads it through a read-only connection,
+// which leaves the log and its index behind when it closes; the restore leaves the folder as it found it.
+void remove_side_files_made_since(const std::vector<std::filesystem::path>& absent, FileSystem& fs) {
+  for (const auto& side : absent) (void)fs.remove_file(side);
+}
+
 }  // namespace
 
 Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::path& bundle,
@@ -331,13 +369,30 @@ Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::p
                                                         const std::filesystem::path& backup_folder,
                                                         std::int64_t now, const BundleRestorePlan& plan,
                                                         FileSystem& fs, const ProgressSink& progress) {
+  // An earlier restore of this deck killed during its moves is finished (or put back) first, so that the
+  // safety backup and the result each hold one bundle, and its journal is never followed over this one.
+  auto earlier = finish_interrupted_restore(plan.target_deck_path, backup_folder, now, fs);
+  if (!earlier) return fail(std::move(earlier).error());
+  if (earlier->outcome == InterruptedRestore::None)
+    return restore_deck_bundle_as_planned(bundle, target_folder, backup_folder, now, plan, fs, progress);
+  BundleRestorePlan current = plan;
+  current.existing_targets = existing_restore_targets(plan.entries, target_folder, fs);
+  return restore_deck_bundle_as_planned(bundle, target_folder, backup_folder, now, current, fs, progress);
+}
+
+Result<RestoreOutcome, FileOpError> restore_deck_bundle_as_planned(
+    const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
+    const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
+    FileSystem& fs, const ProgressSink& progress) {
   if (auto created = fs.create_folders(target_folder); !created) {
     return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
   }
   auto staging = create_staging_folder(target_folder);
   if (!staging) return fail(std::move(staging).error());
+  const auto absent = absent_side_files(review_db_path_for_deck(plan.target_deck_path), fs);
   auto outcome =
       restore_through_staging(bundle, target_folder, backup_folder, now, plan, *staging, fs, progress);
+  if (!outcome) remove_side_files_made_since(absent, fs);
   auto removed = fs.remove_tree(*staging);
   if (!outcome && !removed) {
     auto error = outcome.error();

@@ -241,6 +241,14 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
       kZipExtension, fs);
 }
 
+bool is_backup_file_name_of(const std::filesystem::path& deck, std::string_view name) {
+  const std::size_t tail = 1 + backup_time_stamp(0).size();
+  const std::string head =
+      deck_file_slug(deck, tail + kLongestNumberSuffix.size() + kZipExtension.size()) + "-";
+  return name.size() > head.size() + kZipExtension.size() && name.starts_with(head) &&
+         name.ends_with(kZipExtension);
+}
+
 Result<void, FileOpError> append_deck_bundle_backup_index(const std::filesystem::path& deck,
                                                           const std::filesystem::path& bundle,
                                                           FileSystem& fs) {

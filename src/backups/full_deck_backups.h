@@ -64,6 +64,10 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
                                               const std::filesystem::path& folder, std::int64_t now,
                                               FileSystem& fs = system_file_system());
 
+// True when `name` has the shape unique_backup_file_name gives the backups of `deck` at any time of
+// four-digit years and any number: the deck's slug, a dash, and ".zip" at the end. Touches no file.
+bool is_backup_file_name_of(const std::filesystem::path& deck, std::string_view name);
+
 // Appends "<bundle name>\t<deck key>\n" to deck-bundle-index.txt in the bundle's folder (text kept as it is,
 // no line break added before). A name or key holding a CR, LF or TAB, which a line cannot carry, leaves the
 // index as it was. Errors: "could not read deck bundle backup index" (also for text that is not UTF-8), the

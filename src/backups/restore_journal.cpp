@@ -1,9 +1,15 @@
 #include "backups/restore_journal.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include "backups/deck_bundle.h"
 #include "backups/deck_bundle_names.h"
+#include "backups/deck_bundle_restore.h"
+#include "backups/full_deck_backups.h"
 #include "engine/deck_paths.h"
 
 namespace brelin {
@@ -76,6 +82,140 @@ bool exists(const std::filesystem::path& path, FileSystem& fs) {
   return !kind || *kind != FileKind::Missing;
 }
 
+// The deck a journal names, read from its header alone: the steps of another deck's journal are never
+// decoded. None when the header or the deck's name is not whole.
+std::optional<std::string_view> journal_deck_name(std::string_view bytes) {
+  const auto header_end = bytes.find('\0');
+  if (header_end == std::string_view::npos || bytes.substr(0, header_end) != kJournalHeader)
+    return std::nullopt;
+  bytes.remove_prefix(header_end + 1);
+  const auto name_end = bytes.find('\0');
+  if (name_end == std::string_view::npos || name_end == 0) return std::nullopt;
+  return bytes.substr(0, name_end);
+}
+
+// The safety backup a journal names, when its field is whole; for telling the user of a damaged journal.
+std::optional<std::filesystem::path> journal_safety_backup(std::string_view bytes) {
+  for (int field = 0; field < 2; ++field) {
+    const auto end = bytes.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    bytes.remove_prefix(end + 1);
+  }
+  const auto end = bytes.find('\0');
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  return std::filesystem::path(bytes.substr(0, end));
+}
+
+struct FoundJournal {
+  std::filesystem::path path;
+  std::string bytes;
+  std::int64_t modified_ns = 0;
+};
+
+// The journals of the deck named `deck_name` in `folder`, newest first.
+std::vector<FoundJournal> journals_of_deck(const std::filesystem::path& folder, const std::string& deck_name,
+                                           FileSystem& fs) {
+  std::vector<FoundJournal> found;
+  auto names = fs.list_folder(folder);
+  if (!names) return found;  // the opening reports a folder it cannot read
+  for (const auto& name : *names) {
+    if (!is_journal_name(name.filename().native())) continue;
+    const auto path = folder / name.filename();
+    auto content = read_regular_file_at_most(path, kMaxJournalBytes);
+    if (!content || journal_deck_name(content->bytes) != std::string_view(deck_name)) continue;
+    found.push_back({path, std::move(content->bytes), content->modified_ns});
+  }
+  std::sort(found.begin(), found.end(), [](const FoundJournal& a, const FoundJournal& b) {
+    return std::tie(a.modified_ns, a.path) > std::tie(b.modified_ns, b.path);
+  });
+  return found;
+}
+
+Result<void, FileOpError> set_aside(const std::filesystem::path& journal, FileSystem& fs) {
+  auto aside = journal;
+  aside += kSetAsideJournalSuffix;
+  if (auto renamed = fs.rename(journal, aside); !renamed)
+    return Err{io_error_with_context("could not set aside the restore journal", journal, renamed.error())};
+  return Ok{};
+}
+
+Result<InterruptedRestoreOutcome, FileOpError> set_aside_with_reason(
+    const std::filesystem::path& journal, std::string reason,
+    std::optional<std::filesystem::path> safety_backup, FileSystem& fs) {
+  if (auto aside = set_aside(journal, fs); !aside) return fail(std::move(aside).error());
+  return InterruptedRestoreOutcome{InterruptedRestore::SetAside, std::move(reason), std::move(safety_backup)};
+}
+
+// Whether `step` is one of the deck's own entries: the deck file, its review database, or its audio folder
+// and what lies below it.
+bool is_own_entry(const InstallStep& step, const DerivedNames& names) {
+  const auto first = *step.target_path.begin();
+  if (step.target_path == names.deck_file_name || step.target_path == names.review_db_name)
+    return !step.is_directory;
+  if (first != names.stem) return false;
+  return step.is_directory || std::distance(step.target_path.begin(), step.target_path.end()) > 1;
+}
+
+// Each folder on the way from `base` to `relative` is a real folder or missing, and the last one is of
+// `last_kind` or missing (links never followed). True when so.
+bool is_plain_chain(const std::filesystem::path& base, const std::filesystem::path& relative,
+                    FileKind last_kind, FileSystem& fs) {
+  std::filesystem::path at = base;
+  const auto last = std::prev(relative.end());
+  for (auto part = relative.begin(); part != relative.end(); ++part) {
+    at /= *part;
+    auto kind = fs.file_kind(at, FollowLinks::No);
+    if (!kind) return false;
+    if (*kind == FileKind::Missing) return true;
+    if (*kind != (part == last ? last_kind : FileKind::Folder)) return false;
+  }
+  return true;
+}
+
+// A target file may be anything a rename replaces, but a folder.
+bool is_replaceable_target(const std::filesystem::path& folder, const InstallStep& step, FileSystem& fs) {
+  if (step.is_directory) return is_plain_chain(folder, step.target_path, FileKind::Folder, fs);
+  const auto parent = step.target_path.parent_path();
+  if (!parent.empty() && !is_plain_chain(folder, parent, FileKind::Folder, fs)) return false;
+  auto kind = fs.file_kind(folder / step.target_path, FollowLinks::No);
+  return kind && *kind != FileKind::Folder;
+}
+
+bool is_deck_backup(const std::filesystem::path& backup, const std::filesystem::path& deck,
+                    const std::filesystem::path& backup_folder) {
+  return backup.is_absolute() &&
+         backup.parent_path().lexically_normal() == backup_folder.lexically_normal() &&
+         is_backup_file_name_of(deck, backup.filename().native());
+}
+
+// Why the journal may not be followed for `deck`, or none when every step stays among the deck's entries.
+std::optional<std::string> journal_refusal(const InstallJournal& journal, const std::filesystem::path& deck,
+                                           const std::filesystem::path& staging,
+                                           const std::filesystem::path& backup_folder, FileSystem& fs) {
+  const auto names = derive_bundle_names(journal.deck_file_name);
+  if (!names) return "the restore journal names no usable deck";
+  const auto folder = folder_or_current(deck);
+  for (const auto& step : journal.steps) {
+    if (!is_own_entry(step, *names))
+      return "the restore journal names a file that is not the deck's: " +
+             path_display_text(step.target_path);
+  }
+  auto staging_kind = fs.file_kind(staging, FollowLinks::No);
+  if (!staging_kind || (*staging_kind != FileKind::Folder && *staging_kind != FileKind::Missing))
+    return "the restore's staging folder is not a folder";
+  for (const auto& step : journal.steps) {
+    const FileKind staged_kind = step.is_directory ? FileKind::Folder : FileKind::Regular;
+    if (!is_plain_chain(staging, step.target_path, staged_kind, fs))
+      return "the restore's staged entry is not a plain file or folder: " +
+             path_display_text(step.target_path);
+    if (!is_replaceable_target(folder, step, fs))
+      return "the restore's target is in the way: " + path_display_text(step.target_path);
+  }
+  if (journal.safety_backup && !is_deck_backup(*journal.safety_backup, deck, backup_folder))
+    return "the restore journal's safety backup is not a backup of this deck in the backups folder";
+  return std::nullopt;
+}
+
 // The journal without the steps already done: folders stay (making one twice is harmless), files whose
 // staged copy has gone were moved. Sets `lost` when a staged file has gone without reaching its target.
 InstallJournal steps_to_do(const InstallJournal& journal, const std::filesystem::path& staging,
@@ -91,20 +231,28 @@ InstallJournal steps_to_do(const InstallJournal& journal, const std::filesystem:
   return rest;
 }
 
-Result<void, FileOpError> restore_safety_backup(const std::filesystem::path& backup,
-                                                const std::filesystem::path& folder, std::int64_t now,
-                                                FileSystem& fs) {
+// Puts the safety backup back; a backup that is not there, cannot be read or holds another deck is the
+// journal's fault (the outcome's reason), a failure while restoring it the caller's error.
+Result<std::optional<std::string>, FileOpError> put_safety_backup_back(
+    const InstallJournal& journal, const std::filesystem::path& folder,
+    const std::filesystem::path& backup_folder, std::int64_t now, FileSystem& fs) {
+  const auto& backup = *journal.safety_backup;
+  auto kind = fs.file_kind(backup, FollowLinks::No);
+  if (!kind || *kind != FileKind::Regular) return std::optional<std::string>("the safety backup is missing");
   auto plan = open_deck_bundle(backup, folder, fs);
-  if (!plan) return fail(std::move(plan).error());
-  auto restored = restore_deck_bundle(backup, folder, backup.parent_path(), now, *plan, fs);
+  if (!plan) return std::optional<std::string>("the safety backup cannot be read: " + plan.error().text);
+  if (plan->deck_file_name != journal.deck_file_name)
+    return std::optional<std::string>("the safety backup holds another deck");
+  auto restored = restore_deck_bundle_as_planned(backup, folder, backup_folder, now, *plan, fs, {});
   if (!restored) return fail(std::move(restored).error());
-  return Ok{};
+  return std::optional<std::string>();
 }
 
-Result<InterruptedRestore, FileOpError> complete_journal(const InstallJournal& journal,
-                                                         const std::filesystem::path& journal_path,
-                                                         const std::filesystem::path& folder,
-                                                         std::int64_t now, FileSystem& fs) {
+Result<InterruptedRestoreOutcome, FileOpError> complete_journal(const InstallJournal& journal,
+                                                                const std::filesystem::path& journal_path,
+                                                                const std::filesystem::path& folder,
+                                                                const std::filesystem::path& backup_folder,
+                                                                std::int64_t now, FileSystem& fs) {
   const auto staging = std::filesystem::path(journal_path).replace_extension(".tmp");
   bool lost = false;
   const InstallJournal rest = steps_to_do(journal, staging, folder, lost, fs);
@@ -113,8 +261,10 @@ Result<InterruptedRestore, FileOpError> complete_journal(const InstallJournal& j
     if (auto installed = install_staged_entries(rest, staging, folder, fs); !installed)
       return fail(std::move(installed).error());
   } else if (journal.safety_backup) {
-    if (auto put_back = restore_safety_backup(*journal.safety_backup, folder, now, fs); !put_back)
-      return fail(std::move(put_back).error());
+    auto put_back = put_safety_backup_back(journal, folder, backup_folder, now, fs);
+    if (!put_back) return fail(std::move(put_back).error());
+    if (*put_back)
+      return set_aside_with_reason(journal_path, std::move(**put_back), journal.safety_backup, fs);
     outcome = InterruptedRestore::PutBack;
   } else {
     outcome = InterruptedRestore::Dropped;
@@ -122,7 +272,19 @@ Result<InterruptedRestore, FileOpError> complete_journal(const InstallJournal& j
   // The journal goes first: a staging folder without one is only a leftover.
   (void)fs.remove_file(journal_path);
   (void)fs.remove_tree(staging);
-  return outcome;
+  return InterruptedRestoreOutcome{outcome, {}, {}};
+}
+
+// The folders whose entries the steps change: each target's folder, and each folder made.
+std::set<std::filesystem::path> changed_folders(const InstallJournal& journal,
+                                                const std::filesystem::path& target_folder) {
+  std::set<std::filesystem::path> folders;
+  for (const auto& step : journal.steps) {
+    const auto target = target_folder / step.target_path;
+    folders.insert(target.parent_path());
+    if (step.is_directory) folders.insert(target);
+  }
+  return folders;
 }
 
 }  // namespace
@@ -185,31 +347,37 @@ Result<void, FileOpError> install_staged_entries(const InstallJournal& journal,
       return installed;
     }
   }
+  for (const auto& folder : changed_folders(journal, target_folder)) {
+    if (auto synced = fs.sync_folder(folder); !synced)
+      return Err{io_error_with_context("could not flush restored deck directory", folder, synced.error())};
+  }
   return Ok{};
 }
 
-Result<InterruptedRestore, FileOpError> finish_interrupted_restore(const std::filesystem::path& deck,
-                                                                   std::int64_t now, FileSystem& fs) {
+Result<InterruptedRestoreOutcome, FileOpError> finish_interrupted_restore(
+    const std::filesystem::path& deck, const std::filesystem::path& backup_folder, std::int64_t now,
+    FileSystem& fs) {
   const auto folder = folder_or_current(deck);
   const auto deck_name = path_file_name_text_or(deck, "");
-  auto names = fs.list_folder(folder);
-  if (!names) return InterruptedRestore::None;  // the opening reports a folder it cannot read
-  InterruptedRestore outcome = InterruptedRestore::None;
-  for (const auto& name : *names) {
-    if (!is_journal_name(name.filename().native())) continue;
-    const auto path = folder / name.filename();
-    auto bytes = fs.read_whole_file(path);
-    if (!bytes) return Err{io_error_with_context("could not read the restore journal", path, bytes.error())};
-    auto journal = decode_install_journal(*bytes);
-    if (!journal)
-      return Err{io_error_with_context("could not read the restore journal", path,
-                                       IoError{IoErrorKind::InvalidData, journal.error().text})};
-    if (journal->deck_file_name != deck_name) continue;
-    auto completed = complete_journal(*journal, path, folder, now, fs);
-    if (!completed) return completed;
-    outcome = *completed;
+  const auto journals = journals_of_deck(folder, deck_name, fs);
+  if (journals.empty()) return InterruptedRestoreOutcome{};
+  // Only the newest was written after the others' moves: following an older one would move its files
+  // over those of a later restore.
+  for (auto older = journals.begin() + 1; older != journals.end(); ++older) {
+    if (auto aside = set_aside(older->path, fs); !aside) return fail(std::move(aside).error());
   }
-  return outcome;
+  const FoundJournal& newest = journals.front();
+  auto journal = decode_install_journal(newest.bytes);
+  if (!journal)
+    return set_aside_with_reason(newest.path, journal.error().text, journal_safety_backup(newest.bytes), fs);
+  const auto staging = std::filesystem::path(newest.path).replace_extension(".tmp");
+  if (auto refusal = journal_refusal(*journal, deck, staging, backup_folder, fs))
+    return set_aside_with_reason(newest.path, std::move(*refusal), journal->safety_backup, fs);
+  return complete_journal(*journal, newest.path, folder, backup_folder, now, fs);
+}
+
+bool has_interrupted_restore(const std::filesystem::path& deck, FileSystem& fs) {
+  return !journals_of_deck(folder_or_current(deck), path_file_name_text_or(deck, ""), fs).empty();
 }
 
 }  // namespace brelin

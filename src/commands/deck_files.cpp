@@ -2,6 +2,8 @@
 #include "commands/ready_screen_flows.h"
 #include "commands/window_texts.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "app/deck_opening.h"
@@ -46,6 +48,12 @@ void take_over_list_view(const AppStateCell& cell, AppState& opened) {
     opened.ready_card_sort_direction = current->ready_card_sort_direction;
   }
   opened.selected_item_key.reset();
+}
+
+void show_notice(UiPort& ui, Language language, std::optional<std::string> notice) {
+  if (notice)
+    show_error_message(ui, translate_message(language, "Interrupted Restore Not Finished"),
+                       std::move(*notice));
 }
 
 }  // namespace
@@ -94,6 +102,7 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   }
   if (!end_pass_before_deck_change(cell, ui, screen)) return;
   AppState& opened = *outcome;
+  std::optional<std::string> notice = std::exchange(opened.opening_notice, std::nullopt);
   const std::filesystem::path deck_path = opened.deck_path;
   const std::filesystem::path left_deck = cell->borrow()->deck_path;
   take_over_list_view(cell, opened);
@@ -111,6 +120,11 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   }
   redraw_window_texts(cell, screen, settings);
   refresh_ready_screen_after_change(cell, screen);
+  show_notice(ui, language, std::move(notice));
+}
+
+void show_opening_notice(UiPort& ui, Language language, AppState& state) {
+  show_notice(ui, language, std::exchange(state.opening_notice, std::nullopt));
 }
 
 void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

@@ -52,10 +52,13 @@ std::filesystem::path chooser_start_folder(const std::filesystem::path& folder,
 // once its session start's copy is over; a failure of that copy stays the pending warning);
 // then the deck becomes the last open and first recent deck in `settings`, the deck it replaced the second
 // ("Could Not Save Startup Deck" when that fails, the deck staying open), the recent-deck menu is rebuilt and
-// the screen refreshed after the change.
+// the screen refreshed after the change; then the opening's notice, if any, is shown.
 void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                    const SettingsStorage& settings, Language language,
                                    Result<AppState, std::string> outcome);
+
+// Shows the opened deck's notice (AppState::opening_notice) in a box, once: it is taken out of `state`.
+void show_opening_notice(UiPort& ui, Language language, AppState& state);
 
 // "Open Deck": the chooser in the decks folder (the open deck's name suggested when it lies there); an
 // existing file is opened, a missing one is created empty after "Create Deck" says Yes.

@@ -52,6 +52,25 @@ void remember_startup_deck(UiPort& ui, StartupContext& context, const AppState& 
   if (context.config) record_opened_deck(*context.config, state.deck_path);
 }
 
+// The status line's warning that nothing stops a second start on the program folder, and why.
+std::string unguarded_folder_text(Language language, const ProgramFolderLockError& error) {
+  UnguardedFolderCause cause = UnguardedFolderCause::CouldNotLock;
+  if (error.kind == ProgramFolderLockError::Kind::NotAFile) {
+    switch (error.found) {
+      case FileKind::Folder:
+        cause = UnguardedFolderCause::LockFileIsFolder;
+        break;
+      case FileKind::SymbolicLink:
+        cause = UnguardedFolderCause::LockFileIsLink;
+        break;
+      default:
+        cause = UnguardedFolderCause::LockFileIsSpecial;
+        break;
+    }
+  }
+  return message_program_folder_unguarded(language, cause, error.path, error.cause.text);
+}
+
 Result<AppState, std::string> sweep_and_open_configured_deck(const StartupContext& context) {
   remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
                                        *context.services.fs);
@@ -65,7 +84,9 @@ std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramL
   const std::filesystem::path folder = folder_or_current(app_relative_path(kSettingsFileName, program));
   auto locked = lock_program_folder(folder);
   if (locked) return std::move(*locked);
-  if (locked.error().kind != ProgramFolderLockError::Kind::HeldElsewhere) return ProgramFolderLock{};
+  if (locked.error().kind != ProgramFolderLockError::Kind::HeldElsewhere) {
+    return ProgramFolderLock(std::move(locked).error());
+  }
   // Read only for the box's language: replaced whole by the running program, it never reads half-written.
   const Language language = choose_language(app_relative_path(kSettingsFileName, program), environment, fs)
                                 .language.value_or(Language::English);
@@ -134,6 +155,14 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
     state->status_text = join_status_texts(
         message_settings_lines_left_out(context.language, context.unreadable_settings_lines),
         state->status_text);
+  }
+  if (state && context.folder_not_locked) {
+    state->status_text = join_status_texts(
+        unguarded_folder_text(context.language, *context.folder_not_locked), state->status_text);
+  }
+  if (state && state->opening_notice) {
+    screen.show_main_frame();
+    show_opening_notice(ui, context.language, *state);
   }
   return state;
 }

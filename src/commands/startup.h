@@ -40,13 +40,16 @@ struct StartupContext {
   OpeningAhead* ahead = nullptr;
   // The lines of brelin.ini that reading it left out (not UTF-8 text); the status line says so.
   std::size_t unreadable_settings_lines = 0;
+  // Why the program folder's lock is not held (claim_program_folder); the status line says so.
+  std::optional<ProgramFolderLockError> folder_not_locked{};
 };
 
 // Takes the program folder's lock (lock_program_folder) before brelin.ini or a deck is read, to be held
 // while the program runs. None when another process holds it: the box "Brelin Is Already Running" was
-// shown, in the language that brelin.ini and `environment` choose, and the program is to end. A folder
-// that cannot hold the lock file (a read-only one) starts with a lock that holds nothing: nothing can be
-// saved there either, and each save says so.
+// shown, in the language that brelin.ini and `environment` choose, and the program is to end. When no lock
+// can be had (a read-only folder without the lock file, a folder or a link of that name, a file system
+// without locks) the start goes on with a lock that holds nothing and says why (why_not_held), for the
+// status line to tell.
 std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
                                                       const Environment& environment, FileSystem& fs);
 
@@ -77,7 +80,8 @@ std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, Startu
 
 // The configured deck, else the loop with its failure as the reason; none when the user quit. First sweeps
 // the program's stale temporary files. The opened deck's status line also tells of settings lines that were
-// left out.
+// left out and of a program folder that the start could not lock; the opening's notice (an interrupted
+// restore it could not finish) is shown over the main frame.
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context);
 
 // The same, from an opening that has already run (OpeningAhead::take_opened).

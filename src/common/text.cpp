@@ -133,6 +133,15 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+bool has_control_character(std::string_view text) {
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar c = decode_utf8_at(text, offset);
+    if (c.valid && (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point <= 0x9F))) return true;
+    offset += c.length;
+  }
+  return false;
+}
+
 std::string to_valid_utf8_lossy(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -47,6 +47,10 @@ std::vector<std::string_view> split_lf_lines(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 
+// True when the text holds a C0 control, DEL or a C1 control (bytes that are not UTF-8 aside): a NUL would
+// cut the text short wherever it is shown or stored, and the others have no business in a one-line name.
+bool has_control_character(std::string_view text);
+
 // The text with every invalid byte sequence replaced by U+FFFD, for display.
 std::string to_valid_utf8_lossy(std::string_view text);
 

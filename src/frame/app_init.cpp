@@ -30,7 +30,9 @@ class BrelinApp final : public wxApp {
     end_toolkit_gl_probe_skip(gl_probe_skipped_);
     posting_ = std::make_unique<GuiPostingScope>();
     if (!claim_folder()) return false;  // the toolkit then ends the program with status 0
-    (void)run_app_init();
+    StartupServices services;
+    services.folder_not_locked = folder_lock_->why_not_held();
+    (void)run_app_init(services);
     return true;
   }
   int OnExit() override {
@@ -90,7 +92,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
                          options,
                          std::move(config),
                          migrated ? &ahead : nullptr,
-                         read.unreadable_lines};
+                         read.unreadable_lines,
+                         services.folder_not_locked};
   if (migrated) start_configured_deck_opening(context);
 
   const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());

@@ -10,6 +10,7 @@
 #include "commands/ui_port.h"
 #include "frame/frame_context.h"
 #include "platform/locale.h"
+#include "platform/program_folder_lock.h"
 #include "settings/credential_store.h"
 #include "ui/main_frame.h"
 
@@ -22,6 +23,8 @@ struct StartupServices {
   const Environment* environment = nullptr;  // the process environment when null
   // The port of the start-up questions; a WxUiPort on the frame when null.
   UiPort* startup_ui = nullptr;
+  // Why the program folder's lock is not held (claim_program_folder); the status line says so.
+  std::optional<ProgramFolderLockError> folder_not_locked{};
 };
 
 // The wired frame, or none when the user quit in the "No Deck Is Open" loop (the frame is then destroyed

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -216,6 +217,39 @@ Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path
     }
     content.append(buffer, static_cast<std::size_t>(count));
   }
+}
+
+Result<RegularFileContent, IoError> read_regular_file_at_most(const std::filesystem::path& path,
+                                                              std::size_t max_bytes) {
+  auto file = open_file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) return Err{file.error()};
+  struct stat info {};
+  if (::fstat(file->fd(), &info) != 0) return last_os_error();
+  if (!S_ISREG(info.st_mode)) return Err{IoError{IoErrorKind::InvalidData, "not a regular file"}};
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes)
+    return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
+  RegularFileContent content{
+      std::string(static_cast<std::size_t>(info.st_size), '\0'),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  std::size_t filled = 0;
+  // The file may have grown since: one byte more than allowed shows that.
+  content.bytes.resize(content.bytes.size() + 1);
+  for (;;) {
+    if (filled == content.bytes.size()) {
+      if (filled > max_bytes) return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
+      content.bytes.resize(std::min(max_bytes + 1, filled * 2));
+    }
+    ssize_t count = ::read(file->fd(), content.bytes.data() + filled, content.bytes.size() - filled);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled > max_bytes) return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
+  content.bytes.resize(filled);
+  return content;
 }
 
 Result<FileHandle, IoError> duplicate_handle(const FileHandle& file) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -103,6 +104,20 @@ FileSystem& system_file_system();
 // "file is too large" for a longer file.
 [[nodiscard]] Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path,
                                                              std::size_t max_bytes);
+
+// A regular file's content and the time of its last change.
+struct RegularFileContent {
+  std::string bytes;
+  std::int64_t modified_ns = 0;  // nanoseconds since the Unix epoch
+};
+
+// The content of the file at `path` when it is a regular file at most `max_bytes` long, read without the
+// FileSystem object. A symbolic link is not followed and a pipe or device never waited on, so a file of any
+// kind put under a name the program reads can neither hold the reader nor fill its memory.
+// Errors: the open or read errno (a link gives the system's "too many levels of symbolic links"), InvalidData
+// "not a regular file", InvalidData "file is too large".
+[[nodiscard]] Result<RegularFileContent, IoError> read_regular_file_at_most(const std::filesystem::path& path,
+                                                                            std::size_t max_bytes);
 
 // A second handle of the same open file, sharing its position (close-on-exec). Errors: the dup errno.
 [[nodiscard]] Result<FileHandle, IoError> duplicate_handle(const FileHandle& file);

@@ -15,8 +15,8 @@ namespace brelin {
 namespace {
 
 constexpr std::string_view kTemporarySuffix = ".tmp";
-// SQLite's rollback journal beside a database written under a temporary name.
-constexpr std::string_view kTemporaryJournalSuffix = ".tmp-journal";
+// SQLite's rollback journal, log and log index beside a database written under a temporary name.
+constexpr std::string_view kTemporarySqliteSuffixes[] = {".tmp-journal", ".tmp-wal", ".tmp-shm"};
 constexpr std::string_view kRestorePrefix = ".brelin-restore-";
 constexpr std::string_view kPrunePrefix = ".prune-";
 
@@ -68,7 +68,9 @@ std::optional<Leftover> leftover_of(std::string_view name) {
   if (auto pid = staging_name_process(name, kRestorePrefix)) return Leftover{true, *pid};
   if (auto pid = staging_name_process(name, kPrunePrefix)) return Leftover{false, *pid};
   if (auto pid = temporary_name_process(name, kTemporarySuffix)) return Leftover{false, *pid};
-  if (auto pid = temporary_name_process(name, kTemporaryJournalSuffix)) return Leftover{false, *pid};
+  for (const auto suffix : kTemporarySqliteSuffixes) {
+    if (auto pid = temporary_name_process(name, suffix)) return Leftover{false, *pid};
+  }
   return std::nullopt;
 }
 

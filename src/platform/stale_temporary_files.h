@@ -1,11 +1,12 @@
 // Clean-up of what a writer killed in the middle of its work left behind.
 //
 // Every such leftover carries the id of the process that made it in its name: temporary files
-// (".<name>.<pid>.<n>.tmp") and the journals SQLite keeps beside them ("<temporary name>-journal"), the
-// staged copies of a backup renumbering (".prune-<pid>-<n>.tmp") and the staging folders of a restore
-// (".brelin-restore-<pid>-<n>.tmp"). One goes once it is older than an hour and its process is no longer
-// running; a restore staging folder stays while its journal (".brelin-restore-<pid>-<n>.journal") is
-// beside it, since the next opening of its deck finishes that restore from it.
+// (".<name>.<pid>.<n>.tmp") and the journals, logs and log indexes SQLite keeps beside them ("<temporary
+// name>-journal", "-wal", "-shm"), the staged copies of a backup renumbering (".prune-<pid>-<n>.tmp") and the
+// staging folders of a restore (".brelin-restore-<pid>-<n>.tmp"). One goes once it is older than an hour and
+// its process is no longer running; a restore staging folder stays while its journal
+// (".brelin-restore-<pid>-<n>.journal") is beside it, since the next opening of its deck finishes that
+// restore from it.
 #pragma once
 
 #include <cstddef>

@@ -119,10 +119,12 @@ struct SettingsError {
     CouldNotWrite,         // "Could not write {path}: {source}\n\nThe requested change was not saved. ..."
     SyncServerUrlMissing,  // "sync server URL must be configured before saving auth" (never translated)
     NoKeyring,             // "No keyring is available to keep the sync login. ..."
+    ValueNotUtf8,          // "The settings were not saved in {path}: the value of {key} is not ..."
+    ValueHasControlCharacters,  // "... the value of {key} holds control characters, ..."
   };
   Kind kind;
-  std::filesystem::path path;             // the file that could not be read or written
-  std::string source;                     // the cause's own text (an I/O error or the credential store's)
+  std::filesystem::path path;  // the file that could not be read or written
+  std::string source;  // the cause's own text (an I/O error or the credential store's); the key of a Value*
   Language language = Language::English;  // the language of the text
 };
 
@@ -187,7 +189,7 @@ bool path_holds_line_break(const std::filesystem::path& path);
 
 // The record of the file, or the defaults when it does not exist. When the record has a sync server URL
 // and no token, the token comes from the credential store (a store that cannot be asked gives none). Lines
-// that are not valid UTF-8 text are left out.
+// that are not valid UTF-8 text are left out, and with a section header the whole section.
 // Errors: CouldNotRead (English) for a file that exists but cannot be read.
 [[nodiscard]] Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage);
 
@@ -198,9 +200,9 @@ bool path_holds_line_break(const std::filesystem::path& path);
 // a token left under a server the file newly names without a login is removed after the write. It takes no
 // lock: a caller that loads, changes and saves uses one of the operations below, which hold the settings
 // lock from load to save.
-// Errors (in `language`): CouldNotWrite with the file error, the store's refusal of a new token, or "the
-// value of <key> is not valid UTF-8 text" for a value the file could not read back (nothing changes then);
-// CouldNotRead when the unchanged-record check cannot read the file.
+// Errors (in `language`): CouldNotWrite with the file error or the store's refusal of a new token;
+// ValueNotUtf8 with the key of a value the file could not read back (nothing changes then); CouldNotRead
+// when the unchanged-record check cannot read the file.
 [[nodiscard]] Result<void, SettingsError> save_settings(const SettingsStorage& storage,
                                                         const AppConfig& before, const AppConfig& after,
                                                         Language language);
@@ -246,6 +248,7 @@ void record_opened_deck(AppConfig& config, const std::filesystem::path& deck_pat
 
 // Turns synchronisation on with the given server and stores the login (the token in the credential
 // store). Errors: SyncServerUrlMissing when the URL text is empty, a disabling word or holds a line break;
+// ValueHasControlCharacters (key sync_owner_identity) when the owner identity holds a control character;
 // nothing is written then.
 [[nodiscard]] Result<void, SettingsError> save_sync_login(const SettingsStorage& storage,
                                                           std::string_view sync_server_url,
@@ -296,7 +299,8 @@ inline constexpr std::string_view kSettingsFileName = "brelin.ini";
 
 // What start-up reads of the settings file: the outcome of migrate_legacy_settings, then the file's record
 // without asking the credential store (none when the file cannot be read) and how many of its lines were
-// left out as not UTF-8 text. With no legacy file and no token line, the file is read once for both.
+// left out (not UTF-8 text, or in a section whose header is not), counted before the migration writes the
+// file anew without them. With no legacy file and no token line, the file is read once for all.
 struct StartupSettingsRead {
   Result<void, SettingsError> migrated = Ok{};
   std::optional<AppConfig> config;

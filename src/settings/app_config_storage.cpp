@@ -55,8 +55,38 @@ struct SettingsText {
   std::size_t unreadable_lines = 0;
 };
 
-// A line that is not UTF-8 text (a hand edit, a damaged disk block) costs that line alone, never the
-// whole file. None when nothing is there.
+// Whether a line that is not UTF-8 text was a section header. A damaged one may have lost its "]", so a
+// leading "[" is enough: taking a section's lines out for nothing costs less than reading them into the
+// section before, where they would mean something else.
+bool is_damaged_section_header(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t\r\f\v");
+  return first != std::string_view::npos && line[first] == '[';
+}
+
+// The lines of `bytes` that are UTF-8 text, less every section whose header is not. Counted as left out:
+// each line that is not UTF-8 text, and each key line of such a section.
+SettingsText without_unreadable_lines(std::string_view bytes) {
+  SettingsText read;
+  bool in_unreadable_section = false;
+  for (const std::string_view line : split_lf_lines(bytes)) {
+    if (!is_valid_utf8(line)) {
+      ++read.unreadable_lines;
+      in_unreadable_section = in_unreadable_section || is_damaged_section_header(line);
+      continue;
+    }
+    const SettingsLine::Kind kind = read_settings_line(line).kind;
+    if (kind == SettingsLine::Kind::Section) in_unreadable_section = false;
+    if (in_unreadable_section) {
+      if (kind == SettingsLine::Kind::Entry) ++read.unreadable_lines;
+      continue;
+    }
+    read.text.append(line).push_back('\n');
+  }
+  return read;
+}
+
+// A line that is not UTF-8 text (a hand edit, a damaged disk block) costs that line alone, or its section
+// when it is the section's header, never the whole file. None when nothing is there.
 Result<std::optional<SettingsText>, SettingsError> read_settings_text(FileSystem& fs,
                                                                       const std::filesystem::path& path,
                                                                       Language language) {
@@ -65,28 +95,15 @@ Result<std::optional<SettingsText>, SettingsError> read_settings_text(FileSystem
     if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<SettingsText>();
     return Err{read_error(path, std::move(bytes.error().text), language)};
   }
-  SettingsText read;
-  if (is_valid_utf8(*bytes)) {
-    read.text = std::move(*bytes);
-    return std::optional(std::move(read));
-  }
-  for (const std::string_view line : split_lf_lines(*bytes)) {
-    if (!is_valid_utf8(line)) {
-      ++read.unreadable_lines;
-      continue;
-    }
-    read.text.append(line).push_back('\n');
-  }
-  return std::optional(std::move(read));
+  if (is_valid_utf8(*bytes)) return std::optional(SettingsText{std::move(*bytes)});
+  return std::optional(without_unreadable_lines(*bytes));
 }
 
-// The record of the file without asking the credential store, and the lines left out.
-Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path,
-                                                    std::size_t* unreadable_lines = nullptr) {
+// The record of the file without asking the credential store.
+Result<AppConfig, SettingsError> load_settings_file(FileSystem& fs, const std::filesystem::path& path) {
   auto text = read_settings_text(fs, path, Language::English);
   if (!text) return fail(std::move(text).error());
   if (!*text) return default_app_config();
-  if (unreadable_lines != nullptr) *unreadable_lines = (*text)->unreadable_lines;
   return parse_settings_ini((*text)->text);
 }
 
@@ -146,7 +163,7 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
   // The file must read back as written: a value that is not UTF-8 text is refused before anything changes.
   const std::string text = write_settings_ini(after);
   if (auto key = first_key_not_utf8(text)) {
-    return Err{write_error(storage.path, "the value of " + *key + " is not valid UTF-8 text", language)};
+    return Err{SettingsError{SettingsError::Kind::ValueNotUtf8, storage.path, std::move(*key), language}};
   }
   const std::optional<StoredLogin> old_login = stored_login(storage.path, before);
   const std::optional<StoredLogin> new_login = stored_login(storage.path, after);
@@ -302,6 +319,10 @@ std::string settings_error_text(const SettingsError& error) {
       return message_could_not_write_file(error.language, error.path, error.source);
     case SettingsError::Kind::NoKeyring:
       return message_no_keyring_for_sync_login(error.language);
+    case SettingsError::Kind::ValueNotUtf8:
+      return message_settings_value_not_utf8(error.language, error.path, error.source);
+    case SettingsError::Kind::ValueHasControlCharacters:
+      return message_settings_value_has_control_characters(error.language, error.path, error.source);
     case SettingsError::Kind::SyncServerUrlMissing:
       break;
   }
@@ -403,6 +424,11 @@ Result<void, SettingsError> save_sync_login(const SettingsStorage& storage, std:
   std::optional<std::string> url = normalize_sync_server_url(std::string(sync_server_url));
   if (!url)
     return Err{SettingsError{SettingsError::Kind::SyncServerUrlMissing, storage.path, {}, Language::English}};
+  // Server text, refused here as the login refuses it: a NUL or an escape sequence has no place in the file.
+  if (has_control_character(trim_white_space(owner_identity))) {
+    return Err{SettingsError{SettingsError::Kind::ValueHasControlCharacters, storage.path,
+                             "sync_owner_identity", language}};
+  }
   AppConfig after = clone_app_config(*before);
   after.sync_disabled = false;
   after.sync_server_url = std::move(url);
@@ -490,22 +516,24 @@ Result<void, SettingsError> migrate_legacy_settings(const SettingsStorage& stora
 StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
                                              const std::filesystem::path& legacy_settings_path,
                                              const std::filesystem::path& legacy_last_deck_path) {
+  // The lines left out are counted here, before a migration writes the file anew without them.
+  std::size_t unreadable_lines = 0;
   {
     const SettingsFileLock lock(storage.path);
+    auto text = read_settings_text(storage.fs, storage.path, Language::English);
+    if (text && *text) unreadable_lines = (*text)->unreadable_lines;
     if (!legacy_file_exists(storage.fs, legacy_settings_path) &&
         !legacy_file_exists(storage.fs, legacy_last_deck_path)) {
-      auto text = read_settings_text(storage.fs, storage.path, Language::English);
       if (!text) return {};
       if (!*text) return {Ok{}, default_app_config()};
       if (!settings_text_has_key((*text)->text, "sync", "sync_bearer_token"))
-        return {Ok{}, parse_settings_ini((*text)->text), (*text)->unreadable_lines};
+        return {Ok{}, parse_settings_ini((*text)->text), unreadable_lines};
     }
   }
   // A legacy file to fold in or a token to move out: the file is read again as the migration left it.
   StartupSettingsRead read{migrate_legacy_settings(storage, legacy_settings_path, legacy_last_deck_path),
-                           std::nullopt};
-  if (auto config = load_settings_file(storage.fs, storage.path, &read.unreadable_lines))
-    read.config = std::move(*config);
+                           std::nullopt, unreadable_lines};
+  if (auto config = load_settings_file(storage.fs, storage.path)) read.config = std::move(*config);
   return read;
 }
 

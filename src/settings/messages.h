@@ -192,6 +192,11 @@ std::string message_could_not_parse_deck_file(Language language, const std::file
 // "Could not finish the interrupted restore of deck file {path}: {source}" and what it means.
 std::string message_could_not_finish_interrupted_restore(Language language, const std::filesystem::path& path,
                                                          std::string_view source);
+// The box of an opening that set an interrupted restore's journal aside: why, and where the backup from
+// before that restore is, when one is known.
+std::string message_interrupted_restore_set_aside(Language language, const std::filesystem::path& path,
+                                                  std::string_view source,
+                                                  const std::optional<std::filesystem::path>& backup);
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source);
 std::string message_could_not_read_file(Language language, const std::filesystem::path& path,
@@ -213,6 +218,12 @@ std::string message_could_not_write_automatic_backup_warning(Language language,
                                                              std::string_view error);
 std::string message_could_not_write_file(Language language, const std::filesystem::path& path,
                                          std::string_view source);
+// A settings save refused before anything changed: the value of `key` could not be read back from `path`.
+std::string message_settings_value_not_utf8(Language language, const std::filesystem::path& path,
+                                            std::string_view key);
+std::string message_settings_value_has_control_characters(Language language,
+                                                          const std::filesystem::path& path,
+                                                          std::string_view key);
 std::string message_could_not_write_full_deck_backup(Language language, std::string_view error);
 std::string message_create_missing_deck_question(Language language, std::string_view deck_path);
 std::string message_deleted_backup_directory_entries(Language language, std::uint64_t removed_count);
@@ -228,6 +239,12 @@ std::string message_deck_name_too_long(Language language, const std::filesystem:
                                        std::size_t limit, std::size_t longest_stem);
 // The box of a start that found another Brelin running on the program folder `folder`.
 std::string message_already_running(Language language, const std::filesystem::path& folder);
+// Why a start holds no lock on its program folder.
+enum class UnguardedFolderCause { LockFileIsFolder, LockFileIsLink, LockFileIsSpecial, CouldNotLock };
+// The status after a start that holds no lock on its program folder, naming the lock file `lock_path` and,
+// for CouldNotLock, the system's `error`: a second start there would not be stopped.
+std::string message_program_folder_unguarded(Language language, UnguardedFolderCause cause,
+                                             const std::filesystem::path& lock_path, std::string_view error);
 // The status after start-up opened the default deck because the last open deck `missing` was gone.
 std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing);
 std::string message_no_deck_open(Language language, std::string_view error,

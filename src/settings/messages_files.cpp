@@ -43,13 +43,42 @@ std::string message_already_running(Language language, const std::filesystem::pa
                            {path_arg("path", folder)});
 }
 
+std::string message_program_folder_unguarded(Language language, UnguardedFolderCause cause,
+                                             const std::filesystem::path& lock_path, std::string_view error) {
+  std::string_view message_template;
+  switch (cause) {
+    case UnguardedFolderCause::LockFileIsFolder:
+      message_template =
+          "A second Brelin started on this program folder would not be stopped: the lock file {path} is a "
+          "folder.";
+      break;
+    case UnguardedFolderCause::LockFileIsLink:
+      message_template =
+          "A second Brelin started on this program folder would not be stopped: the lock file {path} is a "
+          "symbolic link, which Brelin does not follow.";
+      break;
+    case UnguardedFolderCause::LockFileIsSpecial:
+      message_template =
+          "A second Brelin started on this program folder would not be stopped: the lock file {path} is not "
+          "a regular file.";
+      break;
+    case UnguardedFolderCause::CouldNotLock:
+      message_template =
+          "A second Brelin started on this program folder would not be stopped: Brelin could not lock "
+          "{path}: {error}";
+      break;
+  }
+  return translate_message(language, message_template,
+                           {path_arg("path", lock_path), text_arg("error", error)});
+}
+
 std::string message_settings_lines_left_out(Language language, std::uint64_t line_count) {
   return fill_counted(
       language,
-      "{line_count} line of brelin.ini was not valid UTF-8 text and was left out; the other "
-      "settings were read.",
-      "{line_count} lines of brelin.ini were not valid UTF-8 text and were left out; the other "
-      "settings were read.",
+      "{line_count} line of brelin.ini was left out: it was not valid UTF-8 text or belonged to a section "
+      "whose header was not; the other settings were read.",
+      "{line_count} lines of brelin.ini were left out: they were not valid UTF-8 text or belonged to a "
+      "section whose header was not; the other settings were read.",
       "line_count", line_count);
 }
 
@@ -165,6 +194,25 @@ std::string message_could_not_finish_interrupted_restore(Language language, cons
       path, source);
 }
 
+std::string message_interrupted_restore_set_aside(Language language, const std::filesystem::path& path,
+                                                  std::string_view source,
+                                                  const std::optional<std::filesystem::path>& backup) {
+  if (!backup) {
+    return file_path_and_source(
+        language,
+        "The interrupted restore of deck file {path} could not be finished: {source}\n\nThe deck was opened "
+        "as it is, but it may hold files of two bundles. No backup of the deck from before that restore is "
+        "known.",
+        path, source);
+  }
+  return translate_message(
+      language,
+      "The interrupted restore of deck file {path} could not be finished: {source}\n\nThe deck was opened as "
+      "it is, but it may hold files of two bundles. The backup of the deck as it was before that restore "
+      "is:\n\n{backup}",
+      {path_arg("path", path), text_arg("source", source), path_arg("backup", *backup)});
+}
+
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source) {
   return file_path_and_source(
@@ -247,6 +295,24 @@ std::string message_could_not_write_file(Language language, const std::filesyste
       "Could not write {path}: {source}\n\nThe requested change was not saved. Check write "
       "permission, available disk space, and whether another program is locking the file.",
       path, source);
+}
+
+std::string message_settings_value_not_utf8(Language language, const std::filesystem::path& path,
+                                            std::string_view key) {
+  return translate_message(
+      language,
+      "The settings were not saved in {path}: the value of {key} is not valid UTF-8 text, "
+      "which the settings file cannot hold. Change that value and try again.",
+      {path_arg("path", path), text_arg("key", key)});
+}
+
+std::string message_settings_value_has_control_characters(Language language,
+                                                          const std::filesystem::path& path,
+                                                          std::string_view key) {
+  return translate_message(language,
+                           "The settings were not saved in {path}: the value of {key} holds control "
+                           "characters, which the settings file does not keep.",
+                           {path_arg("path", path), text_arg("key", key)});
 }
 
 std::string message_could_not_write_full_deck_backup(Language language, std::string_view error) {

@@ -12,17 +12,6 @@ namespace brelin {
 
 namespace {
 
-// C0 controls, DEL and C1 controls: a NUL would cut the text short wherever it is shown or stored, and the
-// others have no business in a one-line name.
-bool has_control_character(std::string_view text) {
-  for (std::size_t offset = 0; offset < text.size();) {
-    const DecodedChar c = decode_utf8_at(text, offset);
-    if (c.valid && (c.code_point < 0x20 || (c.code_point >= 0x7F && c.code_point <= 0x9F))) return true;
-    offset += c.length;
-  }
-  return false;
-}
-
 Result<void, SyncBundleError> check_no_control_character(std::string_view field, std::string_view text) {
   if (has_control_character(text)) return Err{SyncBundleError::control_character_field(std::string(field))};
   return Ok{};

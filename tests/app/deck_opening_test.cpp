@@ -459,7 +459,7 @@ TEST_F(DeckOpeningTest, ReopenFindsTheDatabaseBesideTheDeckInTheGivenLanguage) {
 
 // Reopening with the quick check started first gives what reopen_deck gives: the same deck and statistics,
 // and the same refusal of a damaged database, also when the database comes from a restore interrupted
-// before its moves were done (the check must read the finished file, not the one it replaces).
+// before its moves were done (no check is started ahead of the one that restore's finish needs).
 TEST_F(DeckOpeningTest, AReopeningCheckedAheadGivesWhatReopenGives) {
   write_deck(kTwoCardsWithIds);
   arrange_database(
@@ -491,11 +491,10 @@ TEST_F(DeckOpeningTest, AReopeningCheckedAheadGivesWhatReopenGives) {
         encode_install_journal({"deck.brelin-deck", std::nullopt, {{"deck.reviews.sqlite3", false}}})));
   };
   interrupt_restore_of_damaged_database();
+  // The opening finishes the restore before it reads the database; a check started ahead would read the
+  // file that the restore replaces.
   OpeningAhead ahead;
-  ASSERT_TRUE(start_deck_database_check(ahead, deck_path(), services_));
-  StartedQuickCheck& check = *ahead.quick_check();
-  EXPECT_EQ(check.path(), db_path());
-  EXPECT_FALSE(check.passed()) << "the check read the database that the restore replaces";
+  EXPECT_FALSE(start_deck_database_check(ahead, deck_path(), services_));
   const std::string refusal =
       "Could not open review database " + db_path().native() + ": review database integrity check failed: ";
   for (const auto reopen : {&reopen_deck_checking_ahead, &reopen_deck}) {

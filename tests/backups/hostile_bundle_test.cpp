@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backups/deck_bundle.h"
+#include "engine/review_store.h"
 #include "test_support/expect_ok.h"
 #include "test_support/temp_dir.h"
 
@@ -41,6 +42,7 @@ using test::folder_listing;
 using test::read_file_bytes;
 using test::TempDir;
 using test::write_file_bytes;
+using test::write_file_in_new_folders;
 
 constexpr const char* kDeckText = "hola\n---\nhello\n===\n";
 constexpr std::uint64_t kGiB = 1024ull * 1024 * 1024;
@@ -290,6 +292,19 @@ TEST_F(HostileBundleTest, EntryInflatingPastAThousandTimesItsSizeIsStopped) {
   ASSERT_FALSE(plan);
   EXPECT_EQ(plan.error().kind, IoErrorKind::Other);
   EXPECT_EQ(plan.error().text, "entry data inflates past 1000 times its compressed size");
+}
+
+// The review database beside the deck is checked while the bundle is extracted; a refusal then leaves no
+// log or index of that check behind.
+TEST_F(HostileBundleTest, ARestoreRefusedDuringExtractionLeavesTheReplacedDeckAsItWas) {
+  write_file_in_new_folders(decks_ / "deck.brelin-deck", kDeckText);
+  ASSERT_OK(open_review_store(decks_ / "deck.reviews.sqlite3"));
+  const auto before = folder_listing(decks_);
+  ASSERT_EQ(before, (std::vector<std::string>{"deck.brelin-deck", "deck.reviews.sqlite3"}));
+  auto path = bundle("bomb", {stored("deck.brelin-deck", kDeckText), stored("deck.reviews.sqlite3", "x"),
+                              deflated_zeros("deck/bomb.wav", 16u << 20, 9)});
+  ASSERT_FALSE(open_and_restore(path));
+  EXPECT_EQ(folder_listing(decks_), before);
 }
 
 }  // namespace

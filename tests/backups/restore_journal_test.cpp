@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
 #include <string>
 
 #include "backups/deck_bundle.h"
@@ -20,6 +31,7 @@ using test::folder_listing;
 using test::FsCall;
 using test::read_file_bytes;
 using test::TempDir;
+using test::write_file_bytes;
 using test::write_file_in_new_folders;
 
 using namespace std::string_literals;
@@ -51,6 +63,9 @@ TEST(InstallJournalCoding, RefusesDamagedBytes) {
   }
 }
 
+const std::vector<InstallStep> kDeckSteps = {
+    {"words", true}, {"words/a.opus", false}, {"words/b.wav", false}, {"words.brelin-deck", false}};
+
 // A deck folder as an interrupted restore of bundle B over deck A leaves it.
 class InterruptedRestoreTest : public ::testing::Test {
  protected:
@@ -69,7 +84,8 @@ class InterruptedRestoreTest : public ::testing::Test {
 
   fs::path decks() const { return dir_ / "decks"; }
   fs::path staging() const { return decks() / ".brelin-restore-77-0.tmp"; }
-  fs::path backup() const { return dir_ / "backups" / "words-1.zip"; }
+  fs::path backups() const { return dir_ / "backups"; }
+  fs::path backup() const { return backups() / "words-1.zip"; }
   fs::path deck() const { return decks() / "words.brelin-deck"; }
 
   void write_journal(const std::string& deck_name = "words.brelin-deck") {
@@ -93,9 +109,9 @@ TEST_F(InterruptedRestoreTest, TheMovesLeftAreDone) {
   // The first move was done before the kill.
   fs::rename(staging() / "words/a.opus", decks() / "words/a.opus");
   write_journal();
-  auto finished = finish_interrupted_restore(deck(), 0);
+  auto finished = finish_interrupted_restore(deck(), backups(), 0);
   ASSERT_OK(finished);
-  EXPECT_EQ(*finished, InterruptedRestore::Finished);
+  EXPECT_EQ(finished->outcome, InterruptedRestore::Finished);
   EXPECT_EQ(letters(), "BBB");
   EXPECT_EQ(folder_listing(decks()),
             (std::vector<std::string>{"words", "words.brelin-deck", "words/a.opus", "words/b.wav"}));
@@ -106,34 +122,277 @@ TEST_F(InterruptedRestoreTest, ALostStagedFilePutsTheSafetyBackupBack) {
   fs::remove(staging() / "words/b.wav");
   fs::remove(decks() / "words/b.wav");
   write_journal();
-  auto finished = finish_interrupted_restore(deck(), 0);
+  auto finished = finish_interrupted_restore(deck(), backups(), 0);
   ASSERT_OK(finished);
-  EXPECT_EQ(*finished, InterruptedRestore::PutBack);
+  EXPECT_EQ(finished->outcome, InterruptedRestore::PutBack);
   EXPECT_EQ(letters(), "AAA");
   EXPECT_FALSE(fs::exists(install_journal_path(staging())));
   EXPECT_FALSE(fs::exists(staging()));
 }
 
 TEST_F(InterruptedRestoreTest, AnotherDecksJournalAndAFolderWithoutOneAreLeftAlone) {
-  EXPECT_EQ(finish_interrupted_restore(deck(), 0).value(), InterruptedRestore::None);
+  EXPECT_EQ(finish_interrupted_restore(deck(), backups(), 0).value().outcome, InterruptedRestore::None);
   write_journal("other.brelin-deck");
-  EXPECT_EQ(finish_interrupted_restore(deck(), 0).value(), InterruptedRestore::None);
+  EXPECT_EQ(finish_interrupted_restore(deck(), backups(), 0).value().outcome, InterruptedRestore::None);
   EXPECT_EQ(letters(), "AAA");
   EXPECT_TRUE(fs::exists(install_journal_path(staging())));
+}
+
+// Two journals of one deck: the later restore's moves were made after the earlier one's, so only its journal
+// is followed; the earlier one is set aside with its staged files.
+TEST_F(InterruptedRestoreTest, OnlyTheNewestJournalOfADeckIsFollowed) {
+  const fs::path later = decks() / ".brelin-restore-12-0.tmp";
+  write_deck(later, "C");
+  write_journal();
+  const InstallJournal journal{"words.brelin-deck", backups() / "words-2.zip", kDeckSteps};
+  ASSERT_OK(write_file_atomically(install_journal_path(later), encode_install_journal(journal)));
+  fs::last_write_time(install_journal_path(staging()),
+                      fs::last_write_time(install_journal_path(later)) - std::chrono::seconds(5));
+  auto finished = finish_interrupted_restore(deck(), backups(), 0);
+  ASSERT_OK(finished);
+  EXPECT_EQ(finished->outcome, InterruptedRestore::Finished);
+  EXPECT_EQ(letters(), "CCC");
+  EXPECT_FALSE(fs::exists(install_journal_path(staging())));
+  EXPECT_TRUE(fs::exists(decks() / ".brelin-restore-77-0.journal.set-aside"));
+  EXPECT_EQ(finish_interrupted_restore(deck(), backups(), 0).value().outcome, InterruptedRestore::None);
 }
 
 TEST_F(InterruptedRestoreTest, AFailedMoveKeepsTheJournalForTheNextOpening) {
   write_journal();
   FailingFileSystem failing;
   failing.fail_at(FsCall::Rename, 2, IoError{IoErrorKind::PermissionDenied, "denied"});
-  auto finished = finish_interrupted_restore(deck(), 0, failing);
+  auto finished = finish_interrupted_restore(deck(), backups(), 0, failing);
   ASSERT_FALSE(finished);
   EXPECT_EQ(finished.error().text, "could not install restored sidecar file from " +
                                        (staging() / "words/b.wav").string() + " to " +
                                        (decks() / "words/b.wav").string() + ": denied");
   EXPECT_TRUE(fs::exists(install_journal_path(staging())));
-  EXPECT_EQ(finish_interrupted_restore(deck(), 0).value(), InterruptedRestore::Finished);
+  EXPECT_EQ(finish_interrupted_restore(deck(), backups(), 0).value().outcome, InterruptedRestore::Finished);
   EXPECT_EQ(letters(), "BBB");
+}
+
+// The journal is the restore's commit point: every file it names is on the disk before it is written, and
+// every move it lists is on the disk before it is removed.
+TEST_F(InterruptedRestoreTest, TheJournalIsWrittenAfterTheStagedFilesReachTheDiskAndRemovedAfterTheMoves) {
+  const fs::path folder = fs::canonical(decks());
+  write_deck(dir_ / "source", "B");
+  const fs::path bundle = dir_ / "b.zip";
+  ASSERT_OK(write_deck_bundle(dir_ / "source" / "words.brelin-deck", bundle, std::nullopt));
+  fs::remove_all(staging());
+  auto plan = open_deck_bundle(bundle, folder);
+  ASSERT_OK(plan);
+  FailingFileSystem recording;
+  ASSERT_OK(restore_deck_bundle(bundle, folder, fs::canonical(dir_.path()) / "backups", 0, *plan, recording));
+  EXPECT_EQ(letters(), "BBB");
+
+  const auto events = recording.durability_events();
+  const auto find = [&events](const std::string& prefix, const std::string& suffix) {
+    return std::find_if(events.begin(), events.end(), [&](const std::string& event) {
+      return event.starts_with(prefix) && event.ends_with(suffix);
+    });
+  };
+  const auto written = find("rename ", ".journal");
+  ASSERT_NE(written, events.end());
+  const fs::path journal = written->substr(written->rfind(' ') + 1);
+  const fs::path staged = fs::path(journal).replace_extension(".tmp");
+  const auto removed = std::find(events.begin(), events.end(), "remove " + journal.string());
+  ASSERT_NE(removed, events.end());
+  for (const std::string file : {"words.brelin-deck", "words/a.opus", "words/b.wav"}) {
+    EXPECT_LT(std::find(events.begin(), events.end(), "sync " + (staged / file).string()), written) << file;
+  }
+  for (const fs::path& moved_into : {folder, folder / "words"}) {
+    const auto last_move = std::find_if(events.rbegin(), events.rend(), [&](const std::string& event) {
+      return event.starts_with("rename " + staged.string()) &&
+             fs::path(event.substr(event.rfind(' ') + 1)).parent_path() == moved_into;
+    });
+    ASSERT_NE(last_move, events.rend()) << moved_into;
+    const auto synced = std::find(last_move.base(), events.end(), "sync_folder " + moved_into.string());
+    EXPECT_LT(synced, removed) << moved_into;
+  }
+}
+
+// Everything below `root` but a restore's journals and staging folders, which recovery sets aside or leaves:
+// each entry's kind, a file's bytes and a link's target.
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().lexically_relative(root).string();
+    if (it->path().filename().string().starts_with(".brelin-restore-")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink()) {
+      tree[name] = "link " + fs::read_symlink(it->path()).string();
+      it.disable_recursion_pending();
+    } else if (it->is_directory()) {
+      tree[name] = "folder";
+    } else {
+      tree[name] = read_file_bytes(it->path());
+    }
+  }
+  return tree;
+}
+
+// The folder of the interrupted restore's test, with another deck and files outside the program folder.
+class CraftedJournalTest : public InterruptedRestoreTest {
+ protected:
+  void SetUp() override {
+    InterruptedRestoreTest::SetUp();
+    write_file_in_new_folders(decks() / "other.brelin-deck", "card\n---\nO\n===\n");
+    write_file_in_new_folders(decks() / "other.reviews.sqlite3", "other database");
+    write_file_in_new_folders(decks() / "other/x.wav", "other audio");
+    write_file_in_new_folders(outside() / "secret", "outside");
+  }
+
+  fs::path outside() const { return dir_ / "outside"; }
+
+  void write_crafted_journal(const std::vector<InstallStep>& steps, const fs::path& safety_backup) {
+    const InstallJournal journal{"words.brelin-deck", safety_backup, steps};
+    ASSERT_OK(write_file_atomically(install_journal_path(staging()), encode_install_journal(journal)));
+  }
+
+  // The folder as set up, with `craft` applied: everything of it that recovery must leave as it is.
+  std::map<std::string, std::string> craft_afresh(const std::function<void()>& craft) {
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    SetUp();
+    craft();
+    return tree_of(dir_.path());
+  }
+
+  // Loses the staged b.wav before it reached its place, so that the safety backup would be put back.
+  void lose_a_staged_file() {
+    fs::remove(staging() / "words/b.wav");
+    fs::remove(decks() / "words/b.wav");
+  }
+};
+
+// Journals that name more than the deck's own entries, or lead through links, are refused whole: nothing
+// in or outside the folder changes, and the deck still opens.
+TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
+  struct Case {
+    std::string name;
+    std::function<void()> craft;
+  };
+  const auto staged_step = [this](std::string path) {
+    return [this, path] {
+      write_file_in_new_folders(staging() / path, "crafted");
+      write_crafted_journal({{"words.brelin-deck", false}, {path, false}}, backup());
+    };
+  };
+  const std::vector<Case> cases = {
+      {"another deck", staged_step("other.brelin-deck")},
+      {"another deck's database", staged_step("other.reviews.sqlite3")},
+      {"a file of another deck's folder", staged_step("other/x.wav")},
+      {"a hidden file", staged_step(".hidden")},
+      {"a linked staging folder",
+       [this] {
+         fs::remove_all(staging());
+         write_deck(outside() / "staged", "E");
+         fs::create_directory_symlink(outside() / "staged", staging());
+         write_crafted_journal(kDeckSteps, backup());
+       }},
+      {"a link inside the staging folder",
+       [this] {
+         fs::remove_all(staging() / "words");
+         write_deck(outside() / "staged", "E");
+         fs::create_directory_symlink(outside() / "staged" / "words", staging() / "words");
+         write_crafted_journal(kDeckSteps, backup());
+       }},
+      {"another deck's safety backup",
+       [this] {
+         lose_a_staged_file();
+         const fs::path backup = dir_ / "backups" / "words-2.zip";
+         ASSERT_OK(write_deck_bundle(decks() / "other.brelin-deck", backup, std::nullopt));
+         write_crafted_journal(kDeckSteps, backup);
+       }},
+      {"a safety backup outside the backups folder",
+       [this] {
+         lose_a_staged_file();
+         write_deck(outside() / "evil", "E");
+         const fs::path backup = outside() / "words-1.zip";
+         ASSERT_OK(write_deck_bundle(outside() / "evil" / "words.brelin-deck", backup, std::nullopt));
+         write_crafted_journal(kDeckSteps, backup);
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto before = craft_afresh(row.craft);
+    auto finished = finish_interrupted_restore(deck(), backups(), 0);
+    ASSERT_OK(finished);
+    EXPECT_EQ(finished->outcome, InterruptedRestore::SetAside);
+    EXPECT_EQ(tree_of(dir_.path()), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(install_journal_path(staging()))));
+    EXPECT_TRUE(fs::exists(decks() / ".brelin-restore-77-0.journal.set-aside"));
+  }
+}
+
+// Journals that cannot be followed never stop an opening. This deck's own is set aside; one whose deck
+// cannot be told, or another deck's, is left as it is for that deck.
+TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
+  const std::string good = encode_install_journal({"words.brelin-deck", backup(), kDeckSteps});
+  struct Case {
+    std::string name;
+    std::function<void()> craft;
+    bool own;
+  };
+  const auto bytes = [this](std::string text) {
+    return [this, text] { write_file_bytes(install_journal_path(staging()), text); };
+  };
+  const std::vector<Case> cases = {
+      {"truncated", bytes(good.substr(0, good.size() - 3)), true},
+      {"a step cut short", bytes(good + "fwords/"), true},
+      {"a missing safety backup",
+       [this] {
+         lose_a_staged_file();
+         fs::remove(backup());
+         write_crafted_journal(kDeckSteps, backup());
+       },
+       true},
+      {"empty", bytes(""), false},
+      {"without its header", bytes("journal\0words.brelin-deck\0\0"s), false},
+      {"a folder", [this] { fs::create_directory(install_journal_path(staging())); }, false},
+      {"another deck's, damaged", bytes("brelin-restore-journal-1\0other.brelin-deck\0\0xbroken\0"s), false},
+      {"a link to a file that never ends",
+       [this] { fs::create_symlink("/dev/zero", install_journal_path(staging())); }, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const auto before = craft_afresh(row.craft);
+    // In a child under a memory limit: a journal read without a bound must not take the machine's memory.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__
+      const rlimit memory{512ull << 20, 512ull << 20};
+      ::setrlimit(RLIMIT_AS, &memory);
+#endif
+      ::alarm(20);
+      ::_exit(finish_interrupted_restore(deck(), backups(), 0) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(tree_of(dir_.path()), before);
+    EXPECT_EQ(fs::exists(fs::symlink_status(install_journal_path(staging()))), !row.own);
+  }
+}
+
+// A pipe named like a journal would hold the opening until something wrote into it.
+TEST_F(CraftedJournalTest, APipeNamedLikeAJournalIsNotWaitedFor) {
+  const fs::path pipe = install_journal_path(staging());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto finished =
+      std::async(std::launch::async, [this] { return finish_interrupted_restore(deck(), backups(), 0); });
+  const bool in_time = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!in_time) {
+    // Lets the waiting open through, so that the test ends.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_TRUE(in_time);
+  EXPECT_OK(finished.get());
+  EXPECT_EQ(letters(), "AAA");
 }
 
 }  // namespace

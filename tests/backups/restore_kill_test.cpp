@@ -3,7 +3,8 @@
 // SIGKILL at a random file-system call (or, with BRELIN_RESTORE_KILL_TIMER=1, after a random delay); the
 // parent then recovers as an opening does and checks every file. BRELIN_RESTORE_KILLS sets the number of
 // rounds (CI runs a few dozen; tests/backups/restore_kill_runs.sh runs hundreds) and BRELIN_RESTORE_KILL_SEED
-// the random seed.
+// the random seed. A second test never resets the folder between its rounds, so that journals left by kills
+// meet later restores.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -95,11 +96,17 @@ class RestoreKillTest : public ::testing::Test {
     ASSERT_OK(store);
     ASSERT_OK(
         write_deck_bundle_with_review_snapshot(source, review_db_path_for_deck(source), *store, bundle()));
+    const fs::path pristine = dir_ / "pristine" / "words.brelin-deck";
+    auto pristine_store = open_review_store(review_db_path_for_deck(pristine));
+    ASSERT_OK(pristine_store);
+    ASSERT_OK(write_deck_bundle_with_review_snapshot(pristine, review_db_path_for_deck(pristine),
+                                                     *pristine_store, bundle_a()));
   }
 
   fs::path decks() const { return dir_ / "decks"; }
   fs::path deck() const { return decks() / "words.brelin-deck"; }
   fs::path bundle() const { return dir_ / "b.zip"; }
+  fs::path bundle_a() const { return dir_ / "a.zip"; }
 
   void reset_to_deck_a() {
     fs::remove_all(decks());
@@ -134,11 +141,14 @@ class RestoreKillTest : public ::testing::Test {
     return status;
   }
 
-  // The letter of the bundle every file comes from, or '?' with the reason added to the test's failures.
-  void expect_one_bundle(const std::string& round) {
+  // Every file comes from one bundle, `expected` when it is not 0.
+  void expect_one_bundle(const std::string& round, char expected = 0) {
     const std::string text = read_file_bytes(deck());
     const char letter = text == deck_text('A') ? 'A' : text == deck_text('B') ? 'B' : '?';
     ASSERT_NE(letter, '?') << round << ": deck holds " << text;
+    if (expected != 0) {
+      EXPECT_EQ(letter, expected) << round << ": the deck is not the last restore's";
+    }
     const fs::path db = review_db_path_for_deck(deck());
     EXPECT_EQ(answers_of(db, std::string(1, letter)), 1u) << round << ": database of the other bundle";
     EXPECT_EQ(answers_of(db, letter == 'A' ? "B" : "A"), 0u) << round << ": database of the other bundle";
@@ -188,9 +198,50 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
         "seed " + std::to_string(seed) + " round " + std::to_string(round) +
         (by_timer ? " delay " + std::to_string(delay) + " us" : " kill at call " + std::to_string(kill_at));
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
-    auto recovered = finish_interrupted_restore(deck(), kTestNow);
+    auto recovered = finish_interrupted_restore(deck(), dir_ / "backups", kTestNow);
     ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
     expect_one_bundle(name);
+    if (HasFailure()) return;
+  }
+}
+
+// Rounds that never reset the folder: one or two restores of B killed at random calls, then often a whole
+// restore of A, then the opening's recovery. A journal the kills left must never be followed over the later
+// restore, and two left journals of one deck must never mix.
+TEST_F(RestoreKillTest, AKilledRestoreNeverReachesOverALaterOne) {
+  const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40) / 2;
+  const auto seed =
+      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  std::mt19937 random(seed);
+  reset_to_deck_a();
+  KillingFileSystem counter(0);
+  auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
+  ASSERT_OK(plan);
+  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
+  std::uniform_int_distribution<long> call(1, counter.calls());
+  std::bernoulli_distribution coin(0.5);
+
+  for (long round = 0; round < rounds; ++round) {
+    std::string name = "seed " + std::to_string(seed) + " round " + std::to_string(round) + ": kills at";
+    const int kills = coin(random) ? 2 : 1;
+    for (int kill = 0; kill < kills; ++kill) {
+      const long kill_at = call(random);
+      name += " " + std::to_string(kill_at);
+      const int status = run_child(kill_at, [](pid_t) {});
+      ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
+    }
+    char expected = 0;
+    if (coin(random)) {
+      name += ", then a whole restore of A";
+      auto again = open_deck_bundle(bundle_a(), decks());
+      ASSERT_OK(again);
+      auto restored = restore_deck_bundle(bundle_a(), decks(), dir_ / "backups", kTestNow, *again);
+      ASSERT_TRUE(restored) << name << ": " << restored.error().text;
+      expected = 'A';
+    }
+    auto recovered = finish_interrupted_restore(deck(), dir_ / "backups", kTestNow);
+    ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
+    expect_one_bundle(name, expected);
     if (HasFailure()) return;
   }
 }

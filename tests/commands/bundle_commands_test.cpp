@@ -14,6 +14,7 @@
 #include "engine/deck_paths.h"
 #include "settings/credential_store.h"
 #include "test_support/failing_file_system.h"
+#include "test_support/killed_restore.h"
 
 namespace brelin::test {
 namespace {
@@ -297,6 +298,39 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
   EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(2));
   EXPECT_EQ(screen_kinds(),
             (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
+}
+
+// Deck Y is open; a restore of deck X was killed during its moves. Restoring X again finishes that restore
+// first, so the reopened deck holds the second bundle's deck and study history alone.
+TEST_F(BundleCommandsTest, ARestoreKilledEarlierIsNeverFollowedOverALaterOne) {
+  const auto first = make_bundle("x.brelin-deck", 5, true);
+  {
+    auto store = open_review_store(review_db_path_for_deck(dir_ / "source" / "x.brelin-deck"));
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(record_review(*store, "first bundle", PromptGuess::ProbablyKnow, RecallFeedback::Good, 1));
+  }
+  ASSERT_TRUE(
+      write_deck_bundle(dir_ / "source" / "x.brelin-deck", first,
+                        BundleReviewDatabase{review_db_path_for_deck(dir_ / "source" / "x.brelin-deck"),
+                                             review_db_path_for_deck(dir_ / "source" / "x.brelin-deck")}));
+  std::filesystem::rename(first, dir_ / "first.zip");
+  std::filesystem::remove_all(dir_ / "source");
+  const auto second = make_bundle("x.brelin-deck", 2, true);
+  open_program_deck();
+  ASSERT_TRUE(leave_killed_restore(dir_ / "first.zip", decks(), backups(), 0));
+
+  ui_.answer_file(second);
+  ui_.answer_yes_no(true);
+  run(restore_deck_bundle_command);
+  ASSERT_EQ(ui_.calls().size(), 4u);
+  EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
+  EXPECT_EQ(open_card_count(), 2u);
+  const auto restored = decks() / "x.brelin-deck";
+  (void)must_open(reopen_deck(restored, Language::English, quiet_options(), services_));
+  EXPECT_EQ(read_file_bytes(restored), numbered_deck(2));
+  auto store = open_review_store(review_db_path_for_deck(restored));
+  ASSERT_TRUE(store);
+  EXPECT_EQ(load_review_history(*store, "first bundle").value().size(), 0u);
 }
 
 TEST_F(BundleCommandsTest, AnsweringNoOrCancellingChangesNothing) {

@@ -78,6 +78,34 @@ TEST_F(DeckFilesTest, OpeningAnExistingDeckKeepsTheListViewAndRemembersTheDeck) 
   EXPECT_EQ(screen_.texts->recent_decks, RecentDeckLabels{SingleRecentDeck{deck_path().string()}});
 }
 
+// A restore of the deck killed during its moves left a journal that cannot be followed: the deck opens as it
+// is, and a box says so and where the backup from before that restore lies.
+TEST_F(DeckFilesTest, ADeckWhoseInterruptedRestoreCannotBeFinishedOpensAndSaysSo) {
+  open_cell(1);
+  const auto other = write_other_deck("other.brelin-deck");
+  const auto backup = dir_ / "program" / "backups" / "other-2026-01-01-00-00.zip";
+  using namespace std::string_literals;
+  write_file_bytes(decks_dir() / ".brelin-restore-5-0.journal",
+                   "brelin-restore-journal-1\0other.brelin-deck\0"s + backup.string() + "\0fother.brel"s);
+  ui_.answer_file(other);
+  run({MenuCommandKind::OpenDeck});
+
+  ASSERT_EQ(ui_.calls().size(), 2u);
+  EXPECT_EQ(ui_.calls()[1].title, "Interrupted Restore Not Finished");
+  EXPECT_EQ(ui_.calls()[1].text,
+            "The interrupted restore of deck file " + other.string() +
+                " could not be finished: the restore journal is damaged\n\nThe deck was "
+                "opened as it is, but it may hold files of two bundles. The backup of the "
+                "deck as it was before that restore is:\n\n" +
+                backup.string());
+  EXPECT_EQ(open_deck_path(), other);
+  EXPECT_TRUE(std::filesystem::exists(decks_dir() / ".brelin-restore-5-0.journal.set-aside"));
+  // Told once: the journal set aside is no longer looked at.
+  ui_.answer_file(other);
+  run({MenuCommandKind::OpenDeck});
+  EXPECT_EQ(ui_.calls().size(), 3u);
+}
+
 TEST_F(DeckFilesTest, TheChooserSuggestsTheOpenDecksNameWhenItLiesInTheDecksFolder) {
   const auto first = write_other_deck("first.brelin-deck");
   install(must_open(reopen_deck(first, Language::English, quiet_options(), services_)));

@@ -4,6 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,24 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_TRUE(ui_.calls().empty());
   EXPECT_TRUE(screen_.calls().empty());
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
+}
+
+// A journal of the deck that cannot be followed: the start (with its check ahead) opens the deck and tells
+// of it over the shown main frame.
+TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsToldOverTheMainFrame) {
+  using namespace std::string_literals;
+  dir_.write("decks/mine.brelin-deck", kTwoCards);
+  dir_.write("decks/.brelin-restore-9-0.journal", "brelin-restore-journal-1\0mine.brelin-deck\0\0f"s);
+  dir_.write("brelin.ini", "[state]\nlast_open_deck = " + (dir_ / "decks/mine.brelin-deck").string() + "\n");
+  auto state = start_with_check_ahead();
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->deck.cards().size(), 2u);
+  EXPECT_FALSE(state->opening_notice);
+  ASSERT_EQ(ui_.calls().size(), 1u);
+  EXPECT_EQ(ui_.calls()[0].title, "Interrupted Restore Not Finished");
+  EXPECT_TRUE(ui_.calls()[0].text.ends_with("No backup of the deck from before that restore is known."));
+  ASSERT_EQ(screen_.calls().size(), 1u);
+  EXPECT_EQ(screen_.calls()[0].kind, ScreenCallKind::ShowFrame);
 }
 
 // The card list is computed once at start-up, by the first draw: the opening leaves the selection to it.
@@ -258,9 +280,12 @@ TEST_F(StartupFlowTest, SettingsLinesLeftOutAreToldInTheStatusLine) {
   for (
       const auto& [lines, expected] :
       {std::pair<std::size_t, std::string>{0, ""},
-       {1, "1 line of brelin.ini was not valid UTF-8 text and was left out; the other settings were read."},
+       {1,
+        "1 line of brelin.ini was left out: it was not valid UTF-8 text or belonged to a section whose header "
+        "was not; the other settings were read."},
        {2,
-        "2 lines of brelin.ini were not valid UTF-8 text and were left out; the other settings were read."}}) {
+        "2 lines of brelin.ini were left out: they were not valid UTF-8 text or belonged to a section whose "
+        "header was not; the other settings were read."}}) {
     StartupContext context{settings_, services_, Language::English, {}, read_config(), nullptr, lines};
     const auto state = open_startup_state(screen_, ui_, context);
     ASSERT_TRUE(state);
@@ -290,13 +315,112 @@ TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks"));
 }
 
-// A folder that cannot hold the lock file (read-only, say) starts without one; its saves report themselves.
+// A folder that cannot hold the lock file (read-only, say) starts without one; its saves report themselves,
+// and the status line says that a second start there would not be stopped.
 TEST_F(StartupFlowTest, AProgramFolderThatCannotBeLockedStartsUnlocked) {
   const FixedProgramLocation nowhere(dir_ / "missing" / "brelin");
   auto claimed = claim_program_folder(ui_, nowhere, FixedEnvironment(), system_file_system());
   ASSERT_TRUE(claimed);
   EXPECT_FALSE(claimed->is_held());
   EXPECT_TRUE(ui_.calls().empty());
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  StartupContext context{settings_, services_, Language::English, {}, read_config()};
+  context.folder_not_locked = claimed->why_not_held();
+  const auto state = open_startup_state(screen_, ui_, context);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->status_text,
+            "A second Brelin started on this program folder would not be stopped: Brelin could not lock " +
+                (dir_ / "missing" / "brelin.lock").string() + ": No such file or directory (os error 2)");
+}
+
+// Whatever takes the lock file's name, the program starts; a lock file it may only read still guards the
+// folder, and anything else is named in the status line. A link is never followed: the file it names may
+// belong to another program, whose own lock Brelin must not take.
+TEST_F(StartupFlowTest, EachKindOfLockFileStartsAndTheStatusLineSaysWhatGuardsTheFolder) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  const std::filesystem::path lock = dir_ / "brelin.lock";
+  const std::filesystem::path foreign = dir_ / "foreign.lock";
+  const std::string unguarded = "A second Brelin started on this program folder would not be stopped: ";
+  const auto with_mode = [&lock](std::filesystem::perms mode) {
+    write_file_bytes(lock, "");
+    std::filesystem::permissions(lock, mode);
+  };
+  // Whoever may read a file can lock it; root may read every file.
+  const bool reads_unreadable_files = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string status;  // empty: the lock is held
+  } rows[] = {
+      {"none yet", [] {}, ""},
+      {"a file of this program",
+       [&] { with_mode(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write); }, ""},
+      {"a read-only file",
+       [&] { with_mode(std::filesystem::perms::owner_read | std::filesystem::perms::group_read); }, ""},
+      {"a file no one may open", [&] { with_mode(std::filesystem::perms::none); },
+       reads_unreadable_files
+           ? ""
+           : unguarded + "Brelin could not lock " + lock.string() + ": Permission denied (os error 13)"},
+      {"a folder", [&] { std::filesystem::create_directory(lock); },
+       unguarded + "the lock file " + lock.string() + " is a folder."},
+      {"a dangling link", [&] { std::filesystem::create_symlink(dir_ / "gone", lock); },
+       unguarded + "the lock file " + lock.string() + " is a symbolic link, which Brelin does not follow."},
+      {"a link to another file",
+       [&] {
+         write_file_bytes(foreign, "another program's");
+         std::filesystem::create_symlink(foreign, lock);
+       },
+       unguarded + "the lock file " + lock.string() + " is a symbolic link, which Brelin does not follow."},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+       unguarded + "the lock file " + lock.string() + " is not a regular file."},
+  };
+  const FixedEnvironment environment;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(lock);
+    row.make();
+    auto claimed = claim_program_folder(ui_, program_, environment, system_file_system());
+    ASSERT_TRUE(claimed);
+    EXPECT_EQ(claimed->is_held(), row.status.empty());
+    EXPECT_EQ(claimed->why_not_held().has_value(), !row.status.empty());
+    if (claimed->is_held()) {
+      const std::size_t boxes = ui_.calls().size();
+      EXPECT_FALSE(claim_program_folder(ui_, program_, environment, system_file_system()));
+      EXPECT_EQ(ui_.calls().size(), boxes + 1);
+    }
+    const std::size_t boxes = ui_.calls().size();
+    StartupContext context{settings_, services_, Language::English, {}, read_config()};
+    context.folder_not_locked = claimed->why_not_held();
+    const auto state = open_startup_state(screen_, ui_, context);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status_text, row.status);
+    EXPECT_EQ(ui_.calls().size(), boxes);
+  }
+  EXPECT_EQ(read_file_bytes(foreign), "another program's");
+}
+
+TEST_F(StartupFlowTest, TheUnguardedFolderIsToldInTheInterfaceLanguage) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  const std::filesystem::path lock = dir_ / "brelin.lock";
+  std::filesystem::create_directory(lock);
+  auto claimed = claim_program_folder(ui_, program_, FixedEnvironment(), system_file_system());
+  ASSERT_TRUE(claimed);
+  for (const auto& [language, status] : {
+           std::pair{Language::Spanish,
+                     "No se impediría que otro Brelin se iniciara con esta carpeta del "
+                     "programa: el archivo de bloqueo " +
+                         lock.string() + " es una carpeta."},
+           std::pair{Language::Galician,
+                     "Non se impediría que outro Brelin se iniciase con este cartafol do "
+                     "programa: o ficheiro de bloqueo " +
+                         lock.string() + " é un cartafol."},
+       }) {
+    StartupContext context{settings_, services_, language, {}, read_config()};
+    context.folder_not_locked = claimed->why_not_held();
+    const auto state = open_startup_state(screen_, ui_, context);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status_text, status);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <chrono>
 
+#include "backups/deck_bundle.h"
 #include "commands/study_pass.h"
 #include "commands/sync_flow_fixtures.h"
+#include "engine/deck_paths.h"
+#include "test_support/killed_restore.h"
 
 namespace brelin::test {
 namespace {
@@ -100,6 +103,36 @@ TEST_F(SyncDeckTest, DownloadReplacesTheOpenDeckWithItsRemoteCopy) {
   EXPECT_EQ(state->deck.cards().size(), 3u);
   EXPECT_FALSE(state->review_store_is_placeholder);
   EXPECT_EQ(deck_text().find("Q4"), std::string::npos);
+}
+
+// A restore of the deck killed during its moves left its journal; the download finishes it before it
+// touches the deck, so that the reopened deck holds the server's bundle alone.
+TEST_F(SyncDeckTest, ARestoreKilledEarlierIsNeverFollowedOverADownload) {
+  log_in();
+  const std::string uuid = upload_open_deck();
+  list_as_own(uuid);
+  const auto source = dir_ / "killed" / deck_path().filename();
+  write_file_in_new_folders(source, numbered_deck(5));
+  {
+    auto store = open_review_store(review_db_path_for_deck(source));
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(record_review(*store, "killed bundle", PromptGuess::ProbablyKnow, RecallFeedback::Good, 1));
+  }
+  const auto killed = dir_ / "killed.zip";
+  ASSERT_TRUE(write_deck_bundle(
+      source, killed,
+      BundleReviewDatabase{review_db_path_for_deck(source), review_db_path_for_deck(source)}));
+  ASSERT_TRUE(leave_killed_restore(killed, deck_path().parent_path(), program_dir() / "backups", 0));
+
+  ui_.answer_yes_no(true);
+  run(MenuCommandKind::SyncDownload);
+  EXPECT_EQ(last_call().title, "Deck Downloaded");
+  EXPECT_EQ(cell_->borrow()->deck.cards().size(), 3u);
+  install(must_open(reopen_deck(deck_path(), Language::English, quiet_options(), services_)));
+  EXPECT_EQ(cell_->borrow()->deck.cards().size(), 3u);
+  auto history = load_review_history(cell_->borrow_mut()->review_store, "killed bundle");
+  ASSERT_TRUE(history);
+  EXPECT_TRUE(history->empty());
 }
 
 // The deck is restored, but brelin.ini cannot take its new sync state: the download stands and says so.

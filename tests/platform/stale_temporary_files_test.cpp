@@ -63,6 +63,9 @@ TEST(RemoveStaleTemporaryFiles, RemovesOldLeftoversOfEndedProcessesAndNothingEls
   const std::vector<fs::path> stale_files = {
       decks / (".deck.brelin-deck." + ended + ".0.tmp"),
       decks / (".deck.reviews.sqlite3." + ended + ".0.tmp-journal"),
+      // The log and its index of a copy killed while it switched its journal mode.
+      backups / (".deck.reviews.sqlite3.bak." + ended + ".0.tmp-wal"),
+      backups / (".deck.reviews.sqlite3.bak." + ended + ".0.tmp-shm"),
       backups / (".x.zip." + ended + ".12.tmp"),
       backups / (".prune-" + ended + "-3.tmp"),
   };
@@ -71,10 +74,11 @@ TEST(RemoveStaleTemporaryFiles, RemovesOldLeftoversOfEndedProcessesAndNothingEls
       decks / (".deck.brelin-deck." + kLive + ".0.tmp"),  // its process still runs
       backups / (".prune-" + kLive + "-0.tmp"),           // the same
       decks / "deck.brelin-deck",                         // not a leftover's name
-      decks / (".deck.reviews.sqlite3." + ended + ".0.tmp-wal"),
-      decks / (".brelin-restore-" + ended + "-7.journal"),  // a pending restore's journal
-      decks / (".brelin-restore-" + ended + "-8.tmp"),      // a file with a staging folder's name
-      decks / "deck" / (".a.opus." + ended + ".0.tmp"),     // below a listed folder
+      decks / (".deck.reviews.sqlite3." + ended + ".0.tmp-wall"),
+      decks / (".brelin-restore-" + ended + "-7.journal"),            // a pending restore's journal
+      decks / (".brelin-restore-" + ended + "-9.journal.set-aside"),  // one that could not be followed
+      decks / (".brelin-restore-" + ended + "-8.tmp"),                // a file with a staging folder's name
+      decks / "deck" / (".a.opus." + ended + ".0.tmp"),               // below a listed folder
   };
   for (const auto& path : stale_files) write_with_change_time(path, kNow - 3601);
   for (const auto& path : kept_files) write_with_change_time(path, kNow - 3601);

@@ -136,27 +136,130 @@ TEST_F(SettingsStorageTest, LinesThatAreNotUtf8AreLeftOutAndTheRestLoads) {
       0U);
 }
 
+// A section header that is not UTF-8 text takes its section's lines with it: read into the section before,
+// they would change meaning. A damaged header may have lost its "]", so any bad line that starts with "["
+// counts as one. Blank and comment lines of the dropped section are not counted.
+TEST_F(SettingsStorageTest, ABadSectionHeaderTakesItsSectionsLinesWithIt) {
+  const std::string deck = "deck_uuid = " + std::string(kDeckUuid) + "\n";
+  const std::string other_deck = "deck_uuid = 1e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::function<void(const AppConfig&)> check;
+    std::size_t left_out;
+  } rows[] = {
+      {"a deck's server stays the deck's",
+       "[sync]\nsync_server_url = " + std::string(kServer) + "\n[sync.deck\xFF]\n\n; moved\n" + deck +
+           "sync_server_url = " + std::string(kOtherServer) + "\n",
+       [](const AppConfig& config) {
+         EXPECT_EQ(config.sync_server_url, std::string(kServer));
+         EXPECT_TRUE(config.deck_sync_states.empty());
+       },
+       3},
+      {"[state] lines never set [settings]",
+       "[settings]\nlanguage = es\n\n# the window\n[st\xC3te]\nlanguage = gl\nready_card_sort = prompt-text\n",
+       [](const AppConfig& config) {
+         EXPECT_EQ(config.settings.language, Language::Spanish);
+         EXPECT_EQ(config.ready_card_sort, ReadyCardSort::DeckOrder);
+       },
+       3},
+      {"of two deck records neither replaces the other",
+       "[sync.deck]\n" + deck + "sync_server_url = " + std::string(kServer) + "\nowner_identity = @ana\n" +
+           "\n[sync.deck]\xFF\n" + other_deck + "sync_server_url = " + std::string(kOtherServer) +
+           "\nowner_identity = @bea\n",
+       [](const AppConfig& config) {
+         ASSERT_EQ(config.deck_sync_states.size(), 1U);
+         EXPECT_EQ(config.deck_sync_states[0].deck_uuid, kDeckUuid);
+         EXPECT_EQ(config.deck_sync_states[0].owner_identity, "@ana");
+       },
+       4},
+      {"a header that lost its bracket, and the next good header ends the loss",
+       "[settings]\nlanguage = es\n  [sta\xFF\nlanguage = gl\ndevice_name = \xFF\n"
+       "[state]\nready_card_sort = prompt-text\n",
+       [](const AppConfig& config) {
+         EXPECT_EQ(config.settings.language, Language::Spanish);
+         EXPECT_EQ(config.ready_card_sort, ReadyCardSort::PromptText);
+         EXPECT_EQ(config.device_name, std::nullopt);
+       },
+       3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    write_file(row.text);
+    row.check(load());
+    const StartupSettingsRead read =
+        read_settings_at_startup(storage(), dir_ / "brelin-settings.txt", dir_ / "brelin-last-open-deck.txt");
+    ASSERT_TRUE(read.config);
+    row.check(*read.config);
+    EXPECT_EQ(read.unreadable_lines, row.left_out);
+  }
+}
+
+// Moving a token line out of the file, or folding a legacy file in, writes the file anew without the lines
+// left out; start-up still counts them.
+TEST_F(SettingsStorageTest, LinesLeftOutAreCountedBeforeTheStartUpRewrite) {
+  const std::string bad_lines =
+      "device_name = \xFF\n[sync.deck\xFF]\ndeck_uuid = " + std::string(kDeckUuid) + "\n";
+  const std::string token = "[sync]\nsync_server_url = " + std::string(kServer) +
+                            "\nsync_owner_identity = @ana\nsync_bearer_token = file-token\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool legacy_file;
+  } rows[] = {
+      {"a token line", token + bad_lines, false},
+      {"a legacy settings file", "[settings]\n" + bad_lines, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    write_file(row.text);
+    if (row.legacy_file) write_file_bytes(dir_ / "brelin-settings.txt", "language=gl\n");
+    const StartupSettingsRead read =
+        read_settings_at_startup(storage(), dir_ / "brelin-settings.txt", dir_ / "brelin-last-open-deck.txt");
+    ASSERT_TRUE(read.migrated);
+    ASSERT_TRUE(read.config);
+    EXPECT_EQ(read.unreadable_lines, 3U);
+    EXPECT_EQ(file_text().find('\xFF'), std::string::npos) << "the file was written anew";
+    if (!row.legacy_file) {
+      EXPECT_EQ(stored_token(kServer), "file-token");
+    }
+  }
+}
+
 // ---- Saving -------------------------------------------------------------------------------------
 
-// What the file could not read back is never written: the save is refused and the file stays.
+// What the file could not read back is never written: the save is refused, says what is wrong with the
+// value in the caller's language, and the file stays.
 TEST_F(SettingsStorageTest, ADeviceNameOrServerThatIsNotUtf8IsRefused) {
   expect_ok(save_options_settings(storage(), {.device_name = "laptop"}, Language::English));
   const std::string before = file_text();
+  const std::string path = settings_path().string();
   const struct {
     OptionsDialogResult options;
-    std::string key;
+    Language language;
+    std::string text;
   } rows[] = {
-      {{.device_name = "lap\xFFtop"}, "device_name"},
-      {{.sync_server_url = "https://sync.example.test/\xC3"}, "sync_server_url"},
+      {{.device_name = "lap\xFFtop"},
+       Language::English,
+       "The settings were not saved in " + path +
+           ": the value of device_name is not valid UTF-8 text, which the settings file cannot hold. Change "
+           "that value and try again."},
+      {{.sync_server_url = "https://sync.example.test/\xC3"},
+       Language::Spanish,
+       "La configuración no se guardó en " + path +
+           ": el valor de sync_server_url no es texto UTF-8 válido, que es lo único que admite el archivo de "
+           "configuración. Cambia ese valor e inténtalo de nuevo."},
+      {{.device_name = "lap\xFFtop"},
+       Language::Galician,
+       "A configuración non se gardou en " + path +
+           ": o valor de device_name non é texto UTF-8 válido, que é o único que admite o ficheiro de "
+           "configuración. Cambia ese valor e téntao de novo."},
   };
   for (const auto& row : rows) {
-    auto saved = save_options_settings(storage(), row.options, Language::English);
-    ASSERT_FALSE(saved) << row.key;
-    EXPECT_EQ(saved.error().kind, SettingsError::Kind::CouldNotWrite);
-    const std::string text = settings_error_text(saved.error());
-    EXPECT_TRUE(text.starts_with("Could not write " + settings_path().string() + ": the value of " + row.key +
-                                 " is not valid UTF-8 text\n\n"))
-        << text;
+    SCOPED_TRACE(row.text);
+    auto saved = save_options_settings(storage(), row.options, row.language);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(settings_error_text(saved.error()), row.text);
     EXPECT_EQ(file_text(), before);
   }
   auto login = save_sync_login(storage(), "https://sync.example.test/\xC3", "@ana@social.example",
@@ -164,6 +267,25 @@ TEST_F(SettingsStorageTest, ADeviceNameOrServerThatIsNotUtf8IsRefused) {
   ASSERT_FALSE(login);
   EXPECT_EQ(file_text(), before);
   EXPECT_EQ(credentials_.size(), 0U);
+}
+
+// An owner identity is server text: control characters (a NUL, an escape sequence) are refused before the
+// token is stored, as the login itself refuses them.
+TEST_F(SettingsStorageTest, AnOwnerIdentityWithControlCharactersIsRefused) {
+  write_file("[settings]\nlanguage = es\n");
+  for (const std::string& owner : {std::string("@ana\0@evil.example", 18), std::string("@ana\x1B[2J"),
+                                   std::string("@ana\xC2\x9B") + "2J", std::string("@ana\x7F")}) {
+    SCOPED_TRACE(owner);
+    auto saved = save_sync_login(storage(), kServer, owner, SecretText("tok"), Language::English);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(settings_error_text(saved.error()),
+              "The settings were not saved in " + settings_path().string() +
+                  ": the value of sync_owner_identity holds control characters, which the settings file does "
+                  "not keep.");
+    EXPECT_EQ(file_text(), "[settings]\nlanguage = es\n");
+    EXPECT_EQ(credentials_.size(), 0U);
+  }
+  expect_ok(save_sync_login(storage(), kServer, "@ana@social.example", SecretText("tok"), Language::English));
 }
 
 TEST_F(SettingsStorageTest, AnUnchangedRecordIsOnlyWrittenWhenTheFileLacksTheDefaultServerLine) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,6 +66,12 @@ class FailingFileSystem final : public FileSystem {
   }
   // Runs `hook` at the start of every call, before anything else happens.
   void before_every_call(std::function<void()> hook) { before_every_call_ = std::move(hook); }
+  // The calls that make or change names and those that flush, in order, each as "<call> <path>" ("rename
+  // <from> <to>"; a flushed file named by the path it was opened at).
+  std::vector<std::string> durability_events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
   // The renames passed on, in order.
   const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& renames() const {
     return renames_;
@@ -72,6 +79,7 @@ class FailingFileSystem final : public FileSystem {
 
   Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::CreateNewFile)) return Err{*error};
+    record("create " + path.string());
     return real().create_new_file(path);
   }
   Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) override {
@@ -93,12 +101,16 @@ class FailingFileSystem final : public FileSystem {
   }
   Result<void, IoError> sync(FileHandle& file) override {
     if (auto error = hit(FsCall::Sync)) return Err{*error};
+    std::error_code unknown;
+    record("sync " +
+           std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.fd()), unknown).string());
     return real().sync(file);
   }
   Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (auto error = hit(FsCall::Rename)) return Err{*error};
     auto renamed = real().rename(from, to);
     if (renamed) {
+      record("rename " + from.string() + " " + to.string());
       std::lock_guard lock(mutex_);
       renames_.emplace_back(from, to);
     }
@@ -106,11 +118,13 @@ class FailingFileSystem final : public FileSystem {
   }
   Result<void, IoError> sync_folder(const std::filesystem::path& folder) override {
     if (auto error = hit(FsCall::SyncFolder)) return Err{*error};
+    record("sync_folder " + folder.string());
     return real().sync_folder(folder);
   }
   Result<void, IoError> remove_file(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::RemoveFile)) return Err{*error};
     auto removed = real().remove_file(path);
+    if (removed) record("remove " + path.string());
     if (removed && after_remove_file_) after_remove_file_(path);
     return removed;
   }
@@ -155,6 +169,11 @@ class FailingFileSystem final : public FileSystem {
 
   static FileSystem& real() { return system_file_system(); }
 
+  void record(std::string event) {
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::move(event));
+  }
+
   std::optional<IoError> hit(FsCall call) {
     if (before_every_call_) before_every_call_();
     std::lock_guard lock(mutex_);
@@ -173,6 +192,7 @@ class FailingFileSystem final : public FileSystem {
   std::map<FsCall, int> counts_;
   std::map<std::filesystem::path, int> whole_file_reads_;
   std::vector<std::pair<std::filesystem::path, std::filesystem::path>> renames_;
+  std::vector<std::string> events_;
 };
 
 // Holds every call of `fs` made off the thread that made the hold until it is released, so a worker (the
