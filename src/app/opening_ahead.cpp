@@ -1,23 +1,20 @@
 #include "app/opening_ahead.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 namespace brelin {
 
 OpeningAhead::~OpeningAhead() {
-  if (opening_.joinable()) opening_.join();
+  opening_.join();
   stop_readings();
 }
 
 bool OpeningAhead::check_database(const std::filesystem::path& review_db) {
-  try {
-    quick_check_.emplace(review_db);
-    return true;
-  } catch (const std::system_error&) {
-    return false;  // no thread to be had
-  }
+  quick_check_.emplace(review_db);
+  if (quick_check_->started()) return true;
+  quick_check_.reset();
+  return false;
 }
 
 void OpeningAhead::finish_quick_check() {
@@ -25,15 +22,11 @@ void OpeningAhead::finish_quick_check() {
 }
 
 void OpeningAhead::open_beside(Opening opening) {
-  try {
-    opening_ = std::thread([this, opening] { opened_.emplace(opening()); });
-  } catch (const std::system_error&) {
-    opened_.emplace(opening());
-  }
+  opening_ = fork_work([this, opening = std::move(opening)] { opened_.emplace(opening()); });
 }
 
 Result<AppState, std::string> OpeningAhead::take_opened() {
-  if (opening_.joinable()) opening_.join();
+  opening_.join();
   return std::move(*std::exchange(opened_, std::nullopt));
 }
 

@@ -25,11 +25,11 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/opening_check.h"
 #include "app/read_ahead.h"
+#include "common/fork_join.h"
 #include "common/result.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
@@ -82,7 +82,8 @@ class OpeningAhead {
   std::optional<KeysAhead> keys_;
   std::optional<Result<AppState, std::string>>
       opened_;  // written by the opening's thread, read after the join
-  std::thread opening_;
+  // Last, so that it is joined before the members above go.
+  ForkedWork opening_;
 };
 
 }  // namespace brelin

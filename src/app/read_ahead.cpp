@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <system_error>
 #include <utility>
 
 #include "engine/review_store_maintenance.h"
@@ -26,11 +25,10 @@ ReadAhead::ReadAhead(const std::filesystem::path& review_db, Reading read) {
   auto reader = open_review_store_for_reading(review_db);
   if (!reader) return;
   reader_.emplace(std::move(*reader));
-  try {
-    thread_ = std::thread([this, read = std::move(read)] { run(read); });
-  } catch (const std::system_error&) {
+  if (auto reading = try_fork_work([this, read = std::move(read)] { run(read); }))
+    thread_ = std::move(*reading);
+  else
     reader_.reset();
-  }
 }
 
 ReadAhead::~ReadAhead() { stop(); }
@@ -49,14 +47,14 @@ void ReadAhead::run(const Reading& read) noexcept {
 }
 
 void ReadAhead::stop() {
-  if (!thread_.joinable()) return;
+  if (!thread_.beside()) return;
   sqlite3_interrupt(reader_->db().handle());
   thread_.join();
   passed_ = false;
 }
 
 bool ReadAhead::take(ReviewStore& store, const StoreMarking& mark) {
-  if (!thread_.joinable()) return false;
+  if (!thread_.beside()) return false;
   thread_.join();
   // Closed and freed on the way out, however the taking ends: a refused reading is not kept beside the
   // opening's own.

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <thread>
 
+#include "common/fork_join.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
 
@@ -46,7 +46,7 @@ class ReadAhead {
   std::optional<std::int64_t> schema_version_;  // the file's when the reading began
   std::int64_t data_version_ = 0;               // the reader's "PRAGMA data_version" then
   bool passed_ = false;
-  std::thread thread_;
+  ForkedWork thread_;  // last, so that it starts once the members above exist
 };
 
 // The keys the database holds (list_referenced_keys) read ahead, for an opening that gives its cards ids.

@@ -104,14 +104,10 @@ Result<ReviewStore, ReviewStoreError> open_review_store_for_reading(const std::f
 StartedQuickCheck::StartedQuickCheck(std::filesystem::path path, std::string vfs)
     : path_(std::move(path)),
       vfs_(std::move(vfs)),
-      thread_([this] { passed_ = quick_check_passes(path_, vfs_); }) {}
-
-StartedQuickCheck::~StartedQuickCheck() {
-  if (thread_.joinable()) thread_.join();
-}
+      check_(try_fork_work([this] { passed_ = quick_check_passes(path_, vfs_); })) {}
 
 bool StartedQuickCheck::passed() {
-  if (thread_.joinable()) thread_.join();
+  if (check_) check_->join();
   return passed_;
 }
 

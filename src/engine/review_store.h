@@ -16,12 +16,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "common/fork_join.h"
 #include "common/result.h"
 #include "engine/review_store_error.h"
 #include "engine/scheduler.h"
@@ -96,23 +96,25 @@ class ReviewStore {
 class StartedQuickCheck {
  public:
   // Starts checking the file at `path` through the SQLite layer `vfs` (empty: the default one). The file is
-  // neither created nor written.
+  // neither created nor written. Without a thread to be had nothing is checked (started() is false).
   explicit StartedQuickCheck(std::filesystem::path path, std::string vfs = {});
-  ~StartedQuickCheck();
   StartedQuickCheck(const StartedQuickCheck&) = delete;
   StartedQuickCheck& operator=(const StartedQuickCheck&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   const std::string& vfs() const { return vfs_; }
+  // Whether the check got a thread of its own.
+  bool started() const { return check_.has_value(); }
   // Waits for the check. True when the file passed it; false when it failed or could not run (a missing
-  // file, a journal that a reader may not roll back).
+  // file, a journal that a reader may not roll back, no thread to run it on).
   bool passed();
 
  private:
   std::filesystem::path path_;
   std::string vfs_;
   bool passed_ = false;  // written by the check's thread, read only after the join
-  std::thread thread_;   // last, so that it starts once the members above exist
+  // Last, so that it starts once the members above exist.
+  std::optional<ForkedWork> check_;
 };
 
 // open_review_store without the quick check, for a file this program has just written whole from a store

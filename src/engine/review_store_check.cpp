@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "common/fork_join.h"
 #include "engine/answer_row_visit.h"
 #include "engine/review_store_reversals.h"
 #include "engine/review_store_rows.h"
@@ -206,31 +206,31 @@ class PartBeside {
 
   PartBeside(ReviewStore& store, Run run) : run_(std::move(run)), companion_(companion_store(store)) {
     if (!companion_) return;
-    try {
-      thread_ = std::thread([this] {
-        try {
-          outcome_.emplace(run_(*companion_));
-        } catch (...) {
-          thrown_ = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
+    auto reading = try_fork_work([this] {
+      try {
+        outcome_.emplace(run_(*companion_));
+      } catch (...) {
+        thrown_ = std::current_exception();
+      }
+    });
+    if (reading)
+      thread_ = std::move(*reading);
+    else
       companion_.reset();
-    }
   }
   // A part still reading is stopped: its outcome no longer counts once an earlier stage failed.
   ~PartBeside() {
-    if (!thread_.joinable()) return;
+    if (!thread_.beside()) return;
     sqlite3_interrupt(companion_->db().handle());
     thread_.join();
   }
   PartBeside(const PartBeside&) = delete;
   PartBeside& operator=(const PartBeside&) = delete;
 
-  bool beside() const { return thread_.joinable(); }
+  bool beside() const { return thread_.beside(); }
   // Waits for the part, or runs it now on `store`. Asked once.
   Outcome outcome(ReviewStore& store) {
-    if (!thread_.joinable()) return run_(store);
+    if (!thread_.beside()) return run_(store);
     thread_.join();
     if (thrown_) std::rethrow_exception(thrown_);
     return std::move(*outcome_);
@@ -241,7 +241,7 @@ class PartBeside {
   std::optional<ReviewStore> companion_;
   std::optional<Outcome> outcome_;  // written by the part's thread, read after the join
   std::exception_ptr thrown_;
-  std::thread thread_;
+  ForkedWork thread_;
 };
 
 // The answers of a later part of the id range, kept in id order to be handed to the feed once the parts

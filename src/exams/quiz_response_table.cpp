@@ -4,7 +4,7 @@
 #include <memory_resource>
 #include <new>
 #include <numeric>
-#include <system_error>
+#include <utility>
 
 #include "common/ascii_text.h"
 #include "common/text.h"
@@ -181,20 +181,18 @@ const QuizResponseTable& QuizResponseTables::table(QuizItemDirection direction,
 }
 
 void QuizResponseTables::build_ahead() const {
-  if (ahead_.joinable()) return;
-  try {
-    ahead_ = std::jthread([this](const std::stop_token& stop) {
-      // A stopped or failed build leaves its table to be made on first use.
-      try {
-        table(QuizItemDirection::Standard, stop);
-        table(QuizItemDirection::Reverse, stop);
-      } catch (const QuizResponseTable::Stopped&) {
-      } catch (const std::bad_alloc&) {
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: the first quiz builds its tables.
-  }
+  if (ahead_.beside()) return;
+  // Without a thread nothing starts: the first quiz builds its tables.
+  if (auto building = try_fork_work([this, stop = stop_ahead_.get_token()] {
+        // A stopped or failed build leaves its table to be made on first use.
+        try {
+          table(QuizItemDirection::Standard, stop);
+          table(QuizItemDirection::Reverse, stop);
+        } catch (const QuizResponseTable::Stopped&) {
+        } catch (const std::bad_alloc&) {
+        }
+      }))
+    ahead_ = std::move(*building);
 }
 
 }  // namespace brelin

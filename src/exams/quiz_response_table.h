@@ -16,10 +16,10 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "common/fork_join.h"
 #include "engine/study_item.h"
 #include "exams/quiz_question.h"
 
@@ -111,7 +111,7 @@ class QuizResponseTables {
   QuizResponseTables(const QuizResponseTables&) = delete;
   QuizResponseTables& operator=(const QuizResponseTables&) = delete;
   // Stops a build ahead that is still running and waits for it (a stop lands within a few thousand items).
-  ~QuizResponseTables() = default;
+  ~QuizResponseTables() { stop_ahead_.request_stop(); }
 
   std::span<const StudyItem> items() const { return items_; }
   // The table of the items of `direction`, item numbers being positions in items().
@@ -128,8 +128,9 @@ class QuizResponseTables {
   std::span<const StudyItem> items_;
   mutable std::array<std::once_flag, 2> built_;
   mutable std::array<std::optional<QuizResponseTable>, 2> tables_;
+  std::stop_source stop_ahead_;
   // Last, so that it is stopped and joined before the tables go.
-  mutable std::jthread ahead_;
+  mutable ForkedWork ahead_;
 };
 
 // The view of `item` a quiz asks: a reverse item's sides are swapped already.
