@@ -275,8 +275,10 @@ TEST(OutsideValues, AreShortenedAndTheProgramsOwnWordsAreNot) {
             std::string::npos);
   EXPECT_NE(conflict.find("Remote revision: " + shortened + "\n"), std::string::npos);
   EXPECT_TRUE(conflict.ends_with("Choose Cancel to do nothing.")) << conflict.size();
-  EXPECT_EQ(message_create_missing_deck_question(kGl, "/" + std::string(400, 'p')).size(),
-            message_create_missing_deck_question(kGl, "").size() + 300 + 3);
+  const std::string missing_deck = "/" + std::string(400, 'p');
+  EXPECT_EQ(
+      message_create_missing_deck_question(kGl, missing_deck).size(),
+      message_create_missing_deck_question(kGl, "").size() + shorten_path_for_display(missing_deck).size());
   // A path is shortened for display in the middle, not cut at the limit.
   const std::string long_path = "/" + std::string(299, 'r');
   EXPECT_EQ(message_saved_quiz_report(kEn, long_path),
