@@ -108,6 +108,9 @@ TEST_F(SyncDeckTest, DownloadReplacesTheOpenDeckWithItsRemoteCopy) {
 // A restore of the deck killed during its moves left its journal; the download finishes it before it
 // touches the deck, so that the reopened deck holds the server's bundle alone.
 TEST_F(SyncDeckTest, ARestoreKilledEarlierIsNeverFollowedOverADownload) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "ThreadSanitizer cannot follow the killed restore's fork beside the fake server's threads";
+#endif
   log_in();
   const std::string uuid = upload_open_deck();
   list_as_own(uuid);
