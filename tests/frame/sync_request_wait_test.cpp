@@ -166,6 +166,45 @@ class ListsOnlyServer {
   FakeSyncServer server_;
 };
 
+// One wait of the Sync menu: what the user answers before it, and the box its time limit ends in.
+struct SyncMenuWait {
+  const char* name;
+  bool lists_answered;  // the remote decks list comes, then the server falls silent
+  std::function<void(ScriptedUiPort&)> script;
+  MenuCommandKind command;
+  const char* timed_out_title;
+};
+
+// Every wait of the Sync menu but the login's, which has tests of its own.
+std::vector<SyncMenuWait> sync_menu_waits() {
+  return {
+      {"sync status", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncStatus, "Deck Sync Status"},
+      {"remote decks", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncRemoteDecks,
+       "Could Not Sync Deck"},
+      {"find by id", true,
+       [](ScriptedUiPort& ui) {
+         ui.answer_remote_decks({RemoteDecksButton::FindById});
+         ui.answer_text("1f4d3b66-0a8e-4d2f-9a9b-3c7e6f5d4c3b");
+         ui.answer_remote_decks({RemoteDecksButton::Close});
+       },
+       MenuCommandKind::SyncRemoteDecks, "Could Not Sync Deck"},
+      {"delete", true,
+       [](ScriptedUiPort& ui) {
+         ui.answer_remote_decks({RemoteDecksButton::Delete});
+         ui.answer_yes_no(true);
+         ui.answer_remote_decks({RemoteDecksButton::Close});
+       },
+       MenuCommandKind::SyncRemoteDecks, "Could Not Sync Deck"},
+      {"invalidate this token", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncInvalidateToken,
+       "Sync Logout Finished"},
+      {"invalidate all tokens", false, [](ScriptedUiPort& ui) { ui.answer_yes_no(true); },
+       MenuCommandKind::SyncInvalidateAllTokens, "Could Not Invalidate Sync Tokens"},
+      // The upload gives the deck the sync UUID that the download then asks for, before its wait.
+      {"upload", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncUpload, "Could Not Sync Deck"},
+      {"download", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncDownload, "Could Not Sync Deck"},
+  };
+}
+
 class SyncRequestWaitTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -266,40 +305,10 @@ TEST_F(SyncRequestWaitTest, EveryRequestEndsWithTheTimeLimitsText) {
   const SyncRequestExecutor quick(SyncTrustAnchors{}, SyncTransportLimits{std::chrono::milliseconds(300)});
   use_executor(quick);
   const NeverAnsweringServer silent;
-  const struct {
-    const char* name;
-    bool lists_answered;  // the remote decks list comes, then the server falls silent
-    std::function<void(ScriptedUiPort&)> script;
-    MenuCommandKind command;
-    const char* shown_title;
-  } cases[] = {
-      {"log in", false, [](ScriptedUiPort& ui) { ui.answer_text("mastodon.example"); },
-       MenuCommandKind::SyncLogIn, "Could Not Log In to Sync Server"},
-      {"sync status", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncStatus, "Deck Sync Status"},
-      {"remote decks", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncRemoteDecks,
-       "Could Not Sync Deck"},
-      {"find by id", true,
-       [](ScriptedUiPort& ui) {
-         ui.answer_remote_decks({RemoteDecksButton::FindById});
-         ui.answer_text("1f4d3b66-0a8e-4d2f-9a9b-3c7e6f5d4c3b");
-         ui.answer_remote_decks({RemoteDecksButton::Close});
-       },
-       MenuCommandKind::SyncRemoteDecks, "Could Not Sync Deck"},
-      {"delete", true,
-       [](ScriptedUiPort& ui) {
-         ui.answer_remote_decks({RemoteDecksButton::Delete});
-         ui.answer_yes_no(true);
-         ui.answer_remote_decks({RemoteDecksButton::Close});
-       },
-       MenuCommandKind::SyncRemoteDecks, "Could Not Sync Deck"},
-      {"invalidate this token", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncInvalidateToken,
-       "Sync Logout Finished"},
-      {"invalidate all tokens", false, [](ScriptedUiPort& ui) { ui.answer_yes_no(true); },
-       MenuCommandKind::SyncInvalidateAllTokens, "Could Not Invalidate Sync Tokens"},
-      // The upload gives the deck the sync UUID that the download then asks for.
-      {"upload", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncUpload, "Could Not Sync Deck"},
-      {"download", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncDownload, "Could Not Sync Deck"},
-  };
+  std::vector<SyncMenuWait> cases = sync_menu_waits();
+  cases.insert(cases.begin(),
+               {"log in", false, [](ScriptedUiPort& ui) { ui.answer_text("mastodon.example"); },
+                MenuCommandKind::SyncLogIn, "Could Not Log In to Sync Server"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<ListsOnlyServer> lists;
@@ -316,7 +325,7 @@ TEST_F(SyncRequestWaitTest, EveryRequestEndsWithTheTimeLimitsText) {
 
     const UiCall* shown = last_shown();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->title, c.shown_title);
+    EXPECT_EQ(shown->title, c.timed_out_title);
     EXPECT_NE(shown->text.find(kTimedOut), std::string::npos) << shown->text;
     bool waited = false;
     for (std::size_t index = calls_before; index < ui_.calls().size(); ++index)
@@ -331,36 +340,7 @@ TEST_F(SyncRequestWaitTest, EscapeEndsEveryWaitAtOnceStoringNothing) {
   const SyncRequestExecutor patient(SyncTrustAnchors{}, SyncTransportLimits{std::chrono::seconds(5)});
   use_executor(patient);
   const NeverAnsweringServer silent;
-  const struct {
-    const char* name;
-    bool lists_answered;
-    std::function<void(ScriptedUiPort&)> script;
-    MenuCommandKind command;
-  } cases[] = {
-      {"sync status", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncStatus},
-      {"remote decks", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncRemoteDecks},
-      {"find by id", true,
-       [](ScriptedUiPort& ui) {
-         ui.answer_remote_decks({RemoteDecksButton::FindById});
-         ui.answer_text("1f4d3b66-0a8e-4d2f-9a9b-3c7e6f5d4c3b");
-         ui.answer_remote_decks({RemoteDecksButton::Close});
-       },
-       MenuCommandKind::SyncRemoteDecks},
-      {"delete", true,
-       [](ScriptedUiPort& ui) {
-         ui.answer_remote_decks({RemoteDecksButton::Delete});
-         ui.answer_yes_no(true);
-         ui.answer_remote_decks({RemoteDecksButton::Close});
-       },
-       MenuCommandKind::SyncRemoteDecks},
-      {"invalidate this token", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncInvalidateToken},
-      {"invalidate all tokens", false, [](ScriptedUiPort& ui) { ui.answer_yes_no(true); },
-       MenuCommandKind::SyncInvalidateAllTokens},
-      // The upload gives the deck the sync UUID that the download then asks for, before its wait.
-      {"upload", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncUpload},
-      {"download", false, [](ScriptedUiPort&) {}, MenuCommandKind::SyncDownload},
-  };
-  for (const auto& c : cases) {
+  for (const SyncMenuWait& c : sync_menu_waits()) {
     SCOPED_TRACE(c.name);
     std::optional<ListsOnlyServer> lists;
     if (c.lists_answered) lists.emplace();
