@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "commands/sync_flow_fixtures.h"
-#include "settings/deck_sync_state.h"
 
 namespace brelin::test {
 namespace {
@@ -22,12 +21,6 @@ class RemoteDecksTest : public SyncFlowTest {
         http_answer(200, public_list, {{"Content-Type", "application/json"}});
     api_.decks[kOwnUuid] = deck_json(kOwnUuid);
     api_.decks[kHiddenUuid] = deck_json(kHiddenUuid, "r5", "@you@example.net", "unlisted");
-  }
-  void remember_own_deck_state() {
-    auto state = new_deck_sync_state(kOwnUuid, server_url(), std::string(kSyncOwner), std::string("r1"),
-                                     std::nullopt, std::nullopt);
-    ASSERT_TRUE(state);
-    ASSERT_TRUE(store_sync_deck_state(settings_, *state, Language::English));
   }
   std::size_t rows_shown(std::size_t showing) const {
     std::size_t seen = 0;
@@ -64,7 +57,7 @@ TEST_F(RemoteDecksTest, DetailsCopyAndFindKeepTheDialogGoing) {
 TEST_F(RemoteDecksTest, DeleteAsksAndActsOnlyOnTheServersAnswer) {
   log_in();
   serve_two_decks();
-  remember_own_deck_state();
+  remember_deck_state(kOwnUuid);
   const std::string delete_own = "DELETE /api/v1/decks/" + std::string(kOwnUuid);
   api_.overrides[delete_own] = http_answer(403, "deck is used by a class\n");
   ui_.answer_remote_decks({RemoteDecksButton::Delete});

@@ -11,6 +11,7 @@
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
 #include "settings/credential_store.h"
+#include "settings/deck_sync_state.h"
 #include "sync/fake_sync_api.h"
 #include "sync/fake_sync_server.h"
 
@@ -32,6 +33,13 @@ class SyncFlowTest : public FlowTest {
   void log_in(const std::string& token = kSyncToken) {
     configure_server();
     ASSERT_TRUE(save_sync_login(settings_, server_url(), kSyncOwner, SecretText(token), Language::English));
+  }
+  // brelin.ini remembers `uuid` as a deck of this login at revision r1 on the fake server.
+  void remember_deck_state(const std::string& uuid) {
+    auto state = new_deck_sync_state(uuid, server_url(), std::string(kSyncOwner), std::string("r1"),
+                                     std::nullopt, std::nullopt);
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(store_sync_deck_state(settings_, *state, Language::English));
   }
   AppConfig stored() {
     auto config = load_settings(settings_);

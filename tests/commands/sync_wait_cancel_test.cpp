@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "commands/sync_flow_fixtures.h"
-#include "settings/deck_sync_state.h"
 
 namespace brelin::test {
 namespace {
@@ -21,10 +20,7 @@ class SyncWaitCancelTest : public SyncFlowTest {
     api_.own_decks_json = "[" + deck_json(kOwnUuid) + "]";
     api_.overrides["GET /api/v1/decks"] = http_answer(200, "[]", {{"Content-Type", "application/json"}});
     api_.decks[kHiddenUuid] = deck_json(kHiddenUuid, "r5", "@you@example.net", "unlisted");
-    auto state = new_deck_sync_state(kOwnUuid, server_url(), std::string(kSyncOwner), std::string("r1"),
-                                     std::nullopt, std::nullopt);
-    ASSERT_TRUE(state);
-    ASSERT_TRUE(store_sync_deck_state(settings_, *state, Language::English));
+    remember_deck_state(kOwnUuid);
   }
   std::size_t stored_tokens() const { return credentials_.size(); }
   std::size_t calls_of(UiCallKind kind, std::size_t from) const {
