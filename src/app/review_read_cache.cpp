@@ -102,15 +102,19 @@ Result<void, std::string> ReviewReadCache::fold_out_of_order_keys_in_time_order(
   return refold_keys_out_of_time_order(store, *own_fold());
 }
 
-Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(ReviewStore& store,
-                                                                                CalibrationRecallRule rule) {
+Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(
+    ReviewStore& store, CalibrationRecallRule rule, std::vector<const AttemptSummary*>& by_position) {
   if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered)
     return fail(std::move(ordered).error());
   AttemptSummariesByKey summaries;
   summaries.reserve(keys_.size());
+  by_position.clear();
+  by_position.reserve(keys_.size());
   for (const std::string& key : keys_) {
-    if (const KeyAnswerFacts* facts = fold_->value->facts_of(key))
-      summaries.emplace(key, facts->tally.summary(rule));
+    const KeyAnswerFacts* facts = fold_->value->facts_of(key);
+    // A map's elements stay where they are as it grows and when it is moved.
+    by_position.push_back(facts != nullptr ? &summaries.emplace(key, facts->tally.summary(rule)).first->second
+                                           : nullptr);
   }
   return summaries;
 }
@@ -123,8 +127,10 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
   if (marker && stats_ && stats_->marker == *marker && stats_rule_ == rule) return stats_->value;
   forget_stats();
   Result<AttemptSummariesByKey, std::string> stats = AttemptSummariesByKey{};
-  if (marker && fold_ && fold_->marker == *marker) {
-    stats = summaries_from_fold(store, rule);
+  std::vector<const AttemptSummary*> by_item;
+  const bool from_fold = marker && fold_ && fold_->marker == *marker;
+  if (from_fold) {
+    stats = summaries_from_fold(store, rule, by_item);
   } else {
     ++reads_run_;
     stats = load_study_item_review_stats(store, items, rule);
@@ -134,6 +140,9 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
   if (marker) {
     stats_ = Kept<std::shared_ptr<AttemptSummariesByKey>>{*marker, shared};
     stats_rule_ = rule;
+    // The kept keys are the items' own, in order, so the fold's pass made the items' look-ups too.
+    if (from_fold)
+      item_stats_ = std::make_shared<ItemReviewStats>(ItemReviewStats{shared, std::move(by_item)});
   }
   return SharedReviewStats(shared);
 }

@@ -123,8 +123,10 @@ class ReviewReadCache {
   void forget_answers();
   std::shared_ptr<DashboardAnswerFold> own_fold();
   std::shared_ptr<AttemptSummariesByKey> own_stats();
-  Result<AttemptSummariesByKey, std::string> summaries_from_fold(ReviewStore& store,
-                                                                 CalibrationRecallRule rule);
+  // The summaries of the kept keys from the kept fold; `by_position` gets each key's summary, or null, in the
+  // order of the kept keys, which saves looking every key up again.
+  Result<AttemptSummariesByKey, std::string> summaries_from_fold(
+      ReviewStore& store, CalibrationRecallRule rule, std::vector<const AttemptSummary*>& by_position);
   Result<void, std::string> fold_out_of_order_keys_in_time_order(ReviewStore& store);
 
   void forget_stats();
