@@ -10,6 +10,7 @@
 #include "app/ready_sort.h"
 #include "app/selection.h"
 #include "app/session_items.h"
+#include "common/fork_join.h"
 
 namespace brelin {
 namespace {
@@ -147,6 +148,25 @@ ReadyViewData load_ready_view_data(AppState& state) {
       return std::move(*reused);
   }
   return read_and_keep(state, inputs);
+}
+
+void prepare_ready_view(AppState& state) {
+  // The deck's marks need no database; the view waits for each where it needs it.
+  const DeckItems& deck = state.deck;
+  fork_join(4, [&state, &deck](std::size_t part) {
+    switch (part) {
+      case 0:
+        (void)load_ready_view_data(state);
+        break;
+      case 1:
+        (void)deck.card_marks();
+        break;
+      default:
+        if (const auto repeated = deck.repeated_texts())
+          (void)repeated->repeated(part == 2 ? ItemSide::Prompt : ItemSide::Response);
+        break;
+    }
+  });
 }
 
 void carry_selection_to_read_list(AppState& state, const ReadyViewData& data) {

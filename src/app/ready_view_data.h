@@ -5,7 +5,8 @@
 // (a menu opened, the card details, the minute's tick) takes them again, moved on to the clock's time, and
 // a new filter or sort order takes again every filter's marks, which follow the database alone.
 //
-// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state.
+// Threads: the GUI thread; the readers of the review database inside an exclusive borrow of the state. A
+// state not yet handed on may be read ahead on the thread that opened it.
 #pragma once
 
 #include <array>
@@ -97,6 +98,11 @@ std::optional<ReadyViewInputs> ready_view_inputs(AppState& state);
 // fallback. Never fails: each part carries its own error. Takes the kept reads while their inputs are the
 // state's and neither the clock nor the deferrals it moves stop them, and keeps what it reads otherwise.
 ReadyViewData load_ready_view_data(AppState& state);
+
+// Reads the state's ready view ahead and keeps it (load_ready_view_data), with the marks of the deck's own
+// cards and texts made beside it on threads of their own, so that the first view drawn takes it at once. For
+// a freshly opened state, on the thread that opened it, before it is handed on.
+void prepare_ready_view(AppState& state);
 
 // The selection carried over by its item key to the rows of `data`.
 void carry_selection_to_read_list(AppState& state, const ReadyViewData& data);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/deck_opening.h"
+#include "app/ready_view_data.h"
 #include "app/status_text.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
@@ -120,6 +121,7 @@ Result<AppState, std::string> open_configured_deck(const StartupContext& context
   if (context.ahead != nullptr) context.ahead->finish_quick_check();
   if (!opened) return fail(message_no_deck_open(context.language, opened.error(), deck_path, review_db_path));
   apply_saved_view(*opened, config);
+  prepare_ready_view(*opened);
   if (config && config->last_open_deck && *config->last_open_deck != deck_path) {
     opened->status_text = join_status_texts(
         message_last_open_deck_not_found(context.language, *config->last_open_deck), opened->status_text);

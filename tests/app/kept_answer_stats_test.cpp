@@ -178,6 +178,36 @@ class KeptAnswerStatsTest : public AppStateTest {
   }
 };
 
+// The view read ahead at the opening is the one the first draw takes, and it equals a view read from
+// scratch: for a deck whose cards get ids at the opening, one already current, and the database restored.
+TEST_F(KeptAnswerStatsTest, TheViewReadAheadAtTheOpeningEqualsAFullRead) {
+  const auto expect_first_draw_takes_the_view_read_ahead = [](AppState& state, const std::string& step) {
+    SCOPED_TRACE(step);
+    prepare_ready_view(state);
+    const std::shared_ptr<ReadyViewMemo> ahead = state.review_read_cache.ready_view_memo();
+    ASSERT_NE(ahead, nullptr);
+    const std::uint64_t reuses = ahead->reuses;
+    expect_kept_view_equals_a_full_read(state);
+    EXPECT_EQ(ahead->reuses, reuses + 1);
+  };
+  write_deck("Q1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n\nQ1\n---\nA3\n===\n");
+  SettingsSection options;
+  options.calibration_recall_rule = kRule;
+  AppState state = opened(options);
+  expect_first_draw_takes_the_view_read_ahead(state, "ids given");
+  set_reversal(state, state.deck.items().front().key, true);
+  std::mt19937 random(20261218);
+  answer_through_a_session(state, 0, random);
+  const std::filesystem::path earlier = dir_ / "earlier.sqlite3";
+  ASSERT_TRUE(snapshot_review_database(state.review_store, earlier));
+  answer_through_a_session(state, 1, random);
+  { AppState closing = std::move(state); }
+  state = opened(options);
+  expect_first_draw_takes_the_view_read_ahead(state, "current");
+  state = restored(std::move(state), earlier, options);
+  expect_first_draw_takes_the_view_read_ahead(state, "restored");
+}
+
 TEST_F(KeptAnswerStatsTest, KeptStatisticsEqualAFullReadAfterEveryKindOfChange) {
   std::string deck = "deck_version=2\n:::\n";
   for (int card = 1; card <= kCards; ++card) {
