@@ -252,8 +252,8 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
   if (!legacy) return fail(database_error_text(context, legacy.error()));
 
   const bool may_need_rewrite = deck_may_need_rewrite(deck, cards, *legacy);
-  // Legacy exclusions change cards the reading ahead uses.
-  if (!legacy->empty()) ahead.drop_check();
+  // Legacy exclusions change cards the readings ahead use.
+  if (!legacy->empty()) ahead.drop_card_readings();
   // An opening with nothing to move reads the answers and their key index once each; a large cache would
   // keep a copy of both for the rest of the start. open_deck makes it large again once the reads are done.
   if (!may_need_rewrite) set_page_cache_size(*store, PageCacheSize::Small);
@@ -291,6 +291,13 @@ Result<OpenedFiles, std::string> open_and_migrate(OpeningContext& context, Deck 
                      duplicate_prompts};
 }
 
+// The snapshot of the opened cards: the one made beside the quick check when it was made with the same
+// reversed keys (the opening changed no card when it was not dropped), else made now.
+DeckItems made_or_new_deck_items(OpeningAhead& ahead, std::vector<Datum> cards, DatumKeySet reversed_keys) {
+  if (auto made = ahead.take_items(reversed_keys)) return std::move(*made);
+  return DeckItems(std::move(cards), std::move(reversed_keys));
+}
+
 }  // namespace
 
 Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
@@ -307,8 +314,8 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   auto deck = read_deck_file(context, *services.fs);
   if (!deck) return fail(std::move(deck).error());
   OpeningAhead own_readings;
-  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services,
-                                 ahead != nullptr ? *ahead : own_readings);
+  OpeningAhead& readings = ahead != nullptr ? *ahead : own_readings;
+  auto opened = open_and_migrate(context, std::move(*deck), backup_dir, options, services, readings);
   if (!opened) return fail(std::move(opened).error());
 
   std::optional<std::string> backup_warning;
@@ -327,7 +334,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   AppState state{.deck_path = deck_path,
                  .review_db_path = std::move(review_db_path),
                  .backup_dir = std::move(backup_dir),
-                 .deck = DeckItems(std::move(opened->cards), std::move(*reversed)),
+                 .deck = made_or_new_deck_items(readings, std::move(opened->cards), std::move(*reversed)),
                  .deck_metadata = std::move(opened->header),
                  .review_store = std::move(opened->store),
                  .options = options,

@@ -37,6 +37,7 @@ void OpeningAhead::read_beside(const std::filesystem::path& review_db, std::span
     keys_.emplace(review_db);
   } else if (quick_check_) {
     check_.emplace(review_db, cards, rule, clock);
+    items_.emplace(review_db, cards);
   }
 }
 
@@ -54,9 +55,17 @@ std::optional<OpeningCheckReads> OpeningAhead::take_check(ReviewStore& store) {
   return reads;
 }
 
+std::optional<DeckItems> OpeningAhead::take_items(const DatumKeySet& reversed_keys) {
+  if (!items_) return std::nullopt;
+  auto items = items_->take(reversed_keys);
+  items_.reset();
+  return items;
+}
+
 void OpeningAhead::stop_readings() {
   check_.reset();
   keys_.reset();
+  if (items_) items_->wait();
 }
 
 }  // namespace brelin

@@ -4,16 +4,23 @@
 //   settings read      start_deck_database_check  the quick check of the review database file starts
 //                      open_beside                the opening (open_deck) runs beside the window's loading
 //   deck file parsed   read_beside                the consistency check read at once over connections of its
-//                                                 own (check_review_store), or the keys the database holds
-//                                                 when a card needs an id, while the quick check runs
+//                                                 own (check_review_store) and the deck snapshot with the
+//                                                 marks of its cards made (ItemsAhead), or the keys the
+//                                                 database holds when a card needs an id, while the quick
+//                                                 check runs
 //   database opened    quick_check                the opening's connection waits for the quick check before
 //                                                 it writes anything
 //   database current   take_keys, take_check      the readings, when they are still what the opening's own
-//                                                 connection sees
-//   window loaded      take_opened                the start waits for the opening
+//                      take_items                 connection sees; the snapshot, when made with the reversed
+//                                                 keys the opening reads
+//   state made         prepare_ready_view         the first card list read on the opening's thread, the
+//                                                 deck's marks beside it (the start, open_configured_deck)
+//   window loaded      take_opened                the start waits for the opening; the first draw takes the
+//                                                 list read ahead
 //
 // Nothing ahead hands out a store unchecked: a reading that failed, could not start or was overtaken by a
-// write leaves the opening to check for itself, and the quick check passes only what it read whole.
+// write leaves the opening to check for itself, and the quick check passes only what it read whole. The
+// snapshot takes only the reversed keys from the file, and only when the checked store holds the same.
 //
 // Threads: made, started and destroyed by one thread. While the opening runs beside, only the opening's
 // thread uses the readings and the quick check; the owner only waits for it (take_opened). The destructor
@@ -62,24 +69,32 @@ class OpeningAhead {
 
   // Starts reading the database file at `review_db` against `cards` while the quick check runs: the keys
   // the database holds when a card has no id, else the consistency check under `rule` at the clock's time
-  // when a quick check runs (without one the opening's own check follows at once). `cards` must stay
-  // unchanged and alive until the readings are taken or stopped.
+  // and the deck snapshot of a copy of the cards (ItemsAhead) when a quick check runs (without one the
+  // opening's own check follows at once). `cards` must stay unchanged and alive until the readings are
+  // taken or stopped.
   void read_beside(const std::filesystem::path& review_db, std::span<const Datum> cards,
                    CalibrationRecallRule rule, const Clock& clock);
   // The keys read beside, when still what `store` sees (ReadAhead::take); none otherwise.
   std::optional<DatumKeySet> take_keys(ReviewStore& store);
   // The check read beside, when it passed and is still what `store` sees (CheckAhead::take); none otherwise.
   std::optional<OpeningCheckReads> take_check(ReviewStore& store);
-  // Forgets the check read beside: the opening changed the cards it read them against.
-  void drop_check() { check_.reset(); }
+  // The deck snapshot made beside, when made with exactly `reversed_keys` (ItemsAhead::take); none otherwise.
+  std::optional<DeckItems> take_items(const DatumKeySet& reversed_keys);
+  // Forgets what was read and made beside of the cards: the opening changed them.
+  void drop_card_readings() {
+    check_.reset();
+    items_.reset();
+  }
   // Stops the readings and closes their connections: before the opening's own store closes, so that the last
-  // connection to close, which folds the write-ahead log into the file, is the opening's.
+  // connection to close, which folds the write-ahead log into the file, is the opening's. A snapshot made
+  // beside stays to be taken.
   void stop_readings();
 
  private:
   std::optional<StartedQuickCheck> quick_check_;
   std::optional<CheckAhead> check_;
   std::optional<KeysAhead> keys_;
+  std::optional<ItemsAhead> items_;
   std::optional<Result<AppState, std::string>>
       opened_;  // written by the opening's thread, read after the join
   // Last, so that it is joined before the members above go.

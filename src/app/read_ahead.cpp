@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/review_store_maintenance.h"
+#include "engine/review_store_reversals.h"
 
 namespace brelin {
 namespace {
@@ -80,6 +81,42 @@ KeysAhead::KeysAhead(const std::filesystem::path& review_db)
 std::optional<DatumKeySet> KeysAhead::take(ReviewStore& store) {
   if (!reading_.take(store)) return std::nullopt;
   return std::exchange(keys_, {});
+}
+
+ItemsAhead::ItemsAhead(const std::filesystem::path& review_db, std::span<const Datum> cards) {
+  if (auto making =
+          try_fork_work([this, review_db, copied = std::vector<Datum>(cards.begin(), cards.end())]() mutable {
+            make(review_db, std::move(copied));
+          }))
+    making_ = std::move(*making);
+}
+
+void ItemsAhead::make(const std::filesystem::path& review_db, std::vector<Datum> cards) noexcept {
+  try {
+    std::optional<DatumKeySet> reversed;
+    {
+      auto reader = open_review_store_for_reading(review_db);
+      if (!reader || !in_write_ahead_log(reader->db())) return;
+      auto keys = list_reversed_card_keys(*reader);
+      if (!keys) return;
+      reversed = std::move(*keys);
+    }
+    DeckItems items(std::move(cards), std::move(*reversed));
+    (void)items.card_marks();
+    if (const auto repeated = items.repeated_texts()) {
+      (void)repeated->repeated(ItemSide::Prompt);
+      (void)repeated->repeated(ItemSide::Response);
+    }
+    items_ = std::move(items);
+  } catch (...) {
+    items_.reset();  // the opening makes its own
+  }
+}
+
+std::optional<DeckItems> ItemsAhead::take(const DatumKeySet& reversed_keys) {
+  wait();
+  if (!items_ || items_->reversed_keys() != reversed_keys) return std::nullopt;
+  return std::exchange(items_, std::nullopt);
 }
 
 }  // namespace brelin

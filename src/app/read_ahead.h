@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 
+#include "app/deck_items.h"
 #include "common/fork_join.h"
 #include "engine/review_store.h"
 #include "engine/study_item.h"
@@ -60,6 +62,32 @@ class KeysAhead {
  private:
   DatumKeySet keys_;   // before the reading, which fills it from its thread
   ReadAhead reading_;
+};
+
+// The deck snapshot of an opening's cards made ahead while the database's quick check runs, with the
+// reversed keys the file held when it was read (over a connection of its own, closed once they are read),
+// and the marks the first card list reads of the cards alone made with it. Only the reversed keys come from
+// the file: the opening hands the snapshot on only when the keys it reads itself, once its database is
+// current, are the same.
+class ItemsAhead {
+ public:
+  // Starts making the snapshot of a copy of `cards`. Without a file, a write-ahead log (a reader would hold
+  // off the opening's first writes) or a thread nothing is made.
+  ItemsAhead(const std::filesystem::path& review_db, std::span<const Datum> cards);
+  ItemsAhead(const ItemsAhead&) = delete;
+  ItemsAhead& operator=(const ItemsAhead&) = delete;
+
+  // Waits until the making is over, its connection closed.
+  void wait() { making_.join(); }
+  // Waits, then the snapshot when it was made with exactly `reversed_keys`; none otherwise. The caller
+  // vouches that its cards are still the ones given.
+  std::optional<DeckItems> take(const DatumKeySet& reversed_keys);
+
+ private:
+  void make(const std::filesystem::path& review_db, std::vector<Datum> cards) noexcept;
+
+  std::optional<DeckItems> items_;  // written by the making's thread, read after the join
+  ForkedWork making_;               // last, so that it starts once the member above exists
 };
 
 }  // namespace brelin

@@ -14,6 +14,7 @@
 #include "app/card_edits.h"
 #include "app/card_state_toggles.h"
 #include "app/deck_card_marks.h"
+#include "app/deck_opening.h"
 #include "app/learning_dashboard_data.h"
 #include "app/ready_view_data.h"
 #include "app/session_answers.h"
@@ -179,7 +180,8 @@ class KeptAnswerStatsTest : public AppStateTest {
 };
 
 // The view read ahead at the opening is the one the first draw takes, and it equals a view read from
-// scratch: for a deck whose cards get ids at the opening, one already current, and the database restored.
+// scratch: for a deck whose cards get ids at the opening, one already current (opened as the start opens
+// it), and the database restored.
 TEST_F(KeptAnswerStatsTest, TheViewReadAheadAtTheOpeningEqualsAFullRead) {
   const auto expect_first_draw_takes_the_view_read_ahead = [](AppState& state, const std::string& step) {
     SCOPED_TRACE(step);
@@ -202,8 +204,9 @@ TEST_F(KeptAnswerStatsTest, TheViewReadAheadAtTheOpeningEqualsAFullRead) {
   ASSERT_TRUE(snapshot_review_database(state.review_store, earlier));
   answer_through_a_session(state, 1, random);
   { AppState closing = std::move(state); }
-  state = opened(options);
-  expect_first_draw_takes_the_view_read_ahead(state, "current");
+  // Checked ahead, as the start opens: the snapshot made beside the quick check serves the view.
+  state = must_open(reopen_deck_checking_ahead(deck_path(), Language::English, options, services_));
+  expect_first_draw_takes_the_view_read_ahead(state, "current, checked ahead");
   state = restored(std::move(state), earlier, options);
   expect_first_draw_takes_the_view_read_ahead(state, "restored");
 }

@@ -10,6 +10,7 @@
 
 #include "app/app_fixtures.h"
 #include "engine/review_store_maintenance.h"
+#include "engine/review_store_reversals.h"
 
 namespace brelin::test {
 namespace {
@@ -68,6 +69,35 @@ TEST_F(KeysAheadTest, NothingIsReadAheadOfAFileUnderARollbackJournal) {
   KeysAhead ahead(db_path());
   auto unchanging = expect_ok(open_review_store_for_reading(db_path()));
   EXPECT_FALSE(ahead.take(unchanging));
+}
+
+// The snapshot made beside the quick check is handed on only with the reversed keys the opening reads once
+// its database is current; made with them it equals one made then, marks included.
+TEST_F(KeysAheadTest, ItemsMadeAheadAreTakenOnlyWithTheSameReversedKeys) {
+  const std::vector<Datum> cards = {Datum{7, "Q7", "A7"}, Datum{8, "Q8", "A8"}, Datum{9, "Q7", "A9"}};
+  {
+    auto store = expect_ok(open_review_store(db_path()));
+    expect_ok(set_card_reversal(store, "card:7", true));
+  }
+  const DatumKeySet reversed = {"card:7"};
+  {
+    ItemsAhead ahead(db_path(), cards);
+    const auto taken = ahead.take(reversed);
+    ASSERT_TRUE(taken);
+    const DeckItems made(cards, reversed);
+    EXPECT_EQ(taken->items(), made.items());
+    EXPECT_EQ(taken->card_marks(), made.card_marks());
+    EXPECT_EQ(taken->repeated_texts()->repeated(ItemSide::Prompt),
+              made.repeated_texts()->repeated(ItemSide::Prompt));
+    EXPECT_EQ(taken->items().size(), 4u);
+  }
+  {
+    ItemsAhead ahead(db_path(), cards);
+    EXPECT_FALSE(ahead.take({"card:7", "card:8"}));
+  }
+  RawDb(db_path()).exec("PRAGMA journal_mode = DELETE");
+  ItemsAhead under_rollback_journal(db_path(), cards);
+  EXPECT_FALSE(under_rollback_journal.take(reversed));
 }
 
 }  // namespace
