@@ -196,6 +196,16 @@ std::optional<std::string> write_daily_backup(const OpeningContext& context,
                                                           error);
 }
 
+// Whether the fold's keys are those of `items`, in the same order: the check folds them in item order.
+bool fold_keys_are_items(const DashboardAnswerFold& fold, std::span<const StudyItem> items) {
+  const TextKeyIndex& keys = fold.keys();
+  if (keys.size() != items.size()) return false;
+  for (std::uint32_t number = 0; number < keys.size(); ++number) {
+    if (keys.key(number) != items[number].key) return false;
+  }
+  return true;
+}
+
 // Whether the check folded the answers of every key of `items`.
 bool fold_holds_every_item(const DashboardAnswerFold& fold, std::span<const StudyItem> items) {
   return std::ranges::all_of(items,
@@ -204,17 +214,13 @@ bool fold_holds_every_item(const DashboardAnswerFold& fold, std::span<const Stud
 
 // Hands the answers the check folded to the card list and the dashboard, when they cover every study item
 // of the opened deck; a key they do not hold would cost a read of its own, so the readers then read them
-// all.
-void keep_checked_answer_fold(AppState& state, const CheckedAnswers& answers) {
+// all. The schedules the check read go to the card list too, when they were read for exactly its items.
+void keep_checked_answers(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
-  if (!fold_holds_every_item(*answers.fold, items)) return;
+  const bool exactly_the_items = fold_keys_are_items(*answers.fold, items);
+  if (!exactly_the_items && !fold_holds_every_item(*answers.fold, items)) return;
   state.review_read_cache.keep_answer_fold(items, answers.marker, answers.fold);
-}
-
-// Hands the schedules the check read to the card list, when they were read for exactly its study items.
-void keep_checked_schedules(AppState& state, CheckedAnswers& answers) {
-  const std::vector<StudyItem>& items = state.deck.items();
-  if (answers.fold->keys().size() != items.size() || !fold_holds_every_item(*answers.fold, items)) return;
+  if (!exactly_the_items && answers.fold->keys().size() != items.size()) return;
   state.review_read_cache.keep_schedules(items, answers.schedules_marker,
                                          std::make_shared<CardSchedulesByKey>(std::move(answers.schedules)));
 }
@@ -340,10 +346,7 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
                  .options = options,
                  .language = language,
                  .services = services};
-  if (opened->answers) {
-    keep_checked_answer_fold(state, *opened->answers);
-    keep_checked_schedules(state, *opened->answers);
-  }
+  if (opened->answers) keep_checked_answers(state, *opened->answers);
   if (!state.deck.items().empty()) state.selected_item_key = state.deck.items().front().key;
   state.status_text = join_status_texts(duplicate_warning, backup_warning);
   if (state.review_store.write_ahead_log_unavailable()) {
