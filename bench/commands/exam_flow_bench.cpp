@@ -6,10 +6,9 @@
 // The first quiz of a process makes what a quiz of the deck needs; BM_FirstQuizSetupToFirstQuestion times
 // it, one sample per process (targets: 100 ms at 50,000 cards, 300 ms at 200,000), on the numbered deck and
 // on a deck of vocabulary texts, whose responses share no beginnings. Take each sample in a process of its
-// own:
-//   for i in 1 2 3 4 5; do build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz.*numbered; done
-//   for i in 1 2 3 4 5; do build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz.*vocabulary;
-//   done
+// own (BRELIN_BENCH_CARDS=200000 for the larger deck):
+//   for deck in numbered vocabulary; do for i in 1 2 3 4 5; do
+//     build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz.*/$deck; done; done
 #include <benchmark/benchmark.h>
 
 #include <chrono>
