@@ -82,9 +82,10 @@ std::size_t letters_in(std::string_view text) {
   return letters;
 }
 
-std::string vocabulary_word(TextRandom& random, const Script& script) {
+// A word of `fewest` to four syllables.
+std::string vocabulary_word(TextRandom& random, const Script& script, std::size_t fewest) {
   std::string word;
-  for (std::size_t syllables = 1 + random.below(4); syllables > 0; --syllables) {
+  for (std::size_t syllables = fewest + random.below(5 - fewest); syllables > 0; --syllables) {
     word += random.pick(script.onsets);
     word += random.pick(random.below(10) == 0 ? script.marked_vowels : script.vowels);
     word += random.pick(script.codas);
@@ -99,9 +100,10 @@ std::string vocabulary_text(std::uint64_t seed, int card) {
   const Script& script = script_draw < 3 ? kGreek : script_draw < 6 ? kCyrillic : kLatin;
   const std::size_t word_draw = random.below(10);
   const std::size_t words = word_draw < 7 ? 1 : word_draw < 9 ? 2 : 3;
-  std::string text = vocabulary_word(random, script);
+  // A word alone has two syllables at least: there are too few short words for a large deck.
+  std::string text = vocabulary_word(random, script, words == 1 ? 2 : 1);
   for (std::size_t w = 1; w < words; ++w) {
-    const std::string next = vocabulary_word(random, script);
+    const std::string next = vocabulary_word(random, script, 1);
     if (letters_in(text) + 1 + letters_in(next) > kLongestText) break;
     text += " " + next;
   }
