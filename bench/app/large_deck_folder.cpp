@@ -108,7 +108,7 @@ std::string vocabulary_text(std::uint64_t seed, int card) {
     text += " " + next;
   }
   while (letters_in(text) < kShortestText) text += random.pick(script.vowels);
-  // Some texts begin with a capital (ASCII only: a capital accented letter is a different code point).
+  // Some texts begin with a capital; only a plain first letter changes in place.
   if (random.below(10) == 0 && text[0] >= 'a' && text[0] <= 'z')
     text[0] = static_cast<char>(text[0] - 'a' + 'A');
   return text;
