@@ -354,6 +354,30 @@ bool marked_item_passes_ready_filter(const StudyItem& item, std::uint32_t marks,
   return passes_item_test(item, filter, now, schedule);
 }
 
+ScheduleSortInput schedule_sort_input(const CardSchedule* schedule) {
+  if (schedule == nullptr) return {};
+  return {schedule->due_at_unix_seconds, schedule->last_reviewed_at_unix_seconds,
+          recall_stability(*schedule)};
+}
+
+ItemSchedules::ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up)
+    : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)) {
+  sort_inputs.reserve(by_item.size());
+  for (const CardSchedule* schedule : by_item) sort_inputs.push_back(schedule_sort_input(schedule));
+}
+
+void ItemSchedules::set_item_schedule(std::size_t position, const CardSchedule* schedule) {
+  by_item[position] = schedule;
+  sort_inputs[position] = schedule_sort_input(schedule);
+}
+
+void ItemSchedules::refresh_sort_inputs_of(const CardSchedule* schedule) {
+  // Items with equal keys share one schedule, so every place is looked at, not just the first.
+  for (std::size_t position = 0; position < by_item.size(); ++position) {
+    if (by_item[position] == schedule) sort_inputs[position] = schedule_sort_input(schedule);
+  }
+}
+
 SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
   const SharedItemSchedules& kept = inputs.item_schedules;
   if (kept && kept->by_key == inputs.schedules && kept->by_item.size() == items.size()) return kept;
