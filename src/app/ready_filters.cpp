@@ -363,18 +363,28 @@ ScheduleSortInput schedule_sort_input(const CardSchedule* schedule) {
 ItemSchedules::ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up)
     : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)) {
   sort_inputs.reserve(by_item.size());
-  for (const CardSchedule* schedule : by_item) sort_inputs.push_back(schedule_sort_input(schedule));
+  for (const CardSchedule* schedule : by_item) {
+    sort_inputs.push_back(schedule_sort_input(schedule));
+    if (schedule != nullptr) ++items_with_a_schedule_;
+  }
 }
 
-void ItemSchedules::set_item_schedule(std::size_t position, const CardSchedule* schedule) {
+void ItemSchedules::add_item_schedule(std::size_t position, const CardSchedule* schedule) {
   by_item[position] = schedule;
   sort_inputs[position] = schedule_sort_input(schedule);
+  ++items_with_a_schedule_;
 }
 
-void ItemSchedules::refresh_sort_inputs_of(const CardSchedule* schedule) {
-  // Items with equal keys share one schedule, so every place is looked at, not just the first.
-  for (std::size_t position = 0; position < by_item.size(); ++position) {
-    if (by_item[position] == schedule) sort_inputs[position] = schedule_sort_input(schedule);
+void ItemSchedules::refresh_sort_inputs_of(const CardSchedule* schedule,
+                                           std::optional<std::size_t> position) {
+  const bool one_item_per_schedule = items_with_a_schedule_ == by_key->size();
+  if (one_item_per_schedule && position && *position < by_item.size() && by_item[*position] == schedule) {
+    sort_inputs[*position] = schedule_sort_input(schedule);
+    return;
+  }
+  // Items with equal keys share one schedule.
+  for (std::size_t at = 0; at < by_item.size(); ++at) {
+    if (by_item[at] == schedule) sort_inputs[at] = schedule_sort_input(schedule);
   }
 }
 

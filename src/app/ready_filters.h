@@ -65,10 +65,16 @@ struct ItemSchedules : ItemLookUps<CardSchedulesByKey> {
   std::vector<ScheduleSortInput> sort_inputs;
 
   explicit ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up);
-  // Points the item at `position` to `schedule`, an element of `by_key`.
-  void set_item_schedule(std::size_t position, const CardSchedule* schedule);
+  // Points the item at `position`, which had none, to `schedule`, an element of `by_key`.
+  void add_item_schedule(std::size_t position, const CardSchedule* schedule);
   // After `schedule`, an element of `by_key`, changed in place: the sort inputs of every item pointing to it.
-  void refresh_sort_inputs_of(const CardSchedule* schedule);
+  // `position`, when given, is where the caller expects it. Only for a `by_key` of the items' keys alone:
+  // then one item per schedule means no other item shares it, and the answer's path stays free of a walk
+  // over every item.
+  void refresh_sort_inputs_of(const CardSchedule* schedule, std::optional<std::size_t> position);
+
+ private:
+  std::size_t items_with_a_schedule_ = 0;
 };
 using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
 using ItemReviewStats = ItemLookUps<AttemptSummariesByKey>;

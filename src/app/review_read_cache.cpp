@@ -250,9 +250,9 @@ void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<st
   // copied from it change; a new key needs a look-up, at its place among the items.
   const auto [at, added] = schedules.insert_or_assign(key, std::move(*schedule));
   if (!item_schedules_) return;
-  if (!added) return item_schedules_->refresh_sort_inputs_of(&at->second);
+  if (!added) return item_schedules_->refresh_sort_inputs_of(&at->second, position);
   if (!position) return item_schedules_.reset();
-  item_schedules_->set_item_schedule(*position, &at->second);
+  item_schedules_->add_item_schedule(*position, &at->second);
 }
 
 void ReviewReadCache::forget_schedules() {
