@@ -71,6 +71,9 @@ void sort_by_unsigned_key(std::vector<std::size_t>& shown, KeyOf key_of) {
     else
       shown[unkeyed++] = index;
   }
+  // With no key at all, the unkeyed items already fill `shown` in order (and moving them onto themselves is
+  // not allowed).
+  if (keyed.empty()) return;
   std::sort(keyed.begin(), keyed.end(), unsigned_key_then_index_before);
   std::move_backward(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(unkeyed), shown.end());
   std::ranges::transform(keyed, shown.begin(), &SortEntry<std::uint64_t>::index);
