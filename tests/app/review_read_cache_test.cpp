@@ -159,11 +159,9 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   for (const Case& answered : cases) {
     SCOPED_TRACE(answered.key);
     const auto before = cache_.markers_before_answer(store());
-    const auto event = expect_ok(
-        record_review(store(), answered.key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
-    cache_.note_answer(store(), answered.key,
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before,
-                       answered.place);
+    const auto recorded = expect_ok(record_review_in_full(store(), answered.key, PromptGuess::ProbablyKnow,
+                                                          RecallFeedback::Good, kTestNow));
+    cache_.note_answer(store(), recorded, before, answered.place);
     expect_schedules_by_item(reversed, *must_load(cache_.load_item_schedules(store(), reversed)),
                              uncached_schedules(reversed));
   }
@@ -178,10 +176,9 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   const auto load = [&] { return must_load(cache_.load_item_review_stats(store(), with_reverse, kRule)); };
   const auto note_answer = [&](std::string_view key) {
     const auto before = cache_.markers_before_answer(store());
-    const auto event =
-        expect_ok(record_review(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
-    cache_.note_answer(store(), key,
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
+    const auto recorded = expect_ok(
+        record_review_in_full(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
+    cache_.note_answer(store(), recorded, before);
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
@@ -221,15 +218,16 @@ TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
     };
     const auto before = cache_.markers_before_answer(store());
     if (other_first) other_answers();
-    const auto event =
-        expect_ok(record_review(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
+    const auto recorded = expect_ok(
+        record_review_in_full(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
     if (!other_first) other_answers();
-    cache_.note_answer(store(), "card:2",
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
+    cache_.note_answer(store(), recorded, before);
     EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
     EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
     const auto answers_of_card_1 = [&](ReviewReadCache& cache) {
-      return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))->facts_of("card:1")->answers;
+      return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))
+          ->facts_of("card:1")
+          ->answers;
     };
     ReviewReadCache fresh;
     EXPECT_EQ(answers_of_card_1(cache_), answers_of_card_1(fresh));
