@@ -18,14 +18,6 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
-// The trusted markers of the answers and of the schedules, from one reading of the pragmas.
-ReviewReadCache::MarkersBeforeAnswer trusted_answer_markers(ReviewStore& store) {
-  if (store.db().in_transaction()) return {};
-  auto markers = store.db().table_change_markers("review_events", "card_schedules");
-  if (!markers) return {};
-  return {markers->first, markers->second};
-}
-
 // A fold's keys whose answers were not stored in time order, folded again from their histories.
 Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
   std::vector<AnswerMark> marks;
@@ -173,19 +165,18 @@ void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
   fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{marker, std::move(fold)};
 }
 
-ReviewReadCache::MarkersBeforeAnswer ReviewReadCache::markers_before_answer(ReviewStore& store) {
-  return trusted_answer_markers(store);
-}
-
-void ReviewReadCache::note_answer(ReviewStore& store, const RecordedReview& recorded,
-                                  const MarkersBeforeAnswer& before, std::optional<std::size_t> position) {
-  const MarkersBeforeAnswer after = trusted_answer_markers(store);
-  const MarkerStep answers{before.answers, after.answers};
+void ReviewReadCache::note_answer(const RecordedReview& recorded, std::optional<std::size_t> position) {
+  const auto& before = recorded.markers_before;
+  const auto& after = recorded.markers_after;
+  const MarkerStep answers{before ? std::optional(before->first) : std::nullopt,
+                           after ? std::optional(after->first) : std::nullopt};
+  const MarkerStep schedules{before ? std::optional(before->second) : std::nullopt,
+                             after ? std::optional(after->second) : std::nullopt};
   const ReviewEvent& event = recorded.event;
   note_answer_fold(event.datum_key,
                    {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, answers);
   note_answer_stats(recorded, answers);
-  note_schedule(recorded.schedule, position, {before.schedules, after.schedules});
+  note_schedule(recorded.schedule, position, schedules);
 }
 
 void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& answer,

@@ -62,19 +62,12 @@ class ReviewReadCache {
   void keep_answer_fold(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
                         std::shared_ptr<DashboardAnswerFold> fold);
 
-  // The change markers of the answers and of the schedules, taken just before an answer is stored (none
-  // inside a transaction).
-  struct MarkersBeforeAnswer {
-    std::optional<SqliteTableChangeMarker> answers;
-    std::optional<SqliteTableChangeMarker> schedules;
-  };
-  MarkersBeforeAnswer markers_before_answer(ReviewStore& store);
   // After `recorded` was stored: the kept statistics, fold and schedules take its answer, history and
-  // schedule in when they were current at `before`, so that none reads its table again; otherwise they are
-  // forgotten. `position` is the key's place among the items when the caller knows it; without it (or when
-  // the kept keys are of other items) the key is looked for among them.
-  void note_answer(ReviewStore& store, const RecordedReview& recorded, const MarkersBeforeAnswer& before,
-                   std::optional<std::size_t> position = std::nullopt);
+  // schedule in when they were current at its markers before its writes, so that none reads its table again;
+  // otherwise they are forgotten. Its markers were read under its write lock, which it committed, so they
+  // are trusted. `position` is the key's place among the items when the caller knows it; without it (or
+  // when the kept keys are of other items) the key is looked for among them.
+  void note_answer(const RecordedReview& recorded, std::optional<std::size_t> position = std::nullopt);
 
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.

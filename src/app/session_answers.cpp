@@ -107,7 +107,6 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
-  const auto before = state.review_read_cache.markers_before_answer(state.review_store);
   auto recorded = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
                                     grade, *state.services.clock);
   if (!recorded) {
@@ -115,8 +114,7 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
         state.language, path_display_text(state.review_db_path), review_store_error_text(recorded.error()));
     return std::nullopt;
   }
-  state.review_read_cache.note_answer(state.review_store, *recorded, before,
-                                      state.deck.position_of(item->key));
+  state.review_read_cache.note_answer(*recorded, state.deck.position_of(item->key));
   const ReviewEvent& event = recorded->event;
   const std::uint64_t position = count_answer(session, event.id, grade);
   if (position != session.queue.size()) {

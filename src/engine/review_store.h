@@ -222,6 +222,11 @@ struct RecordedReview {
   ReviewEvent event;
   CardSchedule schedule;
   std::vector<ReviewEvent> history;
+  // The change markers of review_events and card_schedules read under the answer's write lock, before its
+  // writes and after them: what they are just before and just after the commit, since a connection's own
+  // commit moves none. None where a reading failed.
+  std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_before;
+  std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_after;
 };
 
 // Stores the answer and the card's schedule replayed from its whole history (loaded inside the same write

@@ -63,6 +63,15 @@ const std::string& review_history_sql() {
   return sql;
 }
 
+// The change markers of the answers and of the schedules; none when the pragmas cannot be read. Read inside
+// the answer's own transaction they cost no read transaction of their own.
+std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> answer_table_markers(
+    ReviewStore& store) {
+  auto markers = store.db().table_change_markers("review_events", "card_schedules");
+  if (!markers) return std::nullopt;
+  return *markers;
+}
+
 // Puts `event` among `history` where load_review_history orders it: by time, then id.
 void insert_in_history_order(std::vector<ReviewEvent>& history, const ReviewEvent& event) {
   const auto later = std::ranges::upper_bound(history, std::pair{event.reviewed_at_unix_seconds, event.id},
@@ -97,6 +106,7 @@ Result<RecordedReview, ReviewStoreError> record_review_in_full(ReviewStore& stor
   // it.
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
+  auto markers_before = answer_table_markers(store);
   auto history = load_review_history(store, datum_key);
   if (!history) return fail(std::move(history).error());
 
@@ -110,10 +120,12 @@ Result<RecordedReview, ReviewStoreError> record_review_in_full(ReviewStore& stor
   auto id = insert_review_event(store, datum_key, reviewed_at_unix_seconds, guess, feedback);
   if (!id) return fail(std::move(id).error());
   if (auto stored = upsert_card_schedule(store, schedule); !stored) return fail(std::move(stored).error());
+  auto markers_after = answer_table_markers(store);
   if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
   ReviewEvent event{*id, std::string(datum_key), reviewed_at_unix_seconds, guess, feedback};
   insert_in_history_order(*history, event);
-  return RecordedReview{std::move(event), std::move(schedule), std::move(*history)};
+  return RecordedReview{std::move(event), std::move(schedule), std::move(*history), std::move(markers_before),
+                        std::move(markers_after)};
 }
 
 Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,

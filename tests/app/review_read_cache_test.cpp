@@ -158,10 +158,9 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   const std::uint64_t reads = cache_.reads_run();
   for (const Case& answered : cases) {
     SCOPED_TRACE(answered.key);
-    const auto before = cache_.markers_before_answer(store());
     const auto recorded = expect_ok(record_review_in_full(store(), answered.key, PromptGuess::ProbablyKnow,
                                                           RecallFeedback::Good, kTestNow));
-    cache_.note_answer(store(), recorded, before, answered.place);
+    cache_.note_answer(recorded, answered.place);
     expect_schedules_by_item(reversed, *must_load(cache_.load_item_schedules(store(), reversed)),
                              uncached_schedules(reversed));
   }
@@ -175,10 +174,9 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   const std::vector<StudyItem> with_reverse = items({"card:1"});
   const auto load = [&] { return must_load(cache_.load_item_review_stats(store(), with_reverse, kRule)); };
   const auto note_answer = [&](std::string_view key) {
-    const auto before = cache_.markers_before_answer(store());
     const auto recorded = expect_ok(
         record_review_in_full(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
-    cache_.note_answer(store(), recorded, before);
+    cache_.note_answer(recorded);
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
@@ -201,8 +199,8 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
-// An answer another connection stores while this one answers (before its answer or after it, before the
-// markers after it) is no part of this answer's step: the kept reads are read again.
+// An answer another connection stores while this one answers (just before its answer, or after it and before
+// it is noted) is no part of this answer's step: the kept reads are read again.
 TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
   constexpr auto kRule = CalibrationRecallRule::Strict;
   for (const bool other_first : {true, false}) {
@@ -216,12 +214,11 @@ TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
     const auto other_answers = [&] {
       expect_ok(record_review(other, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kTestNow));
     };
-    const auto before = cache_.markers_before_answer(store());
     if (other_first) other_answers();
     const auto recorded = expect_ok(
         record_review_in_full(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
     if (!other_first) other_answers();
-    cache_.note_answer(store(), recorded, before);
+    cache_.note_answer(recorded);
     EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
     EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
     const auto answers_of_card_1 = [&](ReviewReadCache& cache) {
