@@ -1,6 +1,6 @@
 // The large deck of the application benchmarks: bench_deck_cards() cards (50,000 by default) with ids from 1
 // beside a copy of the large review database (1,000,000 answers), every card with history, and a program
-// folder beside them.
+// folder beside them. Its texts are numbered ("prompt N", "response N"), or shaped like a vocabulary's.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,12 @@ namespace brelin::bench {
 // The clock of the large deck: just after its last answer.
 inline const std::int64_t kLargeDeckNow = kFirstAnswerAt + std::int64_t{large_deck_events()} * 60;
 
-Datum large_deck_card_texts(int card);
+// How the cards' texts read. Numbered texts share their beginnings; vocabulary texts are words and short
+// phrases of 3 to 30 letters with varied beginnings, some accented, a few in Greek or Cyrillic, and a few
+// repeated, made from a fixed seed so that every run builds the same deck.
+enum class LargeDeckTexts { Numbered, Vocabulary };
+
+Datum large_deck_card_texts(int card, LargeDeckTexts texts = LargeDeckTexts::Numbered);
 // Card n has the id n + 1, so that every card of the deck has history.
 std::string large_deck_card_id_key(int card);
 std::string large_deck_content_key(int card);
@@ -25,7 +30,8 @@ std::string large_deck_content_key(int card);
 // A program folder beside a deck folder, with a copy of a large database made on first use.
 class LargeDeckFolder {
  public:
-  LargeDeckFolder(const LargeReviewDatabase& database, bool with_ids);
+  LargeDeckFolder(const LargeReviewDatabase& database, bool with_ids,
+                  LargeDeckTexts texts = LargeDeckTexts::Numbered);
   LargeDeckFolder(const LargeDeckFolder&) = delete;
   LargeDeckFolder& operator=(const LargeDeckFolder&) = delete;
 
@@ -48,5 +54,7 @@ class LargeDeckFolder {
 
 // The deck with card ids, opened once already so that its first-seen times are recorded.
 const LargeDeckFolder& large_deck_with_ids();
+// The same with vocabulary texts, beside a database of its own.
+const LargeDeckFolder& large_vocabulary_deck_with_ids();
 
 }  // namespace brelin::bench

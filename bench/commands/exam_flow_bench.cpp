@@ -4,9 +4,11 @@
 // 50 ms. The times are the flows' own work; the windows themselves are not drawn.
 //
 // The first quiz of a process makes what a quiz of the deck needs; BM_FirstQuizSetupToFirstQuestion times
-// it, one sample per process (targets: 100 ms at 50,000 cards, 300 ms at 200,000). Take each sample in a
-// process of its own:
-//   for i in 1 2 3 4 5; do build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz; done
+// it, one sample per process (targets: 100 ms at 50,000 cards, 300 ms at 200,000), on the numbered deck and
+// on a deck of vocabulary texts, whose responses share no beginnings. Take each sample in a process of its
+// own (BRELIN_BENCH_CARDS=200000 for the larger deck):
+//   for deck in numbered vocabulary; do for i in 1 2 3 4 5; do
+//     build/bench/commands/exam_flow_bench --benchmark_filter=FirstQuiz.*/$deck; done; done
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -131,8 +133,8 @@ void BM_QuizLastAnswerToSummary(benchmark::State& state) {
 constexpr auto kUserTime = std::chrono::seconds(1);
 
 // The first quiz of a freshly opened deck, drawn first as the window draws it.
-void BM_FirstQuizSetupToFirstQuestion(benchmark::State& state) {
-  const AppStateCell cell = make_app_state_cell(bench::large_deck_with_ids().open());
+void BM_FirstQuizSetupToFirstQuestion(benchmark::State& state, const bench::LargeDeckFolder& (*deck)()) {
+  const AppStateCell cell = make_app_state_cell(deck().open());
   test::RecordingScreenPort screen;
   refresh_ready_screen_keeping_selection_shown(cell, screen);
   std::this_thread::sleep_for(kUserTime);
@@ -147,7 +149,14 @@ void BM_FirstQuizSetupToFirstQuestion(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_FirstQuizSetupToFirstQuestion)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstQuizSetupToFirstQuestion, numbered, &bench::large_deck_with_ids)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstQuizSetupToFirstQuestion, vocabulary, &bench::large_vocabulary_deck_with_ids)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExamSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuizSetupToFirstQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuizNextQuestion)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -354,6 +354,40 @@ bool marked_item_passes_ready_filter(const StudyItem& item, std::uint32_t marks,
   return passes_item_test(item, filter, now, schedule);
 }
 
+ScheduleSortInput schedule_sort_input(const CardSchedule* schedule) {
+  if (schedule == nullptr) return {};
+  return {schedule->due_at_unix_seconds, schedule->last_reviewed_at_unix_seconds,
+          recall_stability(*schedule)};
+}
+
+ItemSchedules::ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up)
+    : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)) {
+  sort_inputs.reserve(by_item.size());
+  for (const CardSchedule* schedule : by_item) {
+    sort_inputs.push_back(schedule_sort_input(schedule));
+    if (schedule != nullptr) ++items_with_a_schedule_;
+  }
+}
+
+void ItemSchedules::add_item_schedule(std::size_t position, const CardSchedule* schedule) {
+  by_item[position] = schedule;
+  sort_inputs[position] = schedule_sort_input(schedule);
+  ++items_with_a_schedule_;
+}
+
+void ItemSchedules::refresh_sort_inputs_of(const CardSchedule* schedule,
+                                           std::optional<std::size_t> position) {
+  const bool one_item_per_schedule = items_with_a_schedule_ == by_key->size();
+  if (one_item_per_schedule && position && *position < by_item.size() && by_item[*position] == schedule) {
+    sort_inputs[*position] = schedule_sort_input(schedule);
+    return;
+  }
+  // Items with equal keys share one schedule.
+  for (std::size_t at = 0; at < by_item.size(); ++at) {
+    if (by_item[at] == schedule) sort_inputs[at] = schedule_sort_input(schedule);
+  }
+}
+
 SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {
   const SharedItemSchedules& kept = inputs.item_schedules;
   if (kept && kept->by_key == inputs.schedules && kept->by_item.size() == items.size()) return kept;

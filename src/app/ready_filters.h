@@ -48,7 +48,34 @@ ItemLookUps<ByKey> look_up_items(std::span<const StudyItem> items, std::shared_p
   return looked_up;
 }
 
-using ItemSchedules = ItemLookUps<CardSchedulesByKey>;
+// What the schedule orders of the card list read of one item's schedule, copied out of it.
+struct ScheduleSortInput {
+  std::int64_t due_at = 0;  // 0 without a schedule, as the next-review order counts it
+  std::optional<std::int64_t> last_reviewed_at;
+  double recall_stability = 0;  // as estimated_recall reads it
+
+  friend bool operator==(const ScheduleSortInput&, const ScheduleSortInput&) = default;
+};
+// The sort input of `schedule` (null for none).
+ScheduleSortInput schedule_sort_input(const CardSchedule* schedule);
+
+// Each item's schedule looked up, and what the schedule orders read of it in item order: a sort walks one
+// array instead of reaching into schedules scattered over the heap (past the caches at 200,000 cards).
+struct ItemSchedules : ItemLookUps<CardSchedulesByKey> {
+  std::vector<ScheduleSortInput> sort_inputs;
+
+  explicit ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up);
+  // Points the item at `position`, which had none, to `schedule`, an element of `by_key`.
+  void add_item_schedule(std::size_t position, const CardSchedule* schedule);
+  // After `schedule`, an element of `by_key`, changed in place: the sort inputs of every item pointing to it.
+  // `position`, when given, is where the caller expects it. Only for a `by_key` of the items' keys alone:
+  // then one item per schedule means no other item shares it, and the answer's path stays free of a walk
+  // over every item.
+  void refresh_sort_inputs_of(const CardSchedule* schedule, std::optional<std::size_t> position);
+
+ private:
+  std::size_t items_with_a_schedule_ = 0;
+};
 using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
 using ItemReviewStats = ItemLookUps<AttemptSummariesByKey>;
 using SharedItemReviewStats = std::shared_ptr<const ItemReviewStats>;

@@ -1,6 +1,7 @@
 #include "app/ready_sort.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "app/ready_list_steps.h"
@@ -35,15 +36,44 @@ bool key_then_index_before(const SortEntry<Key>& a, const SortEntry<Key>& b, boo
   return a.index < b.index;
 }
 
-// Entries without a last review go last in both directions.
-bool last_review_before(const SortEntry<std::optional<std::int64_t>>& a,
-                        const SortEntry<std::optional<std::int64_t>>& b, bool descending) {
-  if (a.key && b.key) {
-    return key_then_index_before(SortEntry<std::int64_t>{*a.key, a.index},
-                                 SortEntry<std::int64_t>{*b.key, b.index}, descending);
+// Sort keys as unsigned integers that order as the values they encode, so that every schedule order sorts
+// plain (key, index) pairs: no optional, no direction and no floating-point test inside the comparison.
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+std::uint64_t ordered_bits(std::int64_t value) { return std::bit_cast<std::uint64_t>(value) ^ kSignBit; }
+
+// IEEE total order, as std::strong_order gives it: negative values (NaN with its sign bit among them) by
+// their magnitude reversed, below the positive ones, so -0 goes before +0 and NaNs at the ends.
+std::uint64_t ordered_bits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
+}
+
+std::uint64_t directed(std::uint64_t key, bool descending) { return descending ? ~key : key; }
+
+// A function object rather than a function, so that the sort inlines the comparison.
+constexpr auto unsigned_key_then_index_before = [](const SortEntry<std::uint64_t>& a,
+                                                   const SortEntry<std::uint64_t>& b) {
+  return a.key != b.key ? a.key < b.key : a.index < b.index;
+};
+
+// Sorts `shown`, which is in index order, by the key `key_of` gives each index, ties in index order; the
+// indices without a key follow, still in index order.
+template <class KeyOf>
+void sort_by_unsigned_key(std::vector<std::size_t>& shown, KeyOf key_of) {
+  std::vector<SortEntry<std::uint64_t>> keyed;
+  keyed.reserve(shown.size());
+  std::size_t unkeyed = 0;
+  for (const std::size_t index : shown) {
+    // Writes never pass the reads: at most one index is written per index read.
+    if (const std::optional<std::uint64_t> key = key_of(index))
+      keyed.push_back({*key, index});
+    else
+      shown[unkeyed++] = index;
   }
-  if (a.key || b.key) return a.key.has_value();
-  return a.index < b.index;
+  std::sort(keyed.begin(), keyed.end(), unsigned_key_then_index_before);
+  std::move_backward(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(unkeyed), shown.end());
+  std::ranges::transform(keyed, shown.begin(), &SortEntry<std::uint64_t>::index);
 }
 
 // Sorts `shown` by the key that `key_of` gives each item index, computed once per entry.
@@ -89,44 +119,38 @@ void order_shown(std::vector<std::size_t>& shown, std::span<const StudyItem> ite
                  SortDirection direction, const ReadyFilterInputs& inputs) {
   const bool descending = direction == SortDirection::Descending;
   SharedItemSchedules item_schedules;
-  const auto schedule_at = [&](std::size_t index) {
+  const auto sort_input_at = [&](std::size_t index) -> const ScheduleSortInput& {
     if (!item_schedules) item_schedules = item_schedules_of(items, inputs);
-    return item_schedules->by_item[index];
+    return item_schedules->sort_inputs[index];
   };
   switch (sort) {
     case ReadyCardSort::DeckOrder:
       if (descending) std::reverse(shown.begin(), shown.end());
       return;
     case ReadyCardSort::NextScheduledReview:
-      sort_by_key<std::int64_t>(
-          shown,
-          [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_at(index);
-            return schedule == nullptr ? std::int64_t{0} : schedule->due_at_unix_seconds;
-          },
-          descending ? compare_by_next_review_descending : compare_by_next_review_ascending);
+      sort_by_unsigned_key(shown, [&](std::size_t index) -> std::optional<std::uint64_t> {
+        return directed(ordered_bits(sort_input_at(index).due_at), descending);
+      });
       return;
     case ReadyCardSort::LastReviewed:
-      sort_by_key<std::optional<std::int64_t>>(
-          shown,
-          [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_at(index);
-            return schedule == nullptr ? std::nullopt : schedule->last_reviewed_at_unix_seconds;
-          },
-          descending ? compare_by_last_review_descending : compare_by_last_review_ascending);
+      sort_by_unsigned_key(shown, [&](std::size_t index) -> std::optional<std::uint64_t> {
+        const std::optional<std::int64_t>& last_reviewed_at = sort_input_at(index).last_reviewed_at;
+        if (!last_reviewed_at) return std::nullopt;
+        return directed(ordered_bits(*last_reviewed_at), descending);
+      });
       return;
     case ReadyCardSort::PromptText:
     case ReadyCardSort::ResponseText:
       sort_by_side_text(shown, items, sort == ReadyCardSort::PromptText, direction, inputs);
       return;
     case ReadyCardSort::EstimatedRecall:
-      sort_by_key<std::optional<double>>(
-          shown,
-          [&](std::size_t index) {
-            const CardSchedule* schedule = schedule_at(index);
-            return schedule == nullptr ? std::nullopt : estimated_recall(*schedule, inputs.now);
-          },
-          [&](const auto& a, const auto& b) { return compare_by_estimated_recall(a, b, direction); });
+      sort_by_unsigned_key(shown, [&](std::size_t index) -> std::optional<std::uint64_t> {
+        const ScheduleSortInput& input = sort_input_at(index);
+        const std::optional<double> recall =
+            estimated_recall(input.last_reviewed_at, input.recall_stability, inputs.now);
+        if (!recall) return std::nullopt;
+        return directed(ordered_bits(*recall), descending);
+      });
       return;
   }
 }
@@ -171,24 +195,6 @@ std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::s
   return recall_estimate_order(recall(schedule_a), a, recall(schedule_b), b, descending);
 }
 
-bool compare_by_next_review_ascending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b) {
-  return key_then_index_before(a, b, false);
-}
-
-bool compare_by_next_review_descending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b) {
-  return key_then_index_before(a, b, true);
-}
-
-bool compare_by_last_review_ascending(const SortEntry<std::optional<std::int64_t>>& a,
-                                      const SortEntry<std::optional<std::int64_t>>& b) {
-  return last_review_before(a, b, false);
-}
-
-bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_t>>& a,
-                                       const SortEntry<std::optional<std::int64_t>>& b) {
-  return last_review_before(a, b, true);
-}
-
 SideTextKey::SideTextKey(std::string_view text)
     : head(big_endian_head(text)),
       next(text.size() > sizeof(head) ? big_endian_head(text.substr(sizeof(head))) : 0),
@@ -208,11 +214,6 @@ bool compare_by_response_ascending(const SortEntry<SideTextKey>& a, const SortEn
 
 bool compare_by_response_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b) {
   return key_then_index_before(a, b, true);
-}
-
-bool compare_by_estimated_recall(const SortEntry<std::optional<double>>& a,
-                                 const SortEntry<std::optional<double>>& b, SortDirection direction) {
-  return recall_estimate_order(a.key, a.index, b.key, b.index, direction == SortDirection::Descending) < 0;
 }
 
 }  // namespace brelin

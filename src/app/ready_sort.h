@@ -68,20 +68,10 @@ struct SortEntry {
   std::size_t index = 0;
 };
 
-// Whether `a` goes before `b`. Next review: the due time (0 without a schedule). Last review: the last review
-// time, entries without one last in both directions. Prompt and response: the lower-cased side text, compared
-// byte for byte. Estimated recall: as estimated_recall_order.
-bool compare_by_next_review_ascending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b);
-bool compare_by_next_review_descending(const SortEntry<std::int64_t>& a, const SortEntry<std::int64_t>& b);
-bool compare_by_last_review_ascending(const SortEntry<std::optional<std::int64_t>>& a,
-                                      const SortEntry<std::optional<std::int64_t>>& b);
-bool compare_by_last_review_descending(const SortEntry<std::optional<std::int64_t>>& a,
-                                       const SortEntry<std::optional<std::int64_t>>& b);
+// Whether `a` goes before `b` by the lower-cased side text, compared byte for byte.
 bool compare_by_prompt_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
 bool compare_by_prompt_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
 bool compare_by_response_ascending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
 bool compare_by_response_descending(const SortEntry<SideTextKey>& a, const SortEntry<SideTextKey>& b);
-bool compare_by_estimated_recall(const SortEntry<std::optional<double>>& a,
-                                 const SortEntry<std::optional<double>>& b, SortDirection direction);
 
 }  // namespace brelin

@@ -34,8 +34,8 @@ Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, Dash
 
 // `kept`, copied first when a caller still holds it or the look-ups made of it (which are then forgotten),
 // so that what was handed out never changes.
-template <class ByKey>
-void copy_if_handed_out(std::shared_ptr<ByKey>& kept, std::shared_ptr<ItemLookUps<ByKey>>& look_ups) {
+template <class ByKey, class LookUps>
+void copy_if_handed_out(std::shared_ptr<ByKey>& kept, std::shared_ptr<LookUps>& look_ups) {
   const long held_by_look_ups = look_ups && look_ups->by_key == kept ? 1 : 0;
   if (kept.use_count() > 1 + held_by_look_ups || look_ups.use_count() > 1) {
     kept = std::make_shared<ByKey>(*kept);
@@ -45,13 +45,13 @@ void copy_if_handed_out(std::shared_ptr<ByKey>& kept, std::shared_ptr<ItemLookUp
 
 // The look-ups of `read` for `items`: those kept when they were made of it, else made now and kept when
 // `read` is the kept read (only a kept read is worth keeping the look-ups of).
-template <class ByKey>
-std::shared_ptr<const ItemLookUps<ByKey>> look_ups_of(std::span<const StudyItem> items,
-                                                      const std::shared_ptr<const ByKey>& read,
-                                                      const std::shared_ptr<ByKey>* kept,
-                                                      std::shared_ptr<ItemLookUps<ByKey>>& look_ups) {
+template <class ByKey, class LookUps>
+std::shared_ptr<const LookUps> look_ups_of(std::span<const StudyItem> items,
+                                           const std::shared_ptr<const ByKey>& read,
+                                           const std::shared_ptr<ByKey>* kept,
+                                           std::shared_ptr<LookUps>& look_ups) {
   if (look_ups && look_ups->by_key == read) return look_ups;
-  auto made = std::make_shared<ItemLookUps<ByKey>>(look_up_items(items, read));
+  auto made = std::make_shared<LookUps>(look_up_items(items, read));
   look_ups = kept != nullptr && *kept == read ? made : nullptr;
   return made;
 }
@@ -227,12 +227,13 @@ std::shared_ptr<CardSchedulesByKey> ReviewReadCache::own_schedules() {
 
 void ReviewReadCache::set_kept_schedule(const CardSchedule& schedule, std::optional<std::size_t> position) {
   CardSchedulesByKey& schedules = *own_schedules();
-  // Changing a value keeps every element where it is, so the look-ups stay valid; only a new key needs
-  // one, at its place among the items.
+  // Changing a value keeps every element where it is, so the look-ups stay valid and only the sort inputs
+  // copied from it change; a new key needs a look-up, at its place among the items.
   const auto [at, added] = schedules.insert_or_assign(schedule.datum_key, schedule);
-  if (!added || !item_schedules_) return;
+  if (!item_schedules_) return;
+  if (!added) return item_schedules_->refresh_sort_inputs_of(&at->second, position);
   if (!position) return item_schedules_.reset();
-  item_schedules_->by_item[*position] = &at->second;
+  item_schedules_->add_item_schedule(*position, &at->second);
 }
 
 void ReviewReadCache::forget_schedules() {

@@ -27,15 +27,6 @@ bool is_low_confidence(PromptGuess guess) {
   return guess == PromptGuess::DontKnow || guess == PromptGuess::ProbablyDontKnow;
 }
 
-// A learning card's memory is no older than its current step, so its stability never exceeds the step.
-double effective_stability(const CardSchedule& schedule) {
-  const bool in_steps =
-      schedule.memory_state == MemoryState::Learning || schedule.memory_state == MemoryState::Relearning;
-  const double interval_days = static_cast<double>(schedule.interval_seconds) / kSecondsPerDay;
-  if (in_steps && interval_days > 0) return std::fmin(schedule.stability_days, interval_days);
-  return schedule.stability_days;
-}
-
 }  // namespace
 
 ConfidenceMismatches count_recent_confidence_mismatches(std::span<const ReviewEvent> events,
@@ -96,11 +87,24 @@ AttemptSummary AttemptTally::summary(CalibrationRecallRule rule) const {
   return summary;
 }
 
+// A learning card's memory is no older than its current step, so its stability never exceeds the step.
+double recall_stability(const CardSchedule& schedule) {
+  const bool in_steps =
+      schedule.memory_state == MemoryState::Learning || schedule.memory_state == MemoryState::Relearning;
+  const double interval_days = static_cast<double>(schedule.interval_seconds) / kSecondsPerDay;
+  if (in_steps && interval_days > 0) return std::fmin(schedule.stability_days, interval_days);
+  return schedule.stability_days;
+}
+
 std::optional<double> estimated_recall(const CardSchedule& schedule, std::int64_t now) {
-  const double stability = effective_stability(schedule);
-  if (!schedule.last_reviewed_at_unix_seconds || stability <= 0) return std::nullopt;
+  return estimated_recall(schedule.last_reviewed_at_unix_seconds, recall_stability(schedule), now);
+}
+
+std::optional<double> estimated_recall(std::optional<std::int64_t> last_reviewed_at, double stability,
+                                       std::int64_t now) {
+  if (!last_reviewed_at || stability <= 0) return std::nullopt;
   const double elapsed_days =
-      static_cast<double>(saturating_sub_i64(now, *schedule.last_reviewed_at_unix_seconds)) / kSecondsPerDay;
+      static_cast<double>(saturating_sub_i64(now, *last_reviewed_at)) / kSecondsPerDay;
   if (elapsed_days <= 0) return 1.0;
   return fsrs_retrievability(SchedulerConfig{}.weights, elapsed_days, stability);
 }

@@ -63,6 +63,12 @@ AttemptSummary summarize_attempt_history(std::span<const ReviewEvent> events, Ca
 // at its interval. Nothing when the schedule has no last review time or no positive stability. A last
 // review at or after `now` gives 1.0. Never fails.
 std::optional<double> estimated_recall(const CardSchedule& schedule, std::int64_t now);
+// The same from the two values it reads of the schedule: its last review time and recall_stability.
+std::optional<double> estimated_recall(std::optional<std::int64_t> last_reviewed_at, double stability,
+                                       std::int64_t now);
+// The stability estimated_recall reads of `schedule`: a learning or relearning card's stability capped at
+// its interval.
+double recall_stability(const CardSchedule& schedule);
 
 // The summary of every key in `keys` (duplicates allowed), each exactly what summarize_attempt_history gives
 // for load_review_history of that key; a key without answers gets the zero summary. One scan of all stored

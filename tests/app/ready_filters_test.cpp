@@ -186,6 +186,30 @@ TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
   EXPECT_EQ(keys, (Keys{"card:1", "card:2", "card:3", "card:4", "card:7", "card:8", "card:8:reverse"}));
 }
 
+// A schedule changed in place reaches the sort inputs of every item that looks it up, whatever place the
+// caller names: two cards written without a number and with the same texts share one key and one schedule.
+TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
+  const auto items = study_items({card("same", "card"), card("other", "card"), card("same", "card")});
+  const auto items_with_own_keys = study_items({card("a", "1", 1), card("b", "2", 2)});
+  for (const std::vector<StudyItem>* deck : {&items, &items_with_own_keys}) {
+    for (const std::optional<std::size_t> place :
+         {std::optional<std::size_t>(0), std::optional<std::size_t>(2), std::optional<std::size_t>(1),
+          std::optional<std::size_t>(9), std::optional<std::size_t>()}) {
+      SCOPED_TRACE(testing::Message() << deck->size() << " items, place " << place.value_or(99));
+      auto schedules = std::make_shared<CardSchedulesByKey>();
+      for (const StudyItem& item : *deck)
+        schedules->emplace(item.key, scheduled(item.key, MemoryState::Review, 5));
+      ItemSchedules looked_up(look_up_items(std::span(*deck), SharedCardSchedules(schedules)));
+      CardSchedule& changed = schedules->at(deck->front().key);
+      changed.due_at_unix_seconds = 7;
+      changed.last_reviewed_at_unix_seconds = 3;
+      looked_up.refresh_sort_inputs_of(&changed, place);
+      for (std::size_t i = 0; i < deck->size(); ++i)
+        EXPECT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+    }
+  }
+}
+
 TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
   const auto items = study_items({card("Prompt\r\nline", "xäb", 1), card("ΟΔΟΣ", "road", 2)});
   struct Case {

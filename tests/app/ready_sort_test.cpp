@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <compare>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/ready_list_fixtures.h"
@@ -177,6 +181,106 @@ TEST(ReadySort, EstimatedRecallOrderOfTwoEntries) {
   for (const Case& c : cases) {
     EXPECT_EQ(estimated_recall_order(c.a, c.index_a, c.b, c.index_b, c.descending, kTestNow), c.expected)
         << c.index_a << " vs " << c.index_b << (c.descending ? " descending" : " ascending");
+  }
+}
+
+// Plain comparisons over the schedules themselves, which the sorts must agree with everywhere.
+class ScheduleOrderReference {
+ public:
+  ScheduleOrderReference(const std::vector<StudyItem>& items, const ReadyFilterInputs& inputs)
+      : items_(items), inputs_(inputs) {}
+
+  bool before(S sort, SortDirection direction, std::size_t a, std::size_t b) const {
+    const bool descending = direction == kDescending;
+    const auto by_key_then_index = [&](const auto& key_a, const auto& key_b) {
+      if (key_a != key_b) return descending ? key_a > key_b : key_a < key_b;
+      return a < b;
+    };
+    switch (sort) {
+      case S::NextScheduledReview:
+        return by_key_then_index(due_at(a), due_at(b));
+      case S::LastReviewed: {
+        const std::optional<std::int64_t> last_a = last_reviewed_at(a), last_b = last_reviewed_at(b);
+        if (last_a && last_b) return by_key_then_index(*last_a, *last_b);
+        if (last_a || last_b) return last_a.has_value();
+        return a < b;
+      }
+      case S::EstimatedRecall: {
+        const std::optional<double> recall_a = recall(a), recall_b = recall(b);
+        if (recall_a && recall_b) {
+          const std::strong_ordering order = std::strong_order(*recall_a, *recall_b);
+          if (order != 0) return descending ? order > 0 : order < 0;
+          return a < b;
+        }
+        if (recall_a || recall_b) return recall_a.has_value();
+        return a < b;
+      }
+      default:
+        ADD_FAILURE() << "not a schedule order";
+        return false;
+    }
+  }
+
+ private:
+  const CardSchedule* schedule(std::size_t index) const {
+    const auto found = inputs_.schedules->find(items_[index].key);
+    return found == inputs_.schedules->end() ? nullptr : &found->second;
+  }
+  std::int64_t due_at(std::size_t index) const {
+    return schedule(index) ? schedule(index)->due_at_unix_seconds : 0;
+  }
+  std::optional<std::int64_t> last_reviewed_at(std::size_t index) const {
+    return schedule(index) ? schedule(index)->last_reviewed_at_unix_seconds : std::nullopt;
+  }
+  std::optional<double> recall(std::size_t index) const {
+    return schedule(index) ? estimated_recall(*schedule(index), inputs_.now) : std::nullopt;
+  }
+
+  const std::vector<StudyItem>& items_;
+  const ReadyFilterInputs& inputs_;
+};
+
+// Cards cycling through values with periods that share no factor, so every combination of few values
+// comes up: repeated and extreme times, missing schedules and last reviews, stabilities that give no
+// estimate, exactly 1, +0 (a stability too small for the curve), NaN of either sign, and equal estimates.
+TEST(ReadySort, ScheduleOrdersAgreeWithPlainComparisonsOfTheSchedules) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t dues[] = {kTestNow, 0, -5, kMin, kMax};
+  const std::optional<std::int64_t> last_reviews[] = {
+      kTestNow - kDay, std::nullopt, kTestNow - 30 * kDay, kTestNow + kDay, kMin, kMax, kTestNow - kDay};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double stabilities[] = {
+      10, 0, 5e-324, nan, -nan, -1, 10, std::numeric_limits<double>::infinity(), 2.5, 1e-300, 10};
+  std::vector<Datum> cards;
+  for (std::uint64_t id = 1; id <= 400; ++id) cards.push_back(card("p", "r", id));
+  const auto items = study_items(cards, {3, 8, 50});
+  ReadyFilterInputs inputs;
+  inputs.now = kTestNow;
+  CardSchedulesByKey schedules;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i % 13 == 0) continue;
+    CardSchedule schedule = scheduled(items[i].key, i % 3 == 0 ? MemoryState::Learning : MemoryState::Review,
+                                      dues[i % 5], last_reviews[i % 7]);
+    schedule.stability_days = stabilities[i % 11];
+    schedule.interval_seconds = i % 17 == 0 ? kDay : 0;  // caps the stability of a learning card
+    schedules.emplace(items[i].key, std::move(schedule));
+    if (i % 4 == 0) inputs.flagged_keys.insert(items[i].key);
+  }
+  inputs.schedules = std::make_shared<const CardSchedulesByKey>(std::move(schedules));
+  const ScheduleOrderReference reference(items, inputs);
+  for (const ReadyCardFilter filter : {ReadyCardFilter::All, ReadyCardFilter::Flagged}) {
+    for (const S sort : {S::NextScheduledReview, S::LastReviewed, S::EstimatedRecall}) {
+      for (const SortDirection direction : {kAscending, kDescending}) {
+        SCOPED_TRACE(testing::Message() << "filter " << int(filter) << ", order " << int(sort)
+                                        << (direction == kDescending ? " descending" : " ascending"));
+        std::vector<std::size_t> expected =
+            sort_ready_indices(items, filter, "", S::DeckOrder, kAscending, inputs);
+        std::ranges::sort(
+            expected, [&](std::size_t a, std::size_t b) { return reference.before(sort, direction, a, b); });
+        EXPECT_EQ(sort_ready_indices(items, filter, "", sort, direction, inputs), expected);
+      }
+    }
   }
 }
 
