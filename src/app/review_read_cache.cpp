@@ -18,14 +18,6 @@ std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store,
   return *marker;
 }
 
-// The trusted markers of the answers and of the schedules, from one reading of the pragmas.
-ReviewReadCache::MarkersBeforeAnswer trusted_answer_markers(ReviewStore& store) {
-  if (store.db().in_transaction()) return {};
-  auto markers = store.db().table_change_markers("review_events", "card_schedules");
-  if (!markers) return {};
-  return {markers->first, markers->second};
-}
-
 // A fold's keys whose answers were not stored in time order, folded again from their histories.
 Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
   std::vector<AnswerMark> marks;
@@ -182,17 +174,18 @@ void ReviewReadCache::keep_answer_fold(std::span<const StudyItem> items,
   fold_ = Kept<std::shared_ptr<DashboardAnswerFold>>{marker, std::move(fold)};
 }
 
-ReviewReadCache::MarkersBeforeAnswer ReviewReadCache::markers_before_answer(ReviewStore& store) {
-  return trusted_answer_markers(store);
-}
-
-void ReviewReadCache::note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                                  const MarkersBeforeAnswer& before, std::optional<std::size_t> position) {
-  const MarkersBeforeAnswer after = trusted_answer_markers(store);
-  const MarkerStep answers{before.answers, after.answers};
-  note_answer_fold(key, answer, answers);
-  note_answer_stats(store, key, answers);
-  note_schedule(store, key, position, {before.schedules, after.schedules});
+void ReviewReadCache::note_answer(const RecordedReview& recorded, std::optional<std::size_t> position) {
+  const auto& before = recorded.markers_before;
+  const auto& after = recorded.markers_after;
+  const MarkerStep answers{before ? std::optional(before->first) : std::nullopt,
+                           after ? std::optional(after->first) : std::nullopt};
+  const MarkerStep schedules{before ? std::optional(before->second) : std::nullopt,
+                             after ? std::optional(after->second) : std::nullopt};
+  const ReviewEvent& event = recorded.event;
+  note_answer_fold(event.datum_key,
+                   {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, answers);
+  note_answer_stats(recorded, answers);
+  note_schedule(recorded.schedule, position, schedules);
 }
 
 void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& answer,
@@ -203,32 +196,26 @@ void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& a
   fold_->marker = *step.after;
 }
 
-void ReviewReadCache::note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step) {
+void ReviewReadCache::note_answer_stats(const RecordedReview& recorded, const MarkerStep& step) {
   if (!stats_) return;
   if (!step.follows(stats_->marker)) return forget_stats();
-  // The key's summary as a read of its own gives it: one look-up in the key index.
-  auto history = load_review_history(store, key);
-  if (!history) return forget_stats();
+  // The answer's history, read under its write lock, is the key's whole history: nothing committed between.
   // Only the items' keys have a summary; changing a value keeps the look-ups valid.
-  if (stats_->value->contains(std::string(key)))
-    own_stats()->at(std::string(key)) = summarize_attempt_history(*history, stats_rule_);
+  const std::string& key = recorded.event.datum_key;
+  if (stats_->value->contains(key))
+    own_stats()->at(key) = summarize_attempt_history(recorded.history, stats_rule_);
   stats_->marker = *step.after;
 }
 
-void ReviewReadCache::note_schedule(ReviewStore& store, std::string_view key,
-                                    std::optional<std::size_t> position, const MarkerStep& step) {
+void ReviewReadCache::note_schedule(const CardSchedule& schedule, std::optional<std::size_t> position,
+                                    const MarkerStep& step) {
   if (!schedules_) return;
   if (!step.follows(schedules_->marker)) return forget_schedules();
   // Only the items' keys have a schedule kept; a key without one yet (a new card) needs its place.
-  const std::string owned(key);
-  const bool has_schedule = schedules_->value->contains(owned);
-  if (!has_schedule) position = kept_position_of(key, position);
-  if (has_schedule || position) {
-    // The key's row as a read of its own gives it: one look-up in the key index.
-    auto schedule = load_card_schedule(store, key);
-    if (!schedule) return forget_schedules();
-    set_kept_schedule(owned, position, std::move(*schedule));
-  }
+  const bool has_schedule = schedules_->value->contains(schedule.datum_key);
+  if (!has_schedule) position = kept_position_of(schedule.datum_key, position);
+  // The schedule the answer stored is the key's row: nothing committed between.
+  if (has_schedule || position) set_kept_schedule(schedule, position);
   schedules_->marker = *step.after;
 }
 
@@ -247,17 +234,11 @@ std::shared_ptr<CardSchedulesByKey> ReviewReadCache::own_schedules() {
   return schedules_->value;
 }
 
-void ReviewReadCache::set_kept_schedule(const std::string& key, std::optional<std::size_t> position,
-                                        std::optional<CardSchedule> schedule) {
+void ReviewReadCache::set_kept_schedule(const CardSchedule& schedule, std::optional<std::size_t> position) {
   CardSchedulesByKey& schedules = *own_schedules();
-  if (!schedule) {
-    // A row gone leaves a dangling look-up behind; the look-ups are made again when asked for.
-    if (schedules.erase(key) > 0) item_schedules_.reset();
-    return;
-  }
   // Changing a value keeps every element where it is, so the look-ups stay valid and only the sort inputs
   // copied from it change; a new key needs a look-up, at its place among the items.
-  const auto [at, added] = schedules.insert_or_assign(key, std::move(*schedule));
+  const auto [at, added] = schedules.insert_or_assign(schedule.datum_key, schedule);
   if (!item_schedules_) return;
   if (!added) return item_schedules_->refresh_sort_inputs_of(&at->second, position);
   if (!position) return item_schedules_.reset();

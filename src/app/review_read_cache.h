@@ -62,19 +62,12 @@ class ReviewReadCache {
   void keep_answer_fold(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
                         std::shared_ptr<DashboardAnswerFold> fold);
 
-  // The change markers of the answers and of the schedules, taken just before an answer is stored (none
-  // inside a transaction).
-  struct MarkersBeforeAnswer {
-    std::optional<SqliteTableChangeMarker> answers;
-    std::optional<SqliteTableChangeMarker> schedules;
-  };
-  MarkersBeforeAnswer markers_before_answer(ReviewStore& store);
-  // After `answer` was stored under `key` with its schedule: the kept statistics, fold and schedules take
-  // them in when they were current at `before`, so that none reads its whole table again; otherwise they are
-  // forgotten. `position` is the key's place among the items when the caller knows it; without it (or when
-  // the kept keys are of other items) the key is looked for among them.
-  void note_answer(ReviewStore& store, std::string_view key, const AnswerMark& answer,
-                   const MarkersBeforeAnswer& before, std::optional<std::size_t> position = std::nullopt);
+  // After `recorded` was stored: the kept statistics, fold and schedules take its answer, history and
+  // schedule in when they were current at its markers before its writes, so that none reads its table again;
+  // otherwise they are forgotten. Its markers were read under its write lock, which it committed, so they
+  // are trusted. `position` is the key's place among the items when the caller knows it; without it (or
+  // when the kept keys are of other items) the key is looked for among them.
+  void note_answer(const RecordedReview& recorded, std::optional<std::size_t> position = std::nullopt);
 
   // The stored schedules of the keys of `items` (load_card_schedules): kept or read anew (and kept).
   // Errors: the review store's error text; a failure is never kept.
@@ -147,12 +140,11 @@ class ReviewReadCache {
     }
   };
   void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
-  void note_answer_stats(ReviewStore& store, std::string_view key, const MarkerStep& step);
-  void note_schedule(ReviewStore& store, std::string_view key, std::optional<std::size_t> position,
+  void note_answer_stats(const RecordedReview& recorded, const MarkerStep& step);
+  void note_schedule(const CardSchedule& schedule, std::optional<std::size_t> position,
                      const MarkerStep& step);
   std::optional<std::size_t> kept_position_of(std::string_view key, std::optional<std::size_t> hint) const;
-  void set_kept_schedule(const std::string& key, std::optional<std::size_t> position,
-                         std::optional<CardSchedule> schedule);
+  void set_kept_schedule(const CardSchedule& schedule, std::optional<std::size_t> position);
   std::shared_ptr<CardSchedulesByKey> own_schedules();
   void forget_schedules();
 

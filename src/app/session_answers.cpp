@@ -107,28 +107,25 @@ std::optional<SessionSummary> record_feedback(AppState& state, RecallFeedback gr
     return std::nullopt;
   }
   ReviewSession& session = *state.session;
-  const auto before = state.review_read_cache.markers_before_answer(state.review_store);
-  auto event = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
-                                 grade, *state.services.clock);
-  if (!event) {
+  auto recorded = record_review_now(state.review_store, item->key, static_cast<PromptGuess>(session.guess),
+                                    grade, *state.services.clock);
+  if (!recorded) {
     state.status_text = message_could_not_record_answer(
-        state.language, path_display_text(state.review_db_path), review_store_error_text(event.error()));
+        state.language, path_display_text(state.review_db_path), review_store_error_text(recorded.error()));
     return std::nullopt;
   }
-  state.review_read_cache.note_answer(
-      state.review_store, item->key,
-      {event->reviewed_at_unix_seconds, event->prompt_guess, event->recall_feedback}, before,
-      state.deck.position_of(item->key));
-  const std::uint64_t position = count_answer(session, event->id, grade);
+  state.review_read_cache.note_answer(*recorded, state.deck.position_of(item->key));
+  const ReviewEvent& event = recorded->event;
+  const std::uint64_t position = count_answer(session, event.id, grade);
   if (position != session.queue.size()) {
     state.status_text =
-        message_recorded_attempt_for_card(state.language, event->id, position, session.queue.size());
+        message_recorded_attempt_for_card(state.language, event.id, position, session.queue.size());
     return std::nullopt;
   }
-  SessionSummary summary = summarize_session(session, event->reviewed_at_unix_seconds, false);
+  SessionSummary summary = summarize_session(session, event.reviewed_at_unix_seconds, false);
   store_summary(state, summary);
   state.status_text = join_status_texts(
-      message_recorded_attempt_completed_all(state.language, event->id, position), summary.warning);
+      message_recorded_attempt_completed_all(state.language, event.id, position), summary.warning);
   return summary;
 }
 

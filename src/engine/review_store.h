@@ -215,6 +215,20 @@ struct ReviewEvent {
   friend bool operator==(const ReviewEvent&, const ReviewEvent&) = default;
 };
 
+// An answer as record_review stored it, with what it read and wrote for its key: the schedule as stored and
+// the key's answers as load_review_history gives them once it is stored (this one included), so that a
+// caller keeping either need not read them back.
+struct RecordedReview {
+  ReviewEvent event;
+  CardSchedule schedule;
+  std::vector<ReviewEvent> history;
+  // The change markers of review_events and card_schedules read under the answer's write lock, before its
+  // writes and after them: what they are just before and just after the commit, since a connection's own
+  // commit moves none. None where a reading failed.
+  std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_before;
+  std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_after;
+};
+
 // Stores the answer and the card's schedule replayed from its whole history (loaded inside the same write
 // transaction), the new answer applied last. Returns the stored event with its new id. On failure nothing is
 // written. Errors: Sqlite, InvalidPromptGuess / InvalidRecallFeedback for a bad stored answer of the key.
@@ -222,8 +236,12 @@ struct ReviewEvent {
                                                                   std::string_view datum_key,
                                                                   PromptGuess guess, RecallFeedback feedback,
                                                                   std::int64_t reviewed_at_unix_seconds);
-// The same, at the clock's time. Errors: those of record_review and current_unix_seconds.
-[[nodiscard]] Result<ReviewEvent, ReviewStoreError> record_review_now(
+// record_review with the key's schedule and history it stored and read.
+[[nodiscard]] Result<RecordedReview, ReviewStoreError> record_review_in_full(
+    ReviewStore& store, std::string_view datum_key, PromptGuess guess, RecallFeedback feedback,
+    std::int64_t reviewed_at_unix_seconds);
+// record_review_in_full at the clock's time. Errors: those of record_review and current_unix_seconds.
+[[nodiscard]] Result<RecordedReview, ReviewStoreError> record_review_now(
     ReviewStore& store, std::string_view datum_key, PromptGuess guess, RecallFeedback feedback,
     const Clock& clock = system_wall_clock());
 

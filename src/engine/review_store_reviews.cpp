@@ -63,6 +63,24 @@ const std::string& review_history_sql() {
   return sql;
 }
 
+// The change markers of the answers and of the schedules; none when the pragmas cannot be read. Read inside
+// the answer's own transaction they cost no read transaction of their own.
+std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> answer_table_markers(
+    ReviewStore& store) {
+  auto markers = store.db().table_change_markers("review_events", "card_schedules");
+  if (!markers) return std::nullopt;
+  return *markers;
+}
+
+// Puts `event` among `history` where load_review_history orders it: by time, then id.
+void insert_in_history_order(std::vector<ReviewEvent>& history, const ReviewEvent& event) {
+  const auto later = std::ranges::upper_bound(history, std::pair{event.reviewed_at_unix_seconds, event.id},
+                                              {}, [](const ReviewEvent& stored) {
+                                                return std::pair{stored.reviewed_at_unix_seconds, stored.id};
+                                              });
+  history.insert(later, event);
+}
+
 Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, const CardSchedule& schedule) {
   upsert.reset();
   std::optional<std::int64_t> last_grade;
@@ -81,13 +99,14 @@ Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, cons
 
 }  // namespace
 
-Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
-                                                    PromptGuess guess, RecallFeedback feedback,
-                                                    std::int64_t reviewed_at_unix_seconds) {
+Result<RecordedReview, ReviewStoreError> record_review_in_full(ReviewStore& store, std::string_view datum_key,
+                                                               PromptGuess guess, RecallFeedback feedback,
+                                                               std::int64_t reviewed_at_unix_seconds) {
   // The history is read under the write lock, so an answer stored by another process in between is part of
   // it.
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
+  auto markers_before = answer_table_markers(store);
   auto history = load_review_history(store, datum_key);
   if (!history) return fail(std::move(history).error());
 
@@ -101,16 +120,28 @@ Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::str
   auto id = insert_review_event(store, datum_key, reviewed_at_unix_seconds, guess, feedback);
   if (!id) return fail(std::move(id).error());
   if (auto stored = upsert_card_schedule(store, schedule); !stored) return fail(std::move(stored).error());
+  auto markers_after = answer_table_markers(store);
   if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
-  return ReviewEvent{*id, std::string(datum_key), reviewed_at_unix_seconds, guess, feedback};
+  ReviewEvent event{*id, std::string(datum_key), reviewed_at_unix_seconds, guess, feedback};
+  insert_in_history_order(*history, event);
+  return RecordedReview{std::move(event), std::move(schedule), std::move(*history), std::move(markers_before),
+                        std::move(markers_after)};
 }
 
-Result<ReviewEvent, ReviewStoreError> record_review_now(ReviewStore& store, std::string_view datum_key,
-                                                        PromptGuess guess, RecallFeedback feedback,
-                                                        const Clock& clock) {
+Result<ReviewEvent, ReviewStoreError> record_review(ReviewStore& store, std::string_view datum_key,
+                                                    PromptGuess guess, RecallFeedback feedback,
+                                                    std::int64_t reviewed_at_unix_seconds) {
+  auto recorded = record_review_in_full(store, datum_key, guess, feedback, reviewed_at_unix_seconds);
+  if (!recorded) return fail(std::move(recorded).error());
+  return std::move(recorded->event);
+}
+
+Result<RecordedReview, ReviewStoreError> record_review_now(ReviewStore& store, std::string_view datum_key,
+                                                           PromptGuess guess, RecallFeedback feedback,
+                                                           const Clock& clock) {
   auto now = current_unix_seconds(clock);
   if (!now) return fail(std::move(now).error());
-  return record_review(store, datum_key, guess, feedback, *now);
+  return record_review_in_full(store, datum_key, guess, feedback, *now);
 }
 
 Result<std::int64_t, ReviewStoreError> current_unix_seconds(const Clock& clock) {

@@ -158,12 +158,9 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   const std::uint64_t reads = cache_.reads_run();
   for (const Case& answered : cases) {
     SCOPED_TRACE(answered.key);
-    const auto before = cache_.markers_before_answer(store());
-    const auto event = expect_ok(
-        record_review(store(), answered.key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
-    cache_.note_answer(store(), answered.key,
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before,
-                       answered.place);
+    const auto recorded = expect_ok(record_review_in_full(store(), answered.key, PromptGuess::ProbablyKnow,
+                                                          RecallFeedback::Good, kTestNow));
+    cache_.note_answer(recorded, answered.place);
     expect_schedules_by_item(reversed, *must_load(cache_.load_item_schedules(store(), reversed)),
                              uncached_schedules(reversed));
   }
@@ -177,11 +174,9 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   const std::vector<StudyItem> with_reverse = items({"card:1"});
   const auto load = [&] { return must_load(cache_.load_item_review_stats(store(), with_reverse, kRule)); };
   const auto note_answer = [&](std::string_view key) {
-    const auto before = cache_.markers_before_answer(store());
-    const auto event =
-        expect_ok(record_review(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
-    cache_.note_answer(store(), key,
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
+    const auto recorded = expect_ok(
+        record_review_in_full(store(), key, PromptGuess::CertainlyKnow, RecallFeedback::Again, kTestNow));
+    cache_.note_answer(recorded);
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
@@ -204,8 +199,8 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
-// An answer another connection stores while this one answers (before its answer or after it, before the
-// markers after it) is no part of this answer's step: the kept reads are read again.
+// An answer another connection stores while this one answers (just before its answer, or after it and before
+// it is noted) is no part of this answer's step: the kept reads are read again.
 TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
   constexpr auto kRule = CalibrationRecallRule::Strict;
   for (const bool other_first : {true, false}) {
@@ -219,17 +214,17 @@ TEST_F(ReviewReadCacheTest, AnotherConnectionsAnswerAroundAnAnswerIsReadAgain) {
     const auto other_answers = [&] {
       expect_ok(record_review(other, "card:1", PromptGuess::DontKnow, RecallFeedback::Good, kTestNow));
     };
-    const auto before = cache_.markers_before_answer(store());
     if (other_first) other_answers();
-    const auto event =
-        expect_ok(record_review(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
+    const auto recorded = expect_ok(
+        record_review_in_full(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow));
     if (!other_first) other_answers();
-    cache_.note_answer(store(), "card:2",
-                       {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, before);
+    cache_.note_answer(recorded);
     EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
     EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
     const auto answers_of_card_1 = [&](ReviewReadCache& cache) {
-      return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))->facts_of("card:1")->answers;
+      return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))
+          ->facts_of("card:1")
+          ->answers;
     };
     ReviewReadCache fresh;
     EXPECT_EQ(answers_of_card_1(cache_), answers_of_card_1(fresh));

@@ -82,6 +82,26 @@ TEST_F(RecordReviewTest, AnswerDatedBeforeTheHistoryIsAppliedLastThenReplayedInT
                            {RecallFeedback::Hard, kTestNow + 2000}}));
 }
 
+// What an answer hands back as its key's history and schedule is what reading them back gives: answers of
+// the same second, dated before the history, later, and stored by another connection in between.
+TEST_F(RecordReviewTest, RecordedHistoryAndScheduleEqualWhatIsReadBack) {
+  auto other = expect_ok(open_review_store(db_path()));
+  const std::int64_t dates[] = {kTestNow, kTestNow, kTestNow - 600, kTestNow + 86400, kTestNow + 3600};
+  for (std::size_t answer = 0; answer < std::size(dates); ++answer) {
+    SCOPED_TRACE(answer);
+    if (answer == 3) {
+      expect_ok(record_review(other, "k", PromptGuess::DontKnow, RecallFeedback::Again, kTestNow + 60));
+    }
+    const auto grade = static_cast<RecallFeedback>(1 + answer % 4);
+    const RecordedReview recorded =
+        expect_ok(record_review_in_full(store_, "k", PromptGuess::ProbablyKnow, grade, dates[answer]));
+    EXPECT_EQ(recorded.history, expect_ok(load_review_history(store_, "k")));
+    EXPECT_EQ(std::optional(recorded.schedule), expect_ok(load_card_schedule(store_, "k")));
+    EXPECT_EQ(recorded.event,
+              (ReviewEvent{recorded.event.id, "k", dates[answer], PromptGuess::ProbablyKnow, grade}));
+  }
+}
+
 TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistory) {
   auto other = expect_ok(open_review_store(db_path()));
   expect_ok(record_review(other, "k", PromptGuess::NotAnswered, RecallFeedback::Good, kTestNow));
@@ -173,7 +193,7 @@ TEST_F(RecordReviewTest, FailedScheduleWriteTakesTheNewAnswerBackOut) {
 TEST_F(RecordReviewTest, RecordNowUsesTheCurrentSecond) {
   const std::int64_t before = expect_ok(current_unix_seconds());
   const auto event =
-      expect_ok(record_review_now(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good));
+      expect_ok(record_review_now(store_, "k", PromptGuess::NotAnswered, RecallFeedback::Good)).event;
   EXPECT_GE(event.reviewed_at_unix_seconds, before);
   EXPECT_LE(event.reviewed_at_unix_seconds, expect_ok(current_unix_seconds()));
 }
