@@ -28,7 +28,7 @@ void apply_saved_view(AppState& state, const std::optional<AppConfig>& config) {
   state.ready_card_filter = config ? config->ready_card_filter : ReadyCardFilter::All;
   state.ready_card_sort = config ? config->ready_card_sort : ReadyCardSort::DeckOrder;
   state.ready_card_sort_direction = config ? config->ready_card_sort_direction : SortDirection::Ascending;
-  // No selection yet: the window's first draw computes the list once and selects its top row.
+  // No selection yet: the window's first draw takes the list read ahead and selects its top row.
 }
 
 bool is_missing(const std::filesystem::path& path, FileSystem& fs) {

@@ -66,8 +66,9 @@ void start_configured_deck_opening(const StartupContext& context);
 
 // Opens the deck that the read brelin.ini names as last open (the default deck when it names none or that
 // file is gone; a missing deck file is created empty, an existing one is never overwritten). On success the
-// selection is cleared and the card-list view saved in the settings applied; the list itself is left to the
-// first draw (refresh_ready_screen_keeping_selection_shown), which selects its top row.
+// selection is cleared, the card-list view saved in the settings applied and its first list read ahead
+// (prepare_ready_view) for the first draw (refresh_ready_screen_keeping_selection_shown), which selects its
+// top row.
 // Errors: the translated "No deck is currently open. ..." reason naming the deck and its review database.
 // The quick check the context's `ahead` started is over when it returns.
 [[nodiscard]] Result<AppState, std::string> open_configured_deck(const StartupContext& context);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/app_fixtures.h"
+#include "app/deck_card_marks.h"
+#include "app/deck_items.h"
 #include "app/opening_check.h"
 #include "app/ready_list_order.h"
 #include "backups/restore_journal.h"
@@ -502,6 +504,60 @@ TEST_F(DeckOpeningTest, AReopeningCheckedAheadGivesWhatReopenGives) {
     const auto [cards, stats, error] = reopen_with(*reopen);
     EXPECT_TRUE(error.starts_with(refusal)) << error;
     EXPECT_EQ(read_file_bytes(db_path()), damaged);
+  }
+}
+
+// The deck snapshot an opening checked ahead hands on, made beside the quick check where it can be, is the
+// one reopen_deck makes, with its marks, whatever the opening itself changes of the cards or the reversals.
+TEST_F(DeckOpeningTest, AReopeningCheckedAheadMakesTheDeckReopenMakes) {
+  const std::string three_cards =
+      "deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n\nQ1\n---\nA3\n=3=\n";
+  const std::string reversed_pair = "INSERT INTO card_reversals (datum_key) VALUES ('card:1'), ('card:3')";
+  const struct {
+    const char* name;
+    std::string deck;
+    std::string database;
+  } cases[] = {
+      {"reversals stored", three_cards, reversed_pair},
+      {"a stored reversal of a card the deck makes non-reversible",
+       "deck_version=2\n:::\n\nQ1\n---\nA1\n=1i=\n\nQ2\n---\nA2\n=2=\n\nQ1\n---\nA3\n=3=\n", reversed_pair},
+      {"a stored reversal of no card in the deck",
+       "deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n",
+       "INSERT INTO card_reversals (datum_key) VALUES ('card:2'), ('card:9')"},
+      {"legacy exclusions", three_cards,
+       "CREATE TABLE legacy_card_reversal_exclusions (datum_key TEXT PRIMARY KEY);"
+       "INSERT INTO legacy_card_reversal_exclusions VALUES ('card:3');" +
+           reversed_pair},
+      {"cards that get ids", "Q1\n---\nA1\n===\n\nQ2\n---\nA2\n===\n", ""},
+      {"a rollback journal", "deck_version=2\n:::\n\nQ1\n---\nA1\n=1=\n\nQ2\n---\nA2\n=2=\n",
+       "INSERT INTO card_reversals (datum_key) VALUES ('card:2'); PRAGMA journal_mode = DELETE"},
+  };
+  using Opened = std::tuple<std::vector<Datum>, DatumKeySet, std::vector<StudyItem>, DeckCardMarks,
+                            std::vector<bool>, std::vector<bool>, std::string, std::vector<std::string>>;
+  const auto open_with = [&](auto reopen) -> Opened {
+    const AppState state = must_open(reopen(deck_path(), Language::English, no_deck_backups(), services_));
+    const DeckItems& deck = state.deck;
+    return {deck.cards(),
+            deck.reversed_keys(),
+            deck.items(),
+            deck.card_marks(),
+            deck.repeated_texts()->repeated(ItemSide::Prompt),
+            deck.repeated_texts()->repeated(ItemSide::Response),
+            deck_text(),
+            RawDb(db_path()).column("SELECT datum_key FROM card_reversals ORDER BY datum_key")};
+  };
+  for (const auto& [name, deck, database] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(dir_ / "decks");
+    write_deck(deck);
+    arrange_database(database);
+    const std::string arranged = read_file_bytes(db_path());
+    const Opened ahead = open_with(reopen_deck_checking_ahead);
+    write_deck(deck);
+    std::filesystem::remove_all(dir_ / "decks" / "deck.reviews.sqlite3-wal");
+    std::filesystem::remove_all(dir_ / "decks" / "deck.reviews.sqlite3-shm");
+    write_file_bytes(db_path(), arranged);
+    EXPECT_EQ(ahead, open_with(reopen_deck));
   }
 }
 
