@@ -224,7 +224,8 @@ struct RecordedReview {
   std::vector<ReviewEvent> history;
   // The change markers of review_events and card_schedules read under the answer's write lock, before its
   // writes and after them: what they are just before and just after the commit, since a connection's own
-  // commit moves none. None where a reading failed.
+  // commit moves none. None where a reading failed, and when the answer was stored inside another
+  // transaction, whose rollback could still take it back.
   std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_before;
   std::optional<std::pair<SqliteTableChangeMarker, SqliteTableChangeMarker>> markers_after;
 };

@@ -102,11 +102,14 @@ Result<void, ReviewStoreError> run_schedule_upsert(SqliteStatement& upsert, cons
 Result<RecordedReview, ReviewStoreError> record_review_in_full(ReviewStore& store, std::string_view datum_key,
                                                                PromptGuess guess, RecallFeedback feedback,
                                                                std::int64_t reviewed_at_unix_seconds) {
+  // Inside another transaction the commit is not this answer's own: a rollback may still take it back, so
+  // markers read under it would vouch for rows that may never be committed.
+  const bool own_commit = !store.db().in_transaction();
   // The history is read under the write lock, so an answer stored by another process in between is part of
   // it.
   auto transaction = WriteTransaction::begin(store.db());
   if (!transaction) return fail(std::move(transaction).error());
-  auto markers_before = answer_table_markers(store);
+  auto markers_before = own_commit ? answer_table_markers(store) : std::nullopt;
   auto history = load_review_history(store, datum_key);
   if (!history) return fail(std::move(history).error());
 
@@ -120,7 +123,7 @@ Result<RecordedReview, ReviewStoreError> record_review_in_full(ReviewStore& stor
   auto id = insert_review_event(store, datum_key, reviewed_at_unix_seconds, guess, feedback);
   if (!id) return fail(std::move(id).error());
   if (auto stored = upsert_card_schedule(store, schedule); !stored) return fail(std::move(stored).error());
-  auto markers_after = answer_table_markers(store);
+  auto markers_after = own_commit ? answer_table_markers(store) : std::nullopt;
   if (auto committed = transaction->commit(); !committed) return fail(std::move(committed).error());
   ReviewEvent event{*id, std::string(datum_key), reviewed_at_unix_seconds, guess, feedback};
   insert_in_history_order(*history, event);

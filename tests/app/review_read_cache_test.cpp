@@ -254,6 +254,27 @@ TEST_F(ReviewReadCacheTest, AReadInsideATransactionIsNotKeptPastItsRollback) {
   EXPECT_EQ(cache_.reads_run(), 4u);
 }
 
+// An answer stored inside a transaction that is then rolled back never committed: noting it leaves nothing
+// kept that the rollback took away.
+TEST_F(ReviewReadCacheTest, AnAnswerNotedInsideATransactionIsNotKeptPastItsRollback) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  (void)cached(items(), kRule);
+  (void)cached_schedules(items());
+  (void)must_load(cache_.load_answer_fold(store(), items(), kRule, kTestNow));
+  {
+    auto transaction = expect_ok(WriteTransaction::begin(store().db()));
+    cache_.note_answer(expect_ok(
+        record_review_in_full(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow)));
+  }
+  EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
+  EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
+  const auto answers_of_card_2 = [&](ReviewReadCache& cache) {
+    return must_load(cache.load_answer_fold(store(), items(), kRule, kTestNow))->facts_of("card:2")->answers;
+  };
+  ReviewReadCache fresh;
+  EXPECT_EQ(answers_of_card_2(cache_), answers_of_card_2(fresh));
+}
+
 TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
   const auto counts = [&] { return load_ready_view_data(*state_).list->filter_counts; };
   const auto reads = [&] { return state_->review_read_cache.reads_run(); };

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/review_store.h"
 #include "engine/review_store_fixtures.h"
+#include "engine/sqlite_db.h"
 #include "test_support/temp_dir.h"
 #include "test_support/test_time.h"
 
@@ -100,6 +103,31 @@ TEST_F(RecordReviewTest, RecordedHistoryAndScheduleEqualWhatIsReadBack) {
     EXPECT_EQ(recorded.event,
               (ReviewEvent{recorded.event.id, "k", dates[answer], PromptGuess::ProbablyKnow, grade}));
   }
+}
+
+// The markers an answer reads under its write lock are what readings just before and just after it give,
+// with a write-ahead log and with a rollback journal; inside another transaction its commit is not its own
+// (a rollback may still take it back), so it hands back none.
+TEST_F(RecordReviewTest, RecordedMarkersEqualReadingsAroundTheAnswerOnlyWhenItCommits) {
+  const auto markers = [&] {
+    return expect_ok(store_.db().table_change_markers("review_events", "card_schedules"));
+  };
+  const auto answer = [&] {
+    return expect_ok(
+        record_review_in_full(store_, "k", PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
+  };
+  for (const char* journal : {"WAL", "DELETE"}) {
+    SCOPED_TRACE(journal);
+    expect_ok(store_.db().execute(std::string("PRAGMA journal_mode = ") + journal));
+    const auto before = markers();
+    const RecordedReview recorded = answer();
+    EXPECT_EQ(recorded.markers_before, before);
+    EXPECT_EQ(recorded.markers_after, markers());
+  }
+  auto outer = expect_ok(WriteTransaction::begin(store_.db()));
+  const RecordedReview nested = answer();
+  EXPECT_EQ(nested.markers_before, std::nullopt);
+  EXPECT_EQ(nested.markers_after, std::nullopt);
 }
 
 TEST_F(RecordReviewTest, AnswersStoredThroughAnotherConnectionArePartOfTheHistory) {
