@@ -14,6 +14,7 @@
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
+#include "engine/review_store_schema.h"
 #include "engine/sqlite_db.h"
 
 namespace brelin::test {
@@ -273,6 +274,30 @@ TEST_F(ReviewReadCacheTest, AnAnswerNotedInsideATransactionIsNotKeptPastItsRollb
   };
   ReviewReadCache fresh;
   EXPECT_EQ(answers_of_card_2(cache_), answers_of_card_2(fresh));
+}
+
+// An answer whose schedule write fails is taken back out and noted nowhere; the kept reads, and those the
+// next answer notes, still equal a full read.
+TEST_F(ReviewReadCacheTest, AFailedAnswerLeavesTheKeptReadsEqualToAFullRead) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  // A schedule table that refuses a second repetition of card:2 (answered once already).
+  expect_ok(store().db().execute(
+      "ALTER TABLE card_schedules RENAME TO earlier_schedules; CREATE TABLE card_schedules (" +
+      std::string(review_schema::kCardSchedulesColumns) +
+      ", CHECK (datum_key <> 'card:2' OR repetitions < 2)); "
+      "INSERT INTO card_schedules SELECT * FROM earlier_schedules; DROP TABLE earlier_schedules"));
+  const auto expect_kept_equal_a_full_read = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(*cached(items(), kRule), uncached(items(), kRule));
+    EXPECT_EQ(*cached_schedules(items()), uncached_schedules(items()));
+  };
+  expect_kept_equal_a_full_read("kept");
+  EXPECT_FALSE(
+      record_review_in_full(store(), "card:2", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow + 60));
+  expect_kept_equal_a_full_read("after the failed answer");
+  cache_.note_answer(expect_ok(
+      record_review_in_full(store(), "card:1", PromptGuess::DontKnow, RecallFeedback::Easy, kTestNow + 120)));
+  expect_kept_equal_a_full_read("after the next answer");
 }
 
 TEST_F(ReviewReadCacheTest, TheReadyViewKeepsItsReadsUntilAnAnswerIsRecorded) {
