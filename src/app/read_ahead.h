@@ -71,8 +71,8 @@ class KeysAhead {
 // current, are the same.
 class ItemsAhead {
  public:
-  // Starts making the snapshot of a copy of `cards`. Without a file, a write-ahead log (a reader would hold
-  // off the opening's first writes) or a thread nothing is made.
+  // Starts making the snapshot of a copy of `cards`. Nothing is made without a file, a thread or a
+  // write-ahead log (under a rollback journal a reader would hold off the opening's first writes).
   ItemsAhead(const std::filesystem::path& review_db, std::span<const Datum> cards);
   ItemsAhead(const ItemsAhead&) = delete;
   ItemsAhead& operator=(const ItemsAhead&) = delete;
