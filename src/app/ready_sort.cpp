@@ -11,24 +11,6 @@
 namespace brelin {
 namespace {
 
-std::weak_ordering index_order(std::size_t a, std::size_t b) { return a <=> b; }
-
-std::weak_ordering recall_estimate_order(const std::optional<double>& recall_a, std::size_t a,
-                                         const std::optional<double>& recall_b, std::size_t b,
-                                         bool descending) {
-  if (recall_a && recall_b) {
-    const std::strong_ordering by_recall = std::strong_order(*recall_a, *recall_b);
-    if (by_recall != std::strong_ordering::equal) {
-      const bool a_first = descending ? by_recall > 0 : by_recall < 0;
-      return a_first ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
-    return index_order(a, b);
-  }
-  if (recall_a) return std::weak_ordering::less;
-  if (recall_b) return std::weak_ordering::greater;
-  return index_order(a, b);
-}
-
 template <class Key>
 bool key_then_index_before(const SortEntry<Key>& a, const SortEntry<Key>& b, bool descending) {
   const auto order = a.key <=> b.key;
@@ -187,15 +169,6 @@ std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, Re
   }
   if (shown.size() >= 2) order_shown(shown, items, sort, direction, inputs);
   return shown;
-}
-
-std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::size_t a,
-                                          const CardSchedule* schedule_b, std::size_t b, bool descending,
-                                          std::int64_t now) {
-  const auto recall = [now](const CardSchedule* schedule) {
-    return schedule == nullptr ? std::nullopt : estimated_recall(*schedule, now);
-  };
-  return recall_estimate_order(recall(schedule_a), a, recall(schedule_b), b, descending);
 }
 
 SideTextKey::SideTextKey(std::string_view text)

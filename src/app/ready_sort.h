@@ -30,13 +30,6 @@ std::vector<std::size_t> sort_ready_indices(std::span<const StudyItem> items, Re
                                             SortDirection direction, const ReadyFilterInputs& inputs,
                                             const ReadyFilterMarks& marks);
 
-// Whether item `a` (index and optional schedule) goes before (less), with (equal: the same index) or after
-// (greater) item `b` by estimated recall at `now`: items with an estimate first, lower estimates first when
-// ascending and higher when descending, ties and items without an estimate in index order.
-std::weak_ordering estimated_recall_order(const CardSchedule* schedule_a, std::size_t a,
-                                          const CardSchedule* schedule_b, std::size_t b, bool descending,
-                                          std::int64_t now);
-
 // A side text as a sort key, ordered as its bytes: the first sixteen bytes packed in front settle most
 // comparisons on two integers, without reaching into texts scattered in memory (which made the text orders
 // grow faster than the list once the texts no longer fit the cache). Sixteen, as texts that share a word

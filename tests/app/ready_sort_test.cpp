@@ -156,34 +156,6 @@ TEST(ReadySort, EstimatedRecallListsCardsWithoutAnEstimateLastInDeckOrder) {
             (Keys{"card:2", "card:3", "card:5", "card:1", "card:4", "card:6"}));
 }
 
-TEST(ReadySort, EstimatedRecallOrderOfTwoEntries) {
-  CardSchedule fresh = scheduled("card:1", MemoryState::Review, kTestNow, kTestNow);
-  fresh.stability_days = 10;
-  CardSchedule older = fresh;
-  older.last_reviewed_at_unix_seconds = kTestNow - 10 * kDay;
-  const CardSchedule never = scheduled("card:3", MemoryState::New, 0);
-  struct Case {
-    const CardSchedule* a;
-    std::size_t index_a;
-    const CardSchedule* b;
-    std::size_t index_b;
-    bool descending;
-    std::weak_ordering expected;
-  } const cases[] = {
-      {&older, 0, &fresh, 1, false, std::weak_ordering::less},
-      {&older, 0, &fresh, 1, true, std::weak_ordering::greater},
-      {&fresh, 5, &fresh, 1, true, std::weak_ordering::greater},
-      {&never, 0, &fresh, 1, false, std::weak_ordering::greater},
-      {&fresh, 3, nullptr, 1, true, std::weak_ordering::less},
-      {nullptr, 0, &never, 1, true, std::weak_ordering::less},
-      {&never, 2, &never, 2, false, std::weak_ordering::equivalent},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(estimated_recall_order(c.a, c.index_a, c.b, c.index_b, c.descending, kTestNow), c.expected)
-        << c.index_a << " vs " << c.index_b << (c.descending ? " descending" : " ascending");
-  }
-}
-
 // Plain comparisons over the schedules themselves, which the sorts must agree with everywhere.
 class ScheduleOrderReference {
  public:
