@@ -232,6 +232,18 @@ class SyncRequestWaitTest : public testing::Test {
     frame_menu(context_->cell, ui_, context_->screen, context_->settings, {kind});
   }
   std::size_t stored_tokens() { return dynamic_cast<InMemoryCredentialStore&>(folder_.credentials()).size(); }
+  // Points brelin.ini at the server the wait needs (one answering the deck lists, started in `lists`, else
+  // `silent`) and logs in there unless the wait's command is the log-in itself; false when that fails.
+  bool serve_wait(const SyncMenuWait& wait, std::optional<ListsOnlyServer>& lists,
+                  const NeverAnsweringServer& silent) {
+    if (wait.lists_answered) lists.emplace();
+    const std::string server = lists ? lists->url() : silent.url();
+    configure_server(server);
+    if (wait.command == MenuCommandKind::SyncLogIn) return true;
+    const SettingsStorage settings(folder_ / "brelin.ini", folder_.credentials());
+    return save_sync_login(settings, server + "/", kOwner, SecretText("token-1"), Language::English)
+        .has_value();
+  }
 
   // The last box or report the flow showed.
   const UiCall* last_shown() const {
@@ -312,13 +324,7 @@ TEST_F(SyncRequestWaitTest, EveryRequestEndsWithTheTimeLimitsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<ListsOnlyServer> lists;
-    if (c.lists_answered) lists.emplace();
-    const std::string server = lists ? lists->url() : silent.url();
-    configure_server(server);
-    const SettingsStorage settings(folder_ / "brelin.ini", folder_.credentials());
-    if (c.command != MenuCommandKind::SyncLogIn) {
-      ASSERT_TRUE(save_sync_login(settings, server + "/", kOwner, SecretText("token-1"), Language::English));
-    }
+    ASSERT_TRUE(serve_wait(c, lists, silent));
     c.script(ui_);
     const std::size_t calls_before = ui_.calls().size();
     run(c.command);
@@ -343,11 +349,7 @@ TEST_F(SyncRequestWaitTest, EscapeEndsEveryWaitAtOnceStoringNothing) {
   for (const SyncMenuWait& c : sync_menu_waits()) {
     SCOPED_TRACE(c.name);
     std::optional<ListsOnlyServer> lists;
-    if (c.lists_answered) lists.emplace();
-    const std::string server = lists ? lists->url() : silent.url();
-    configure_server(server);
-    const SettingsStorage settings(folder_ / "brelin.ini", folder_.credentials());
-    ASSERT_TRUE(save_sync_login(settings, server + "/", kOwner, SecretText("token-1"), Language::English));
+    ASSERT_TRUE(serve_wait(c, lists, silent));
     const std::string settings_before = folder_.read("brelin.ini");
     const std::size_t tokens_before = stored_tokens();
     c.script(ui_);
