@@ -334,6 +334,41 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) 
   }
 }
 
+// A kept fold gives each item the summary of its own key, whether the fold numbered the keys in item order
+// (taken by place) or in another order, or among other keys (looked up).
+TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  answer("card:1:reverse", PromptGuess::DontKnow, RecallFeedback::Good);
+  const std::vector<StudyItem> with_reverse = items({"card:1"});
+  ASSERT_EQ(with_reverse.size(), 3u);
+  std::vector<DashboardItem> in_item_order;
+  for (const StudyItem& item : with_reverse) in_item_order.push_back({item.key, item.is_reverse});
+  std::vector<DashboardItem> reversed(in_item_order.rbegin(), in_item_order.rend());
+  std::vector<DashboardItem> after_another = in_item_order;
+  after_another.insert(after_another.begin(), {"card:99", false});
+  std::vector<DashboardItem> before_another = in_item_order;
+  before_another.push_back({"card:99", false});
+  const AttemptSummariesByKey expected = uncached(with_reverse, kRule);
+  const struct {
+    const char* name;
+    std::vector<DashboardItem> fold_items;
+  } cases[] = {{"item order", in_item_order},
+               {"reversed", reversed},
+               {"after another key", after_another},
+               {"before another key", before_another}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fold = std::make_shared<DashboardAnswerFold>(c.fold_items, kRule, kTestNow);
+    expect_ok(feed_stored_answers(store(), fold->keys(), *fold));
+    ReviewReadCache cache;
+    cache.keep_answer_fold(with_reverse, *store().db().table_change_marker("review_events"), fold);
+    const auto looked_up = must_load(cache.load_item_review_stats(store(), with_reverse, kRule));
+    EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
+    EXPECT_EQ(*looked_up->by_key, expected);
+    expect_item_look_ups(with_reverse, *looked_up, expected);
+  }
+}
+
 // The check reads every stored schedule anyway; the list's schedules come from that read, the same as a read
 // of their own (a reverse item's, none for a card without one, nothing of a key the deck no longer has), and
 // an answer after the opening is read again.
