@@ -16,6 +16,7 @@
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_schema.h"
 #include "engine/sqlite_db.h"
+#include "test_support/test_cards.h"
 
 namespace brelin::test {
 namespace {
@@ -366,6 +367,34 @@ TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) 
     EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
     EXPECT_EQ(*looked_up->by_key, expected);
     expect_item_look_ups(with_reverse, *looked_up, expected);
+  }
+}
+
+// A deck long enough to be summarized in ranges on several threads: the keys before a key the items do not
+// have are taken by place, those after it looked up, each given its own key's summary.
+TEST_F(ReviewReadCacheTest, ALongDeckSummarizedInRangesGivesEachItemItsOwnKeysSummary) {
+  constexpr auto kRule = CalibrationRecallRule::Lenient;
+  std::vector<Datum> cards;
+  for (std::uint64_t id = 1; id <= 4 * kLeastItemsPerRange + 3; ++id) cards.push_back(card("p", "r", id));
+  const std::vector<StudyItem> long_deck = build_study_items(cards, {});
+  std::vector<DashboardItem> fold_items;
+  for (const StudyItem& item : long_deck) fold_items.push_back({item.key, false});
+  fold_items.insert(fold_items.begin() + static_cast<std::ptrdiff_t>(long_deck.size() / 2),
+                    {"card:0", false});
+  auto fold = std::make_shared<DashboardAnswerFold>(fold_items, kRule, kTestNow);
+  for (std::uint32_t number = 0; number < fold->keys().size(); number += 2) {
+    const auto feedback = number % 3 == 0 ? RecallFeedback::Again : RecallFeedback::Good;
+    fold->add(number, {kTestNow - 60, PromptGuess::CertainlyKnow, feedback});
+  }
+  ReviewReadCache cache;
+  cache.keep_answer_fold(long_deck, *store().db().table_change_marker("review_events"), fold);
+  const auto looked_up = must_load(cache.load_item_review_stats(store(), long_deck, kRule));
+  ASSERT_EQ(looked_up->by_item.size(), long_deck.size());
+  for (std::size_t i = 0; i < long_deck.size(); ++i) {
+    const AttemptSummary* summary = looked_up->by_item[i];
+    ASSERT_NE(summary, nullptr) << i;
+    ASSERT_EQ(*summary, fold->facts_of(long_deck[i].key)->tally.summary(kRule)) << i;
+    ASSERT_EQ(summary, &looked_up->by_key->at(long_deck[i].key)) << i;
   }
 }
 
