@@ -37,10 +37,6 @@ struct ItemLookUps {
   std::vector<const typename ByKey::mapped_type*> by_item;
 };
 
-// Items per range where a pass over the items is split over threads: fewer cost more to start a thread for
-// than they save.
-inline constexpr std::size_t kLeastItemsPerRange = 16'384;
-
 // `by_key` looked up for each of `items`; a large list is looked up in ranges at once, as nothing changes
 // `by_key` meanwhile.
 template <class ByKey>
