@@ -57,23 +57,21 @@ std::shared_ptr<const LookUps> look_ups_of(std::span<const StudyItem> items,
   return made;
 }
 
-// The summary under `rule` of each of `keys` that `fold` holds, by position (none for a key it does not
-// hold). A key is taken by its place where the fold numbered it there, as when the fold was made for the
-// same keys in the same order (the opening's check folds the items so), and looked up otherwise.
-std::vector<std::optional<AttemptSummary>> summaries_of_keys(const DashboardAnswerFold& fold,
-                                                             std::span<const std::string> keys,
-                                                             CalibrationRecallRule rule) {
-  std::vector<std::optional<AttemptSummary>> summaries(keys.size());
+// The facts `fold` holds of each of `keys`, by position (null for a key it does not hold). A key is taken by
+// its place where the fold numbered it there, as when the fold was made for the same keys in the same order
+// (the opening's check folds the items so), and looked up otherwise.
+std::vector<const KeyAnswerFacts*> facts_of_keys(const DashboardAnswerFold& fold,
+                                                 std::span<const std::string> keys) {
+  std::vector<const KeyAnswerFacts*> facts(keys.size());
   const TextKeyIndex& numbered = fold.keys();
   fork_join_ranges(keys.size(), kLeastItemsPerRange, [&](std::size_t begin, std::size_t end) {
     for (std::size_t position = begin; position < end; ++position) {
       const auto number = static_cast<std::uint32_t>(position);
       const bool numbered_here = position < numbered.size() && numbered.key(number) == keys[position];
-      const KeyAnswerFacts* facts = numbered_here ? &fold.facts_at(number) : fold.facts_of(keys[position]);
-      if (facts != nullptr) summaries[position] = facts->tally.summary(rule);
+      facts[position] = numbered_here ? &fold.facts_at(number) : fold.facts_of(keys[position]);
     }
   });
-  return summaries;
+  return facts;
 }
 
 }  // namespace
@@ -118,15 +116,18 @@ Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(
     ReviewStore& store, CalibrationRecallRule rule, std::vector<const AttemptSummary*>& by_position) {
   if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered)
     return fail(std::move(ordered).error());
-  const std::vector<std::optional<AttemptSummary>> summarized = summaries_of_keys(*fold_->value, keys_, rule);
+  const std::vector<const KeyAnswerFacts*> facts = facts_of_keys(*fold_->value, keys_);
   AttemptSummariesByKey summaries;
   summaries.reserve(keys_.size());
   by_position.clear();
   by_position.reserve(keys_.size());
   for (std::size_t position = 0; position < keys_.size(); ++position) {
-    const std::optional<AttemptSummary>& summary = summarized[position];
+    const KeyAnswerFacts* key_facts = facts[position];
     // A map's elements stay where they are as it grows and when it is moved.
-    by_position.push_back(summary ? &summaries.emplace(keys_[position], *summary).first->second : nullptr);
+    by_position.push_back(
+        key_facts != nullptr
+            ? &summaries.emplace(keys_[position], key_facts->tally.summary(rule)).first->second
+            : nullptr);
   }
   return summaries;
 }
