@@ -370,9 +370,9 @@ TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) 
   }
 }
 
-// A deck long enough to be summarized in ranges on several threads: the keys before a key the items do not
-// have are taken by place, those after it looked up, each given its own key's summary.
-TEST_F(ReviewReadCacheTest, ALongDeckSummarizedInRangesGivesEachItemItsOwnKeysSummary) {
+// A deck long enough for its keys to be taken in ranges on several threads: the keys before a key the items
+// do not have are taken by place, those after it looked up, each given its own key's summary.
+TEST_F(ReviewReadCacheTest, ALongDeckTakenInRangesGivesEachItemItsOwnKeysSummary) {
   constexpr auto kRule = CalibrationRecallRule::Lenient;
   std::vector<Datum> cards;
   for (std::uint64_t id = 1; id <= 4 * kLeastItemsPerRange + 3; ++id) cards.push_back(card("p", "r", id));
