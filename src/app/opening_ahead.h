@@ -1,8 +1,10 @@
 // Everything a deck's opening runs ahead of its own steps, on threads of their own, so that the opening
 // waits for the longest of them rather than for their sum. The start's time line, in the order it runs:
 //
-//   settings read      start_deck_database_check  the quick check of the review database file starts
-//                      open_beside                the opening (open_deck) runs beside the window's loading
+//   settings read      start_deck_database_check  the quick check of the review database file starts, before
+//                                                 the toolkit opens the display
+//                      open_beside                the opening (open_deck) runs beside the toolkit's start and
+//                                                 the window's loading
 //   deck file parsed   read_beside                the consistency check read at once over connections of its
 //                                                 own (check_review_store) and the deck snapshot with the
 //                                                 marks of its cards made (ItemsAhead), or the keys the

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/fork_join.h"
 #include "engine/review_store_check.h"
 #include "engine/review_store_reversals.h"
 
@@ -52,8 +53,13 @@ std::optional<CheckedAnswers> start_answer_fold(std::span<const Datum> cards, Re
 Result<void, ReviewStoreError> run_opening_check(ReviewStore& store, std::span<const Datum> cards,
                                                  CalibrationRecallRule rule, const Clock& clock,
                                                  OpeningCheckReads& reads) {
-  reads.answers = start_answer_fold(cards, store, rule, clock);
-  reads.unseen_keys = collect_deck_card_keys(cards);
+  // The deck's keys need no database: they are listed beside the fold's start, which the check waits for.
+  fork_join(2, [&](std::size_t share) {
+    if (share == 0)
+      reads.answers = start_answer_fold(cards, store, rule, clock);
+    else
+      reads.unseen_keys = collect_deck_card_keys(cards);
+  });
   CheckedAnswers* answers = reads.answers ? &*reads.answers : nullptr;
   return check_review_store(store, cards,
                             {.answer_keys = answers ? &answers->fold->keys() : nullptr,

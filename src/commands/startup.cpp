@@ -72,6 +72,11 @@ std::string unguarded_folder_text(Language language, const ProgramFolderLockErro
   return message_program_folder_unguarded(language, cause, error.path, error.cause.text);
 }
 
+// The folder that holds brelin.ini and the lock.
+std::filesystem::path program_folder(const ProgramLocation& program) {
+  return folder_or_current(app_relative_path(kSettingsFileName, program));
+}
+
 Result<AppState, std::string> sweep_and_open_configured_deck(const StartupContext& context) {
   remove_stale_program_temporary_files(*context.services.program, *context.services.clock,
                                        *context.services.fs);
@@ -80,20 +85,20 @@ Result<AppState, std::string> sweep_and_open_configured_deck(const StartupContex
 
 }  // namespace
 
-std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
-                                                      const Environment& environment, FileSystem& fs) {
-  const std::filesystem::path folder = folder_or_current(app_relative_path(kSettingsFileName, program));
-  auto locked = lock_program_folder(folder);
+std::optional<ProgramFolderLock> lock_program_folder_for_start(const ProgramLocation& program) {
+  auto locked = lock_program_folder(program_folder(program));
   if (locked) return std::move(*locked);
-  if (locked.error().kind != ProgramFolderLockError::Kind::HeldElsewhere) {
-    return ProgramFolderLock(std::move(locked).error());
-  }
+  if (locked.error().kind == ProgramFolderLockError::Kind::HeldElsewhere) return std::nullopt;
+  return ProgramFolderLock(std::move(locked).error());
+}
+
+void say_program_already_running(UiPort& ui, const ProgramLocation& program, const Environment& environment,
+                                 FileSystem& fs) {
   // Read only for the box's language: replaced whole by the running program, it never reads half-written.
   const Language language = choose_language(app_relative_path(kSettingsFileName, program), environment, fs)
                                 .language.value_or(Language::English);
   show_info_message(ui, translate_message(language, "Brelin Is Already Running"),
-                    message_already_running(language, folder));
-  return std::nullopt;
+                    message_already_running(language, program_folder(program)));
 }
 
 bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppConfig>& config,

@@ -40,18 +40,20 @@ struct StartupContext {
   OpeningAhead* ahead = nullptr;
   // The lines of brelin.ini that reading it left out (not UTF-8 text); the status line says so.
   std::size_t unreadable_settings_lines = 0;
-  // Why the program folder's lock is not held (claim_program_folder); the status line says so.
+  // Why the program folder's lock is not held (lock_program_folder_for_start); the status line says so.
   std::optional<ProgramFolderLockError> folder_not_locked{};
 };
 
-// Takes the program folder's lock (lock_program_folder) before brelin.ini or a deck is read, to be held
-// while the program runs. None when another process holds it: the box "Brelin Is Already Running" was
-// shown, in the language that brelin.ini and `environment` choose, and the program is to end. When no lock
-// can be had (a read-only folder without the lock file, a folder or a link of that name, a file system
-// without locks) the start goes on with a lock that holds nothing and says why (why_not_held), for the
-// status line to tell.
-std::optional<ProgramFolderLock> claim_program_folder(UiPort& ui, const ProgramLocation& program,
-                                                      const Environment& environment, FileSystem& fs);
+// Takes the program folder's lock (lock_program_folder), before brelin.ini or a deck is read, to be held
+// while the program runs. None when another process holds it: the start is to say so
+// (say_program_already_running) and end. When no lock can be had (a read-only folder without the lock file, a
+// folder or a link of that name, a file system without locks) the start goes on with a lock that holds
+// nothing and says why (why_not_held), for the status line to tell.
+std::optional<ProgramFolderLock> lock_program_folder_for_start(const ProgramLocation& program);
+
+// Shows the box "Brelin Is Already Running", in the language that brelin.ini and `environment` choose.
+void say_program_already_running(UiPort& ui, const ProgramLocation& program, const Environment& environment,
+                                 FileSystem& fs);
 
 // Starts in `ahead` the quick check of the review database of the deck that open_configured_deck opens with
 // `config`, so that it runs while the window loads. False when that deck file is missing and so made anew,

@@ -21,6 +21,8 @@ constexpr std::size_t kCachedStatements = 32;
 
 }  // namespace
 
+void initialize_sqlite() noexcept { (void)sqlite3_initialize(); }
+
 // ---- SqliteDb ----
 
 SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path, std::string_view role) {

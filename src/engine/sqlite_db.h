@@ -53,6 +53,12 @@ struct SqliteTableChangeMarker {
 [[nodiscard]] SqliteValue<std::string> sqlite_file_name(const std::filesystem::path& path,
                                                         std::string_view role);
 
+// Readies SQLite on the calling thread. Its first use reads the environment (where its temporary files go),
+// which no thread may do while another changes it, as the toolkit does as it starts: a program that starts
+// threads beside the toolkit's start calls this first. Failures are left to the first open, which reports
+// them.
+void initialize_sqlite() noexcept;
+
 class SqliteDb {
  public:
   // Opens (and creates when missing) the database file at `path`, handing SQLite the path's bytes unchanged.

@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/startup.h"
 #include "commands/window_texts.h"
+#include "engine/sqlite_db.h"
 #include "frame/main_frame_events.h"
 #include "frame/toolkit_gl_probe.h"
 #include "frame/wx_ui_port.h"
@@ -23,16 +24,22 @@ namespace {
 
 class BrelinApp final : public wxApp {
  public:
-  explicit BrelinApp(bool gl_probe_skipped) : gl_probe_skipped_(gl_probe_skipped) {}
+  // `started` is none exactly when `folder_lock` is: another start holds the program folder.
+  BrelinApp(bool gl_probe_skipped, std::optional<ProgramFolderLock> folder_lock,
+            std::unique_ptr<StartupAhead> started)
+      : gl_probe_skipped_(gl_probe_skipped), folder_lock_(std::move(folder_lock)), started_(std::move(started)) {}
 
   bool OnInit() override {
-    // The toolkit has opened the display by now.
-    end_toolkit_gl_probe_skip(gl_probe_skipped_);
     posting_ = std::make_unique<GuiPostingScope>();
-    if (!claim_folder()) return false;  // the toolkit then ends the program with status 0
-    StartupServices services;
-    services.folder_not_locked = folder_lock_->why_not_held();
-    (void)run_app_init(services);
+    if (!started_) {
+      end_toolkit_gl_probe_skip(gl_probe_skipped_);
+      say_already_running();
+      return false;  // the toolkit then ends the program with status 0
+    }
+    (void)run_app_init(*started_);
+    started_.reset();
+    // The toolkit has opened the display, and no thread of the start reads the environment any more.
+    end_toolkit_gl_probe_skip(gl_probe_skipped_);
     return true;
   }
   int OnExit() override {
@@ -41,20 +48,20 @@ class BrelinApp final : public wxApp {
   }
 
  private:
-  // Taken before anything in the program folder is read; kept until the program ends.
-  bool claim_folder() {
+  static void say_already_running() {
     const ProgramLocation& program = system_program_location();
     WxUiPort ui(nullptr, BorrowProbe{}, [&program] {
       return choose_language(app_relative_path(kSettingsFileName, program), system_environment())
           .language.value_or(Language::English);
     });
-    folder_lock_ = claim_program_folder(ui, program, system_environment(), system_file_system());
-    return folder_lock_.has_value();
+    say_program_already_running(ui, program, system_environment(), system_file_system());
   }
 
   bool gl_probe_skipped_;
   std::unique_ptr<GuiPostingScope> posting_;
+  // Taken before anything in the program folder is read; kept until the program ends.
   std::optional<ProgramFolderLock> folder_lock_;
+  std::unique_ptr<StartupAhead> started_;
 };
 
 // The settings as the start read and changed them; null when brelin.ini could not be read.
@@ -62,40 +69,61 @@ const AppConfig* settings_read(const StartupContext& context) {
   return context.config ? &*context.config : nullptr;
 }
 
+CredentialStore& credentials_of(const StartupServices& services) {
+  return services.credentials != nullptr ? *services.credentials : system_credential_store();
+}
+
+const Environment& environment_of(const StartupServices& services) {
+  return services.environment != nullptr ? *services.environment : system_environment();
+}
+
+// brelin.ini as start-up needs it (the language, the recent decks, the deck and its view), read once for the
+// whole start without asking the credential store.
+StartupSettingsRead read_startup_settings(const SettingsStorage& settings, const ProgramLocation& program) {
+  return read_settings_at_startup(settings, app_relative_path(kLegacySettingsFileName, program),
+                                  app_relative_path(kLegacyLastDeckFileName, program));
+}
+
+StartupContext startup_context(const StartupServices& services, const SettingsStorage& settings,
+                               StartupSettingsRead& read, OpeningAhead* ahead) {
+  const SettingsSection options =
+      choose_language(read.config ? read.config->settings : SettingsSection{}, environment_of(services));
+  return StartupContext{settings,
+                        services.app,
+                        options.language.value_or(Language::English),
+                        options,
+                        std::move(read.config),
+                        read.migrated ? ahead : nullptr,
+                        read.unreadable_lines,
+                        services.folder_not_locked};
+}
+
 }  // namespace
 
-std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
-  const ProgramLocation& program = *services.app.program;
-  CredentialStore& credentials =
-      services.credentials != nullptr ? *services.credentials : system_credential_store();
-  const SettingsStorage settings(app_relative_path(kSettingsFileName, program), credentials,
-                                 *services.app.fs);
-
-  // brelin.ini as start-up needs it (the language, the recent decks, the deck and its view), read once for
-  // the whole start without asking the credential store.
-  StartupSettingsRead read =
-      read_settings_at_startup(settings, app_relative_path(kLegacySettingsFileName, program),
-                               app_relative_path(kLegacyLastDeckFileName, program));
-  const auto& migrated = read.migrated;
-  const Environment& environment =
-      services.environment != nullptr ? *services.environment : system_environment();
-  std::optional<AppConfig> config = std::move(read.config);
-  const SettingsSection options = choose_language(config ? config->settings : SettingsSection{}, environment);
-  const Language language = options.language.value_or(Language::English);
+StartupAhead::StartupAhead(StartupServices services)
+    : services_(std::move(services)),
+      settings_(app_relative_path(kSettingsFileName, *services_.app.program), credentials_of(services_),
+                *services_.app.fs) {
+  StartupSettingsRead read = read_startup_settings(settings_, *services_.app.program);
+  migrated_ = std::move(read.migrated);
+  const StartupContext& context = context_.emplace(startup_context(services_, settings_, read, &ahead_));
+  if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
   // its own, and the opening, with a copy of the context, runs on another while the window loads.
-  OpeningAhead ahead;
-  if (migrated) (void)start_configured_deck_check(ahead, config, services.app);
-  StartupContext context{settings,
-                         services.app,
-                         language,
-                         options,
-                         std::move(config),
-                         migrated ? &ahead : nullptr,
-                         read.unreadable_lines,
-                         services.folder_not_locked};
-  if (migrated) start_configured_deck_opening(context);
+  (void)start_configured_deck_check(ahead_, context.config, services_.app);
+  start_configured_deck_opening(context);
+}
 
+std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
+  StartupAhead started(services);
+  return run_app_init(started);
+}
+
+std::optional<FrameContextRef> run_app_init(StartupAhead& started) {
+  StartupContext& context = *started.context_;
+  const Language language = context.language;
+  const SettingsStorage& settings = started.settings_;
+  const Result<void, SettingsError>& migrated = started.migrated_;
   const MainWindowXrc window = load_xrc_main_window(nullptr, false, menu_item_names());
   const MainFrame frame = build_main_frame(window, menu_flag_items());
   // The start-up screen has no deck to draw: it shows the window's texts while the deck opens (the recent
@@ -105,13 +133,13 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
   startup_screen.draw_window_texts(texts_without_deck);
   // The questions of the start get a port of their own, gone before the wired frame makes its port.
   std::unique_ptr<WxUiPort> own_ui;
-  UiPort* ui = services.startup_ui;
+  UiPort* ui = started.services_.startup_ui;
   if (ui == nullptr) {
     own_ui = std::make_unique<WxUiPort>(frame.frame.get(), BorrowProbe{}, [language] { return language; });
     ui = own_ui.get();
   }
   std::optional<AppState> state =
-      migrated ? open_startup_state(startup_screen, *ui, context, ahead.take_opened())
+      migrated ? open_startup_state(startup_screen, *ui, context, started.ahead_.take_opened())
                : open_startup_deck(startup_screen, *ui, context, settings_error_text(migrated.error()));
   own_ui.reset();
   if (!state) {
@@ -125,7 +153,20 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
 }
 
 int start_gui_application(int argc, char** argv) {
-  wxApp::SetInstance(new BrelinApp(skip_toolkit_gl_probe()));
+  // The environment is read and set before any thread starts: the toolkit changes it as it starts, beside
+  // the start's threads, which then must not read it.
+  const bool gl_probe_skipped = skip_toolkit_gl_probe();
+  initialize_sqlite();
+  // The folder's lock, brelin.ini and the deck's opening come before the toolkit, which takes a while to open
+  // the display, so that the deck opens meanwhile.
+  std::optional<ProgramFolderLock> folder_lock = lock_program_folder_for_start(system_program_location());
+  std::unique_ptr<StartupAhead> started;
+  if (folder_lock) {
+    StartupServices services;
+    services.folder_not_locked = folder_lock->why_not_held();
+    started = std::make_unique<StartupAhead>(std::move(services));
+  }
+  wxApp::SetInstance(new BrelinApp(gl_probe_skipped, std::move(folder_lock), std::move(started)));
   (void)wxEntry(argc, argv);
   return 0;
 }

@@ -297,13 +297,13 @@ TEST_F(StartupFlowTest, SettingsLinesLeftOutAreToldInTheStatusLine) {
 // chooses; the first start keeps its lock.
 TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
   const FixedEnvironment environment;
-  auto first = claim_program_folder(ui_, program_, environment, system_file_system());
+  auto first = lock_program_folder_for_start(program_);
   ASSERT_TRUE(first);
   EXPECT_TRUE(first->is_held());
-  EXPECT_TRUE(ui_.calls().empty());
 
   dir_.write("brelin.ini", "[settings]\nlanguage = es\n");
-  EXPECT_FALSE(claim_program_folder(ui_, program_, environment, system_file_system()));
+  EXPECT_FALSE(lock_program_folder_for_start(program_));
+  say_program_already_running(ui_, program_, environment, system_file_system());
   ASSERT_EQ(ui_.calls().size(), 1U);
   EXPECT_EQ(ui_.calls()[0].style, MessageStyle::Information);
   EXPECT_EQ(ui_.calls()[0].title, "Brelin ya se está ejecutando");
@@ -319,10 +319,9 @@ TEST_F(StartupFlowTest, ASecondStartOnTheSameProgramFolderSaysSoAndEnds) {
 // and the status line says that a second start there would not be stopped.
 TEST_F(StartupFlowTest, AProgramFolderThatCannotBeLockedStartsUnlocked) {
   const FixedProgramLocation nowhere(dir_ / "missing" / "brelin");
-  auto claimed = claim_program_folder(ui_, nowhere, FixedEnvironment(), system_file_system());
+  auto claimed = lock_program_folder_for_start(nowhere);
   ASSERT_TRUE(claimed);
   EXPECT_FALSE(claimed->is_held());
-  EXPECT_TRUE(ui_.calls().empty());
   dir_.write("decks/deck.brelin-deck", kTwoCards);
   StartupContext context{settings_, services_, Language::English, {}, read_config()};
   context.folder_not_locked = claimed->why_not_held();
@@ -374,19 +373,16 @@ TEST_F(StartupFlowTest, EachKindOfLockFileStartsAndTheStatusLineSaysWhatGuardsTh
       {"a named pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
        unguarded + "the lock file " + lock.string() + " is not a regular file."},
   };
-  const FixedEnvironment environment;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     std::filesystem::remove_all(lock);
     row.make();
-    auto claimed = claim_program_folder(ui_, program_, environment, system_file_system());
+    auto claimed = lock_program_folder_for_start(program_);
     ASSERT_TRUE(claimed);
     EXPECT_EQ(claimed->is_held(), row.status.empty());
     EXPECT_EQ(claimed->why_not_held().has_value(), !row.status.empty());
     if (claimed->is_held()) {
-      const std::size_t boxes = ui_.calls().size();
-      EXPECT_FALSE(claim_program_folder(ui_, program_, environment, system_file_system()));
-      EXPECT_EQ(ui_.calls().size(), boxes + 1);
+      EXPECT_FALSE(lock_program_folder_for_start(program_));
     }
     const std::size_t boxes = ui_.calls().size();
     StartupContext context{settings_, services_, Language::English, {}, read_config()};
@@ -403,7 +399,7 @@ TEST_F(StartupFlowTest, TheUnguardedFolderIsToldInTheInterfaceLanguage) {
   dir_.write("decks/deck.brelin-deck", kTwoCards);
   const std::filesystem::path lock = dir_ / "brelin.lock";
   std::filesystem::create_directory(lock);
-  auto claimed = claim_program_folder(ui_, program_, FixedEnvironment(), system_file_system());
+  auto claimed = lock_program_folder_for_start(program_);
   ASSERT_TRUE(claimed);
   for (const auto& [language, status] : {
            std::pair{Language::Spanish,
