@@ -58,9 +58,14 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
     inputs.schedules = *schedules;
     inputs.item_schedules = cache.kept_item_schedules(inputs.schedules);
     if (!inputs.item_schedules) {
-      looking_up = fork_work([&looked_up, items, read = inputs.schedules] {
+      auto look_up = [&looked_up, items, read = inputs.schedules] {
         looked_up = std::make_shared<ItemSchedules>(look_up_items(items, read));
-      });
+      };
+      // A short list is looked up at once: a thread would cost more than it saves.
+      if (items.size() < 2 * kLeastItemsPerRange)
+        look_up();
+      else
+        looking_up = fork_work(std::move(look_up));
     }
   }
   auto suspended = suspended_study_item_indices(state, items);
