@@ -107,8 +107,8 @@ StartupAhead::StartupAhead(StartupServices services)
       settings_(app_relative_path(kSettingsFileName, *services_.app.program), credentials_of(services_),
                 *services_.app.fs) {
   StartupSettingsRead read = read_startup_settings(settings_, *services_.app.program);
-  migrated_ = std::move(read.migrated);
   const StartupContext& context = context_.emplace(startup_context(services_, settings_, read, &ahead_));
+  migrated_ = std::move(read.migrated);
   if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
   // its own, and the opening, with a copy of the context, runs on another while the toolkit starts and the
