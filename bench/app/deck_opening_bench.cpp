@@ -1,10 +1,12 @@
 // Opening a large deck and refreshing its card list: 50,000 cards with 1,000,000 answers. Targets: opening a
 // deck that needs no rewrite under 1 s; the first opening of the same deck without card ids (ids, deck
 // rewrite, history moved to card keys) under 3 s; the card list refresh with the default view under 50 ms,
-// with a statistical filter under 300 ms and with each sort order under 100 ms.
+// with a statistical filter under 300 ms and with each sort order under 100 ms; the window's first card list
+// after the opening under 150 ms at 200,000 cards.
 #include <benchmark/benchmark.h>
 
 #include "app/ready_list_order.h"
+#include "app/ready_view_data.h"
 #include "large_deck_folder.h"
 
 namespace brelin {
@@ -29,6 +31,23 @@ void BM_FirstOpenOfADeckWithoutCardIds(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FirstOpenOfADeckWithoutCardIds)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The window's first card list with its counts, read on the opening's thread from what the opening's check
+// read (the opening itself not timed).
+void BM_FirstReadyViewAfterOpening(benchmark::State& state) {
+  const LargeDeckFolder& folder = bench::large_deck_with_ids();
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      AppState app = folder.open();
+      state.ResumeTiming();
+      prepare_ready_view(app);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstReadyViewAfterOpening)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefreshShownStudyItems(benchmark::State& state) {
   AppState app = bench::large_deck_with_ids().open();

@@ -362,11 +362,11 @@ ScheduleSortInput schedule_sort_input(const CardSchedule* schedule) {
 
 ItemSchedules::ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up)
     : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)) {
-  sort_inputs.reserve(by_item.size());
-  for (const CardSchedule* schedule : by_item) {
-    sort_inputs.push_back(schedule_sort_input(schedule));
-    if (schedule != nullptr) ++items_with_a_schedule_;
-  }
+  sort_inputs.resize(by_item.size());
+  fork_join_ranges(by_item.size(), kLeastItemsPerRange, [this](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) sort_inputs[at] = schedule_sort_input(by_item[at]);
+  });
+  items_with_a_schedule_ = by_item.size() - static_cast<std::size_t>(std::ranges::count(by_item, nullptr));
 }
 
 void ItemSchedules::add_item_schedule(std::size_t position, const CardSchedule* schedule) {

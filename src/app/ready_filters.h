@@ -18,6 +18,7 @@
 
 #include "app/repeated_item_texts.h"
 #include "app/side_text_order.h"
+#include "common/fork_join.h"
 #include "engine/review_statistics.h"
 #include "engine/scheduler.h"
 #include "engine/study_item.h"
@@ -36,15 +37,19 @@ struct ItemLookUps {
   std::vector<const typename ByKey::mapped_type*> by_item;
 };
 
-// `by_key` looked up for each of `items`.
+// `by_key` looked up for each of `items`; a large list is looked up in ranges at once, as nothing changes
+// `by_key` meanwhile.
 template <class ByKey>
 ItemLookUps<ByKey> look_up_items(std::span<const StudyItem> items, std::shared_ptr<const ByKey> by_key) {
   ItemLookUps<ByKey> looked_up{std::move(by_key), {}};
-  looked_up.by_item.reserve(items.size());
-  for (const StudyItem& item : items) {
-    const auto found = looked_up.by_key->find(item.key);
-    looked_up.by_item.push_back(found == looked_up.by_key->end() ? nullptr : &found->second);
-  }
+  looked_up.by_item.resize(items.size());
+  const ByKey& map = *looked_up.by_key;
+  fork_join_ranges(items.size(), kLeastItemsPerRange, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) {
+      const auto found = map.find(items[at].key);
+      looked_up.by_item[at] = found == map.end() ? nullptr : &found->second;
+    }
+  });
   return looked_up;
 }
 

@@ -10,6 +10,7 @@
 #include "app/ready_filters.h"
 #include "app/ready_sort.h"
 #include "app/selection.h"
+#include "common/fork_join.h"
 
 namespace brelin {
 namespace {
@@ -45,12 +46,22 @@ bool view_reads_schedules(AppState& state) {
 Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
                                                                 std::span<const StudyItem> items,
                                                                 bool for_counts) {
+  ReviewReadCache& cache = state.review_read_cache;
   ReadyFilterInputs inputs;
+  // The schedules' look-ups need no database: they are made beside the reads that follow. Declared in this
+  // order so that the look-ups are waited for, however this ends, before what they write to goes.
+  std::shared_ptr<ItemSchedules> looked_up;
+  ForkedWork looking_up;
   if (for_counts || view_reads_schedules(state)) {
-    auto schedules = state.review_read_cache.load_item_schedules(state.review_store, items);
+    auto schedules = cache.load_schedules(state.review_store, items);
     if (!schedules) return fail(std::move(schedules).error());
-    inputs.schedules = (*schedules)->by_key;
-    inputs.item_schedules = std::move(*schedules);
+    inputs.schedules = *schedules;
+    inputs.item_schedules = cache.kept_item_schedules(inputs.schedules);
+    if (!inputs.item_schedules) {
+      looking_up = fork_work([&looked_up, items, read = inputs.schedules] {
+        looked_up = std::make_shared<ItemSchedules>(look_up_items(items, read));
+      });
+    }
   }
   auto suspended = suspended_study_item_indices(state, items);
   if (!suspended) return fail(std::move(suspended).error());
@@ -63,12 +74,14 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
   inputs.deferred_keys = std::move(*deferred);
   inputs.non_reversible_keys = non_reversible_card_keys(state);
   if (for_counts || view_reads_review_stats(state)) {
-    auto stats = state.review_read_cache.load_item_review_stats(state.review_store, items,
-                                                                state.options.calibration_recall_rule);
+    auto stats =
+        cache.load_item_review_stats(state.review_store, items, state.options.calibration_recall_rule);
     if (!stats) return fail(std::move(stats).error());
     inputs.review_stats = (*stats)->by_key;
     inputs.item_review_stats = std::move(*stats);
   }
+  looking_up.join();
+  if (looked_up) inputs.item_schedules = cache.keep_item_schedules(inputs.schedules, std::move(looked_up));
   inputs.repeated_texts = state.deck.repeated_texts();  // these two serve the deck's own items only
   inputs.text_orders = state.deck.text_orders();
   inputs.now = unix_seconds_or_zero(*state.services.clock);

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "common/fork_join.h"
 #include "common/text.h"
 #include "settings/translations.h"
 
@@ -50,13 +51,22 @@ std::vector<std::string> build_ready_list_row_texts(
     std::span<const StudyItem> items, std::span<const std::size_t> shown, const DatumKeySet& suspended_keys,
     const DatumKeySet& flagged_keys, const DatumKeySet& deferred_keys, const DatumKeySet& non_reversible_keys,
     Language language) {
-  std::vector<std::string> rows;
-  rows.reserve(shown.size());
-  for (std::size_t index : shown) {
-    if (index >= items.size()) continue;
-    rows.push_back(ready_row_text(items[index], suspended_keys, flagged_keys, deferred_keys,
-                                  non_reversible_keys, language));
+  std::vector<std::string> rows(shown.size());
+  fork_join_ranges(shown.size(), kLeastItemsPerRange, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) {
+      if (shown[at] >= items.size()) continue;
+      rows[at] = ready_row_text(items[shown[at]], suspended_keys, flagged_keys, deferred_keys,
+                                non_reversible_keys, language);
+    }
+  });
+  // An index past the items has no row.
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (shown[at] >= items.size()) continue;
+    if (kept != at) rows[kept] = std::move(rows[at]);
+    ++kept;
   }
+  rows.resize(kept);
   return rows;
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/study_item_review_stats.h"
+#include "common/fork_join.h"
 #include "engine/review_store_reversals.h"
 
 namespace brelin {
@@ -56,6 +57,23 @@ std::shared_ptr<const LookUps> look_ups_of(std::span<const StudyItem> items,
   return made;
 }
 
+// The facts `fold` holds of each of `keys`, by position (null for a key it does not hold). A key is taken by
+// its place where the fold numbered it there, as when the fold was made for the same keys in the same order
+// (the opening's check folds the items so), and looked up otherwise.
+std::vector<const KeyAnswerFacts*> facts_of_keys(const DashboardAnswerFold& fold,
+                                                 std::span<const std::string> keys) {
+  std::vector<const KeyAnswerFacts*> facts(keys.size());
+  const TextKeyIndex& numbered = fold.keys();
+  fork_join_ranges(keys.size(), kLeastItemsPerRange, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t position = begin; position < end; ++position) {
+      const auto number = static_cast<std::uint32_t>(position);
+      const bool numbered_here = position < numbered.size() && numbered.key(number) == keys[position];
+      facts[position] = numbered_here ? &fold.facts_at(number) : fold.facts_of(keys[position]);
+    }
+  });
+  return facts;
+}
+
 }  // namespace
 
 void ReviewReadCache::keep_keys_of(std::span<const StudyItem> items) {
@@ -98,15 +116,18 @@ Result<AttemptSummariesByKey, std::string> ReviewReadCache::summaries_from_fold(
     ReviewStore& store, CalibrationRecallRule rule, std::vector<const AttemptSummary*>& by_position) {
   if (auto ordered = fold_out_of_order_keys_in_time_order(store); !ordered)
     return fail(std::move(ordered).error());
+  const std::vector<const KeyAnswerFacts*> facts = facts_of_keys(*fold_->value, keys_);
   AttemptSummariesByKey summaries;
   summaries.reserve(keys_.size());
   by_position.clear();
   by_position.reserve(keys_.size());
-  for (const std::string& key : keys_) {
-    const KeyAnswerFacts* facts = fold_->value->facts_of(key);
+  for (std::size_t position = 0; position < keys_.size(); ++position) {
+    const KeyAnswerFacts* key_facts = facts[position];
     // A map's elements stay where they are as it grows and when it is moved.
-    by_position.push_back(facts != nullptr ? &summaries.emplace(key, facts->tally.summary(rule)).first->second
-                                           : nullptr);
+    by_position.push_back(
+        key_facts != nullptr
+            ? &summaries.emplace(keys_[position], key_facts->tally.summary(rule)).first->second
+            : nullptr);
   }
   return summaries;
 }
@@ -275,7 +296,19 @@ Result<SharedItemSchedules, std::string> ReviewReadCache::load_item_schedules(
     ReviewStore& store, std::span<const StudyItem> items) {
   auto schedules = load_schedules(store, items);
   if (!schedules) return fail(std::move(schedules).error());
-  return look_ups_of(items, *schedules, schedules_ ? &schedules_->value : nullptr, item_schedules_);
+  if (SharedItemSchedules kept = kept_item_schedules(*schedules)) return kept;
+  return keep_item_schedules(*schedules, std::make_shared<ItemSchedules>(look_up_items(items, *schedules)));
+}
+
+SharedItemSchedules ReviewReadCache::kept_item_schedules(const SharedCardSchedules& read) const {
+  return item_schedules_ && item_schedules_->by_key == read ? item_schedules_ : nullptr;
+}
+
+SharedItemSchedules ReviewReadCache::keep_item_schedules(const SharedCardSchedules& read,
+                                                         std::shared_ptr<ItemSchedules> made) {
+  // Only a kept read is worth keeping the look-ups of.
+  item_schedules_ = schedules_ && schedules_->value == read ? made : nullptr;
+  return made;
 }
 
 Result<SharedItemReviewStats, std::string> ReviewReadCache::load_item_review_stats(

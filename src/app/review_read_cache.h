@@ -83,6 +83,13 @@ class ReviewReadCache {
   [[nodiscard]] Result<SharedItemSchedules, std::string> load_item_schedules(
       ReviewStore& store, std::span<const StudyItem> items);
 
+  // The two halves of load_item_schedules, for a caller that makes the look-ups beside other reads: the kept
+  // look-ups of `read` (a result of load_schedules) or null; and `made` (look_up_items of `read` for the same
+  // items), kept when `read` is the kept read.
+  [[nodiscard]] SharedItemSchedules kept_item_schedules(const SharedCardSchedules& read) const;
+  SharedItemSchedules keep_item_schedules(const SharedCardSchedules& read,
+                                          std::shared_ptr<ItemSchedules> made);
+
   // The first-seen times of `items` once `now` is recorded for every card without one
   // (record_first_seen_batch; nothing is recorded without `now`): the kept times with the new records taken
   // in, or read anew (and kept). `numbered` numbers the items' keys, for reading the table by number.

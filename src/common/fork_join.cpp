@@ -1,6 +1,8 @@
 #include "common/fork_join.h"
 
+#include <algorithm>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace brelin {
@@ -40,6 +42,18 @@ void fork_join(std::size_t count, const std::function<void(std::size_t)>& share,
     helpers.push_back(fork_work([&share, index] { share(index); }, starter));
   }
   share(0);
+}
+
+void fork_join_ranges(std::size_t size, std::size_t least_per_range,
+                      const std::function<void(std::size_t begin, std::size_t end)>& range,
+                      const ThreadStarter& starter) {
+  // Four keeps a pass quick without taking every processor of a machine that other work shares.
+  constexpr std::size_t kMostRanges = 4;
+  const std::size_t processors = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+  const std::size_t ranges = std::clamp<std::size_t>(size / std::max<std::size_t>(least_per_range, 1), 1,
+                                                     std::min(kMostRanges, processors));
+  fork_join(
+      ranges, [&](std::size_t share) { range(size * share / ranges, size * (share + 1) / ranges); }, starter);
 }
 
 }  // namespace brelin

@@ -111,4 +111,15 @@ bool start_unjoined(Work&& work, const ThreadStarter& starter = system_thread_st
 void fork_join(std::size_t count, const std::function<void(std::size_t)>& share,
                const ThreadStarter& starter = system_thread_starter());
 
+// Items per range for a pass whose work per item is a look-up or a short computation: fewer cost more to
+// start a thread for than they save.
+inline constexpr std::size_t kLeastItemsPerRange = 16'384;
+
+// range(begin, end) over consecutive ranges that together cover [0, size) once, run at once as fork_join runs
+// its shares: one range for each `least_per_range` items (at least one range, at most four, and no more than
+// the processors), so that a short pass pays for no thread. Returns when every range has ended. Any thread.
+void fork_join_ranges(std::size_t size, std::size_t least_per_range,
+                      const std::function<void(std::size_t begin, std::size_t end)>& range,
+                      const ThreadStarter& starter = system_thread_starter());
+
 }  // namespace brelin

@@ -210,6 +210,25 @@ TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
   }
 }
 
+// A list long enough to be looked up in ranges on several threads looks each item up as one pass would,
+// across the ranges' edges.
+TEST(ItemSchedules, ALongListLookedUpInRangesFindsEachItemsOwnSchedule) {
+  std::vector<Datum> cards;
+  for (std::uint64_t id = 1; id <= 4 * kLeastItemsPerRange + 3; ++id) cards.push_back(card("p", "r", id));
+  const std::vector<StudyItem> items = build_study_items(cards, {});
+  auto schedules = std::make_shared<CardSchedulesByKey>();
+  for (std::size_t i = 0; i < items.size(); i += 3)
+    schedules->emplace(items[i].key,
+                       scheduled(items[i].key, MemoryState::Review, static_cast<std::int64_t>(i)));
+  const ItemSchedules looked_up(look_up_items(std::span(items), SharedCardSchedules(schedules)));
+  ASSERT_EQ(looked_up.by_item.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const auto found = schedules->find(items[i].key);
+    ASSERT_EQ(looked_up.by_item[i], found == schedules->end() ? nullptr : &found->second) << i;
+    ASSERT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+  }
+}
+
 TEST(ItemMatchesTextFilter, ComparesTrimmedTextInFullLowerCase) {
   const auto items = study_items({card("Prompt\r\nline", "xäb", 1), card("ΟΔΟΣ", "road", 2)});
   struct Case {

@@ -61,6 +61,25 @@ TEST(ReadyListRowTexts, FollowTheShownOrderAndSkipBadIndices) {
             (Rows{"b", "a"}));
 }
 
+// A list long enough to be made in ranges on several threads: each row in shown order, a bad index anywhere
+// still skipped.
+TEST(ReadyListRowTexts, ALongListMadeInRangesFollowsTheShownOrder) {
+  std::vector<Datum> cards;
+  for (std::uint64_t id = 1; id <= 2 * kLeastItemsPerRange + 5; ++id)
+    cards.push_back(card("prompt " + std::to_string(id), "r", id));
+  const auto items = build_study_items(cards, {});
+  const DatumKeySet flagged{items[3].key};
+  const DatumKeySet none;
+  std::vector<std::size_t> shown;
+  Rows expected;
+  for (std::size_t index = items.size(); index-- > 0;) {
+    shown.push_back(index);
+    expected.push_back(ready_row_text(items[index], none, flagged, none, none, Language::English));
+    if (index % kLeastItemsPerRange == 7) shown.push_back(items.size() + index);
+  }
+  EXPECT_EQ(build_ready_list_row_texts(items, shown, none, flagged, none, none, Language::English), expected);
+}
+
 TEST(NormalizeCrlfForReadyList, JoinsOnlyCrLfPairs) {
   EXPECT_EQ(normalize_crlf_for_ready_list("a\r\nb\rc\n\r\r\n"), "a\nb\rc\n\r\n");
   EXPECT_EQ(normalize_crlf_for_ready_list(""), "");

@@ -16,6 +16,7 @@
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_schema.h"
 #include "engine/sqlite_db.h"
+#include "test_support/test_cards.h"
 
 namespace brelin::test {
 namespace {
@@ -331,6 +332,69 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheStatisticsItsCheckTallied) 
         reopened.review_read_cache.load_review_stats(reopened.review_store, reopened.deck.items(), rule));
     EXPECT_EQ(reopened.review_read_cache.reads_run(), 0u) << "no read of its own";
     EXPECT_EQ(*kept, uncached(reopened.deck.items(), rule));
+  }
+}
+
+// A kept fold gives each item the summary of its own key, whether the fold numbered the keys in item order
+// (taken by place) or in another order, or among other keys (looked up).
+TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) {
+  constexpr auto kRule = CalibrationRecallRule::Strict;
+  answer("card:1:reverse", PromptGuess::DontKnow, RecallFeedback::Good);
+  const std::vector<StudyItem> with_reverse = items({"card:1"});
+  ASSERT_EQ(with_reverse.size(), 3u);
+  std::vector<DashboardItem> in_item_order;
+  for (const StudyItem& item : with_reverse) in_item_order.push_back({item.key, item.is_reverse});
+  std::vector<DashboardItem> reversed(in_item_order.rbegin(), in_item_order.rend());
+  std::vector<DashboardItem> after_another = in_item_order;
+  after_another.insert(after_another.begin(), {"card:99", false});
+  std::vector<DashboardItem> before_another = in_item_order;
+  before_another.push_back({"card:99", false});
+  const AttemptSummariesByKey expected = uncached(with_reverse, kRule);
+  const struct {
+    const char* name;
+    std::vector<DashboardItem> fold_items;
+  } cases[] = {{"item order", in_item_order},
+               {"reversed", reversed},
+               {"after another key", after_another},
+               {"before another key", before_another}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fold = std::make_shared<DashboardAnswerFold>(c.fold_items, kRule, kTestNow);
+    expect_ok(feed_stored_answers(store(), fold->keys(), *fold));
+    ReviewReadCache cache;
+    cache.keep_answer_fold(with_reverse, *store().db().table_change_marker("review_events"), fold);
+    const auto looked_up = must_load(cache.load_item_review_stats(store(), with_reverse, kRule));
+    EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
+    EXPECT_EQ(*looked_up->by_key, expected);
+    expect_item_look_ups(with_reverse, *looked_up, expected);
+  }
+}
+
+// A deck long enough for its keys to be taken in ranges on several threads: the keys before a key the items
+// do not have are taken by place, those after it looked up, each given its own key's summary.
+TEST_F(ReviewReadCacheTest, ALongDeckTakenInRangesGivesEachItemItsOwnKeysSummary) {
+  constexpr auto kRule = CalibrationRecallRule::Lenient;
+  std::vector<Datum> cards;
+  for (std::uint64_t id = 1; id <= 4 * kLeastItemsPerRange + 3; ++id) cards.push_back(card("p", "r", id));
+  const std::vector<StudyItem> long_deck = build_study_items(cards, {});
+  std::vector<DashboardItem> fold_items;
+  for (const StudyItem& item : long_deck) fold_items.push_back({item.key, false});
+  fold_items.insert(fold_items.begin() + static_cast<std::ptrdiff_t>(long_deck.size() / 2),
+                    {"card:0", false});
+  auto fold = std::make_shared<DashboardAnswerFold>(fold_items, kRule, kTestNow);
+  for (std::uint32_t number = 0; number < fold->keys().size(); number += 2) {
+    const auto feedback = number % 3 == 0 ? RecallFeedback::Again : RecallFeedback::Good;
+    fold->add(number, {kTestNow - 60, PromptGuess::CertainlyKnow, feedback});
+  }
+  ReviewReadCache cache;
+  cache.keep_answer_fold(long_deck, *store().db().table_change_marker("review_events"), fold);
+  const auto looked_up = must_load(cache.load_item_review_stats(store(), long_deck, kRule));
+  ASSERT_EQ(looked_up->by_item.size(), long_deck.size());
+  for (std::size_t i = 0; i < long_deck.size(); ++i) {
+    const AttemptSummary* summary = looked_up->by_item[i];
+    ASSERT_NE(summary, nullptr) << i;
+    ASSERT_EQ(*summary, fold->facts_of(long_deck[i].key)->tally.summary(kRule)) << i;
+    ASSERT_EQ(summary, &looked_up->by_key->at(long_deck[i].key)) << i;
   }
 }
 

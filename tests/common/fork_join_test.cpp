@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "test_support/failing_thread_starter.h"
@@ -39,6 +41,36 @@ TEST(ForkJoinTest, EveryShareRunsOnceWhereverThreadsRunOut) {
     EXPECT_EQ(runs, std::vector<int>(5, 1));
     EXPECT_EQ(here, c.shares_here);
     EXPECT_EQ(starter.starts(), 4u);
+  }
+}
+
+TEST(ForkJoinTest, RangesCoverEveryItemOnceInAtMostFourRanges) {
+  const struct {
+    std::size_t size;
+    std::size_t least_per_range;
+    std::size_t threads;  // starts that succeed
+    std::size_t most_ranges;
+  } cases[] = {{0, 10, 99, 1},    {9, 10, 99, 1},   {25, 10, 99, 2},
+               {1001, 10, 99, 4}, {1001, 10, 0, 4}, {7, 0, 99, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " items, " << c.least_per_range << " per range");
+    const FailingThreadStarter starter(c.threads);
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    fork_join_ranges(
+        c.size, c.least_per_range,
+        [&](std::size_t begin, std::size_t end) {
+          const std::lock_guard lock(mutex);
+          ranges.emplace_back(begin, end);
+        },
+        starter);
+    std::ranges::sort(ranges);
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_LE(ranges.size(),
+              std::min<std::size_t>(c.most_ranges, std::max(1u, std::thread::hardware_concurrency())));
+    EXPECT_EQ(ranges.front().first, 0u);
+    EXPECT_EQ(ranges.back().second, c.size);
+    for (std::size_t at = 1; at < ranges.size(); ++at) EXPECT_EQ(ranges[at].first, ranges[at - 1].second);
   }
 }
 
