@@ -5,7 +5,8 @@
 // questions go through the UiPort and the window's no-deck look through the ScreenPort, so the loop runs
 // headless in tests.
 //
-// Threads: the GUI thread, inside the toolkit's initialisation, before the event loop.
+// Threads: the GUI thread, before the event loop. The lock and the start of the configured deck's check and
+// opening come before the toolkit starts; the rest runs inside its initialisation.
 #pragma once
 
 #include <filesystem>
@@ -56,14 +57,14 @@ void say_program_already_running(UiPort& ui, const ProgramLocation& program, con
                                  FileSystem& fs);
 
 // Starts in `ahead` the quick check of the review database of the deck that open_configured_deck opens with
-// `config`, so that it runs while the window loads. False when that deck file is missing and so made anew,
-// or when no thread can be started.
+// `config`, so that it runs while the toolkit starts and the window loads. False when that deck file is
+// missing and so made anew, or when no thread can be started.
 bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppConfig>& config,
                                  const AppServices& services);
 
-// Runs the sweep of stale temporary files and open_configured_deck beside the window's loading in the
-// context's `ahead` (OpeningAhead::open_beside), with a copy of the context; its result is
-// OpeningAhead::take_opened.
+// Runs the sweep of stale temporary files and open_configured_deck beside the toolkit's start and the
+// window's loading in the context's `ahead` (OpeningAhead::open_beside), with a copy of the context; its
+// result is OpeningAhead::take_opened.
 void start_configured_deck_opening(const StartupContext& context);
 
 // Opens the deck that the read brelin.ini names as last open (the default deck when it names none or that

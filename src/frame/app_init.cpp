@@ -27,7 +27,9 @@ class BrelinApp final : public wxApp {
   // `started` is none exactly when `folder_lock` is: another start holds the program folder.
   BrelinApp(bool gl_probe_skipped, std::optional<ProgramFolderLock> folder_lock,
             std::unique_ptr<StartupAhead> started)
-      : gl_probe_skipped_(gl_probe_skipped), folder_lock_(std::move(folder_lock)), started_(std::move(started)) {}
+      : gl_probe_skipped_(gl_probe_skipped),
+        folder_lock_(std::move(folder_lock)),
+        started_(std::move(started)) {}
 
   bool OnInit() override {
     posting_ = std::make_unique<GuiPostingScope>();
@@ -105,11 +107,12 @@ StartupAhead::StartupAhead(StartupServices services)
       settings_(app_relative_path(kSettingsFileName, *services_.app.program), credentials_of(services_),
                 *services_.app.fs) {
   StartupSettingsRead read = read_startup_settings(settings_, *services_.app.program);
-  migrated_ = std::move(read.migrated);
   const StartupContext& context = context_.emplace(startup_context(services_, settings_, read, &ahead_));
+  migrated_ = std::move(read.migrated);
   if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
-  // its own, and the opening, with a copy of the context, runs on another while the window loads.
+  // its own, and the opening, with a copy of the context, runs on another while the toolkit starts and the
+  // window loads.
   (void)start_configured_deck_check(ahead_, context.config, services_.app);
   start_configured_deck_opening(context);
 }
