@@ -22,9 +22,27 @@
 namespace brelin {
 namespace {
 
+// brelin.ini read and the deck's opening started, for a start holding `lock` (or a lock that holds nothing).
+std::unique_ptr<StartupAhead> start_ahead(const ProgramFolderLock& lock) {
+  StartupServices services;
+  services.folder_not_locked = lock.why_not_held();
+  return std::make_unique<StartupAhead>(std::move(services));
+}
+
+// Whether the environment names a display for the toolkit to open. Without one the toolkit ends the program as
+// it starts, so nothing is opened ahead of it.
+bool names_a_display(const Environment& environment) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const std::optional<std::string> value = environment.variable(name);
+    if (value && !value->empty()) return true;
+  }
+  return false;
+}
+
 class BrelinApp final : public wxApp {
  public:
-  // `started` is none exactly when `folder_lock` is: another start holds the program folder.
+  // `folder_lock` is none when another start holds the program folder; `started` is the start made ahead of
+  // the toolkit, or none to make it once the toolkit runs.
   BrelinApp(bool gl_probe_skipped, std::optional<ProgramFolderLock> folder_lock,
             std::unique_ptr<StartupAhead> started)
       : gl_probe_skipped_(gl_probe_skipped),
@@ -33,11 +51,12 @@ class BrelinApp final : public wxApp {
 
   bool OnInit() override {
     posting_ = std::make_unique<GuiPostingScope>();
-    if (!started_) {
+    if (!folder_lock_) {
       end_toolkit_gl_probe_skip(gl_probe_skipped_);
       say_already_running();
       return false;  // the toolkit then ends the program with status 0
     }
+    if (!started_) started_ = start_ahead(*folder_lock_);
     (void)run_app_init(*started_);
     started_.reset();
     // The toolkit has opened the display, and no thread of the start reads the environment any more.
@@ -164,11 +183,7 @@ int start_gui_application(int argc, char** argv) {
   // the display, so that the deck opens meanwhile.
   std::optional<ProgramFolderLock> folder_lock = lock_program_folder_for_start(system_program_location());
   std::unique_ptr<StartupAhead> started;
-  if (folder_lock) {
-    StartupServices services;
-    services.folder_not_locked = folder_lock->why_not_held();
-    started = std::make_unique<StartupAhead>(std::move(services));
-  }
+  if (folder_lock && names_a_display(system_environment())) started = start_ahead(*folder_lock);
   wxApp::SetInstance(new BrelinApp(gl_probe_skipped, std::move(folder_lock), std::move(started)));
   (void)wxEntry(argc, argv);
   return 0;

@@ -17,7 +17,7 @@ class Environment {
 };
 
 // The environment of the running process. Stateless and lives for the whole program; any thread may use
-// it as long as nothing changes the environment while it runs (the program never does).
+// it as long as nothing changes the environment while it runs (the toolkit does as it starts).
 const Environment& system_environment();
 
 // Fixed values, for tests.
