@@ -61,8 +61,8 @@ Result<ReadyFilterInputs, std::string> load_ready_filter_inputs(AppState& state,
       auto look_up = [&looked_up, items, read = inputs.schedules] {
         looked_up = std::make_shared<ItemSchedules>(look_up_items(items, read));
       };
-      // A short list is looked up at once: a thread would cost more than it saves.
-      if (items.size() < 2 * kLeastItemsPerRange)
+      // A list too short to split is looked up at once: a thread would cost more than it saves.
+      if (range_count(items.size(), kLeastItemsPerRange) < 2)
         look_up();
       else
         looking_up = fork_work(std::move(look_up));

@@ -44,14 +44,18 @@ void fork_join(std::size_t count, const std::function<void(std::size_t)>& share,
   share(0);
 }
 
-void fork_join_ranges(std::size_t size, std::size_t least_per_range,
-                      const std::function<void(std::size_t begin, std::size_t end)>& range,
-                      const ThreadStarter& starter) {
+std::size_t range_count(std::size_t size, std::size_t least_per_range) {
   // Four keeps a pass quick without taking every processor of a machine that other work shares.
   constexpr std::size_t kMostRanges = 4;
   const std::size_t processors = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-  const std::size_t ranges = std::clamp<std::size_t>(size / std::max<std::size_t>(least_per_range, 1), 1,
-                                                     std::min(kMostRanges, processors));
+  return std::clamp<std::size_t>(size / std::max<std::size_t>(least_per_range, 1), 1,
+                                 std::min(kMostRanges, processors));
+}
+
+void fork_join_ranges(std::size_t size, std::size_t least_per_range,
+                      const std::function<void(std::size_t begin, std::size_t end)>& range,
+                      const ThreadStarter& starter) {
+  const std::size_t ranges = range_count(size, least_per_range);
   fork_join(
       ranges, [&](std::size_t share) { range(size * share / ranges, size * (share + 1) / ranges); }, starter);
 }

@@ -115,6 +115,9 @@ void fork_join(std::size_t count, const std::function<void(std::size_t)>& share,
 // start a thread for than they save.
 inline constexpr std::size_t kLeastItemsPerRange = 16'384;
 
+// How many ranges fork_join_ranges splits `size` items into; 1: the pass runs on the calling thread alone.
+std::size_t range_count(std::size_t size, std::size_t least_per_range);
+
 // range(begin, end) over consecutive ranges that together cover [0, size) once, run at once as fork_join runs
 // its shares: one range for each `least_per_range` items (at least one range, at most four, and no more than
 // the processors), so that a short pass pays for no thread. Returns when every range has ended. Any thread.

@@ -29,8 +29,8 @@ std::unique_ptr<StartupAhead> start_ahead(const ProgramFolderLock& lock) {
   return std::make_unique<StartupAhead>(std::move(services));
 }
 
-// Whether the environment names a display for the toolkit to open. Without one the toolkit ends the program as
-// it starts, so nothing is opened ahead of it.
+// Whether the environment names a display for the toolkit to open. Without one the toolkit ends the program
+// as it starts, so nothing is opened ahead of it.
 bool names_a_display(const Environment& environment) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const std::optional<std::string> value = environment.variable(name);

@@ -1,6 +1,6 @@
 // The program's start: read the settings and start opening the start-up deck, load the hidden main window,
-// label it in the interface language, take the opened deck (or ask in the "No Deck Is Open" loop) and wire and
-// show the frame.
+// label it in the interface language, take the opened deck (or ask in the "No Deck Is Open" loop) and wire
+// and show the frame.
 //
 // Threads: the GUI thread; run_app_init inside the toolkit's initialisation.
 #pragma once
