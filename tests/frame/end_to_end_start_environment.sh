@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# While the toolkit starts it changes the environment, so no other thread may read it until then, and no
+# thread of the program's start until that start ends. The real brelin executable starts with each card-list
+# order brelin.ini can hold, on a deck whose texts are not ASCII, under the environment_watch library
+# (BRELIN_ENVIRONMENT_WATCH), which logs every read and change and holds the main thread before the toolkit's
+# first change, as a busy machine would. Usage: end_to_end_start_environment.sh <brelin> <voice> (under an X
+# server).
+set -euo pipefail
+brelin=$1
+voice=$2
+
+# shellcheck source=end_to_end_lib.sh
+source "$(dirname "$0")/end_to_end_lib.sh"
+
+watch=${BRELIN_ENVIRONMENT_WATCH:?the environment_watch library}
+export SDL_AUDIODRIVER=dummy
+# Changes that only happen when these are not set mark the toolkit's start (G_FILENAME_ENCODING) and the end
+# of the program's own (GDK_GL, taken away again once the window is built).
+unset G_FILENAME_ENCODING GDK_GL
+mkdir -p "$folder/decks"
+printf 'Ñandú\n---\nÁrbol\n===\nárbol\n---\nÉmbolo\n===\nCañón\n---\nZoología\n' >"$folder/decks/deck.brelin-deck"
+
+# The variables read in the log $1 beside the start: by any thread but the main one before the toolkit's
+# start, by the program's own threads before the program's start ends.
+reads_beside_start() {
+  grep -q '^main set G_FILENAME_ENCODING$' "$1" || fail "the log has no start of the toolkit"
+  {
+    sed '/^main set G_FILENAME_ENCODING$/q' "$1" | sed -n 's/^\(own\|named\) get //p'
+    sed '/^main unset GDK_GL$/q' "$1" | sed -n 's/^own get //p'
+  } | sort -u | tr '\n' ' '
+}
+
+# ready_card_sort | ready_card_sort_direction
+while IFS='|' read -r sort direction; do
+  printf '[state]\nready_card_sort = %s\nready_card_sort_direction = %s\n' "$sort" "$direction" >"$folder/brelin.ini"
+  log="$folder/environment-$sort-$direction.log"
+  BRELIN_ENVIRONMENT_LOG=$log BRELIN_ENVIRONMENT_HOLD_MS=1500 LD_PRELOAD=$watch "$folder/brelin" &
+  pid=$!
+  wait_for_window "Brelin Review" >/dev/null || fail "the main window did not appear (sorted by $sort)"
+  eventually grep -q '^main unset GDK_GL$' "$log" || fail "the start did not end (sorted by $sort)"
+  kill "$pid"
+  wait "$pid" || true
+  pid=
+  read_beside=$(reads_beside_start "$log")
+  [ -z "$read_beside" ] || fail "sorted by $sort $direction, threads read $read_beside beside the start"
+done <<'CASES'
+deck-order|ascending
+next-scheduled-review|ascending
+last-reviewed|descending
+prompt-text|ascending
+prompt-text|descending
+response-text|ascending
+estimated-recall|ascending
+CASES

@@ -1,0 +1,115 @@
+// Loaded into a program with LD_PRELOAD: writes every environment read and change the program makes through
+// the C library's functions, one line each, to the file BRELIN_ENVIRONMENT_LOG names:
+//   <main|own|named> <get|set|unset|put|clear> <name>
+// "main" is the process's first thread, "own" another thread that kept the name the process started with
+// (one the program started itself), "named" a thread a library named. BRELIN_ENVIRONMENT_HOLD_MS holds the
+// main thread that long before it sets G_FILENAME_ENCODING (the toolkit's first change as it starts), as a
+// busy machine would.
+//
+// The C library's own reads (its time zone, its locale) do not pass through here.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+template <class Function>
+Function* next_definition(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+using GetFunction = char*(const char*);
+using SetFunction = int(const char*, const char*, int);
+using UnsetFunction = int(const char*);
+using PutFunction = int(char*);
+using ClearFunction = int();
+
+// Set once by the constructor, on the main thread before any other starts; never changed after.
+int log_file = -1;
+long hold_milliseconds = 0;
+char program_thread_name[16] = "";
+pthread_mutex_t log_lock = PTHREAD_MUTEX_INITIALIZER;
+
+__attribute__((constructor)) void open_log() {
+  GetFunction* real_getenv = next_definition<GetFunction>("getenv");
+  if (const char* path = real_getenv("BRELIN_ENVIRONMENT_LOG")) {
+    log_file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  }
+  if (const char* hold = real_getenv("BRELIN_ENVIRONMENT_HOLD_MS")) hold_milliseconds = std::atol(hold);
+  pthread_getname_np(pthread_self(), program_thread_name, sizeof program_thread_name);
+}
+
+const char* calling_thread() {
+  if (::gettid() == ::getpid()) return "main";
+  char name[sizeof program_thread_name] = "";
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return std::strcmp(name, program_thread_name) == 0 ? "own" : "named";
+}
+
+void note(const char* call, const char* name) {
+  if (log_file < 0) return;
+  std::string line = calling_thread();
+  line.append(" ").append(call).append(" ").append(name == nullptr ? "(null)" : name).append("\n");
+  pthread_mutex_lock(&log_lock);
+  (void)!::write(log_file, line.data(), line.size());
+  pthread_mutex_unlock(&log_lock);
+}
+
+std::string name_of_assignment(const char* assignment) {
+  if (assignment == nullptr) return "(null)";
+  const char* equals = std::strchr(assignment, '=');
+  return equals == nullptr ? assignment : std::string(assignment, equals);
+}
+
+}  // namespace
+
+extern "C" {
+
+char* getenv(const char* name) {
+  static GetFunction* const real = next_definition<GetFunction>("getenv");
+  note("get", name);
+  return real(name);
+}
+
+char* secure_getenv(const char* name) {
+  static GetFunction* const real = next_definition<GetFunction>("secure_getenv");
+  note("get", name);
+  return real(name);
+}
+
+int setenv(const char* name, const char* value, int overwrite) {
+  static SetFunction* const real = next_definition<SetFunction>("setenv");
+  if (hold_milliseconds > 0 && name != nullptr && std::strcmp(name, "G_FILENAME_ENCODING") == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(hold_milliseconds));
+  }
+  note("set", name);
+  return real(name, value, overwrite);
+}
+
+int unsetenv(const char* name) {
+  static UnsetFunction* const real = next_definition<UnsetFunction>("unsetenv");
+  note("unset", name);
+  return real(name);
+}
+
+int putenv(char* assignment) {
+  static PutFunction* const real = next_definition<PutFunction>("putenv");
+  note("put", name_of_assignment(assignment).c_str());
+  return real(assignment);
+}
+
+int clearenv() {
+  static ClearFunction* const real = next_definition<ClearFunction>("clearenv");
+  note("clear", "");
+  return real();
+}
+
+}  // extern "C"
