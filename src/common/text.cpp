@@ -218,6 +218,13 @@ std::string to_unicode_lower(std::string_view text) {
   return out;
 }
 
+void ready_unicode_lower() noexcept {
+  // The first locale made, the root one too, reads the default locale from the environment. The case
+  // tables and White_Space are built into the library, so no data folder or converter is read later.
+  (void)icu::Locale::getDefault();
+  (void)icu::Locale::getRoot();
+}
+
 std::string join_texts(std::span<const std::string> texts, std::string_view separator) {
   std::string joined;
   for (std::size_t i = 0; i < texts.size(); ++i) {

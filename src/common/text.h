@@ -82,6 +82,11 @@ std::string shorten_path_for_display(std::string_view path_text, std::size_t lim
 // Full Unicode lower-casing in the root locale (final sigma included).
 std::string to_unicode_lower(std::string_view text);
 
+// Readies to_unicode_lower on the calling thread. Its first use reads the environment (the default locale of
+// the case-mapping library), which no thread may do while another changes it, as the toolkit does as it
+// starts: a program that lower-cases on threads beside the toolkit's start calls this first.
+void ready_unicode_lower() noexcept;
+
 // The text's first eight bytes as a big-endian number, padded with zero bytes: where two heads differ they
 // order as the texts' bytes do, so most byte-order comparisons end on one integer; equal heads leave the
 // order to the whole texts.

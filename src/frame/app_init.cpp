@@ -9,6 +9,7 @@
 #include "commands/command_table.h"
 #include "commands/startup.h"
 #include "commands/window_texts.h"
+#include "common/text.h"
 #include "engine/sqlite_db.h"
 #include "frame/main_frame_events.h"
 #include "frame/toolkit_gl_probe.h"
@@ -179,6 +180,7 @@ int start_gui_application(int argc, char** argv) {
   // the start's threads, which then must not read it.
   const bool gl_probe_skipped = skip_toolkit_gl_probe();
   initialize_sqlite();
+  ready_unicode_lower();
   // The folder's lock, brelin.ini and the deck's opening come before the toolkit, which takes a while to open
   // the display, so that the deck opens meanwhile.
   std::optional<ProgramFolderLock> folder_lock = lock_program_folder_for_start(system_program_location());
