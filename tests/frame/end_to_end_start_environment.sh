@@ -30,10 +30,12 @@ reads_beside_start() {
   } | sort -u | tr '\n' ' '
 }
 
-# ready_card_sort | ready_card_sort_direction
-while IFS='|' read -r sort direction; do
-  printf '[state]\nready_card_sort = %s\nready_card_sort_direction = %s\n' "$sort" "$direction" >"$folder/brelin.ini"
-  log="$folder/environment-$sort-$direction.log"
+# ready_card_sort | ready_card_sort_direction | automatic_full_deck_backup_policy
+while IFS='|' read -r sort direction backups; do
+  printf '[settings]\nautomatic_full_deck_backup_policy = %s\n[state]\nready_card_sort = %s\nready_card_sort_direction = %s\n' \
+    "$backups" "$sort" "$direction" >"$folder/brelin.ini"
+  rm -rf "$folder/backups"
+  log="$folder/environment-$sort-$direction-$backups.log"
   BRELIN_ENVIRONMENT_LOG=$log BRELIN_ENVIRONMENT_HOLD_MS=1500 LD_PRELOAD=$watch "$folder/brelin" &
   pid=$!
   wait_for_window "Brelin Review" >/dev/null || fail "the main window did not appear (sorted by $sort)"
@@ -42,13 +44,14 @@ while IFS='|' read -r sort direction; do
   wait "$pid" || true
   pid=
   read_beside=$(reads_beside_start "$log")
-  [ -z "$read_beside" ] || fail "sorted by $sort $direction, threads read $read_beside beside the start"
+  [ -z "$read_beside" ] || fail "sorted by $sort $direction, backups $backups: threads read $read_beside beside the start"
 done <<'CASES'
-deck-order|ascending
-next-scheduled-review|ascending
-last-reviewed|descending
-prompt-text|ascending
-prompt-text|descending
-response-text|ascending
-estimated-recall|ascending
+deck-order|ascending|off
+next-scheduled-review|ascending|off
+last-reviewed|descending|off
+prompt-text|ascending|off
+prompt-text|descending|off
+response-text|ascending|off
+estimated-recall|ascending|off
+deck-order|ascending|daily
 CASES

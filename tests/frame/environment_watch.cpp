@@ -6,16 +6,19 @@
 // main thread that long before it sets G_FILENAME_ENCODING (the toolkit's first change as it starts), as a
 // busy machine would.
 //
-// The C library's own reads (its time zone, its locale) do not pass through here.
+// The C library's own reads do not pass through getenv here; those of its time zone are noted as "get TZ"
+// where the time functions make them: mktime, localtime and tzset at every call, localtime_r at the first.
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -31,12 +34,18 @@ using SetFunction = int(const char*, const char*, int);
 using UnsetFunction = int(const char*);
 using PutFunction = int(char*);
 using ClearFunction = int();
+using MakeTimeFunction = time_t(tm*);
+using LocalTimeFunction = tm*(const time_t*);
+using LocalTimeIntoFunction = tm*(const time_t*, tm*);
+using TimeZoneFunction = void();
 
 // Set once by the constructor, on the main thread before any other starts; never changed after.
 int log_file = -1;
 long hold_milliseconds = 0;
 char program_thread_name[16] = "";
 pthread_mutex_t log_lock = PTHREAD_MUTEX_INITIALIZER;
+// Whether the C library has read its time zone, after which localtime_r reads it no more.
+std::atomic<bool> time_zone_read{false};
 
 __attribute__((constructor)) void open_log() {
   GetFunction* real_getenv = next_definition<GetFunction>("getenv");
@@ -44,6 +53,9 @@ __attribute__((constructor)) void open_log() {
     log_file = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   }
   if (const char* hold = real_getenv("BRELIN_ENVIRONMENT_HOLD_MS")) hold_milliseconds = std::atol(hold);
+  // Programs this one starts inherit the library, but neither the log nor the hold.
+  UnsetFunction* real_unsetenv = next_definition<UnsetFunction>("unsetenv");
+  for (const char* name : {"BRELIN_ENVIRONMENT_LOG", "BRELIN_ENVIRONMENT_HOLD_MS"}) real_unsetenv(name);
   pthread_getname_np(pthread_self(), program_thread_name, sizeof program_thread_name);
 }
 
@@ -61,6 +73,11 @@ void note(const char* call, const char* name) {
   pthread_mutex_lock(&log_lock);
   (void)!::write(log_file, line.data(), line.size());
   pthread_mutex_unlock(&log_lock);
+}
+
+void note_time_zone_read() {
+  time_zone_read = true;
+  note("get", "TZ");
 }
 
 std::string name_of_assignment(const char* assignment) {
@@ -110,6 +127,30 @@ int clearenv() {
   static ClearFunction* const real = next_definition<ClearFunction>("clearenv");
   note("clear", "");
   return real();
+}
+
+time_t mktime(tm* time) {
+  static MakeTimeFunction* const real = next_definition<MakeTimeFunction>("mktime");
+  note_time_zone_read();
+  return real(time);
+}
+
+tm* localtime(const time_t* time) {
+  static LocalTimeFunction* const real = next_definition<LocalTimeFunction>("localtime");
+  note_time_zone_read();
+  return real(time);
+}
+
+tm* localtime_r(const time_t* time, tm* into) {
+  static LocalTimeIntoFunction* const real = next_definition<LocalTimeIntoFunction>("localtime_r");
+  if (!time_zone_read) note_time_zone_read();
+  return real(time, into);
+}
+
+void tzset() {
+  static TimeZoneFunction* const real = next_definition<TimeZoneFunction>("tzset");
+  note_time_zone_read();
+  real();
 }
 
 }  // extern "C"
