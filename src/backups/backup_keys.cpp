@@ -60,6 +60,8 @@ std::uint64_t path_text_hash(std::string_view text) {
   return hash;
 }
 
+void ready_path_text_hash() { (void)path_text_hash({}); }
+
 std::string hash_hex16(std::uint64_t hash) {
   char digits[17];
   std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));

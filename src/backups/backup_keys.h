@@ -20,6 +20,11 @@ std::string canonical_path_text(const std::filesystem::path& path);
 // SipHash-1-3 with both keys zero over the UTF-8 bytes of `text` followed by the byte 0xFF.
 std::uint64_t path_text_hash(std::string_view text);
 
+// Readies path_text_hash on the calling thread. Its first use reads the environment (where the crypto
+// library's configuration file is), which no thread may do while another changes it, as the toolkit does as
+// it starts: a program that makes backups on threads beside the toolkit's start calls this first.
+void ready_path_text_hash();
+
 // A hash as exactly 16 lower-case hexadecimal digits.
 std::string hash_hex16(std::uint64_t hash);
 

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 
+#include "backups/backup_keys.h"
 #include "commands/command_table.h"
 #include "commands/startup.h"
 #include "commands/window_texts.h"
@@ -181,6 +182,7 @@ int start_gui_application(int argc, char** argv) {
   const bool gl_probe_skipped = skip_toolkit_gl_probe();
   initialize_sqlite();
   ready_unicode_lower();
+  ready_path_text_hash();
   // The folder's lock, brelin.ini and the deck's opening come before the toolkit, which takes a while to open
   // the display, so that the deck opens meanwhile.
   std::optional<ProgramFolderLock> folder_lock = lock_program_folder_for_start(system_program_location());
