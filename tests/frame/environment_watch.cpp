@@ -1,8 +1,10 @@
 // Loaded into a program with LD_PRELOAD: writes every environment read and change the program makes through
 // the C library's functions, one line each, to the file BRELIN_ENVIRONMENT_LOG names:
-//   <main|own|named> <get|set|unset|put|clear> <name>
+//   <main|own|named> <thread id> <get|set|unset|put|clear> <name>
+//   <main|own|named> <thread id> end
 // "main" is the process's first thread, "own" another thread that kept the name the process started with
-// (one the program started itself), "named" a thread a library named. BRELIN_ENVIRONMENT_HOLD_MS holds the
+// (one the program started itself), "named" a thread a library named; "end" is written as a thread started
+// with pthread_create returns from its function. BRELIN_ENVIRONMENT_HOLD_MS holds the
 // main thread that long before it sets G_FILENAME_ENCODING (the toolkit's first change as it starts), as a
 // busy machine would.
 //
@@ -38,6 +40,8 @@ using MakeTimeFunction = time_t(tm*);
 using LocalTimeFunction = tm*(const time_t*);
 using LocalTimeIntoFunction = tm*(const time_t*, tm*);
 using TimeZoneFunction = void();
+using ThreadFunction = void*(void*);
+using CreateThreadFunction = int(pthread_t*, const pthread_attr_t*, ThreadFunction*, void*);
 
 // Set once by the constructor, on the main thread before any other starts; never changed after.
 int log_file = -1;
@@ -69,7 +73,9 @@ const char* calling_thread() {
 void note(const char* call, const char* name) {
   if (log_file < 0) return;
   std::string line = calling_thread();
-  line.append(" ").append(call).append(" ").append(name == nullptr ? "(null)" : name).append("\n");
+  line.append(" ").append(std::to_string(::gettid())).append(" ").append(call);
+  if (name != nullptr) line.append(" ").append(*name == '\0' ? "(empty)" : name);
+  line.append("\n");
   pthread_mutex_lock(&log_lock);
   (void)!::write(log_file, line.data(), line.size());
   pthread_mutex_unlock(&log_lock);
@@ -78,6 +84,19 @@ void note(const char* call, const char* name) {
 void note_time_zone_read() {
   time_zone_read = true;
   note("get", "TZ");
+}
+
+struct StartedThread {
+  ThreadFunction* function;
+  void* argument;
+};
+
+void* run_and_note_end(void* started) {
+  const StartedThread thread = *static_cast<StartedThread*>(started);
+  delete static_cast<StartedThread*>(started);
+  void* result = thread.function(thread.argument);
+  note("end", nullptr);
+  return result;
 }
 
 std::string name_of_assignment(const char* assignment) {
@@ -125,7 +144,7 @@ int putenv(char* assignment) {
 
 int clearenv() {
   static ClearFunction* const real = next_definition<ClearFunction>("clearenv");
-  note("clear", "");
+  note("clear", nullptr);
   return real();
 }
 
@@ -151,6 +170,15 @@ void tzset() {
   static TimeZoneFunction* const real = next_definition<TimeZoneFunction>("tzset");
   note_time_zone_read();
   real();
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, ThreadFunction* function,
+                   void* argument) {
+  static CreateThreadFunction* const real = next_definition<CreateThreadFunction>("pthread_create");
+  auto* started = new StartedThread{function, argument};
+  const int created = real(thread, attributes, run_and_note_end, started);
+  if (created != 0) delete started;
+  return created;
 }
 
 }  // extern "C"
