@@ -5,6 +5,7 @@
 #include "app/deck_opening.h"
 #include "app/ready_view_data.h"
 #include "app/status_text.h"
+#include "backups/restore_journal.h"
 #include "commands/deck_files.h"
 #include "commands/no_deck_loop.h"
 #include "engine/deck_paths.h"
@@ -106,6 +107,12 @@ bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppCon
   const auto deck_path = configured_deck_path(config, services);
   if (is_missing(deck_path, *services.fs)) return false;
   return start_deck_database_check(ahead, deck_path, services);
+}
+
+bool configured_opening_uses_zip(const StartupContext& context) {
+  if (context.options.automatic_full_deck_backup_policy == AutomaticFullDeckBackupPolicy::Daily) return true;
+  return has_interrupted_restore(configured_deck_path(context.config, context.services),
+                                 *context.services.fs);
 }
 
 void start_configured_deck_opening(const StartupContext& context) {

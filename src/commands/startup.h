@@ -62,6 +62,12 @@ void say_program_already_running(UiPort& ui, const ProgramLocation& program, con
 bool start_configured_deck_check(OpeningAhead& ahead, const std::optional<AppConfig>& config,
                                  const AppServices& services);
 
+// Whether open_configured_deck reads or writes a ZIP file: the deck has an interrupted restore to finish or a
+// daily backup may be due. The ZIP library converts entry times through the local time zone, which the C
+// library reads from the environment at every conversion, so such an opening must not run while the toolkit
+// starts.
+bool configured_opening_uses_zip(const StartupContext& context);
+
 // Runs the sweep of stale temporary files and open_configured_deck beside the toolkit's start and the
 // window's loading in the context's `ahead` (OpeningAhead::open_beside), with a copy of the context; its
 // result is OpeningAhead::take_opened.

@@ -133,9 +133,10 @@ StartupAhead::StartupAhead(StartupServices services)
   if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
   // its own, and the opening, with a copy of the context, runs on another while the toolkit starts and the
-  // window loads.
+  // window loads (only while the window loads when it reads the environment).
   (void)start_configured_deck_check(ahead_, context.config, services_.app);
-  start_configured_deck_opening(context);
+  opening_waits_for_toolkit_ = configured_opening_uses_zip(context);
+  if (!opening_waits_for_toolkit_) start_configured_deck_opening(context);
 }
 
 std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
@@ -145,6 +146,7 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
 
 std::optional<FrameContextRef> run_app_init(StartupAhead& started) {
   StartupContext& context = *started.context_;
+  if (started.opening_waits_for_toolkit_) start_configured_deck_opening(context);
   const Language language = context.language;
   const SettingsStorage& settings = started.settings_;
   const Result<void, SettingsError>& migrated = started.migrated_;

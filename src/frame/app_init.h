@@ -46,6 +46,8 @@ class StartupAhead {
   StartupServices services_;
   SettingsStorage settings_;
   Result<void, SettingsError> migrated_ = Ok{};
+  // The opening starts once the toolkit has: it reads the environment (configured_opening_uses_zip).
+  bool opening_waits_for_toolkit_ = false;
   // The opening's thread, with a copy of the context, is joined before the members above go.
   OpeningAhead ahead_;
   std::optional<StartupContext> context_;
