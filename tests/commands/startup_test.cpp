@@ -98,6 +98,37 @@ TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsToldOverTheMai
   EXPECT_EQ(screen_.calls()[0].kind, ScreenCallKind::ShowFrame);
 }
 
+// The C library reads the time zone from the environment as the ZIP library converts each entry's time, so an
+// opening that reads or writes a ZIP file is known before it starts, to keep it from the toolkit's start.
+TEST_F(StartupFlowTest, AnOpeningThatReadsOrWritesAZipFileIsKnownBeforeItStarts) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string settings;
+    bool interrupted_restore;
+    bool uses_zip;
+  };
+  const Case cases[] = {
+      {"backups off", "automatic_full_deck_backup_policy = off\n", false, false},
+      {"a daily backup", "automatic_full_deck_backup_policy = daily\n", false, true},
+      {"an interrupted restore", "", true, true},
+  };
+  dir_.write("decks/mine.brelin-deck", kTwoCards);
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    const auto journal = dir_ / "decks/.brelin-restore-9-0.journal";
+    std::filesystem::remove(journal);
+    if (each.interrupted_restore)
+      write_file_bytes(journal, "brelin-restore-journal-1\0mine.brelin-deck\0\0f"s);
+    dir_.write("brelin.ini", "[settings]\n" + each.settings + "[state]\nlast_open_deck = " +
+                                 (dir_ / "decks/mine.brelin-deck").string() + "\n");
+    const auto config = read_config();
+    ASSERT_TRUE(config);
+    const StartupContext context{settings_, services_, Language::English, config->settings, config};
+    EXPECT_EQ(configured_opening_uses_zip(context), each.uses_zip);
+  }
+}
+
 // The card list is computed once at start-up, by the first draw: the opening leaves the selection to it.
 TEST_F(StartupFlowTest, TheOpeningLeavesTheSelectionToTheFirstDrawWhichTakesTheSavedViewsTopRow) {
   dir_.write("decks/deck.brelin-deck", kTwoCards);
