@@ -245,7 +245,7 @@ void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan
   }
   const SettingsSection options = run.cell->borrow()->options;
   auto restored = run_bundle_work<RestoredDeck>(
-      run.ui, run.values.language, "Restore full deck", "Restoring the deck bundle.",
+      run.ui, run.values.language, "Restoring Full Deck", "Restoring the deck bundle.",
       [&](const ProgressSink& progress) { return restore_and_open(run, plan, options, progress); });
   if (!restored)
     return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));

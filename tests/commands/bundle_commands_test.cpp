@@ -338,7 +338,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
                    "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
                    "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
                    "write a full compressed backup of the current deck before restoring."));
-  EXPECT_EQ(ui_.calls()[2], work_progress("Restore full deck", "Restoring the deck bundle."));
+  EXPECT_EQ(ui_.calls()[2], work_progress("Restoring Full Deck", "Restoring the deck bundle."));
   EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
   EXPECT_THAT(
       ui_.calls()[3].text,
