@@ -68,7 +68,8 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
 // default_export_with_history_file_name, when no file has it; else numbered as unique_backup_file_name
 // numbers, so that the suggestion never names a backup of the same minute.
 std::string unused_export_file_name(const std::filesystem::path& deck, const std::filesystem::path& folder,
-                                    std::int64_t now, bool with_history, FileSystem& fs = system_file_system());
+                                    std::int64_t now, bool with_history,
+                                    FileSystem& fs = system_file_system());
 
 // True when deck-bundle-index.txt or automatic-deck-bundle-index.txt in the file's folder names the file as
 // a backup, or when either index is there but cannot be read (it may name it).

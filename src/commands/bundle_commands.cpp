@@ -66,11 +66,12 @@ bool may_replace_export_target(UiPort& ui, Language language, const std::string&
   if (kind && *kind == FileKind::Missing) return true;
   const std::string shown = shorten_path_for_display(path_display_text(target));
   if (kind && is_listed_bundle_backup(target, fs)) {
-    return ask_yes_no(ui, Question::ReplaceExistingFile, translated_text(language, "Replace Backup?"),
-                      translate_message(language,
-                                        "The file {path} is a backup listed in Brelin's backup index. Replacing "
-                                        "it loses that backup. Do you want to replace it?",
-                                        {{"path", shown}}));
+    return ask_yes_no(
+        ui, Question::ReplaceExistingFile, translated_text(language, "Replace Backup?"),
+        translate_message(language,
+                          "The file {path} is a backup listed in Brelin's backup index. Replacing "
+                          "it loses that backup. Do you want to replace it?",
+                          {{"path", shown}}));
   }
   if (target == chosen) return true;
   return ask_yes_no(ui, Question::ReplaceExistingFile, title,
@@ -112,8 +113,8 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
   const std::string title =
       translated_text(language, with_history ? "Export full deck with study history" : "Export full deck");
-  const auto chosen = choose_bundle_export_path(ui, language, start,
-                                                suggested_export_file_name(values, start, now, with_history), title);
+  const auto chosen = choose_bundle_export_path(
+      ui, language, start, suggested_export_file_name(values, start, now, with_history), title);
   if (!chosen) return;
   const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
   if (!may_replace_export_target(ui, language, title, *chosen, target, *values.services.fs)) return;

@@ -118,7 +118,8 @@ TEST_F(FullDeckBackupsTest, UnusedExportNamesAreNumberedLikeBackups) {
   ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));
   ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));
   EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, false), "deck-1970-01-01-00-00-3.zip");
-  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, true), "deck-with-study-history-1970-01-01-00-00.zip");
+  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, true),
+            "deck-with-study-history-1970-01-01-00-00.zip");
   write_file_bytes(backups_ / "deck-with-study-history-1970-01-01-00-00.zip", "");
   EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, true),
             "deck-with-study-history-1970-01-01-00-00-2.zip");

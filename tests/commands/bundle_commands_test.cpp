@@ -251,10 +251,10 @@ TEST_F(BundleCommandsTest, AnExportNeverTakesABackupsNameWithoutAskingFirst) {
   };
   const auto unlisted = backups() / "earlier-export.zip";
   write_file_bytes(unlisted, "an earlier export");
-  const std::vector<Case> cases{{"listed backup, No", backup, false, false},
-                                {"listed backup, typed without extension", backups() / backup.stem(), false,
-                                 false},
-                                {"listed backup, Yes", backup, true, true}};
+  const std::vector<Case> cases{
+      {"listed backup, No", backup, false, false},
+      {"listed backup, typed without extension", backups() / backup.stem(), false, false},
+      {"listed backup, Yes", backup, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t first = ui_.calls().size();

@@ -47,31 +47,30 @@ bool framed(Window window) {
   return status == Success && items == 4;
 }
 
-// What a click on the close box sends: a request to the window manager on the root window.
-void ask_window_manager_to_close(Window window) {
+// A client message about `window` carrying `first` and `second`, sent to `destination` with `mask`.
+void send_client_message(Window destination, long mask, Window window, const char* type, long first,
+                         long second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = atom("_NET_CLOSE_WINDOW");
+  event.xclient.message_type = atom(type);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // from a pager or the user
-  XSendEvent(x_display(), DefaultRootWindow(x_display()), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
+  XSendEvent(x_display(), destination, False, mask, &event);
   XFlush(x_display());
+}
+
+// What a click on the close box sends: a request to the window manager on the root window, from the user.
+void ask_window_manager_to_close(Window window) {
+  send_client_message(DefaultRootWindow(x_display()), SubstructureRedirectMask | SubstructureNotifyMask,
+                      window, "_NET_CLOSE_WINDOW", CurrentTime, 2);
 }
 
 // The close request itself, as a window manager passes it on.
 void send_delete_window(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = atom("WM_PROTOCOLS");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x_display(), window, False, NoEventMask, &event);
-  XFlush(x_display());
+  send_client_message(window, NoEventMask, window, "WM_PROTOCOLS",
+                      static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime);
 }
 
 // Once the wait is framed, closes it both ways and notes the time; then watches whether it is still open a
