@@ -1,6 +1,7 @@
 #include "backups/full_deck_backups.h"
 #include "backups/backup_keys.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,32 @@ constexpr std::string_view kZipExtension = ".zip";
 // The deck's slug followed by `tail`, the slug fitted so that the whole is one file name.
 std::string name_after_slug(const std::filesystem::path& deck, const std::string& tail) {
   return deck_file_slug(deck, tail.size()) + tail;
+}
+
+// What follows the slug in the names of manual backups and exports, before any number and ".zip".
+std::string export_stamp_tail(std::int64_t now, bool with_history) {
+  return (with_history ? "-with-study-history-" : "-") + backup_time_stamp(now);
+}
+
+// A name whose metadata cannot be read is taken to be free.
+bool is_free_name(const std::filesystem::path& candidate, FileSystem& fs) {
+  auto kind = fs.file_kind(candidate, FollowLinks::Yes);
+  return !kind || *kind == FileKind::Missing;
+}
+
+// The slug leaves room for the longest number, so that every numbered candidate is one file name.
+std::filesystem::path unique_name_after_slug(const std::filesystem::path& deck,
+                                             const std::filesystem::path& folder, const std::string& tail,
+                                             FileSystem& fs) {
+  return unique_numbered_file_name(
+      folder, deck_file_slug(deck, tail.size() + kLongestNumberSuffix.size() + kZipExtension.size()) + tail,
+      kZipExtension, fs);
+}
+
+// Both bundle indexes start each line with the backup's name and a TAB.
+bool index_line_names(std::string_view line, std::string_view name) {
+  const auto tab = line.find('\t');
+  return tab != std::string_view::npos && line.substr(0, tab) == name;
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
@@ -205,11 +232,11 @@ std::optional<AutomaticBackupIndexEntry> parse_automatic_backup_index_line(std::
 }
 
 std::string default_export_file_name(const std::filesystem::path& deck, std::int64_t now) {
-  return name_after_slug(deck, "-" + backup_time_stamp(now) + std::string(kZipExtension));
+  return name_after_slug(deck, export_stamp_tail(now, false) + std::string(kZipExtension));
 }
 
 std::string default_export_with_history_file_name(const std::filesystem::path& deck, std::int64_t now) {
-  return name_after_slug(deck, "-with-study-history-" + backup_time_stamp(now) + std::string(kZipExtension));
+  return name_after_slug(deck, export_stamp_tail(now, true) + std::string(kZipExtension));
 }
 
 std::string automatic_backup_file_name(const std::filesystem::path& deck, const std::string& deck_key) {
@@ -219,10 +246,7 @@ std::string automatic_backup_file_name(const std::filesystem::path& deck, const 
 
 std::filesystem::path unique_numbered_file_name(const std::filesystem::path& folder, std::string_view base,
                                                 std::string_view extension, FileSystem& fs) {
-  auto is_free = [&fs](const std::filesystem::path& candidate) {
-    auto kind = fs.file_kind(candidate, FollowLinks::Yes);
-    return !kind || *kind == FileKind::Missing;
-  };
+  auto is_free = [&fs](const std::filesystem::path& candidate) { return is_free_name(candidate, fs); };
   auto candidate = folder / (std::string(base) + std::string(extension));
   if (is_free(candidate)) return candidate;
   for (int number = 2; number <= kLastNumberedCandidate; ++number) {
@@ -235,10 +259,28 @@ std::filesystem::path unique_numbered_file_name(const std::filesystem::path& fol
 std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
                                               const std::filesystem::path& folder, std::int64_t now,
                                               FileSystem& fs) {
-  const std::string tail = "-" + backup_time_stamp(now);
-  return unique_numbered_file_name(
-      folder, deck_file_slug(deck, tail.size() + kLongestNumberSuffix.size() + kZipExtension.size()) + tail,
-      kZipExtension, fs);
+  return unique_name_after_slug(deck, folder, export_stamp_tail(now, false), fs);
+}
+
+std::string unused_export_file_name(const std::filesystem::path& deck, const std::filesystem::path& folder,
+                                    std::int64_t now, bool with_history, FileSystem& fs) {
+  const std::string tail = export_stamp_tail(now, with_history);
+  std::string name = name_after_slug(deck, tail + std::string(kZipExtension));
+  if (is_free_name(folder / name, fs)) return name;
+  return path_file_name_text_or(unique_name_after_slug(deck, folder, tail, fs), name);
+}
+
+bool is_listed_bundle_backup(const std::filesystem::path& file, FileSystem& fs) {
+  const std::filesystem::path folder = folder_or_current(file);
+  const std::string name = path_file_name_text_or(file, "");
+  for (auto index_name : {kManualIndexName, kAutomaticIndexName}) {
+    auto text = read_index_text(folder / index_name, "could not read backup index", fs);
+    if (!text) return true;
+    if (std::ranges::any_of(split_lf_lines(*text),
+                            [&name](std::string_view line) { return index_line_names(line, name); }))
+      return true;
+  }
+  return false;
 }
 
 bool is_backup_file_name_of(const std::filesystem::path& deck, std::string_view name) {

@@ -64,6 +64,17 @@ std::filesystem::path unique_backup_file_name(const std::filesystem::path& deck,
                                               const std::filesystem::path& folder, std::int64_t now,
                                               FileSystem& fs = system_file_system());
 
+// The name an export is suggested under in `folder`: default_export_file_name, or with `with_history`
+// default_export_with_history_file_name, when no file has it; else numbered as unique_backup_file_name
+// numbers, so that the suggestion never names a backup of the same minute.
+std::string unused_export_file_name(const std::filesystem::path& deck, const std::filesystem::path& folder,
+                                    std::int64_t now, bool with_history,
+                                    FileSystem& fs = system_file_system());
+
+// True when deck-bundle-index.txt or automatic-deck-bundle-index.txt in the file's folder names the file as
+// a backup, or when either index is there but cannot be read (it may name it).
+bool is_listed_bundle_backup(const std::filesystem::path& file, FileSystem& fs = system_file_system());
+
 // True when `name` has the shape unique_backup_file_name gives the backups of `deck` at any time of
 // four-digit years and any number: the deck's slug, a dash, and ".zip" at the end. Touches no file.
 bool is_backup_file_name_of(const std::filesystem::path& deck, std::string_view name);

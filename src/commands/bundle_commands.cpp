@@ -56,16 +56,37 @@ std::filesystem::path with_zip_extension_when_missing(std::filesystem::path targ
   return target;
 }
 
-// The chooser asked about the name as typed; the ".zip" added after it may name a file it never saw.
-bool may_replace_added_extension_target(UiPort& ui, Language language, const std::string& title,
-                                        const std::filesystem::path& chosen,
-                                        const std::filesystem::path& target, FileSystem& fs) {
-  if (target == chosen) return true;
+// Whether the export may replace what is at `target`. A backup an index lists gets a question of its own
+// (the toolkit's replace question has Replace as its default). Otherwise the chooser asked about the name as
+// typed; the ".zip" added after it may name a file it never saw.
+bool may_replace_export_target(UiPort& ui, Language language, const std::string& title,
+                               const std::filesystem::path& chosen, const std::filesystem::path& target,
+                               FileSystem& fs) {
   auto kind = fs.file_kind(target, FollowLinks::No);
   if (kind && *kind == FileKind::Missing) return true;
+  const std::string shown = shorten_path_for_display(path_display_text(target));
+  if (kind && is_listed_bundle_backup(target, fs)) {
+    return ask_yes_no(
+        ui, Question::ReplaceExistingFile, translated_text(language, "Replace Backup?"),
+        translate_message(language,
+                          "The file {path} is a backup listed in Brelin's backup index. Replacing "
+                          "it loses that backup. Do you want to replace it?",
+                          {{"path", shown}}));
+  }
+  if (target == chosen) return true;
   return ask_yes_no(ui, Question::ReplaceExistingFile, title,
                     translate_message(language, "The file {path} already exists. Do you want to replace it?",
-                                      {{"path", shorten_path_for_display(path_display_text(target))}}));
+                                      {{"path", shown}}));
+}
+
+// The suggested name is one no file in the chooser's folder has (a backup of this minute may).
+std::string suggested_export_file_name(const BundleValues& values, const std::filesystem::path& start,
+                                       std::int64_t now, bool with_history) {
+  if (start.empty()) {
+    return with_history ? default_export_with_history_file_name(values.deck_path, now)
+                        : default_export_file_name(values.deck_path, now);
+  }
+  return unused_export_file_name(values.deck_path, start, now, with_history, *values.services.fs);
 }
 
 // Runs on the worker: the study history is read through a connection of its own, which sees every answer
@@ -89,15 +110,14 @@ void export_bundle(const AppStateCell& cell, UiPort& ui, bool with_history) {
   const BundleValues values = copy_bundle_values(cell);
   const Language language = values.language;
   const std::int64_t now = unix_seconds_or_zero(*values.services.clock);
-  std::string file_name = with_history ? default_export_with_history_file_name(values.deck_path, now)
-                                       : default_export_file_name(values.deck_path, now);
   const auto start = chooser_start_folder(values.backup_dir, *values.services.fs);
   const std::string title =
       translated_text(language, with_history ? "Export full deck with study history" : "Export full deck");
-  const auto chosen = choose_bundle_export_path(ui, language, start, std::move(file_name), title);
+  const auto chosen = choose_bundle_export_path(
+      ui, language, start, suggested_export_file_name(values, start, now, with_history), title);
   if (!chosen) return;
   const std::filesystem::path target = with_zip_extension_when_missing(*chosen);
-  if (!may_replace_added_extension_target(ui, language, title, *chosen, target, *values.services.fs)) return;
+  if (!may_replace_export_target(ui, language, title, *chosen, target, *values.services.fs)) return;
   auto written = run_bundle_work<BundleWriteResult>(
       ui, language, with_history ? "Export full deck with study history" : "Export full deck",
       "Writing the deck bundle.",
@@ -226,7 +246,7 @@ void restore_planned_bundle(const RestoreRun& run, const BundleRestorePlan& plan
   }
   const SettingsSection options = run.cell->borrow()->options;
   auto restored = run_bundle_work<RestoredDeck>(
-      run.ui, run.values.language, "Restore full deck", "Restoring the deck bundle.",
+      run.ui, run.values.language, "Restoring Full Deck", "Restoring the deck bundle.",
       [&](const ProgressSink& progress) { return restore_and_open(run, plan, options, progress); });
   if (!restored)
     return report_failure(run, detached, restore_failure_box(run, file_op_error_text(restored.error())));

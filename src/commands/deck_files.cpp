@@ -93,6 +93,14 @@ Result<AppState, std::string> create_and_open_deck(const std::filesystem::path& 
   return open_deck(deck_path, review_db_path_for_deck(deck_path), language, options, services);
 }
 
+std::optional<Result<AppState, std::string>> offer_to_create_missing_deck(
+    UiPort& ui, const std::filesystem::path& deck_path, Language language, const SettingsSection& options,
+    const AppServices& services) {
+  if (auto fits = check_deck_name_fits(deck_path, language); !fits) return fail(std::move(fits).error());
+  if (!confirm_create_missing_deck(ui, language, deck_path)) return std::nullopt;
+  return create_and_open_deck(deck_path, language, options, services);
+}
+
 void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
                                    const SettingsStorage& settings, Language language,
                                    Result<AppState, std::string> outcome) {
@@ -145,9 +153,9 @@ void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
     return open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
                                          reopen_deck(*chosen, open.language, open.options, open.services));
   }
-  if (!confirm_create_missing_deck(ui, open.language, *chosen)) return;
-  open_deck_and_save_as_startup(cell, ui, screen, settings, open.language,
-                                create_and_open_deck(*chosen, open.language, open.options, open.services));
+  auto created = offer_to_create_missing_deck(ui, *chosen, open.language, open.options, open.services);
+  if (!created) return;
+  open_deck_and_save_as_startup(cell, ui, screen, settings, open.language, std::move(*created));
 }
 
 void open_recent_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,13 @@ std::filesystem::path chooser_start_folder(const std::filesystem::path& folder,
                                                                  Language language,
                                                                  const SettingsSection& options,
                                                                  const AppServices& services = {});
+
+// Offers to create the missing deck `deck_path`: a name too long for its review database is refused before
+// the question, so Yes never leads to a refusal. The created and opened deck, or the refusal's or
+// create_and_open_deck's error text; none when the user answered No.
+[[nodiscard]] std::optional<Result<AppState, std::string>> offer_to_create_missing_deck(
+    UiPort& ui, const std::filesystem::path& deck_path, Language language, const SettingsSection& options,
+    const AppServices& services = {});
 
 // Installs a newly opened deck: an error text shows "Could not open deck" and refreshes, the open deck
 // staying. Otherwise a running pass ends first (end_pass_before_deck_change; the open deck stays when its

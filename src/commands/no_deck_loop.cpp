@@ -26,8 +26,7 @@ std::optional<Result<AppState, std::string>> open_chosen(UiPort& ui, const NoDec
   auto kind = loop.services.fs->file_kind(path, FollowLinks::Yes);
   if (!kind) return fail(message_could_not_read_deck_file(loop.language, path, kind.error().text));
   if (*kind != FileKind::Missing) return open_existing(loop, path);
-  if (!confirm_create_missing_deck(ui, loop.language, path)) return std::nullopt;
-  return create_and_open_deck(path, loop.language, loop.options, loop.services);
+  return offer_to_create_missing_deck(ui, path, loop.language, loop.options, loop.services);
 }
 
 }  // namespace

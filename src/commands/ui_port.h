@@ -132,9 +132,9 @@ class UiPort {
   // follows what the job shows (or pulses), with Cancel when the wait is cancellable (Escape presses it).
   // Finished once the job has returned: what it wrote is then visible to the caller. Cancelled at once when
   // the user pressed Cancel: the job is left to end on its own, so it must own everything it uses, and what
-  // it gives is not looked at. The dialog has no close box; Quit and the window's close box are refused
-  // meanwhile. The job touches neither the application state nor a window. Flows go through the typed
-  // forms (commands/work_beside_window.h, wait_for_sync_request).
+  // it gives is not looked at. The dialog's close box presses Cancel (without Cancel it has none); Quit and
+  // the window's close box are refused meanwhile. The job touches neither the application state nor a
+  // window. Flows go through the typed forms (commands/work_beside_window.h, wait_for_sync_request).
   virtual WorkEnd run_beside_window(const WorkWait& wait, WorkJob job) = 0;
 
  protected:

@@ -34,10 +34,14 @@ struct WorkControls {
 // The label over the gauge, with Cancel under them when the wait is cancellable; laid out and centred.
 WorkControls build_dialog(wxDialog& dialog, wxWindow* parent, const WorkWait& wait) {
   const wxString title = wx_text(wait.title);
-  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxCAPTION);
+  // The close box, like Escape, presses Cancel; a wait without Cancel has none and refuses the close requests
+  // of window managers that show one anyway.
+  dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                wait.cancellable ? wxCAPTION | wxCLOSE_BOX : wxCAPTION);
   dialog.SetEscapeId(wait.cancellable ? wxID_CANCEL : wxID_NONE);
-  dialog.Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
-    if (event.CanVeto()) event.Veto();
+  dialog.Bind(wxEVT_CLOSE_WINDOW, [cancellable = wait.cancellable](wxCloseEvent& event) {
+    if (cancellable || !event.CanVeto()) return event.Skip();
+    event.Veto();
   });
   auto* label = new wxStaticText(&dialog, wxID_ANY, wx_text(wait.text));
   auto* gauge = new wxGauge(&dialog, wxID_ANY, static_cast<int>(kProgressComplete), wxDefaultPosition,

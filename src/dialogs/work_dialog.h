@@ -1,10 +1,10 @@
 // The modal dialog the window's thread sits in while a piece of work runs beside it (every long wait of the
 // program: sync requests and jobs, audio generation, bundle work).
 //
-// A caption-only dialog (no close box; the window manager's close requests refused, since the work must not
-// be left running unseen) with the wait's text over a gauge that follows what the work shows, or pulses. A
-// cancellable wait adds Cancel, which Escape presses; any other wait ignores Escape and ends only when the
-// work has ended.
+// A dialog with the wait's text over a gauge that follows what the work shows, or pulses. A cancellable wait
+// adds Cancel, which Escape and the title bar's close box press; any other wait has only a caption (no close
+// box; the window manager's close requests refused, since the work must not be left running unseen), ignores
+// Escape and ends only when the work has ended.
 #pragma once
 
 #include <wx/window.h>

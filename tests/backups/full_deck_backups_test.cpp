@@ -112,6 +112,39 @@ TEST_F(FullDeckBackupsTest, UniqueNameFallsBackToTheLastNumberWhenAllAreTaken) {
   EXPECT_EQ(unique_backup_file_name(deck_, backups_, 0), backups_ / "deck-1970-01-01-00-00-5000.zip");
 }
 
+// An export suggested in a minute that already has a backup of the deck gets the backup's next number.
+TEST_F(FullDeckBackupsTest, UnusedExportNamesAreNumberedLikeBackups) {
+  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, false), "deck-1970-01-01-00-00.zip");
+  ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));
+  ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));
+  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, false), "deck-1970-01-01-00-00-3.zip");
+  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, true),
+            "deck-with-study-history-1970-01-01-00-00.zip");
+  write_file_bytes(backups_ / "deck-with-study-history-1970-01-01-00-00.zip", "");
+  EXPECT_EQ(unused_export_file_name(deck_, backups_, 0, true),
+            "deck-with-study-history-1970-01-01-00-00-2.zip");
+}
+
+// Either bundle index of the file's own folder makes it a kept backup; an index that cannot be read may
+// list it too.
+TEST_F(FullDeckBackupsTest, ListedBundleBackupsAreNamedByEitherIndexOfTheirFolder) {
+  dir_.write("backups/deck-bundle-index.txt", "manual.zip\t/d/deck\n");
+  dir_.write("backups/automatic-deck-bundle-index.txt", "safety.zip\t60\t/d/deck\n");
+  dir_.write("elsewhere/automatic-deck-bundle-index.txt", "\xff");
+  struct Row {
+    fs::path file;
+    bool listed;
+  };
+  const std::vector<Row> rows{{backups_ / "manual.zip", true},
+                              {backups_ / "safety.zip", true},
+                              {backups_ / "export.zip", false},
+                              {backups_ / "manual", false},
+                              {backups_ / "60", false},
+                              {dir_.path() / "other" / "manual.zip", false},
+                              {dir_.path() / "elsewhere" / "any.zip", true}};
+  for (const auto& row : rows) EXPECT_EQ(is_listed_bundle_backup(row.file), row.listed) << row.file;
+}
+
 TEST_F(FullDeckBackupsTest, IndexWithoutFinalLineBreakGetsTheNewLineGluedOn) {
   dir_.write("backups/deck-bundle-index.txt", "old.zip\t/old");
   ASSERT_TRUE(write_manual_full_deck_backup(deck_, backups_, 0));

@@ -230,6 +230,57 @@ TEST_F(BundleCommandsTest, AnExportWhoseAddedExtensionNamesAnExistingFileAsksFir
   EXPECT_NE(read_file_bytes(existing), "an earlier bundle");
 }
 
+// A backup written in the same minute keeps its name: the export is suggested the next number, and a chosen
+// backup name is replaced only after a question of its own whose default is No.
+TEST_F(BundleCommandsTest, AnExportNeverTakesABackupsNameWithoutAskingFirst) {
+  open_program_deck();
+  run(write_deck_bundle_backup_command);
+  const auto backup = backups() / ("deck-" + backup_time_stamp(kTestNow) + ".zip");
+  // An export of the same deck may have the same bytes: the backup gets its own, the index still naming it.
+  const std::string backup_bytes = "the backup";
+  write_file_bytes(backup, backup_bytes);
+  ui_.answer_file(std::nullopt);
+  run(export_deck_bundle_command);
+  EXPECT_EQ(ui_.calls().back().chooser->file_name, "deck-" + backup_time_stamp(kTestNow) + "-2.zip");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path chosen;
+    bool yes;
+    bool replaced;
+  };
+  const auto unlisted = backups() / "earlier-export.zip";
+  write_file_bytes(unlisted, "an earlier export");
+  const std::vector<Case> cases{
+      {"listed backup, No", backup, false, false},
+      {"listed backup, typed without extension", backups() / backup.stem(), false, false},
+      {"listed backup, Yes", backup, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t first = ui_.calls().size();
+    ui_.answer_file(c.chosen);
+    ui_.answer_yes_no(c.yes);
+    run(export_deck_bundle_command);
+    ASSERT_GE(ui_.calls().size(), first + 2);
+    EXPECT_EQ(ui_.calls()[first + 1],
+              default_no_question("Replace Backup?",
+                                  "The file " + backup.string() +
+                                      " is a backup listed in Brelin's backup index. Replacing it loses that "
+                                      "backup. Do you want to replace it?"));
+    EXPECT_EQ(read_file_bytes(backup) != backup_bytes, c.replaced);
+    EXPECT_EQ(ui_.calls().back().title, c.replaced ? "Deck Exported" : "Replace Backup?");
+  }
+
+  // A file no index lists was asked about by the chooser alone.
+  const std::size_t first = ui_.calls().size();
+  ui_.answer_file(unlisted);
+  run(export_deck_bundle_command);
+  const std::vector<UiCallKind> kinds = ui_kinds();
+  EXPECT_EQ(std::vector(kinds.begin() + static_cast<std::ptrdiff_t>(first), kinds.end()),
+            (std::vector{UiCallKind::FileChooser, UiCallKind::Wait, UiCallKind::Message}));
+  EXPECT_NE(read_file_bytes(unlisted), "an earlier export");
+}
+
 TEST_F(BundleCommandsTest, AnExportThatCannotBeWrittenShowsItsErrorAndLeavesNothing) {
   open_program_deck();
   write_file_bytes(dir_ / "blocker", "a file where a folder should be");
@@ -287,7 +338,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
                    "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
                    "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
                    "write a full compressed backup of the current deck before restoring."));
-  EXPECT_EQ(ui_.calls()[2], work_progress("Restore full deck", "Restoring the deck bundle."));
+  EXPECT_EQ(ui_.calls()[2], work_progress("Restoring Full Deck", "Restoring the deck bundle."));
   EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
   EXPECT_THAT(
       ui_.calls()[3].text,

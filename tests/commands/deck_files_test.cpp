@@ -7,6 +7,7 @@
 #include "backups/review_db_backups.h"
 #include "commands/flow_fixtures.h"
 #include "commands/menu_dispatch.h"
+#include "commands/no_deck_loop.h"
 #include "commands/study_pass.h"
 #include "common/text.h"
 #include "settings/credential_store.h"
@@ -151,8 +152,8 @@ TEST_F(DeckFilesTest, ADeckThatCannotBeOpenedLeavesTheOpenDeck) {
   EXPECT_FALSE(stored_settings()->last_open_deck);
 }
 
-// A deck whose review database name would not fit beside it is refused, an existing one as a new one;
-// nothing is made for the new one.
+// A deck whose review database name would not fit beside it is refused, an existing one as a new one, the
+// new one before the user is asked to create it; nothing is made for the new one.
 TEST_F(DeckFilesTest, ADeckNameTooLongForItsReviewDatabaseIsRefused) {
   open_cell(1);
   const auto existing = write_other_deck(std::string(232, 'x') + ".brelin-deck");
@@ -164,18 +165,35 @@ TEST_F(DeckFilesTest, ADeckNameTooLongForItsReviewDatabaseIsRefused) {
   ui_.answer_file(existing);
   run({MenuCommandKind::OpenDeck});
   ui_.answer_file(fresh);
-  ui_.answer_yes_no(true);
   run({MenuCommandKind::OpenDeck});
 
-  ASSERT_EQ(ui_.calls().size(), 5u);
+  ASSERT_EQ(ui_.calls().size(), 4u);
   EXPECT_EQ(ui_.calls()[1].title, "Could not open deck");
   EXPECT_EQ(ui_.calls()[1].text,
             "The name of the deck file " + shorten_path_for_display(existing.string()) + expected_tail);
-  EXPECT_EQ(ui_.calls()[4].text,
+  EXPECT_EQ(ui_.calls()[3].title, "Could not open deck");
+  EXPECT_EQ(ui_.calls()[3].text,
             "The name of the deck file " + shorten_path_for_display(fresh.string()) + expected_tail);
   EXPECT_FALSE(std::filesystem::exists(fresh));
   EXPECT_EQ(open_deck_path(), deck_path());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(decks_dir()), {}), 1);
+}
+
+// The deck asked for when none is open: a new name too long is refused before the create question, and the
+// refusal is the reason the next round gives.
+TEST_F(DeckFilesTest, TheNoDeckLoopRefusesATooLongNewNameBeforeAsking) {
+  const auto fresh = decks_dir() / (std::string(240, 'n') + ".brelin-deck");
+  ui_.answer_yes_no(true);  // "No Deck Is Open": choose a deck
+  ui_.answer_file(fresh);
+  ui_.answer_yes_no(false);  // "No Deck Is Open" again
+  const auto opened = ask_until_a_deck_opens(
+      ui_, screen_, replacement_no_deck_loop(Language::English, quiet_options(), services_), "gone");
+
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(ui_.calls().size(), 3u);
+  EXPECT_EQ(ui_.calls()[2].title, "No Deck Is Open");
+  EXPECT_THAT(ui_.calls()[2].text, HasSubstr(" is too long: "));
+  EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
 TEST_F(DeckFilesTest, AFailedStartupRecordStillOpensTheDeck) {

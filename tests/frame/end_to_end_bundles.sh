@@ -161,4 +161,42 @@ print("answers exported:", exported, "after studying the restored deck:", restor
 sys.exit(0 if exported >= 1 and restored == exported + 1 else 1)
 PY
   fail "the restored deck does not hold the exported history and the new answer"
+# ---- A backup and an export in one minute, each confirmed with Enter: the backup stays as it was ----
+step "a backup and an export in one minute"
+# Both must fall in one minute: a start late in a minute waits for the next.
+while [ "$(date -u +%-S)" -gt 40 ]; do sleep 1; done
+start_program "$folder"
+main=$(wait_for_window "Brelin Review") || fail "the main window did not appear again"
+keys "$main" alt+f b
+written=$(wait_for_window "Full Deck Backup Written") || fail "the full deck backup was not written"
+keys "$written" Return
+backup="$folder/backups/$(tail -n 1 "$folder/backups/deck-bundle-index.txt" | cut -f 1)"
+[ -f "$backup" ] || fail "the index does not name the backup just written"
+backup_sum=$(stat -c "%i %y" "$backup"; sha256sum <"$backup")
+keys "$main" alt+f x
+chooser=$(wait_for_title "^Export full deck$") || fail "the export chooser did not open"
+keys "$chooser" Return
+# The second Enter lands in whatever the first one opened: a replace question would take it as Replace.
+sleep 1
+xdotool key --clearmodifiers Return
+sleep 1
+[ "$(stat -c "%i %y" "$backup"; sha256sum <"$backup")" = "$backup_sum" ] || fail "the export replaced the backup written in its minute"
+exports=$(find "$folder/backups" -newer "$backup" -name 'deck-*.zip' ! -name 'deck-with-study-history-*')
+[ "$(wc -l <<<"$exports")" = 1 ] && [ -n "$exports" ] || fail "the export was not written under a name of its own"
+! xdotool search --onlyvisible --name "^Deck Exported$" >/dev/null 2>&1 || fail "the second Enter did not reach the box"
+
+# The backup's own name chosen: after the toolkit's replace question, Enter keeps the backup.
+keys "$main" alt+f x
+chooser=$(wait_for_title "^Export full deck$") || fail "the export chooser did not open again"
+keys "$chooser" ctrl+a
+text "$(basename "$backup")"
+keys "$chooser" Return
+sleep 1
+xdotool key --clearmodifiers Return
+question=$(wait_for_title "^Replace Backup\?$") || fail "choosing the backup's name did not ask about the backup"
+keys "$question" Return
+sleep 1
+[ "$(stat -c "%i %y" "$backup"; sha256sum <"$backup")" = "$backup_sum" ] || fail "Enter on the backup question replaced the backup"
+! xdotool search --onlyvisible --name "^Replace Backup\?$" >/dev/null 2>&1 || fail "the backup question stayed open"
+quit_program "$main"
 echo "end_to_end_bundles: passed"

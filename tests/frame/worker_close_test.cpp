@@ -185,7 +185,7 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileBundleWorkRuns) {
   QuitAttempts attempts(context_, [this] { gate_.open(); });
   bool ran = false;
   (void)context_->ui.run_beside_window(
-      progress_job_wait(Language::English, "Restore full deck", "Restoring the deck bundle."),
+      progress_job_wait(Language::English, "Restoring Full Deck", "Restoring the deck bundle."),
       [this, &ran](const WorkDisplay& display) {
         display.show_gauge(0);
         gate_.wait();
@@ -193,7 +193,7 @@ TEST_F(WorkerCloseTest, QuitIsRefusedWhileBundleWorkRuns) {
         ran = true;
       });
   EXPECT_TRUE(ran);
-  expect_refused_then_closable(attempts, "Restore full deck");
+  expect_refused_then_closable(attempts, "Restoring Full Deck");
 }
 
 }  // namespace
