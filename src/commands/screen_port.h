@@ -62,6 +62,8 @@ class ScreenPort {
 
   // Field 0 of the status bar (the exam and quiz progress texts); an empty text clears it.
   virtual void set_status_bar_text(std::string_view text) = 0;
+  // The status line alone, for a run whose dialogs cover the screen, which is not drawn meanwhile.
+  virtual void set_status_line(std::string_view text) = 0;
 
   // The flag button of the pass that has the focus: GuessFlagButton, FeedbackFlagButton, else Keep.
   virtual FlagRefocus focused_flag_button() = 0;

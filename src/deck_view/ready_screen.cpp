@@ -46,6 +46,12 @@ void draw_ready_screen(const MainFrame& frame, const std::shared_ptr<const Ready
   focus_review_text(frame, model);
 }
 
+void draw_status_line(const MainFrame& frame, const std::string& text) {
+  ready_view::set_label(frame.label_status.get(), text);
+  if (wxStaticText* status = frame.label_status.get()) fit_wrapped_label(*status);
+  if (wxPanel* root = frame.panel_root.get()) root->Layout();
+}
+
 void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& shared,
                            bool text_changed) {
   const ReadyScreenModel& model = *shared;
