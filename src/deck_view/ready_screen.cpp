@@ -66,6 +66,8 @@ void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const R
     select_current_filter(frame, view.filter_index);
   }
   draw_ready_card_buttons(frame, model);
+  // The rows and the selection may have changed; the card commands follow them.
+  draw_card_menu_state(frame, model);
 }
 
 ReadyScreenView::ReadyScreenView(MainFrame frame) : frame_(std::move(frame)) {}
