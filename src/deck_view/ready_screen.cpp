@@ -70,7 +70,9 @@ void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const R
   draw_card_menu_state(frame, model);
 }
 
-ReadyScreenView::ReadyScreenView(MainFrame frame) : frame_(std::move(frame)) {}
+ReadyScreenView::ReadyScreenView(MainFrame frame) : frame_(std::move(frame)) {
+  if (wxTextCtrl* summary = frame_.text_cycle_summary.get()) wrap_text_to_width(*summary, kMostSummaryLines);
+}
 
 template <class Draw>
 void ReadyScreenView::remember_and_draw(const ReadyScreenModel& model, Draw draw) {
