@@ -172,9 +172,9 @@ TEST_F(ExamCommandsTest, ATimeOutRecordsATypedAnswerAndEndsTheQuestions) {
   EXPECT_THAT(ui_.calls()[5].text,
               HasSubstr("Ended early: Yes\nTime limit: 1 minute\nTime expired: Yes\n\nThis exam"));
   // The time left gives way to the answers counted once the questions are over.
-  EXPECT_THAT(status_bar(), ElementsAre("Exam: 0 of 3 answered.", "Exam time remaining: 1 minute",
-                                        "Exam: 1 of 3 answered.", "Exam time remaining: 1 minute",
-                                        "Exam: 2 of 3 answered."));
+  EXPECT_THAT(status_bar(),
+              ElementsAre("Exam: 0 of 3 answered.", "Exam time remaining: 1 minute", "Exam: 1 of 3 answered.",
+                          "Exam time remaining: 1 minute", "Exam: 2 of 3 answered."));
 
   ScriptedUiPort empty;
   empty.forbid_borrows_of(cell_);

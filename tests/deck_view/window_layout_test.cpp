@@ -158,8 +158,9 @@ int room_below_text(wxTextCtrl& summary) {
 TEST_F(WindowLayoutTest, TheSummaryKeepsNoEmptyLinesOnceTheWindowIsWidened) {
   std::string long_warning = "Warning:";
   for (int word = 0; word < 40; ++word) long_warning += " word" + std::to_string(word);
-  const std::string long_status = "Could not back up the review database before the session: " +
-                                  std::string(120, 'x') + " (os error 28).";
+  const std::string long_status =
+      "Could not back up the review database before the session: " + std::string(120, 'x') +
+      " (os error 28).";
   cell_->borrow_mut()->startup_warnings = {long_warning};
   for (const Language language : {Language::English, Language::Spanish, Language::Galician}) {
     for (const std::string& status : {std::string(), long_status}) {
