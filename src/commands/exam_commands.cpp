@@ -175,14 +175,16 @@ AskedExam ask_exam_questions(const ExamRun& run, Language language, const std::s
     ExamQuestionOutcome outcome = ui.run_exam_question(input);
     if (outcome.answer) asked.answers.push_back(std::move(*outcome.answer));
     if (outcome.kind == ExamQuestionOutcome::Kind::Answered) continue;
-    if (outcome.kind == ExamQuestionOutcome::Kind::TimedOut) {
-      asked.timed_out = true;
-      ui.show_exam_notice(exam_time_out_notice(language, asked.answers.size()));
-      return asked;
-    }
+    asked.timed_out = outcome.kind == ExamQuestionOutcome::Kind::TimedOut;
     break;
   }
-  if (!asked.answers.empty()) ui.show_exam_notice(exam_finished_notice(language, asked.answers.size()));
+  // The time left and the count before the last answer end with the questions.
+  screen.set_status_bar_text(message_exam_progress(language, asked.answers.size(), total));
+  if (asked.timed_out) {
+    ui.show_exam_notice(exam_time_out_notice(language, asked.answers.size()));
+  } else if (!asked.answers.empty()) {
+    ui.show_exam_notice(exam_finished_notice(language, asked.answers.size()));
+  }
   return asked;
 }
 
@@ -251,6 +253,7 @@ std::vector<QuizAnswer> ask_quiz_questions(const QuizRun& run, Language language
     if (outcome.answer) answers.push_back(std::move(*outcome.answer));
     if (outcome.kind != QuizQuestionOutcome::Kind::Answered) break;
   }
+  screen.set_status_bar_text(message_quiz_progress(language, answers.size(), total));
   return answers;
 }
 
@@ -283,14 +286,18 @@ void start_exam_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen
   const auto setup = ui.show_exam_setup(*input);
   if (!setup) return;
   std::optional<ExamRun> run;
+  std::string started;
   RunAudio audio;
   {
     auto state = cell->borrow_mut();
     stop_review_audio(*state);
     run = start_exam_session(*state, *setup);
+    started = state->status_text;
     audio = run_audio(*state);
   }
   if (!run) return refresh_ready_screen(cell, screen);
+  // The screen is not drawn during the run, so its status line would still tell of the one before.
+  screen.set_status_line(started);
   const auto timer =
       setup->time_limit_minutes ? start_exam_timer(*setup->time_limit_minutes, clock) : nullptr;
   AskedExam asked = ask_exam_questions(*run, input->language, timer, audio, ui, screen);
@@ -304,19 +311,20 @@ void start_quiz_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen
   const auto setup = ui.show_quiz_setup(*input);
   if (!setup) return;
   std::optional<QuizRun> run;
-  std::string refusal;
+  std::string status;
   RunAudio audio;
   {
     auto state = cell->borrow_mut();
     stop_review_audio(*state);
     run = start_quiz_session(*state, *setup);
-    if (!run) refusal = state->status_text;
+    status = state->status_text;
     audio = run_audio(*state);
   }
   if (!run) {
     refresh_ready_screen(cell, screen);
-    return show_info_message(ui, translated_text(input->language, "No Cards Studied"), refusal);
+    return show_info_message(ui, translated_text(input->language, "No Cards Studied"), status);
   }
+  screen.set_status_line(status);
   const std::vector<QuizAnswer> answers = ask_quiz_questions(*run, input->language, audio, ui, screen);
   review_quiz_answers(answers, input->language, audio, ui);
   finish_quiz(cell, ui, screen, *run, answers);

@@ -44,7 +44,8 @@ class ScreenPort {
   // draw_ready_screen, then the focus to `focus` (nothing for Keep).
   virtual void draw_ready_screen_and_focus(const ReadyScreenModel& model, ReadyFocus focus) = 0;
   // The card list after a filter changed: the rows (all replaced unless `text_changed`), the text filter,
-  // with `text_changed` the filter choice's labels, and the card buttons. During a pass the whole screen.
+  // with `text_changed` the filter choice's labels, the card buttons and the card menu. During a pass the
+  // whole screen.
   virtual void draw_card_list_filter(const ReadyScreenModel& model, bool text_changed) = 0;
   // The Edit, Remove and audio buttons and the card menu after the selection moved.
   virtual void draw_card_selection(const ReadyScreenModel& model) = 0;
@@ -62,6 +63,8 @@ class ScreenPort {
 
   // Field 0 of the status bar (the exam and quiz progress texts); an empty text clears it.
   virtual void set_status_bar_text(std::string_view text) = 0;
+  // The status line alone, for a run whose dialogs cover the screen, which is not drawn meanwhile.
+  virtual void set_status_line(std::string_view text) = 0;
 
   // The flag button of the pass that has the focus: GuessFlagButton, FeedbackFlagButton, else Keep.
   virtual FlagRefocus focused_flag_button() = 0;

@@ -46,6 +46,12 @@ void draw_ready_screen(const MainFrame& frame, const std::shared_ptr<const Ready
   focus_review_text(frame, model);
 }
 
+void draw_status_line(const MainFrame& frame, const std::string& text) {
+  ready_view::set_label(frame.label_status.get(), text);
+  if (wxStaticText* status = frame.label_status.get()) fit_wrapped_label(*status);
+  if (wxPanel* root = frame.panel_root.get()) root->Layout();
+}
+
 void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& shared,
                            bool text_changed) {
   const ReadyScreenModel& model = *shared;
@@ -60,9 +66,13 @@ void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const R
     select_current_filter(frame, view.filter_index);
   }
   draw_ready_card_buttons(frame, model);
+  // The rows and the selection may have changed; the card commands follow them.
+  draw_card_menu_state(frame, model);
 }
 
-ReadyScreenView::ReadyScreenView(MainFrame frame) : frame_(std::move(frame)) {}
+ReadyScreenView::ReadyScreenView(MainFrame frame) : frame_(std::move(frame)) {
+  if (wxTextCtrl* summary = frame_.text_cycle_summary.get()) wrap_text_to_width(*summary, kMostSummaryLines);
+}
 
 template <class Draw>
 void ReadyScreenView::remember_and_draw(const ReadyScreenModel& model, Draw draw) {

@@ -20,8 +20,11 @@ namespace brelin {
 // focus to the prompt, the response view to the response; the ready view leaves it.
 void draw_ready_screen(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model);
 
+// The status line alone, fitted to its text.
+void draw_status_line(const MainFrame& frame, const std::string& text);
+
 // After a filter changed between passes: the rows, the text filter, with `text_changed` the filter choice's
-// labels, then the card buttons. During a pass the whole screen.
+// labels, then the card buttons and the card menu. During a pass the whole screen.
 void draw_card_list_filter(const MainFrame& frame, const std::shared_ptr<const ReadyScreenModel>& model,
                            bool text_changed);
 

@@ -54,6 +54,8 @@ void WxScreenPort::set_status_bar_text(std::string_view text) {
   }
 }
 
+void WxScreenPort::set_status_line(std::string_view text) { draw_status_line(frame_, std::string(text)); }
+
 FlagRefocus WxScreenPort::focused_flag_button() {
   const wxWindow* focused = wxWindow::FindFocus();
   if (focused == nullptr) return FlagRefocus::Keep;

@@ -35,6 +35,7 @@ class WxScreenPort final : public ScreenPort {
   ReadyFocus focused_ready_control() override;
   void focus_ready_control(ReadyFocus focus) override;
   void set_status_bar_text(std::string_view text) override;
+  void set_status_line(std::string_view text) override;
   FlagRefocus focused_flag_button() override;
   void focus_flag_button(FlagRefocus button) override;
   FeedbackFocus focused_feedback_control() override;

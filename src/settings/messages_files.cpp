@@ -66,7 +66,7 @@ std::string message_program_folder_unguarded(Language language, UnguardedFolderC
     case UnguardedFolderCause::CouldNotLock:
       message_template =
           "A second Brelin started on this program folder would not be stopped: Brelin could not lock "
-          "{path}: {error}";
+          "{path}: {error}.";
       break;
   }
   return translate_message(language, message_template,

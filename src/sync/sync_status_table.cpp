@@ -230,6 +230,7 @@ std::string format_byte_size(Language language, std::uint64_t bytes) {
     std::string_view name;
   };
   constexpr std::array<Unit, 3> kUnits{{{1073741824, "GiB"}, {1048576, "MiB"}, {1024, "KiB"}}};
+  if (bytes == 1) return "1 byte";
   if (bytes < 1024) return std::to_string(bytes) + " bytes";
   Unit unit = kUnits.back();
   for (const Unit& candidate : kUnits) {

@@ -58,9 +58,9 @@ struct RemoteQuotaState {
 std::string sync_status_table(Language language, const Deck& deck, const AppConfig& settings,
                               const RemoteSyncState& remote, const RemoteQuotaState& quota);
 
-// "{n} bytes" below 1024; otherwise KiB, MiB or GiB (from 1024, 1048576, 1073741824), with one decimal
-// below 10 units and none from 10 on, rounded to nearest with ties to even: 1280 gives "1.2 KiB", 11776
-// gives "12 KiB". The decimal mark is the language's ("1,2 KiB" in Spanish and Galician); the units are
+// "1 byte", "{n} bytes" below 1024; otherwise KiB, MiB or GiB (from 1024, 1048576, 1073741824), with one
+// decimal below 10 units and none from 10 on, rounded to nearest with ties to even: 1280 gives "1.2 KiB",
+// 11776 gives "12 KiB". The decimal mark is the language's ("1,2 KiB" in Spanish and Galician); the units are
 // the same in every language.
 std::string format_byte_size(Language language, std::uint64_t bytes);
 

@@ -18,10 +18,10 @@ GtkLabel* gtk_label_of(wxStaticText& label) {
   return widget != nullptr && GTK_IS_LABEL(widget) ? GTK_LABEL(widget) : nullptr;
 }
 
-void lay_out_parent_later(wxStaticText& label) {
-  // Not from inside the size event that asked for it; a destroyed label drops the call.
-  label.CallAfter([&label] {
-    if (wxWindow* parent = label.GetParent()) parent->Layout();
+void lay_out_parent_later(wxWindow& window) {
+  // Not from inside the size event that asked for it; a destroyed window drops the call.
+  window.CallAfter([&window] {
+    if (wxWindow* parent = window.GetParent()) parent->Layout();
   });
 }
 
@@ -91,6 +91,13 @@ bool fit_wrapped_label(wxStaticText& label) {
   if (label.GetMinSize() == wanted) return false;
   label.SetMinSize(wanted);
   return true;
+}
+
+void wrap_text_to_width(wxTextCtrl& text, int most_lines) {
+  text.Bind(wxEVT_SIZE, [&text, most_lines](wxSizeEvent& event) {
+    event.Skip();
+    if (fit_text_to_lines(text, most_lines)) lay_out_parent_later(text);
+  });
 }
 
 void wrap_label_to_width(wxStaticText& label) {

@@ -23,4 +23,8 @@ bool fit_wrapped_label(wxStaticText& label);
 // lays the parent out again.
 bool fit_text_to_lines(wxTextCtrl& text, int most_lines);
 
+// Refits `text` as fit_text_to_lines does whenever its width changes (the parent is laid out again
+// afterwards): a text drawn before its window had its size would otherwise keep the height of that width.
+void wrap_text_to_width(wxTextCtrl& text, int most_lines);
+
 }  // namespace brelin

@@ -46,13 +46,15 @@ class ExamCommandsTest : public FlowTest {
   void suspend(std::string_view key) {
     expect_ok(set_card_suspended(cell_->borrow_mut()->review_store, key, true, clock_));
   }
-  std::vector<std::string> status_bar() const {
+  std::vector<std::string> screen_texts(ScreenCallKind kind) const {
     std::vector<std::string> texts;
     for (const ScreenCall& call : screen_.calls()) {
-      if (call.kind == ScreenCallKind::SetStatusBarText) texts.push_back(call.text);
+      if (call.kind == kind) texts.push_back(call.text);
     }
     return texts;
   }
+  std::vector<std::string> status_bar() const { return screen_texts(ScreenCallKind::SetStatusBarText); }
+  std::vector<std::string> status_lines() const { return screen_texts(ScreenCallKind::SetStatusLine); }
   std::vector<std::string> titles() const {
     std::vector<std::string> texts;
     for (const UiCall& call : ui_.calls()) texts.push_back(call.title);
@@ -100,8 +102,9 @@ TEST_F(ExamCommandsTest, AnExamGradesExactAnswersItselfAndAsksAboutTheOthers) {
             "matches: 1\nAccepted non-exact answers: 1\nIncorrect answers: 1\nTotal time: 1 minute, 40 "
             "seconds\nTime per question: 33 seconds\nEnded early: No\n\nThis exam did not change review "
             "history or scheduling.");
-  EXPECT_THAT(status_bar(),
-              ElementsAre("Exam: 0 of 3 answered.", "Exam: 1 of 3 answered.", "Exam: 2 of 3 answered."));
+  EXPECT_THAT(status_lines(), ElementsAre("Started an exam session with 3 cards."));
+  EXPECT_THAT(status_bar(), ElementsAre("Exam: 0 of 3 answered.", "Exam: 1 of 3 answered.",
+                                        "Exam: 2 of 3 answered.", "Exam: 3 of 3 answered."));
 
   const auto state = cell_->borrow();
   EXPECT_FALSE(state->session.has_value());
@@ -168,6 +171,10 @@ TEST_F(ExamCommandsTest, ATimeOutRecordsATypedAnswerAndEndsTheQuestions) {
   EXPECT_EQ(ui_.calls()[3].text, "Time is out.\n\n2 answers have been submitted.");
   EXPECT_THAT(ui_.calls()[5].text,
               HasSubstr("Ended early: Yes\nTime limit: 1 minute\nTime expired: Yes\n\nThis exam"));
+  // The time left gives way to the answers counted once the questions are over.
+  EXPECT_THAT(status_bar(),
+              ElementsAre("Exam: 0 of 3 answered.", "Exam time remaining: 1 minute", "Exam: 1 of 3 answered.",
+                          "Exam time remaining: 1 minute", "Exam: 2 of 3 answered."));
 
   ScriptedUiPort empty;
   empty.forbid_borrows_of(cell_);
@@ -271,8 +278,10 @@ TEST_F(ExamCommandsTest, AQuizScoresTheChosenAnswersAndReviewsThem) {
       "Quiz summary\n\nQuestions selected: 4\nAnswers submitted: 4\nCorrect answers: 3 (75%)\nIncorrect "
       "answers: 1\nTotal time: 1 second\nTime per question: 1 second\nEnded early: No\n\nThis quiz did "
       "not change review history or scheduling.");
-  EXPECT_THAT(status_bar(), ElementsAre("Quiz: 0 of 4 answered.", "Quiz: 1 of 4 answered.",
-                                        "Quiz: 2 of 4 answered.", "Quiz: 3 of 4 answered."));
+  EXPECT_THAT(status_lines(), ElementsAre("Started a quiz session with 4 questions."));
+  EXPECT_THAT(status_bar(),
+              ElementsAre("Quiz: 0 of 4 answered.", "Quiz: 1 of 4 answered.", "Quiz: 2 of 4 answered.",
+                          "Quiz: 3 of 4 answered.", "Quiz: 4 of 4 answered."));
   // Two presses, two files: the second of the same minute gets the suffix -2.
   ASSERT_EQ(ui_.shown_statuses().size(), 4u);
   EXPECT_THAT(ui_.shown_statuses()[2], StartsWith("Saved quiz report: "));

@@ -360,7 +360,7 @@ TEST_F(StartupFlowTest, AProgramFolderThatCannotBeLockedStartsUnlocked) {
   ASSERT_TRUE(state);
   EXPECT_EQ(state->status_text,
             "A second Brelin started on this program folder would not be stopped: Brelin could not lock " +
-                (dir_ / "missing" / "brelin.lock").string() + ": No such file or directory (os error 2)");
+                (dir_ / "missing" / "brelin.lock").string() + ": No such file or directory (os error 2).");
 }
 
 // Whatever takes the lock file's name, the program starts; a lock file it may only read still guards the
@@ -390,7 +390,7 @@ TEST_F(StartupFlowTest, EachKindOfLockFileStartsAndTheStatusLineSaysWhatGuardsTh
       {"a file no one may open", [&] { with_mode(std::filesystem::perms::none); },
        reads_unreadable_files
            ? ""
-           : unguarded + "Brelin could not lock " + lock.string() + ": Permission denied (os error 13)"},
+           : unguarded + "Brelin could not lock " + lock.string() + ": Permission denied (os error 13)."},
       {"a folder", [&] { std::filesystem::create_directory(lock); },
        unguarded + "the lock file " + lock.string() + " is a folder."},
       {"a dangling link", [&] { std::filesystem::create_symlink(dir_ / "gone", lock); },

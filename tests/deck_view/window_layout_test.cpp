@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/panel.h>
@@ -136,6 +137,46 @@ TEST_F(WindowLayoutTest, AShortStatusAfterAWrappedOneTakesOneLine) {
     fprintf(stderr, "DBG size %d x %d min %d x %d best %d x %d\n", status.GetSize().x, status.GetSize().y, status.GetMinSize().x, status.GetMinSize().y, status.GetBestSize().x, status.GetBestSize().y);
   }
   EXPECT_LT(status.GetSize().y, 2 * status.GetCharHeight()) << status.GetLabel();
+}
+
+// The height of the summary box left empty below its last line.
+int room_below_text(wxTextCtrl& summary) {
+  GtkTextView* view = GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(summary.GetHandle())));
+  GtkTextIter end;
+  gtk_text_buffer_get_end_iter(gtk_text_view_get_buffer(view), &end);
+  int top = 0;
+  int height = 0;
+  gtk_text_view_get_line_yrange(view, &end, &top, &height);
+  GdkRectangle visible;
+  gtk_text_view_get_visible_rect(view, &visible);
+  return visible.height - (top + height);
+}
+
+// The deck summary takes the lines its text needs at the width it ends up with, whatever width it was drawn
+// at: the card list keeps the rest, in every language, at a start (drawn narrow, then widened) and after a
+// status of two lines.
+TEST_F(WindowLayoutTest, TheSummaryKeepsNoEmptyLinesOnceTheWindowIsWidened) {
+  std::string long_warning = "Warning:";
+  for (int word = 0; word < 40; ++word) long_warning += " word" + std::to_string(word);
+  const std::string long_status =
+      "Could not back up the review database before the session: " + std::string(120, 'x') +
+      " (os error 28).";
+  cell_->borrow_mut()->startup_warnings = {long_warning};
+  for (const Language language : {Language::English, Language::Spanish, Language::Galician}) {
+    for (const std::string& status : {std::string(), long_status}) {
+      SCOPED_TRACE(testing::Message() << language_code(language) << " status \"" << status << "\"");
+      {
+        auto state = cell_->borrow_mut();
+        state->language = language;
+        state->status_text = status;
+      }
+      resize(window().GetMinSize().x, window().GetMinSize().y);
+      show_ready();
+      resize(1280, 1024);
+      wxTextCtrl& summary = *frame_.text_cycle_summary.get();
+      EXPECT_LT(room_below_text(summary), summary.GetCharHeight()) << summary.GetValue();
+    }
+  }
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(SettingsDialogTest, SavingAVoiceTheEngineDoesNotOfferAsksFirst) {
   EXPECT_EQ(get_deck_metadata_value(draft->metadata, "response_voice"), "es");
   EXPECT_EQ(get_deck_metadata_value(draft->metadata, "response_voice_engine"), "sapi");
   const std::string question =
-      "Voz no instalada|El motor sapi de este ordenador no ofrece ninguna voz «es», así que Generar audio no "
+      "Voz no instalada|El motor sapi de este ordenador no ofrece la voz «es», así que Generar audio no "
       "puede usarla aquí.\n\n¿Guardarla de todos modos? Elige No para escoger una voz de la lista.";
   EXPECT_EQ(asked, (std::vector<std::string>{question, question}));
 }

@@ -339,12 +339,12 @@ TEST(DeckPropertiesCheck, TheQuestionNamesTheVoiceAndItsEngineInEachLanguage) {
         false}},
       {Language::Spanish,
        {"Voz no instalada",
-        "El motor sapi de este ordenador no ofrece ninguna voz «es», así que Generar audio no puede usarla "
+        "El motor sapi de este ordenador no ofrece la voz «es», así que Generar audio no puede usarla "
         "aquí.\n\n¿Guardarla de todos modos? Elige No para escoger una voz de la lista.",
         false}},
       {Language::Galician,
        {"Voz non instalada",
-        "O motor sapi deste ordenador non ofrece ningunha voz «es», así que Xerar audio non pode usala "
+        "O motor sapi deste ordenador non ofrece a voz «es», así que Xerar audio non pode usala "
         "aquí.\n\nGardala de todos os xeitos? Escolle Non para elixir unha voz da lista.",
         false}},
   };

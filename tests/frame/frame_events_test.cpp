@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -448,6 +449,46 @@ TEST_F(FrameEventsTest, ALeftClickBelowTheLastRowKeepsTheSelectedRowLit) {
   EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:2");
   EXPECT_EQ(list->GetSelection(), 1);
   EXPECT_TRUE(list->IsSelected(1));
+}
+
+// The card menu follows every change of the shown rows, through either filter, without a menu being opened:
+// a filter that hides every row disables the selected card's commands, and clearing it brings the rows back
+// with the top row selected and the commands enabled.
+TEST_F(FrameEventsTest, TheCardMenuFollowsTheRowsEachFilterShows) {
+  wxChoice& choice = *frame().choice_ready_card_filter.get();
+  const auto choose = [&](ReadyCardFilter filter) {
+    const int index = static_cast<int>(filter);
+    choice.SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice.GetId());
+    event.SetEventObject(&choice);
+    event.SetInt(index);
+    choice.GetEventHandler()->ProcessEvent(event);
+  };
+  wxTextCtrl& text = *frame().text_ready_card_filter.get();
+  const struct {
+    const char* name;
+    std::function<void()> hide_every_row;
+    std::function<void()> show_them_again;
+  } filters[] = {
+      {"filter text", [&] { text.SetValue("no card says this"); }, [&] { text.SetValue(""); }},
+      {"filter choice", [&] { choose(ReadyCardFilter::Flagged); }, [&] { choose(ReadyCardFilter::All); }},
+  };
+  const wxMenuItem& details = *frame().menu_item("menu_card_details").item();
+  VirtualCardList& list = *frame().list_ready_cards.get();
+  for (const auto& filter : filters) {
+    SCOPED_TRACE(filter.name);
+    select_row(1);
+    ASSERT_TRUE(details.IsEnabled());
+    filter.hide_every_row();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(list.GetItemCount(), 0);
+    EXPECT_FALSE(details.IsEnabled());
+    filter.show_them_again();
+    wxTheApp->ProcessPendingEvents();
+    ASSERT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(context_->cell->borrow()->selected_item_key, "card:1");
+    EXPECT_TRUE(details.IsEnabled());
+  }
 }
 
 TEST_F(FrameEventsTest, RefusedCloseKeepsTheFrameAndRestartsBothTimersThenACloseSavesTheView) {

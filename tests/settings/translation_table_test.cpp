@@ -109,6 +109,17 @@ TEST(TranslationTable, EveryPluralFormKeepsItsShape) {
   }
 }
 
+// A quoted placeholder names one thing: "no voice "{voice}"" says that thing is missing ("la voz «{voice}»"),
+// never that there is none at all ("ninguna voz «{voice}»").
+TEST(TranslationTable, ANamedThingIsNeverCountedAsNone) {
+  static const std::regex kNoneNamed(R"((^|\s)ning(ún|una|uno|unha)\s+\S+\s+«\{)");
+  for (const TranslationRow& row : translation_rows()) {
+    for (std::string_view text : {row.spanish, row.galician}) {
+      EXPECT_FALSE(std::regex_search(std::string(text), kNoneNamed)) << text;
+    }
+  }
+}
+
 TEST(TranslationTable, ShortcutTailsStayExceptSpanishOpenDeck) {
   for (const TranslationRow& row : translation_rows()) {
     const std::string_view tail = shortcut_tail(row.english);

@@ -206,7 +206,7 @@ TEST(FormatByteSize, UsesBinaryUnitsWithOneDecimalBelowTen) {
     std::uint64_t bytes;
     const char* text;
   } cases[] = {{0, "0 bytes"},
-               {1, "1 bytes"},
+               {1, "1 byte"},
                {1023, "1023 bytes"},
                {1024, "1.0 KiB"},
                {1280, "1.2 KiB"},
@@ -222,6 +222,10 @@ TEST(FormatByteSize, UsesBinaryUnitsWithOneDecimalBelowTen) {
     EXPECT_EQ(format_byte_size(Language::English, row.bytes), row.text) << row.bytes;
   EXPECT_EQ(format_byte_size(Language::Spanish, 1280), "1,2 KiB");
   EXPECT_EQ(format_byte_size(Language::Galician, 11776), "12 KiB");
+  for (const Language language : {Language::Spanish, Language::Galician}) {
+    EXPECT_EQ(format_byte_size(language, 1), "1 byte");
+    EXPECT_EQ(format_byte_size(language, 2), "2 bytes");
+  }
 }
 
 TEST(DeckMetadataTable, ListsTwelveRowsWithNoneForMissingKeys) {

@@ -291,6 +291,11 @@ ExamQuestionOutcome ScriptedUiPort::run_exam_question(const ExamQuestionInput& i
   const ExamQuestionTexts texts = exam_question_texts(input);
   record({UiCallKind::ExamQuestion, texts.title, texts.status});
   page_audio_plans_.push_back(input.audio);
+  // A timed question shows the time left as it opens, as the real dialog does.
+  if (input.timer && input.show_status) {
+    input.show_status(
+        exam_time_remaining_text(input.language, open_exam_question_timer(*input.timer).remaining_seconds));
+  }
   ExamQuestionScript script =
       take_answer(exam_questions_, calls_.back(), ExamQuestionScript{"", QuestionEnd::Ended});
   std::string typed = script.typed_for ? script.typed_for(input.question) : std::move(script.typed);

@@ -293,6 +293,7 @@ enum class ScreenCallKind {
   UpdateCardButtons,
   FilterList,
   SetStatusBarText,
+  SetStatusLine,
   FocusedFlagButton,
   FocusFlagButton,
   FocusedFeedback,
@@ -306,7 +307,7 @@ enum class ScreenCallKind {
 struct ScreenCall {
   ScreenCallKind kind = ScreenCallKind::Refresh;
   ReadyFocus focus = ReadyFocus::Keep;          // RefreshAndFocus, Focus
-  std::string text{};                           // SetStatusBarText, NoDeckScreen
+  std::string text{};                           // SetStatusBarText, SetStatusLine, NoDeckScreen
   FlagRefocus flag_button = FlagRefocus::Keep;  // FocusFlagButton
   FeedbackFocus feedback{};                     // FocusFeedback
   bool text_changed = false;                    // FilterList
@@ -363,6 +364,9 @@ class RecordingScreenPort final : public ScreenPort {
   void focus_ready_control(ReadyFocus focus) override { calls_.push_back({ScreenCallKind::Focus, focus}); }
   void set_status_bar_text(std::string_view text) override {
     calls_.push_back({ScreenCallKind::SetStatusBarText, ReadyFocus::Keep, std::string(text)});
+  }
+  void set_status_line(std::string_view text) override {
+    calls_.push_back({ScreenCallKind::SetStatusLine, ReadyFocus::Keep, std::string(text)});
   }
   FlagRefocus focused_flag_button() override {
     calls_.push_back({ScreenCallKind::FocusedFlagButton});
