@@ -179,6 +179,11 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // write through it to wherever it leads. Never fails: a folder that cannot be looked at is no link.
 bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs = system_file_system());
 
+// Whether the journal of restoring the plan, with its safety backup in `backup_folder`, is small enough for
+// the next opening to read back (backups/restore_journal.h). Never fails.
+bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
+                          FileSystem& fs = system_file_system());
+
 // Carries the plan out in the folder of plan.target_deck_path: first finishes an earlier restore of that deck
 // left by a crash (finish_interrupted_restore, with `backup_folder`; the plan's existing targets are then
 // looked at again), then extracts every entry into a fresh staging folder there (each file created new,

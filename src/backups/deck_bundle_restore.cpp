@@ -311,9 +311,7 @@ Result<void, FileOpError> check_restore_is_journaled_safely(const BundleRestoreP
         "the deck's audio folder is a link: " +
         path_display_text(folder_or_current(plan.target_deck_path) / (names ? names->stem : "")))};
   }
-  const auto journal =
-      install_journal_of(plan, replaces_a_deck(plan, fs) ? std::optional(backup_folder) : std::nullopt);
-  if (!install_journal_fits(journal, backup_folder))
+  if (!restore_journal_fits(plan, backup_folder, fs))
     return Err{invalid_data(
         "the restore journal would be too large: the bundle has too many entries or too long names")};
   return Ok{};
@@ -383,6 +381,13 @@ void remove_side_files_made_since(const std::vector<std::filesystem::path>& abse
 }
 
 }  // namespace
+
+bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
+                          FileSystem& fs) {
+  const auto journal =
+      install_journal_of(plan, replaces_a_deck(plan, fs) ? std::optional(backup_folder) : std::nullopt);
+  return install_journal_fits(journal, backup_folder);
+}
 
 bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs) {
   const auto names = derive_bundle_names(path_file_name_text_or(deck, ""));
