@@ -60,6 +60,11 @@ long environment_number(const char* name, long fallback) {
   return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
 }
 
+// The seed of a test's random kills: BRELIN_RESTORE_KILL_SEED, else a fresh one.
+unsigned kill_seed() {
+  return static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+}
+
 std::string deck_text(char bundle) { return std::string("card\n---\n") + bundle + "\n===\n"; }
 std::string audio_bytes(char bundle, int file) { return std::string(200 + file * 37, bundle); }
 std::string audio_name(int file) { return "words/" + std::to_string(file) + (file % 2 ? ".opus" : ".wav"); }
@@ -115,6 +120,17 @@ class RestoreKillTest : public ::testing::Test {
     fs::copy(dir_ / "pristine", decks(), fs::copy_options::recursive);
   }
 
+  // The file-system calls of one whole restore of B over A.
+  long calls_of_a_whole_restore() {
+    reset_to_deck_a();
+    KillingFileSystem counter(0);
+    auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
+    EXPECT_OK(plan);
+    if (plan)
+      EXPECT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
+    return counter.calls();
+  }
+
   // The restore as a child process runs it; ends the child with status 0, or 2 when the restore failed.
   [[noreturn]] void restore_in_child(FileSystem& file_system) {
     auto plan = open_deck_bundle(bundle(), decks(), file_system);
@@ -168,8 +184,7 @@ class RestoreKillTest : public ::testing::Test {
 TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
   const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40);
   const bool by_timer = environment_number("BRELIN_RESTORE_KILL_TIMER", 0) != 0;
-  const auto seed =
-      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  const unsigned seed = kill_seed();
   std::mt19937 random(seed);
 
   // One whole restore, to learn how many calls (and how long) it takes.
@@ -211,15 +226,10 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
 // restore, and two left journals of one deck must never mix.
 TEST_F(RestoreKillTest, AKilledRestoreNeverReachesOverALaterOne) {
   const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40) / 2;
-  const auto seed =
-      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  const unsigned seed = kill_seed();
   std::mt19937 random(seed);
-  reset_to_deck_a();
-  KillingFileSystem counter(0);
-  auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
-  ASSERT_OK(plan);
-  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
-  std::uniform_int_distribution<long> call(1, counter.calls());
+  std::uniform_int_distribution<long> call(1, calls_of_a_whole_restore());
+  ASSERT_FALSE(HasFailure());
   std::bernoulli_distribution coin(0.5);
 
   for (long round = 0; round < rounds; ++round) {
@@ -251,15 +261,10 @@ TEST_F(RestoreKillTest, AKilledRestoreNeverReachesOverALaterOne) {
 // gives one bundle's files.
 TEST_F(RestoreKillTest, AKilledRestoreIsFinishedWhereverTheProgramFolderNowIs) {
   const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40) / 4;
-  const auto seed =
-      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  const unsigned seed = kill_seed();
   std::mt19937 random(seed);
-  reset_to_deck_a();
-  KillingFileSystem counter(0);
-  auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
-  ASSERT_OK(plan);
-  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
-  std::uniform_int_distribution<long> call(1, counter.calls());
+  std::uniform_int_distribution<long> call(1, calls_of_a_whole_restore());
+  ASSERT_FALSE(HasFailure());
   const fs::path moved = dir_ / "moved";
   for (long round = 0; round < rounds; ++round) {
     reset_to_deck_a();
