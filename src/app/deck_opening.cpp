@@ -358,8 +358,8 @@ Result<AppState, std::string> open_deck(const std::filesystem::path& deck_path,
   }
   if (backup_warning) state.startup_warnings.push_back(std::move(*backup_warning));
   if (finished->outcome == InterruptedRestore::SetAside) {
-    state.opening_notice =
-        message_interrupted_restore_set_aside(language, deck_path, finished->reason, finished->safety_backup);
+    state.opening_notice = message_interrupted_restore_set_aside(language, deck_path, finished->reason,
+                                                                 finished->detail, finished->safety_backup);
   }
   return state;
 }

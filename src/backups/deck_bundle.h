@@ -175,6 +175,15 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
     const BundleRestorePlan& plan, const std::filesystem::path& target_deck_path,
     FileSystem& fs = system_file_system());
 
+// True when the audio folder of `deck` (named for its stem, beside it) is a symbolic link: a restore would
+// write through it to wherever it leads. Never fails: a folder that cannot be looked at is no link.
+bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs = system_file_system());
+
+// Whether the journal of restoring the plan, with its safety backup in `backup_folder`, is small enough for
+// the next opening to read back (backups/restore_journal.h). Never fails.
+bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
+                          FileSystem& fs = system_file_system());
+
 // Carries the plan out in the folder of plan.target_deck_path: first finishes an earlier restore of that deck
 // left by a crash (finish_interrupted_restore, with `backup_folder`; the plan's existing targets are then
 // looked at again), then extracts every entry into a fresh staging folder there (each file created new,
@@ -188,7 +197,9 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // create temporary restore directory", "could not create restore staging directory", "could not create
 // restore staging file", "could not write restore staging file", "could not read restored deck file", "could
 // not read the restored deck file: ...", "could not open restored review database", "could not check restore
-// target", "restore target is a folder, not a file: <path>" and "restore target is a file, not a folder:
+// target", "the deck's audio folder is a link: <path>" and "the restore journal would be too large: the
+// bundle has too many entries or too long names" (InvalidData, both before anything changes), "restore
+// target is a folder, not a file: <path>" and "restore target is a file, not a folder:
 // <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
 // existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
 // directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",

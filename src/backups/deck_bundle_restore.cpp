@@ -12,6 +12,7 @@
 
 #include "backups/backup_keys.h"
 #include "backups/deck_bundle.h"
+#include "backups/deck_bundle_names.h"
 #include "backups/deck_bundle_restore.h"
 #include "backups/full_deck_backups.h"
 #include "backups/restore_journal.h"
@@ -299,6 +300,23 @@ Result<void, FileOpError> check_install_targets(const BundleRestorePlan& plan,
   return Ok{};
 }
 
+// What stops a restore before anything changes: an audio folder that is a link, and a journal the next
+// opening could not read back.
+Result<void, FileOpError> check_restore_is_journaled_safely(const BundleRestorePlan& plan,
+                                                            const std::filesystem::path& backup_folder,
+                                                            FileSystem& fs) {
+  if (deck_audio_folder_is_link(plan.target_deck_path, fs)) {
+    const auto names = derive_bundle_names(plan.deck_file_name);
+    return Err{invalid_data(
+        "the deck's audio folder is a link: " +
+        path_display_text(folder_or_current(plan.target_deck_path) / (names ? names->stem : "")))};
+  }
+  if (!restore_journal_fits(plan, backup_folder, fs))
+    return Err{invalid_data(
+        "the restore journal would be too large: the bundle has too many entries or too long names")};
+  return Ok{};
+}
+
 // Steps after the staging folder exists; the caller removes it whatever happens.
 Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesystem::path& bundle,
                                                             const std::filesystem::path& target_folder,
@@ -334,8 +352,8 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   }
   if (auto checked = check_install_targets(plan, target_folder, fs); !checked)
     return fail(std::move(checked).error());
-  auto backup = back_up_replaced_deck(plan, backup_folder, now, fs,
-                                      progress_part(progress, extracted_at, kBackedUpAt), replaced_check.get());
+  auto backup = back_up_replaced_deck(
+      plan, backup_folder, now, fs, progress_part(progress, extracted_at, kBackedUpAt), replaced_check.get());
   if (!backup) return fail(std::move(backup).error());
   if (auto installed = install_through_journal(install_journal_of(plan, *backup), staging, target_folder, fs,
                                                progress_part(progress, kBackedUpAt, kProgressComplete));
@@ -364,6 +382,20 @@ void remove_side_files_made_since(const std::vector<std::filesystem::path>& abse
 
 }  // namespace
 
+bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
+                          FileSystem& fs) {
+  const auto journal =
+      install_journal_of(plan, replaces_a_deck(plan, fs) ? std::optional(backup_folder) : std::nullopt);
+  return install_journal_fits(journal, backup_folder);
+}
+
+bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs) {
+  const auto names = derive_bundle_names(path_file_name_text_or(deck, ""));
+  if (!names) return false;
+  auto kind = fs.file_kind(folder_or_current(deck) / names->stem, FollowLinks::No);
+  return kind && *kind == FileKind::SymbolicLink;
+}
+
 Result<RestoreOutcome, FileOpError> restore_deck_bundle(const std::filesystem::path& bundle,
                                                         const std::filesystem::path& target_folder,
                                                         const std::filesystem::path& backup_folder,
@@ -384,6 +416,8 @@ Result<RestoreOutcome, FileOpError> restore_deck_bundle_as_planned(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,
     FileSystem& fs, const ProgressSink& progress) {
+  if (auto safe = check_restore_is_journaled_safely(plan, backup_folder, fs); !safe)
+    return fail(std::move(safe).error());
   if (auto created = fs.create_folders(target_folder); !created) {
     return Err{io_error_with_context("could not create decks directory", target_folder, created.error())};
   }

@@ -1,9 +1,15 @@
 #include "backups/restore_journal.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <set>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "backups/deck_bundle.h"
@@ -17,6 +23,7 @@ namespace brelin {
 namespace {
 
 constexpr std::string_view kJournalHeader = "brelin-restore-journal-1";
+constexpr std::string_view kPutBackHeader = "brelin-restore-journal-1-put-back";
 constexpr std::string_view kStagingPrefix = ".brelin-restore-";
 constexpr std::string_view kJournalExtension = ".journal";
 constexpr char kFolderStep = 'd';
@@ -26,17 +33,25 @@ FileOpError damaged_journal() {
   return FileOpError{IoErrorKind::InvalidData, "the restore journal is damaged"};
 }
 
-// The NUL-terminated fields of `bytes`; none when the last field is not terminated.
-std::optional<std::vector<std::string_view>> split_fields(std::string_view bytes) {
-  std::vector<std::string_view> fields;
-  while (!bytes.empty()) {
-    const auto end = bytes.find('\0');
+// The NUL-terminated fields of a journal's bytes, one at a time.
+class FieldReader {
+ public:
+  explicit FieldReader(std::string_view bytes) : rest_(bytes) {}
+  bool at_end() const { return rest_.empty(); }
+  // The next field; none when it is not terminated.
+  std::optional<std::string_view> next() {
+    const auto end = rest_.find('\0');
     if (end == std::string_view::npos) return std::nullopt;
-    fields.push_back(bytes.substr(0, end));
-    bytes.remove_prefix(end + 1);
+    const auto field = rest_.substr(0, end);
+    rest_.remove_prefix(end + 1);
+    return field;
   }
-  return fields;
-}
+
+ private:
+  std::string_view rest_;
+};
+
+bool is_journal_header(std::string_view field) { return field == kJournalHeader || field == kPutBackHeader; }
 
 std::optional<InstallStep> decode_step(std::string_view field) {
   if (field.size() < 2 || (field[0] != kFolderStep && field[0] != kFileStep)) return std::nullopt;
@@ -85,34 +100,56 @@ bool exists(const std::filesystem::path& path, FileSystem& fs) {
 // The deck a journal names, read from its header alone: the steps of another deck's journal are never
 // decoded. None when the header or the deck's name is not whole.
 std::optional<std::string_view> journal_deck_name(std::string_view bytes) {
-  const auto header_end = bytes.find('\0');
-  if (header_end == std::string_view::npos || bytes.substr(0, header_end) != kJournalHeader)
-    return std::nullopt;
-  bytes.remove_prefix(header_end + 1);
-  const auto name_end = bytes.find('\0');
-  if (name_end == std::string_view::npos || name_end == 0) return std::nullopt;
-  return bytes.substr(0, name_end);
+  FieldReader fields(bytes);
+  const auto header = fields.next();
+  if (!header || !is_journal_header(*header)) return std::nullopt;
+  const auto name = fields.next();
+  if (!name || name->empty()) return std::nullopt;
+  return name;
 }
 
 // The safety backup a journal names, when its field is whole; for telling the user of a damaged journal.
 std::optional<std::filesystem::path> journal_safety_backup(std::string_view bytes) {
-  for (int field = 0; field < 2; ++field) {
-    const auto end = bytes.find('\0');
-    if (end == std::string_view::npos) return std::nullopt;
-    bytes.remove_prefix(end + 1);
-  }
-  const auto end = bytes.find('\0');
-  if (end == std::string_view::npos || end == 0) return std::nullopt;
-  return std::filesystem::path(bytes.substr(0, end));
+  FieldReader fields(bytes);
+  if (!fields.next() || !fields.next()) return std::nullopt;
+  const auto backup = fields.next();
+  if (!backup || backup->empty()) return std::nullopt;
+  return std::filesystem::path(*backup);
 }
+
+// Enough of a journal for its header and deck name, which is one file name.
+constexpr std::size_t kJournalHeadBytes = 4096;
 
 struct FoundJournal {
   std::filesystem::path path;
-  std::string bytes;
   std::int64_t modified_ns = 0;
 };
 
-// The journals of the deck named `deck_name` in `folder`, newest first.
+// Up to `max_bytes` from the start of a regular file of at most kMaxJournalBytes, and when it last changed;
+// none for anything else. A link is not followed and a pipe never waited on; the bytes are held once.
+std::optional<RegularFileContent> read_journal_start(const std::filesystem::path& path,
+                                                     std::size_t max_bytes) {
+  const FileHandle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat info {};
+  if (!file.is_open() || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) > kMaxJournalBytes)
+    return std::nullopt;
+  RegularFileContent start{
+      std::string(std::min(static_cast<std::size_t>(info.st_size), max_bytes), '\0'),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  std::size_t filled = 0;
+  while (filled < start.bytes.size()) {
+    const ssize_t count = ::read(file.fd(), start.bytes.data() + filled, start.bytes.size() - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  start.bytes.resize(filled);
+  return start;
+}
+
+// The journals of the deck named `deck_name` in `folder`, newest first; only their heads are read.
 std::vector<FoundJournal> journals_of_deck(const std::filesystem::path& folder, const std::string& deck_name,
                                            FileSystem& fs) {
   std::vector<FoundJournal> found;
@@ -121,9 +158,9 @@ std::vector<FoundJournal> journals_of_deck(const std::filesystem::path& folder, 
   for (const auto& name : *names) {
     if (!is_journal_name(name.filename().native())) continue;
     const auto path = folder / name.filename();
-    auto content = read_regular_file_at_most(path, kMaxJournalBytes);
-    if (!content || journal_deck_name(content->bytes) != std::string_view(deck_name)) continue;
-    found.push_back({path, std::move(content->bytes), content->modified_ns});
+    auto head = read_journal_start(path, kJournalHeadBytes);
+    if (!head || journal_deck_name(head->bytes) != std::string_view(deck_name)) continue;
+    found.push_back({path, head->modified_ns});
   }
   std::sort(found.begin(), found.end(), [](const FoundJournal& a, const FoundJournal& b) {
     return std::tie(a.modified_ns, a.path) > std::tie(b.modified_ns, b.path);
@@ -139,11 +176,37 @@ Result<void, FileOpError> set_aside(const std::filesystem::path& journal, FileSy
   return Ok{};
 }
 
+// Why a journal is not followed: an English text, which may hold "{detail}", and that detail.
+struct Refusal {
+  std::string reason;
+  std::string detail;
+};
+
 Result<InterruptedRestoreOutcome, FileOpError> set_aside_with_reason(
-    const std::filesystem::path& journal, std::string reason,
-    std::optional<std::filesystem::path> safety_backup, FileSystem& fs) {
+    const std::filesystem::path& journal, Refusal refusal, std::optional<std::filesystem::path> safety_backup,
+    FileSystem& fs) {
   if (auto aside = set_aside(journal, fs); !aside) return fail(std::move(aside).error());
-  return InterruptedRestoreOutcome{InterruptedRestore::SetAside, std::move(reason), std::move(safety_backup)};
+  return InterruptedRestoreOutcome{InterruptedRestore::SetAside, std::move(refusal.reason),
+                                   std::move(refusal.detail), std::move(safety_backup)};
+}
+
+// The file of the safety backup's name in `backup_folder`, when the name is one of the deck's backups and
+// a regular file lies there: the folder the journal saw may have been renamed or moved since.
+std::optional<std::filesystem::path> found_safety_backup(const std::optional<std::filesystem::path>& named,
+                                                         const std::filesystem::path& deck,
+                                                         const std::filesystem::path& backup_folder,
+                                                         FileSystem& fs) {
+  if (!named || !is_backup_file_name_of(deck, named->filename().native())) return std::nullopt;
+  auto backup = backup_folder / named->filename();
+  auto kind = fs.file_kind(backup, FollowLinks::No);
+  if (!kind || *kind != FileKind::Regular) return std::nullopt;
+  return backup;
+}
+
+// A file with a second name is another file too: writing into it once installed would change that one.
+bool has_other_names(const std::filesystem::path& file) {
+  struct stat info {};
+  return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
 }
 
 // Whether `step` is one of the deck's own entries: the deck file, its review database, or its audio folder
@@ -181,38 +244,31 @@ bool is_replaceable_target(const std::filesystem::path& folder, const InstallSte
   return kind && *kind != FileKind::Folder;
 }
 
-bool is_deck_backup(const std::filesystem::path& backup, const std::filesystem::path& deck,
-                    const std::filesystem::path& backup_folder) {
-  return backup.is_absolute() &&
-         backup.parent_path().lexically_normal() == backup_folder.lexically_normal() &&
-         is_backup_file_name_of(deck, backup.filename().native());
-}
-
 // Why the journal may not be followed for `deck`, or none when every step stays among the deck's entries.
-std::optional<std::string> journal_refusal(const InstallJournal& journal, const std::filesystem::path& deck,
-                                           const std::filesystem::path& staging,
-                                           const std::filesystem::path& backup_folder, FileSystem& fs) {
+std::optional<Refusal> journal_refusal(const InstallJournal& journal, const std::filesystem::path& deck,
+                                       const std::filesystem::path& staging, FileSystem& fs) {
   const auto names = derive_bundle_names(journal.deck_file_name);
-  if (!names) return "the restore journal names no usable deck";
+  if (!names) return Refusal{"the restore journal names no usable deck", {}};
   const auto folder = folder_or_current(deck);
   for (const auto& step : journal.steps) {
     if (!is_own_entry(step, *names))
-      return "the restore journal names a file that is not the deck's: " +
-             path_display_text(step.target_path);
+      return Refusal{"the restore journal names a file that is not the deck's: {detail}",
+                     path_display_text(step.target_path)};
   }
   auto staging_kind = fs.file_kind(staging, FollowLinks::No);
   if (!staging_kind || (*staging_kind != FileKind::Folder && *staging_kind != FileKind::Missing))
-    return "the restore's staging folder is not a folder";
+    return Refusal{"the restore's staging folder is not a folder", {}};
   for (const auto& step : journal.steps) {
     const FileKind staged_kind = step.is_directory ? FileKind::Folder : FileKind::Regular;
-    if (!is_plain_chain(staging, step.target_path, staged_kind, fs))
-      return "the restore's staged entry is not a plain file or folder: " +
-             path_display_text(step.target_path);
+    if (!is_plain_chain(staging, step.target_path, staged_kind, fs) ||
+        has_other_names(staging / step.target_path))
+      return Refusal{"the restore's staged entry is not a plain file or folder: {detail}",
+                     path_display_text(step.target_path)};
     if (!is_replaceable_target(folder, step, fs))
-      return "the restore's target is in the way: " + path_display_text(step.target_path);
+      return Refusal{"the restore's target is in the way: {detail}", path_display_text(step.target_path)};
   }
-  if (journal.safety_backup && !is_deck_backup(*journal.safety_backup, deck, backup_folder))
-    return "the restore journal's safety backup is not a backup of this deck in the backups folder";
+  if (journal.safety_backup && !is_backup_file_name_of(deck, journal.safety_backup->filename().native()))
+    return Refusal{"the restore journal's safety backup is not a backup of this deck", {}};
   return std::nullopt;
 }
 
@@ -220,7 +276,7 @@ std::optional<std::string> journal_refusal(const InstallJournal& journal, const 
 // staged copy has gone were moved. Sets `lost` when a staged file has gone without reaching its target.
 InstallJournal steps_to_do(const InstallJournal& journal, const std::filesystem::path& staging,
                            const std::filesystem::path& folder, bool& lost, FileSystem& fs) {
-  InstallJournal rest{journal.deck_file_name, journal.safety_backup, {}};
+  InstallJournal rest{journal.deck_file_name, journal.safety_backup, {}, journal.put_back};
   for (const auto& step : journal.steps) {
     if (!step.is_directory && !exists(staging / step.target_path, fs)) {
       if (!exists(folder / step.target_path, fs)) lost = true;
@@ -231,40 +287,53 @@ InstallJournal steps_to_do(const InstallJournal& journal, const std::filesystem:
   return rest;
 }
 
-// Puts the safety backup back; a backup that is not there, cannot be read or holds another deck is the
-// journal's fault (the outcome's reason), a failure while restoring it the caller's error.
-Result<std::optional<std::string>, FileOpError> put_safety_backup_back(
-    const InstallJournal& journal, const std::filesystem::path& folder,
-    const std::filesystem::path& backup_folder, std::int64_t now, FileSystem& fs) {
-  const auto& backup = *journal.safety_backup;
-  auto kind = fs.file_kind(backup, FollowLinks::No);
-  if (!kind || *kind != FileKind::Regular) return std::optional<std::string>("the safety backup is missing");
-  auto plan = open_deck_bundle(backup, folder, fs);
-  if (!plan) return std::optional<std::string>("the safety backup cannot be read: " + plan.error().text);
+// The plan of putting `backup` back, or why it may not be: a backup that cannot be read or holds another
+// deck is the journal's fault.
+Result<BundleRestorePlan, Refusal> put_back_plan(const std::filesystem::path& backup,
+                                                 const InstallJournal& journal,
+                                                 const std::filesystem::path& deck, FileSystem& fs) {
+  auto plan = open_deck_bundle(backup, folder_or_current(deck), fs);
+  if (!plan) return Err{Refusal{"the safety backup cannot be read: {detail}", plan.error().text}};
   if (plan->deck_file_name != journal.deck_file_name)
-    return std::optional<std::string>("the safety backup holds another deck");
-  auto restored = restore_deck_bundle_as_planned(backup, folder, backup_folder, now, *plan, fs, {});
-  if (!restored) return fail(std::move(restored).error());
-  return std::optional<std::string>();
+    return Err{Refusal{"the safety backup holds another deck", {}}};
+  return std::move(*plan);
+}
+
+// Records in the journal that its safety backup is being put back, before anything is put back.
+Result<void, FileOpError> mark_put_back(const InstallJournal& journal,
+                                        const std::filesystem::path& journal_path, FileSystem& fs) {
+  if (journal.put_back) return Ok{};
+  const InstallJournal marked{journal.deck_file_name, journal.safety_backup, {}, true};
+  return replaced_without_warning(write_file_atomically(journal_path, encode_install_journal(marked), fs));
 }
 
 Result<InterruptedRestoreOutcome, FileOpError> complete_journal(const InstallJournal& journal,
                                                                 const std::filesystem::path& journal_path,
-                                                                const std::filesystem::path& folder,
+                                                                const std::filesystem::path& deck,
                                                                 const std::filesystem::path& backup_folder,
                                                                 std::int64_t now, FileSystem& fs) {
+  const auto folder = folder_or_current(deck);
   const auto staging = std::filesystem::path(journal_path).replace_extension(".tmp");
   bool lost = false;
   const InstallJournal rest = steps_to_do(journal, staging, folder, lost, fs);
   InterruptedRestore outcome = InterruptedRestore::Finished;
-  if (!lost) {
+  if (!lost && !journal.put_back) {
     if (auto installed = install_staged_entries(rest, staging, folder, fs); !installed)
       return fail(std::move(installed).error());
   } else if (journal.safety_backup) {
-    auto put_back = put_safety_backup_back(journal, folder, backup_folder, now, fs);
-    if (!put_back) return fail(std::move(put_back).error());
-    if (*put_back)
-      return set_aside_with_reason(journal_path, std::move(**put_back), journal.safety_backup, fs);
+    const auto backup = found_safety_backup(journal.safety_backup, deck, backup_folder, fs);
+    if (!backup)
+      return set_aside_with_reason(journal_path, {"the safety backup is missing", {}}, std::nullopt, fs);
+    // The put-back would write through the link to wherever it leads.
+    if (deck_audio_folder_is_link(deck, fs))
+      return set_aside_with_reason(journal_path, {"the deck's audio folder is a link", {}}, backup, fs);
+    auto plan = put_back_plan(*backup, journal, deck, fs);
+    if (!plan) return set_aside_with_reason(journal_path, std::move(plan).error(), std::nullopt, fs);
+    if (auto marked = mark_put_back(journal, journal_path, fs); !marked)
+      return fail(std::move(marked).error());
+    if (auto restored = restore_deck_bundle_as_planned(*backup, folder, backup_folder, now, *plan, fs, {});
+        !restored)
+      return fail(std::move(restored).error());
     outcome = InterruptedRestore::PutBack;
   } else {
     outcome = InterruptedRestore::Dropped;
@@ -272,7 +341,7 @@ Result<InterruptedRestoreOutcome, FileOpError> complete_journal(const InstallJou
   // The journal goes first: a staging folder without one is only a leftover.
   (void)fs.remove_file(journal_path);
   (void)fs.remove_tree(staging);
-  return InterruptedRestoreOutcome{outcome, {}, {}};
+  return InterruptedRestoreOutcome{outcome, {}, {}, {}};
 }
 
 // The folders whose entries the steps change: each target's folder, and each folder made.
@@ -287,6 +356,21 @@ std::set<std::filesystem::path> changed_folders(const InstallJournal& journal,
   return folders;
 }
 
+// A journal that cannot be read or decoded, and the safety backup it names when that field is whole.
+struct UnreadJournal {
+  std::string text;
+  std::optional<std::filesystem::path> safety_backup;
+};
+
+// The journal at `path`, read whole; its bytes go as soon as it is decoded.
+Result<InstallJournal, UnreadJournal> read_journal(const std::filesystem::path& path) {
+  auto content = read_journal_start(path, kMaxJournalBytes);
+  if (!content) return Err{UnreadJournal{damaged_journal().text, std::nullopt}};
+  auto journal = decode_install_journal(content->bytes);
+  if (!journal) return Err{UnreadJournal{journal.error().text, journal_safety_backup(content->bytes)}};
+  return std::move(*journal);
+}
+
 }  // namespace
 
 std::string encode_install_journal(const InstallJournal& journal) {
@@ -295,7 +379,7 @@ std::string encode_install_journal(const InstallJournal& journal) {
     bytes += text;
     bytes += '\0';
   };
-  field(kJournalHeader);
+  field(journal.put_back ? kPutBackHeader : kJournalHeader);
   field(journal.deck_file_name);
   field(journal.safety_backup ? journal.safety_backup->native() : std::string());
   for (const auto& step : journal.steps) {
@@ -305,17 +389,33 @@ std::string encode_install_journal(const InstallJournal& journal) {
 }
 
 Result<InstallJournal, FileOpError> decode_install_journal(std::string_view bytes) {
-  const auto fields = split_fields(bytes);
-  if (!fields || fields->size() < 3 || (*fields)[0] != kJournalHeader || (*fields)[1].empty())
+  FieldReader fields(bytes);
+  const auto header = fields.next();
+  const auto deck_name = fields.next();
+  const auto backup = fields.next();
+  if (!header || !is_journal_header(*header) || !deck_name || deck_name->empty() || !backup)
     return Err{damaged_journal()};
-  InstallJournal journal{std::string((*fields)[1]), std::nullopt, {}};
-  if (!(*fields)[2].empty()) journal.safety_backup = std::filesystem::path((*fields)[2]);
-  for (std::size_t at = 3; at < fields->size(); ++at) {
-    auto step = decode_step((*fields)[at]);
-    if (!step) return Err{damaged_journal()};
+  InstallJournal journal{std::string(*deck_name), std::nullopt, {}, *header == kPutBackHeader};
+  if (!backup->empty()) journal.safety_backup = std::filesystem::path(*backup);
+  // Compared as text: a path's comparison walks its components, too slow for a bundle's worth of steps.
+  std::unordered_set<std::string_view> targets;
+  while (!fields.at_end()) {
+    const auto field = fields.next();
+    if (!field || journal.steps.size() == kMaxBundleEntries) return Err{damaged_journal()};
+    auto step = decode_step(*field);
+    if (!step || !targets.insert(field->substr(1)).second) return Err{damaged_journal()};
     journal.steps.push_back(std::move(*step));
   }
   return journal;
+}
+
+bool install_journal_fits(const InstallJournal& journal, const std::filesystem::path& backup_folder) {
+  // The backup's name is chosen only once the deck is backed up; no file name is longer than this.
+  constexpr std::size_t kLongestFileName = 255;
+  std::size_t bytes = kJournalHeader.size() + journal.deck_file_name.size() + 3;
+  if (journal.safety_backup) bytes += backup_folder.native().size() + 1 + kLongestFileName;
+  for (const auto& step : journal.steps) bytes += step.target_path.native().size() + 2;
+  return bytes <= kMaxJournalBytes;
 }
 
 std::filesystem::path install_journal_path(const std::filesystem::path& staging) {
@@ -367,13 +467,18 @@ Result<InterruptedRestoreOutcome, FileOpError> finish_interrupted_restore(
     if (auto aside = set_aside(older->path, fs); !aside) return fail(std::move(aside).error());
   }
   const FoundJournal& newest = journals.front();
-  auto journal = decode_install_journal(newest.bytes);
-  if (!journal)
-    return set_aside_with_reason(newest.path, journal.error().text, journal_safety_backup(newest.bytes), fs);
+  auto journal = read_journal(newest.path);
+  if (!journal) {
+    return set_aside_with_reason(newest.path, {journal.error().text, {}},
+                                 found_safety_backup(journal.error().safety_backup, deck, backup_folder, fs),
+                                 fs);
+  }
   const auto staging = std::filesystem::path(newest.path).replace_extension(".tmp");
-  if (auto refusal = journal_refusal(*journal, deck, staging, backup_folder, fs))
-    return set_aside_with_reason(newest.path, std::move(*refusal), journal->safety_backup, fs);
-  return complete_journal(*journal, newest.path, folder, backup_folder, now, fs);
+  if (auto refusal = journal_refusal(*journal, deck, staging, fs)) {
+    return set_aside_with_reason(newest.path, std::move(*refusal),
+                                 found_safety_backup(journal->safety_backup, deck, backup_folder, fs), fs);
+  }
+  return complete_journal(*journal, newest.path, deck, backup_folder, now, fs);
 }
 
 bool has_interrupted_restore(const std::filesystem::path& deck, FileSystem& fs) {

@@ -36,15 +36,19 @@ struct InstallStep {
 
 struct InstallJournal {
   std::string deck_file_name;
-  std::optional<std::filesystem::path> safety_backup;  // absolute; none when no deck was replaced
+  // Where it was written; only its file name is looked for, in the backups folder the program has now.
+  std::optional<std::filesystem::path> safety_backup;  // none when no deck was replaced
   std::vector<InstallStep> steps;                      // in install order
+  // The safety backup is being put back: a crash then never lets the steps go on over the put-back deck.
+  bool put_back = false;
 
   friend bool operator==(const InstallJournal&, const InstallJournal&) = default;
 };
 
 // The journal's bytes: NUL-separated fields (no path holds a NUL).
 std::string encode_install_journal(const InstallJournal& journal);
-// Errors (InvalidData): "the restore journal is damaged".
+// Decoded field by field, stopping at the first bad one: a journal of more than kMaxBundleEntries steps, or
+// naming one target twice, is damaged too. Errors (InvalidData): "the restore journal is damaged".
 [[nodiscard]] Result<InstallJournal, FileOpError> decode_install_journal(std::string_view bytes);
 
 // The journal of a staging folder: its name with ".journal" for ".tmp".
@@ -64,6 +68,10 @@ std::filesystem::path install_journal_path(const std::filesystem::path& staging)
                                                                FileSystem& fs = system_file_system(),
                                                                const ProgressSink& progress = {});
 
+// Whether the journal of a restore with these steps, naming a safety backup in `backup_folder`, stays
+// within kMaxJournalBytes, so that the next opening can read it back.
+bool install_journal_fits(const InstallJournal& journal, const std::filesystem::path& backup_folder);
+
 enum class InterruptedRestore {
   None,      // no journal of this deck
   Finished,  // the moves still to do were done
@@ -75,8 +83,11 @@ enum class InterruptedRestore {
 // What became of the newest journal of a deck.
 struct InterruptedRestoreOutcome {
   InterruptedRestore outcome = InterruptedRestore::None;
-  // SetAside only: why the journal was not followed, and the safety backup it names, when it names one.
+  // SetAside only: why the journal was not followed, as an English text that may hold "{detail}" (a path or
+  // an error's text, filled in after the text is translated), and the deck's safety backup when the journal
+  // names one that lies in the backups folder and could be put back.
   std::string reason;
+  std::string detail;
   std::optional<std::filesystem::path> safety_backup;
 
   friend bool operator==(const InterruptedRestoreOutcome&, const InterruptedRestoreOutcome&) = default;
@@ -93,14 +104,18 @@ inline constexpr std::size_t kMaxJournalBytes = 64u * 1024 * 1024;
 // staging folder. Call before anything reads the deck or its review database, and before a restore or a
 // download touches the deck. A journal belongs to a deck when its header is whole and it names the deck's
 // file; journals of other decks, and those whose deck cannot be told (no regular file, larger than
-// kMaxJournalBytes, no header), are neither followed nor changed. Of a deck's journals only the newest is
-// followed; older ones are set aside. The newest is followed only when it is whole, every step names one of
-// the deck's own entries (the deck file, its review database, the files and folders of its audio folder),
-// the staging folder and everything staged are real folders and files (no link), and the safety backup is a
-// file of `backup_folder` named for the deck and holding it; otherwise it is set aside too and the outcome
-// says why. `now` names the backup that restoring the safety backup writes. Errors: "could not set aside the
-// restore journal <path>: ...", install_staged_entries's, and restore_deck_bundle's for the safety backup;
-// the journal then stays for the next time.
+// kMaxJournalBytes, no header), are neither followed nor changed. Only the header of each is read, and only
+// the newest journal of a deck is read whole; older ones are set aside. The newest is followed only when it
+// is whole, every step names one of the deck's own entries (the deck file, its review database, the files
+// and folders of its audio folder), the staging folder and everything staged are real folders and files (no
+// link, no second name), and its safety backup, if named, has a backup name of the deck; otherwise it is set
+// aside too and the outcome says why. The backup is needed only when a staged file was lost: it is then the
+// file of that name in `backup_folder` (wherever the journal saw it), must hold the deck, and is put back
+// only when the deck's audio folder is no link; the journal first records that it is being put back, so
+// that a crash during the put-back leads to the same put-back. `now` names the backup that restoring the
+// safety backup writes. Errors: "could not set aside the restore journal <path>: ...",
+// write_file_atomically's for the journal, install_staged_entries's, and restore_deck_bundle's for the safety
+// backup; the journal then stays for the next time.
 [[nodiscard]] Result<InterruptedRestoreOutcome, FileOpError> finish_interrupted_restore(
     const std::filesystem::path& deck, const std::filesystem::path& backup_folder, std::int64_t now,
     FileSystem& fs = system_file_system());

@@ -9,6 +9,7 @@
 #include "app/review_db_maintenance.h"
 #include "backups/deck_bundle.h"
 #include "backups/full_deck_backups.h"
+#include "backups/restore_journal.h"
 #include "commands/deck_files.h"
 #include "commands/deck_replacement.h"
 #include "commands/work_beside_window.h"
@@ -154,6 +155,40 @@ MessageBoxRequest restore_failure_box(const RestoreRun& run, std::string_view er
 
 std::string study_history_word(Language language, bool included) {
   return translated_text(language, included ? "included" : "not included");
+}
+
+// Why the plan may not be carried out, before anything changes: the next opening could not follow its
+// journal safely.
+std::optional<std::string> restore_refusal(const RestoreRun& run, const BundleRestorePlan& plan) {
+  FileSystem& fs = *run.values.services.fs;
+  const Language language = run.values.language;
+  if (deck_audio_folder_is_link(plan.target_deck_path, fs)) {
+    return translated_text(
+        language,
+        "The deck's audio folder is a link, which a restore would write through to wherever it "
+        "leads. Brelin restores no deck whose audio folder is a link.");
+  }
+  if (!restore_journal_fits(plan, run.values.backup_dir, fs)) {
+    return translated_text(
+        language, "The bundle has too many files, or file names too long, for Brelin to restore it safely.");
+  }
+  return std::nullopt;
+}
+
+// An earlier restore of the deck killed during its moves is finished first: it may make the files this
+// restore overwrites, which the question must tell of. Errors: finish_interrupted_restore's.
+Result<void, FileOpError> finish_earlier_restore(const RestoreRun& run, BundleRestorePlan& plan) {
+  FileSystem& fs = *run.values.services.fs;
+  if (!has_interrupted_restore(plan.target_deck_path, fs)) return Ok{};
+  const std::int64_t now = unix_seconds_or_zero(*run.values.services.clock);
+  auto finished = run_bundle_work<InterruptedRestoreOutcome>(
+      run.ui, run.values.language, "Restoring Full Deck", "Restoring the deck bundle.",
+      [&](const ProgressSink&) {
+        return finish_interrupted_restore(plan.target_deck_path, run.values.backup_dir, now, fs);
+      });
+  if (!finished) return fail(std::move(finished).error());
+  plan.existing_targets = existing_restore_targets(plan.entries, run.decks, fs);
+  return Ok{};
 }
 
 bool confirm_restore(const RestoreRun& run, const BundleRestorePlan& plan) {
@@ -303,6 +338,9 @@ void restore_deck_bundle_command(const AppStateCell& cell, UiPort& ui, ScreenPor
   }
   auto plan = open_deck_bundle(run.bundle, decks, fs);
   if (!plan) return ui.show_message(restore_failure_box(run, file_op_error_text(plan.error())));
+  if (auto refusal = restore_refusal(run, *plan)) return ui.show_message(restore_failure_box(run, *refusal));
+  if (auto finished = finish_earlier_restore(run, *plan); !finished)
+    return ui.show_message(restore_failure_box(run, file_op_error_text(finished.error())));
   if (!confirm_restore(run, *plan)) return;
   restore_planned_bundle(run, *plan);
 }

@@ -131,8 +131,15 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
   show_notice(ui, language, std::move(notice));
 }
 
-void show_opening_notice(UiPort& ui, Language language, AppState& state) {
-  show_notice(ui, language, std::exchange(state.opening_notice, std::nullopt));
+void show_opening_notice(const AppStateCell& cell, UiPort& ui) {
+  std::optional<std::string> notice;
+  Language language = Language::English;
+  {
+    auto state = cell->borrow_mut();
+    notice = std::exchange(state->opening_notice, std::nullopt);
+    language = state->language;
+  }
+  show_notice(ui, language, std::move(notice));
 }
 
 void open_deck_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,

@@ -65,8 +65,9 @@ void open_deck_and_save_as_startup(const AppStateCell& cell, UiPort& ui, ScreenP
                                    const SettingsStorage& settings, Language language,
                                    Result<AppState, std::string> outcome);
 
-// Shows the opened deck's notice (AppState::opening_notice) in a box, once: it is taken out of `state`.
-void show_opening_notice(UiPort& ui, Language language, AppState& state);
+// Shows the open deck's notice (AppState::opening_notice) in a box, once: it is taken out of the state, and
+// no borrow is held while the box is up.
+void show_opening_notice(const AppStateCell& cell, UiPort& ui);
 
 // "Open Deck": the chooser in the decks folder (the open deck's name suggested when it lies there); an
 // existing file is opened, a missing one is created empty after "Create Deck" says Yes.

@@ -174,10 +174,6 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
     state->status_text = join_status_texts(
         unguarded_folder_text(context.language, *context.folder_not_locked), state->status_text);
   }
-  if (state && state->opening_notice) {
-    screen.show_main_frame();
-    show_opening_notice(ui, context.language, *state);
-  }
   return state;
 }
 

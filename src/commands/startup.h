@@ -91,7 +91,7 @@ std::optional<AppState> open_startup_deck(ScreenPort& screen, UiPort& ui, Startu
 // The configured deck, else the loop with its failure as the reason; none when the user quit. First sweeps
 // the program's stale temporary files. The opened deck's status line also tells of settings lines that were
 // left out and of a program folder that the start could not lock; the opening's notice (an interrupted
-// restore it could not finish) is shown over the main frame.
+// restore it could not finish) stays in the state, for the wired window to show once it is drawn.
 std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, StartupContext& context);
 
 // The same, from an opening that has already run (OpeningAhead::take_opened).

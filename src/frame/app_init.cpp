@@ -8,6 +8,7 @@
 
 #include "backups/backup_keys.h"
 #include "commands/command_table.h"
+#include "commands/deck_files.h"
 #include "commands/startup.h"
 #include "commands/window_texts.h"
 #include "common/text.h"
@@ -175,6 +176,9 @@ std::optional<FrameContextRef> run_app_init(StartupAhead& started) {
   const MainWindowTexts texts = main_window_texts(language, settings_read(context), state->deck_path);
   FrameContextRef wired = init_main_frame(frame, std::move(*state), settings, texts_without_deck, texts);
   wired->screen.show_main_frame();
+  // Over the wired window with its ready screen drawn, never over the look of the start.
+  show_opening_notice(wired->cell, started.services_.startup_ui != nullptr ? *started.services_.startup_ui
+                                                                           : static_cast<UiPort&>(wired->ui));
   return wired;
 }
 

@@ -192,10 +192,11 @@ std::string message_could_not_parse_deck_file(Language language, const std::file
 // "Could not finish the interrupted restore of deck file {path}: {source}" and what it means.
 std::string message_could_not_finish_interrupted_restore(Language language, const std::filesystem::path& path,
                                                          std::string_view source);
-// The box of an opening that set an interrupted restore's journal aside: why, and where the backup from
-// before that restore is, when one is known.
+// The box of an opening that set an interrupted restore's journal aside: why (an English text whose
+// "{detail}" is filled in with `detail` once translated), and where the backup from before that restore is,
+// when one is known.
 std::string message_interrupted_restore_set_aside(Language language, const std::filesystem::path& path,
-                                                  std::string_view source,
+                                                  std::string_view reason, std::string_view detail,
                                                   const std::optional<std::filesystem::path>& backup);
 std::string message_could_not_read_deck_file(Language language, const std::filesystem::path& path,
                                              std::string_view source);

@@ -196,8 +196,9 @@ std::string message_could_not_finish_interrupted_restore(Language language, cons
 }
 
 std::string message_interrupted_restore_set_aside(Language language, const std::filesystem::path& path,
-                                                  std::string_view source,
+                                                  std::string_view reason, std::string_view detail,
                                                   const std::optional<std::filesystem::path>& backup) {
+  const std::string source = translate_message(language, reason, {text_arg("detail", detail)});
   if (!backup) {
     return file_path_and_source(
         language,
@@ -344,9 +345,9 @@ std::string message_deleted_obsolete_backups(Language language, std::uint64_t re
       "Deleted {removed_count} obsolete backup. Kept {kept_count} backups.",
       "Deleted {removed_count} obsolete backups. Kept {kept_count} backup.",
       "Deleted {removed_count} obsolete backups. Kept {kept_count} backups."};
-  return translate_message(language,
-                           lookup_two_count_translation(language_code(language), kForms, removed_count, kept_count),
-                           {count_arg("removed_count", removed_count), count_arg("kept_count", kept_count)});
+  return translate_message(
+      language, lookup_two_count_translation(language_code(language), kForms, removed_count, kept_count),
+      {count_arg("removed_count", removed_count), count_arg("kept_count", kept_count)});
 }
 
 std::string message_exported_deck_bundle(Language language, std::string_view path, std::uint64_t file_count) {

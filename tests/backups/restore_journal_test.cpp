@@ -18,6 +18,7 @@
 
 #include "backups/deck_bundle.h"
 #include "engine/deck_paths.h"
+#include "settings/translations.h"
 #include "test_support/expect_ok.h"
 #include "test_support/failing_file_system.h"
 #include "test_support/temp_dir.h"
@@ -47,6 +48,8 @@ TEST(InstallJournalCoding, ReadsBackWhatItWrote) {
   EXPECT_EQ(decode_install_journal(encode_install_journal(kJournal)).value(), kJournal);
   const InstallJournal no_backup{"new.brelin-deck", std::nullopt, {{"new.brelin-deck", false}}};
   EXPECT_EQ(decode_install_journal(encode_install_journal(no_backup)).value(), no_backup);
+  const InstallJournal putting_back{"words.brelin-deck", fs::path("/backups/words-1.zip"), {}, true};
+  EXPECT_EQ(decode_install_journal(encode_install_journal(putting_back)).value(), putting_back);
 }
 
 TEST(InstallJournalCoding, RefusesDamagedBytes) {
@@ -56,7 +59,8 @@ TEST(InstallJournalCoding, RefusesDamagedBytes) {
         "brelin-restore-journal-1\0\0\0"s, "brelin-restore-journal-1\0w.brelin-deck\0\0f../x\0"s,
         "brelin-restore-journal-1\0w.brelin-deck\0\0f/etc/x\0"s,
         "brelin-restore-journal-1\0w.brelin-deck\0\0xw/a.opus\0"s,
-        "brelin-restore-journal-1\0w.brelin-deck\0\0f\0"s}) {
+        "brelin-restore-journal-1\0w.brelin-deck\0\0f\0"s,
+        "brelin-restore-journal-1\0w.brelin-deck\0\0fw.brelin-deck\0dw\0fw.brelin-deck\0"s}) {
     auto decoded = decode_install_journal(bytes);
     ASSERT_FALSE(decoded) << bytes;
     EXPECT_EQ(decoded.error().text, "the restore journal is damaged");
@@ -128,6 +132,40 @@ TEST_F(InterruptedRestoreTest, ALostStagedFilePutsTheSafetyBackupBack) {
   EXPECT_EQ(letters(), "AAA");
   EXPECT_FALSE(fs::exists(install_journal_path(staging())));
   EXPECT_FALSE(fs::exists(staging()));
+}
+
+// The program folder may be renamed, moved or mounted elsewhere between the kill and the next opening: the
+// journal is followed where it now lies, and a lost file's safety backup is found by its name there.
+TEST_F(InterruptedRestoreTest, AJournalIsFollowedWhereverTheProgramFolderNowIs) {
+  struct Case {
+    std::string name;
+    bool lose_a_file;
+    InterruptedRestore outcome;
+    std::string letters;
+  };
+  for (const auto& row : {Case{"every staged file there", false, InterruptedRestore::Finished, "BBB"},
+                          Case{"a staged file lost", true, InterruptedRestore::PutBack, "AAA"}}) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_.path());
+    fs::create_directories(dir_.path());
+    SetUp();
+    fs::rename(staging() / "words/a.opus", decks() / "words/a.opus");
+    if (row.lose_a_file) {
+      fs::remove(staging() / "words/b.wav");
+      fs::remove(decks() / "words/b.wav");
+    }
+    write_journal();
+    const fs::path moved = dir_ / "moved";
+    fs::create_directory(moved);
+    fs::rename(decks(), moved / "decks");
+    fs::rename(backups(), moved / "backups");
+    auto finished = finish_interrupted_restore(moved / "decks/words.brelin-deck", moved / "backups", 0);
+    ASSERT_OK(finished);
+    EXPECT_EQ(finished->outcome, row.outcome);
+    fs::rename(moved / "decks", decks());
+    EXPECT_EQ(letters(), row.letters);
+    EXPECT_FALSE(fs::exists(install_journal_path(staging())));
+  }
 }
 
 TEST_F(InterruptedRestoreTest, AnotherDecksJournalAndAFolderWithoutOneAreLeftAlone) {
@@ -273,6 +311,7 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
   struct Case {
     std::string name;
     std::function<void()> craft;
+    bool names_the_backup = true;  // the box may name only a backup that passed the check
   };
   const auto staged_step = [this](std::string path) {
     return [this, path] {
@@ -305,14 +344,47 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
          const fs::path backup = dir_ / "backups" / "words-2.zip";
          ASSERT_OK(write_deck_bundle(decks() / "other.brelin-deck", backup, std::nullopt));
          write_crafted_journal(kDeckSteps, backup);
-       }},
-      {"a safety backup outside the backups folder",
+       },
+       false},
+      {"a safety backup outside the backups folder, none of its name inside",
        [this] {
          lose_a_staged_file();
+         fs::remove(backup());
          write_deck(outside() / "evil", "E");
          const fs::path backup = outside() / "words-1.zip";
          ASSERT_OK(write_deck_bundle(outside() / "evil" / "words.brelin-deck", backup, std::nullopt));
          write_crafted_journal(kDeckSteps, backup);
+       },
+       false},
+      {"a safety backup not named for the deck",
+       [this] {
+         lose_a_staged_file();
+         write_crafted_journal(kDeckSteps, outside() / "secret");
+       },
+       false},
+      {"a staged database that is another deck's too",
+       [this] {
+         fs::create_hard_link(decks() / "other.reviews.sqlite3", staging() / "words.reviews.sqlite3");
+         write_crafted_journal({{"words.brelin-deck", false}, {"words.reviews.sqlite3", false}}, backup());
+       }},
+      {"a staged audio file that is a file outside too",
+       [this] {
+         fs::remove(staging() / "words/a.opus");
+         fs::create_hard_link(outside() / "secret", staging() / "words/a.opus");
+         write_crafted_journal(kDeckSteps, backup());
+       }},
+      {"a linked audio folder and a lost step",
+       [this] {
+         fs::remove_all(decks() / "words");
+         fs::create_directory(outside() / "audio");
+         fs::create_directory_symlink(outside() / "audio", decks() / "words");
+         write_crafted_journal({{"words.brelin-deck", false}, {"words.reviews.sqlite3", false}}, backup());
+       }},
+      {"one step twice",
+       [this] {
+         auto steps = kDeckSteps;
+         steps.push_back(steps[1]);
+         write_crafted_journal(steps, backup());
        }},
   };
   for (const auto& row : cases) {
@@ -321,6 +393,9 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
     auto finished = finish_interrupted_restore(deck(), backups(), 0);
     ASSERT_OK(finished);
     EXPECT_EQ(finished->outcome, InterruptedRestore::SetAside);
+    EXPECT_EQ(finished->safety_backup, row.names_the_backup ? std::optional(backup()) : std::nullopt);
+    for (const Language language : {Language::Spanish, Language::Galician})
+      EXPECT_NE(translated_text(language, finished->reason), finished->reason) << "told in English only";
     EXPECT_EQ(tree_of(dir_.path()), before);
     EXPECT_FALSE(fs::exists(fs::symlink_status(install_journal_path(staging()))));
     EXPECT_TRUE(fs::exists(decks() / ".brelin-restore-77-0.journal.set-aside"));
@@ -355,17 +430,35 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
       {"another deck's, damaged", bytes("brelin-restore-journal-1\0other.brelin-deck\0\0xbroken\0"s), false},
       {"a link to a file that never ends",
        [this] { fs::create_symlink("/dev/zero", install_journal_path(staging())); }, false},
+      {"empty fields up to the largest journal read",
+       [this, good] {
+         std::string fields = good;
+         fields.resize(kMaxJournalBytes, '\0');
+         write_file_bytes(install_journal_path(staging()), fields);
+       },
+       true},
+      {"a step more than a bundle holds",
+       [this] {
+         InstallJournal journal{"words.brelin-deck", backup(), {{"words", true}}};
+         for (std::uint64_t file = 0; file < kMaxBundleEntries; ++file)
+           journal.steps.push_back({"words/" + std::to_string(file) + ".wav", false});
+         write_file_bytes(install_journal_path(staging()), encode_install_journal(journal));
+       },
+       true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     const auto before = craft_afresh(row.craft);
-    // In a child under a memory limit: a journal read without a bound must not take the machine's memory.
+    // In a child under a memory and time limit: a journal read or decoded without a bound must not take the
+    // machine's memory, nor hold the opening.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
 #ifndef __SANITIZE_ADDRESS__
-      const rlimit memory{512ull << 20, 512ull << 20};
+      const rlimit memory{200ull << 20, 200ull << 20};
       ::setrlimit(RLIMIT_AS, &memory);
+      const rlimit processor{2, 2};
+      ::setrlimit(RLIMIT_CPU, &processor);
 #endif
       ::alarm(20);
       ::_exit(finish_interrupted_restore(deck(), backups(), 0) ? 0 : 1);
@@ -375,6 +468,54 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(tree_of(dir_.path()), before);
     EXPECT_EQ(fs::exists(fs::symlink_status(install_journal_path(staging()))), !row.own);
+  }
+}
+
+// A restore the next opening could not follow safely is refused before anything changes: one whose journal
+// would be too large to read back, and one writing through a linked audio folder.
+TEST_F(CraftedJournalTest, ARestoreWhoseJournalCouldNotBeFollowedChangesNothing) {
+  const fs::path bundle = outside() / "b.zip";
+  struct Case {
+    std::string name;
+    std::function<void(BundleRestorePlan&)> craft;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"an audio folder that is a link",
+       [this](BundleRestorePlan&) {
+         fs::remove_all(decks() / "words");
+         fs::create_directory(outside() / "audio");
+         fs::create_directory_symlink(outside() / "audio", decks() / "words");
+       },
+       "the deck's audio folder is a link: " + (decks() / "words").string()},
+      {"entries with names too long for one journal",
+       [](BundleRestorePlan& plan) {
+         const std::string folder = "words/" + std::string(200, 'n') + "/";
+         while (plan.entries.size() < kMaxBundleEntries) {
+           const std::string name = folder + std::string(60, 'a') + std::to_string(plan.entries.size());
+           plan.entries.push_back({name, name, false});
+         }
+       },
+       "the restore journal would be too large: the bundle has too many entries or too long names"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    BundleRestorePlan plan;
+    const auto before = craft_afresh([&] {
+      fs::remove_all(staging());
+      write_deck(dir_ / "source", "B");
+      ASSERT_OK(write_deck_bundle(dir_ / "source" / "words.brelin-deck", bundle, std::nullopt));
+      auto opened = open_deck_bundle(bundle, decks());
+      ASSERT_OK(opened);
+      plan = std::move(*opened);
+      row.craft(plan);
+    });
+    auto restored = restore_deck_bundle(bundle, decks(), backups(), 0, plan);
+    ASSERT_FALSE(restored);
+    EXPECT_EQ(restored.error().text, row.error);
+    EXPECT_EQ(tree_of(dir_.path()), before);
+    for (const auto& item : fs::directory_iterator(decks()))
+      EXPECT_FALSE(item.path().filename().string().starts_with(".brelin-restore-")) << item.path();
   }
 }
 

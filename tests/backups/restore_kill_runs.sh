@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The long run of the restore kill test, not run in CI: hundreds of restores killed at random file-system
 # calls, then as many killed after random delays, each followed by the next opening's recovery; and each run
-# also kills restores in rounds that never reset the folder, with whole restores between them.
+# also kills restores in rounds that never reset the folder, with whole restores between them, and a put-back
+# at up to that many of its calls (every one of them when it makes fewer).
 # Usage: tests/backups/restore_kill_runs.sh [kills per kind, default 400] (after a build; BUILD_DIR as for
 # scripts/build). BRELIN_RESTORE_KILL_SEED repeats a run.
 set -euo pipefail

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,11 @@ class KillingFileSystem {
 long environment_number(const char* name, long fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+// The seed of a test's random kills: BRELIN_RESTORE_KILL_SEED, else a fresh one.
+unsigned kill_seed() {
+  return static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
 }
 
 std::string deck_text(char bundle) { return std::string("card\n---\n") + bundle + "\n===\n"; }
@@ -114,6 +120,17 @@ class RestoreKillTest : public ::testing::Test {
     fs::copy(dir_ / "pristine", decks(), fs::copy_options::recursive);
   }
 
+  // The file-system calls of one whole restore of B over A.
+  long calls_of_a_whole_restore() {
+    reset_to_deck_a();
+    KillingFileSystem counter(0);
+    auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
+    EXPECT_OK(plan);
+    if (plan)
+      EXPECT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
+    return counter.calls();
+  }
+
   // The restore as a child process runs it; ends the child with status 0, or 2 when the restore failed.
   [[noreturn]] void restore_in_child(FileSystem& file_system) {
     auto plan = open_deck_bundle(bundle(), decks(), file_system);
@@ -167,8 +184,7 @@ class RestoreKillTest : public ::testing::Test {
 TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
   const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40);
   const bool by_timer = environment_number("BRELIN_RESTORE_KILL_TIMER", 0) != 0;
-  const auto seed =
-      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  const unsigned seed = kill_seed();
   std::mt19937 random(seed);
 
   // One whole restore, to learn how many calls (and how long) it takes.
@@ -210,15 +226,10 @@ TEST_F(RestoreKillTest, AfterAKillAnywhereTheNextOpeningHasOneBundlesFiles) {
 // restore, and two left journals of one deck must never mix.
 TEST_F(RestoreKillTest, AKilledRestoreNeverReachesOverALaterOne) {
   const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40) / 2;
-  const auto seed =
-      static_cast<unsigned>(environment_number("BRELIN_RESTORE_KILL_SEED", std::random_device{}()));
+  const unsigned seed = kill_seed();
   std::mt19937 random(seed);
-  reset_to_deck_a();
-  KillingFileSystem counter(0);
-  auto plan = open_deck_bundle(bundle(), decks(), counter.fs());
-  ASSERT_OK(plan);
-  ASSERT_OK(restore_deck_bundle(bundle(), decks(), dir_ / "backups", kTestNow, *plan, counter.fs()));
-  std::uniform_int_distribution<long> call(1, counter.calls());
+  std::uniform_int_distribution<long> call(1, calls_of_a_whole_restore());
+  ASSERT_FALSE(HasFailure());
   std::bernoulli_distribution coin(0.5);
 
   for (long round = 0; round < rounds; ++round) {
@@ -242,6 +253,89 @@ TEST_F(RestoreKillTest, AKilledRestoreNeverReachesOverALaterOne) {
     auto recovered = finish_interrupted_restore(deck(), dir_ / "backups", kTestNow);
     ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
     expect_one_bundle(name, expected);
+    if (HasFailure()) return;
+  }
+}
+
+// Killed restores whose program folder is then renamed: the next opening, in the folder's new place, still
+// gives one bundle's files.
+TEST_F(RestoreKillTest, AKilledRestoreIsFinishedWhereverTheProgramFolderNowIs) {
+  const long rounds = environment_number("BRELIN_RESTORE_KILLS", 40) / 4;
+  const unsigned seed = kill_seed();
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> call(1, calls_of_a_whole_restore());
+  ASSERT_FALSE(HasFailure());
+  const fs::path moved = dir_ / "moved";
+  for (long round = 0; round < rounds; ++round) {
+    reset_to_deck_a();
+    const long kill_at = call(random);
+    const std::string name = "seed " + std::to_string(seed) + " round " + std::to_string(round) +
+                             " kill at call " + std::to_string(kill_at);
+    const int status = run_child(kill_at, [](pid_t) {});
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
+    fs::create_directories(moved);
+    fs::rename(decks(), moved / "decks");
+    if (fs::exists(dir_ / "backups")) fs::rename(dir_ / "backups", moved / "backups");
+    auto recovered =
+        finish_interrupted_restore(moved / "decks" / "words.brelin-deck", moved / "backups", kTestNow);
+    ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
+    EXPECT_NE(recovered->outcome, InterruptedRestore::SetAside) << name << ": " << recovered->reason;
+    fs::rename(moved / "decks", decks());
+    fs::remove_all(moved);
+    expect_one_bundle(name);
+    if (HasFailure()) return;
+  }
+}
+
+// The put-back of a safety backup, killed at its file-system calls: the next opening puts it back whole,
+// never carrying on the restore it undoes.
+TEST_F(RestoreKillTest, APutBackKilledAnywhereIsPutBackWholeAtTheNextOpening) {
+  // Bundle B as a restore stages it.
+  const fs::path staged_b = dir_ / "staged-b";
+  auto staged_plan = open_deck_bundle(bundle(), staged_b);
+  ASSERT_OK(staged_plan);
+  ASSERT_OK(restore_deck_bundle(bundle(), staged_b, dir_ / "scratch", kTestNow, *staged_plan));
+  const fs::path staging = decks() / ".brelin-restore-77-0.tmp";
+  // A restore of B over A killed after its first move, with one staged file lost since.
+  const auto interrupt = [&] {
+    reset_to_deck_a();
+    fs::create_directories(dir_ / "backups");
+    fs::copy_file(bundle_a(), dir_ / "backups" / "words-1.zip");
+    fs::copy(staged_b, staging, fs::copy_options::recursive);
+    InstallJournal journal{"words.brelin-deck", dir_ / "backups" / "words-1.zip", {}};
+    for (const auto& entry : staged_plan->entries)
+      journal.steps.push_back({entry.target_path, entry.is_directory});
+    fs::rename(staging / "words.brelin-deck", deck());
+    fs::remove(staging / audio_name(0));
+    fs::remove(decks() / audio_name(0));
+    ASSERT_OK(write_file_atomically(install_journal_path(staging), encode_install_journal(journal)));
+  };
+  interrupt();
+  KillingFileSystem counter(0);
+  auto whole = finish_interrupted_restore(deck(), dir_ / "backups", kTestNow, counter.fs());
+  ASSERT_OK(whole);
+  ASSERT_EQ(whole->outcome, InterruptedRestore::PutBack);
+  expect_one_bundle("whole put-back", 'A');
+
+  // At most BRELIN_RESTORE_KILLS calls spread over the put-back (each call in the long run), and always its
+  // last ones, between its own journal's removal and the first journal's.
+  const long calls = counter.calls();
+  const long stride = std::max(1L, calls / environment_number("BRELIN_RESTORE_KILLS", 40));
+  for (long kill_at = 1; kill_at <= calls; kill_at += kill_at + stride > calls - 4 ? 1 : stride) {
+    interrupt();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      KillingFileSystem killing(kill_at);
+      ::_exit(finish_interrupted_restore(deck(), dir_ / "backups", kTestNow, killing.fs()) ? 0 : 2);
+    }
+    ASSERT_GT(child, 0) << "fork failed";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string name = "put-back killed at call " + std::to_string(kill_at);
+    ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << name;
+    auto recovered = finish_interrupted_restore(deck(), dir_ / "backups", kTestNow);
+    ASSERT_TRUE(recovered) << name << ": " << recovered.error().text;
+    expect_one_bundle(name, 'A');
     if (HasFailure()) return;
   }
 }

@@ -13,6 +13,7 @@
 #include "commands/flow_fixtures.h"
 #include "engine/deck_paths.h"
 #include "settings/credential_store.h"
+#include "settings/translations.h"
 #include "test_support/failing_file_system.h"
 #include "test_support/killed_restore.h"
 
@@ -331,13 +332,13 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
 
   ASSERT_EQ(ui_.calls().size(), 4u);
   EXPECT_EQ(ui_.calls()[0].chooser->start_folder, backups());
-  EXPECT_EQ(
-      ui_.calls()[1],
-      default_no_question("Restore Full Deck?",
-               "Restore this full deck bundle?\n\nBundle:\n" + bundle.string() +
-                   "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
-                   "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
-                   "write a full compressed backup of the current deck before restoring."));
+  EXPECT_EQ(ui_.calls()[1],
+            default_no_question(
+                "Restore Full Deck?",
+                "Restore this full deck bundle?\n\nBundle:\n" + bundle.string() +
+                    "\n\nDeck file: deck.brelin-deck\nCards: 2\nAudio files: 0\nFiles: 2\nStudy history: "
+                    "included\n\nExisting files in the decks directory will be overwritten. Brelin will "
+                    "write a full compressed backup of the current deck before restoring."));
   EXPECT_EQ(ui_.calls()[2], work_progress("Restoring Full Deck", "Restoring the deck bundle."));
   EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
   EXPECT_THAT(
@@ -347,8 +348,7 @@ TEST_F(BundleCommandsTest, RestoringOverTheOpenDeckAsksBacksUpAndOpensTheRestore
                  backups().string()));
   EXPECT_EQ(open_card_count(), 2u);
   EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(2));
-  EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
 }
 
 // Deck Y is open; a restore of deck X was killed during its moves. Restoring X again finishes that restore
@@ -373,8 +373,10 @@ TEST_F(BundleCommandsTest, ARestoreKilledEarlierIsNeverFollowedOverALaterOne) {
   ui_.answer_file(second);
   ui_.answer_yes_no(true);
   run(restore_deck_bundle_command);
-  ASSERT_EQ(ui_.calls().size(), 4u);
-  EXPECT_EQ(ui_.calls()[3].title, "Full Deck Restored");
+  ASSERT_EQ(ui_.calls().size(), 5u);
+  // The earlier restore is finished before the question, behind the progress dialog.
+  EXPECT_EQ(ui_.calls()[1], work_progress("Restoring Full Deck", "Restoring the deck bundle."));
+  EXPECT_EQ(ui_.calls()[4].title, "Full Deck Restored");
   EXPECT_EQ(open_card_count(), 2u);
   const auto restored = decks() / "x.brelin-deck";
   (void)must_open(reopen_deck(restored, Language::English, quiet_options(), services_));
@@ -382,6 +384,66 @@ TEST_F(BundleCommandsTest, ARestoreKilledEarlierIsNeverFollowedOverALaterOne) {
   auto store = open_review_store(review_db_path_for_deck(restored));
   ASSERT_TRUE(store);
   EXPECT_EQ(load_review_history(*store, "first bundle").value().size(), 0u);
+}
+
+// The names in `folder`, sorted; the open database's write-ahead log files count like any other file.
+std::vector<std::string> folder_names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A restore of deck X killed after writing its journal, before its first move: the question about deck X is
+// asked once that restore is finished, which makes the files the new restore will overwrite.
+TEST_F(BundleCommandsTest, TheRestoreQuestionIsWorkedOutAfterAnEarlierRestoreOfTheDeckIsFinished) {
+  const auto first = make_bundle("x.brelin-deck", 5, true);
+  std::filesystem::rename(first, dir_ / "first.zip");
+  std::filesystem::remove_all(dir_ / "source");
+  const auto second = make_bundle("x.brelin-deck", 2, true);
+  open_program_deck();
+  ASSERT_TRUE(leave_killed_restore(dir_ / "first.zip", decks(), backups(), 0));
+  for (const auto& item : std::filesystem::directory_iterator(decks())) {
+    if (item.path().extension() != ".journal") continue;
+    const auto staging = std::filesystem::path(item.path()).replace_extension(".tmp");
+    for (const char* moved : {"x.brelin-deck", "x.reviews.sqlite3"})
+      if (std::filesystem::exists(decks() / moved)) std::filesystem::rename(decks() / moved, staging / moved);
+  }
+  ASSERT_FALSE(std::filesystem::exists(decks() / "x.brelin-deck"));
+
+  ui_.answer_file(second);
+  ui_.answer_yes_no(true);
+  run(restore_deck_bundle_command);
+  const auto question = std::find_if(ui_.calls().begin(), ui_.calls().end(),
+                                     [](const UiCall& call) { return call.kind == UiCallKind::YesNo; });
+  ASSERT_NE(question, ui_.calls().end());
+  EXPECT_THAT(question->text, HasSubstr("Existing files in the decks directory will be overwritten."));
+  EXPECT_EQ(ui_.calls().back().title, "Full Deck Restored");
+  EXPECT_EQ(read_file_bytes(decks() / "x.brelin-deck"), numbered_deck(2));
+}
+
+// A deck whose audio folder is a link is never restored over: the restore would write wherever it leads.
+TEST_F(BundleCommandsTest, ARestoreOverALinkedAudioFolderIsRefusedBeforeTheQuestion) {
+  const auto bundle = make_bundle("deck.brelin-deck", 2, true);
+  open_program_deck();
+  write_file_in_new_folders(dir_ / "elsewhere" / "a.wav", "outside");
+  std::filesystem::create_directory_symlink(dir_ / "elsewhere", decks() / "deck");
+  const auto names_before = folder_names(decks());
+  ui_.answer_file(bundle);
+  run(restore_deck_bundle_command);
+  ASSERT_EQ(ui_.calls().size(), 2u);
+  EXPECT_EQ(ui_.calls()[1].title, "Could not restore full deck");
+  const std::string refusal =
+      "The deck's audio folder is a link, which a restore would write through to wherever it leads. Brelin "
+      "restores no deck whose audio folder is a link.";
+  EXPECT_THAT(ui_.calls()[1].text, HasSubstr(refusal));
+  for (const Language language : {Language::Spanish, Language::Galician})
+    EXPECT_NE(translated_text(language, refusal), refusal);
+  EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(3));
+  EXPECT_EQ(folder_names(decks()), names_before);
+  EXPECT_EQ(read_file_bytes(dir_ / "elsewhere" / "a.wav"), "outside");
 }
 
 TEST_F(BundleCommandsTest, AnsweringNoOrCancellingChangesNothing) {
@@ -396,16 +458,6 @@ TEST_F(BundleCommandsTest, AnsweringNoOrCancellingChangesNothing) {
   EXPECT_EQ(read_file_bytes(open_deck()), numbered_deck(3));
   EXPECT_EQ(open_card_count(), 3u);
   EXPECT_TRUE(screen_.calls().empty());
-}
-
-// The names in `folder`, sorted; the open database's write-ahead log files count like any other file.
-std::vector<std::string> folder_names(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST_F(BundleCommandsTest, ARefusedBundleChangesNothingAndTheDeckStaysStudyable) {
@@ -467,8 +519,7 @@ TEST_F(BundleCommandsTest, AFailedRestoreReopensThePreviousDeck) {
   ASSERT_EQ(ui_.calls().size(), 4u);
   EXPECT_EQ(ui_.calls()[3].title, "Could not restore full deck");
   EXPECT_EQ(open_card_count(), 3u);
-  EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
   EXPECT_TRUE(studyable());
 }
 
@@ -510,8 +561,7 @@ TEST_F(BundleCommandsTest, ARestoredDeckThatDoesNotOpenBringsThePreviousDeckBack
       "Could not read deck file " + open_deck().string() +
           ": refused by the test\n\nNo deck data were loaded. Check that the file exists, that you have "
           "permission to read it, and that it is not locked by another program.");
-  EXPECT_EQ(screen_kinds(),
-            (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
+  EXPECT_EQ(screen_kinds(), (std::vector{ScreenCallKind::WindowTexts, ScreenCallKind::RefreshAfterChange}));
   EXPECT_EQ(open_card_count(), 2u);  // the deck file itself was restored
   EXPECT_TRUE(studyable());
 }

@@ -87,6 +87,7 @@ TEST_F(DeckFilesTest, ADeckWhoseInterruptedRestoreCannotBeFinishedOpensAndSaysSo
   const auto other = write_other_deck("other.brelin-deck");
   const auto backup = dir_ / "program" / "backups" / "other-2026-01-01-00-00.zip";
   using namespace std::string_literals;
+  write_file_in_new_folders(backup, "the backup's bytes");
   write_file_bytes(decks_dir() / ".brelin-restore-5-0.journal",
                    "brelin-restore-journal-1\0other.brelin-deck\0"s + backup.string() + "\0fother.brel"s);
   ui_.answer_file(other);

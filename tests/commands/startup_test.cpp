@@ -80,9 +80,9 @@ TEST_F(StartupFlowTest, TheConfiguredDeckOpensWithItsSavedViewAndNoQuestion) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "decks/deck.brelin-deck"));
 }
 
-// A journal of the deck that cannot be followed: the start (with its check ahead) opens the deck and tells
-// of it over the shown main frame.
-TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsToldOverTheMainFrame) {
+// A journal of the deck that cannot be followed: the start (with its check ahead) opens the deck and leaves
+// the box for the wired window, once its ready screen is drawn (tests/frame/startup_test.cpp).
+TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsLeftForTheWiredWindowToTell) {
   using namespace std::string_literals;
   dir_.write("decks/mine.brelin-deck", kTwoCards);
   dir_.write("decks/.brelin-restore-9-0.journal", "brelin-restore-journal-1\0mine.brelin-deck\0\0f"s);
@@ -90,12 +90,10 @@ TEST_F(StartupFlowTest, AnInterruptedRestoreThatCannotBeFinishedIsToldOverTheMai
   auto state = start_with_check_ahead();
   ASSERT_TRUE(state);
   EXPECT_EQ(state->deck.cards().size(), 2u);
-  EXPECT_FALSE(state->opening_notice);
-  ASSERT_EQ(ui_.calls().size(), 1u);
-  EXPECT_EQ(ui_.calls()[0].title, "Interrupted Restore Not Finished");
-  EXPECT_TRUE(ui_.calls()[0].text.ends_with("No backup of the deck from before that restore is known."));
-  ASSERT_EQ(screen_.calls().size(), 1u);
-  EXPECT_EQ(screen_.calls()[0].kind, ScreenCallKind::ShowFrame);
+  ASSERT_TRUE(state->opening_notice);
+  EXPECT_TRUE(state->opening_notice->ends_with("No backup of the deck from before that restore is known."));
+  EXPECT_TRUE(ui_.calls().empty());
+  EXPECT_TRUE(screen_.calls().empty());
 }
 
 // The C library reads the time zone from the environment as the ZIP library converts each entry's time, so an
@@ -155,8 +153,8 @@ TEST_F(StartupFlowTest, TheFirstDrawSelectsTheSavedViewsTopRowOrNothing) {
   const Case cases[] = {
       {"an empty deck", "", "[state]\nready_card_sort = prompt-text\n", std::nullopt},
       {"a filter that shows no card", kTwoCards, "[state]\nready_card_filter = flagged\n", std::nullopt},
-      {"a filter that hides the first card", kDuplicatedPrompt, "[state]\nready_card_filter = duplicate-prompts\n",
-       "card:2"},
+      {"a filter that hides the first card", kDuplicatedPrompt,
+       "[state]\nready_card_filter = duplicate-prompts\n", "card:2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -67,6 +67,26 @@ TEST(StartupTest, TheFirstScreenSelectsTheTopRowOfTheSavedView) {
   destroy_frame(context);
 }
 
+// An interrupted restore the opening could not finish is told once the wired window is shown, in the
+// user's language down to its reason.
+TEST(StartupTest, AnInterruptedRestoreNotFinishedIsToldOverTheWiredWindow) {
+  using namespace std::string_literals;
+  ProgramFolder folder;
+  folder.write("decks/deck.brelin-deck", kTwoCards);
+  folder.write("decks/.brelin-restore-9-0.journal", "brelin-restore-journal-1\0deck.brelin-deck\0\0f"s);
+  folder.write("brelin.ini", "[settings]\nlanguage = es\n");
+  ScriptedUiPort ui;
+  auto started = folder.start(ui);
+  ASSERT_TRUE(started);
+  ASSERT_EQ(ui.calls().size(), 1U);
+  EXPECT_EQ(ui.calls()[0].title, "Restauración interrumpida sin terminar");
+  EXPECT_NE(ui.calls()[0].text.find("el diario de la restauración está dañado"), std::string::npos)
+      << ui.calls()[0].text;
+  EXPECT_TRUE((*started)->frame.frame.get()->IsShown());
+  EXPECT_FALSE((*started)->cell->borrow()->opening_notice);
+  destroy_frame(*started);
+}
+
 TEST(StartupTest, MissingLastDeckFallsBackToTheDefaultDeckWithoutTouchingTheRecentDecks) {
   ProgramFolder folder;
   const std::string ini = "[state]\nlast_open_deck = " + (folder / "gone.brelin-deck").string() +
