@@ -147,6 +147,20 @@ Result<std::uint64_t, ReviewStoreError> move_stored_content_keys(std::span<const
   return renamed->moved_events;
 }
 
+// Records `now` as the first-seen time of the cards the check found without one, and hands the records on
+// with the times the check read.
+Result<void, ReviewStoreError> record_unseen_cards(ReviewStore& store, OpeningCheckReads& reads,
+                                                   std::int64_t now) {
+  const auto before = trusted_change_marker(store, "card_first_seen");
+  auto seen = record_first_seen_batch(store, reads.unseen_keys, now);
+  if (!seen) return fail(std::move(seen).error());
+  if (reads.answers) {
+    take_in_first_seen_records(*reads.answers, reads.unseen_keys, now,
+                               {before, trusted_change_marker(store, "card_first_seen")});
+  }
+  return Ok{};
+}
+
 // Steps 11 to 17: the database brought in line with the opened deck. `stored_keys` are the keys read for the
 // new ids, if any were. The check's reads come from `ahead` when it read them for the database as it is.
 Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum> cards, ReviewStore& store,
@@ -170,9 +184,7 @@ Result<void, ReviewStoreError> bring_review_store_current(std::span<const Datum>
     if (auto purged = purge_ended_card_states(store, now->unix_seconds); !purged) {
       return fail(std::move(purged).error());
     }
-    if (auto seen = record_first_seen_batch(store, reads.unseen_keys, now->unix_seconds); !seen) {
-      return fail(std::move(seen).error());
-    }
+    if (auto seen = record_unseen_cards(store, reads, now->unix_seconds); !seen) return seen;
   }
   if (had_legacy_exclusions) return drop_legacy_reversal_exclusions(store);
   return Ok{};
@@ -214,9 +226,12 @@ bool fold_holds_every_item(const DashboardAnswerFold& fold, std::span<const Stud
 
 // Hands the answers the check folded to the card list and the dashboard, when they cover every study item
 // of the opened deck; a key they do not hold would cost a read of its own, so the readers then read them
-// all. The schedules the check read go to the card list too, when they were read for exactly its items.
+// all. The schedules the check read go to the card list too, when they were read for exactly its items, and
+// the first-seen times to the dashboard.
 void keep_checked_answers(AppState& state, CheckedAnswers& answers) {
   const std::vector<StudyItem>& items = state.deck.items();
+  if (answers.first_seen_marker)
+    state.review_read_cache.keep_first_seen_times(items, *answers.first_seen_marker, answers.first_seen);
   const bool exactly_the_items = fold_keys_are_items(*answers.fold, items);
   if (!exactly_the_items && !fold_holds_every_item(*answers.fold, items)) return;
   state.review_read_cache.keep_answer_fold(items, answers.marker, answers.fold);

@@ -45,7 +45,9 @@ std::optional<CheckedAnswers> start_answer_fold(std::span<const Datum> cards, Re
                                                               now ? now->unix_seconds : 0),
                         *marker,
                         {},
-                        *schedules_marker};
+                        *schedules_marker,
+                        {},
+                        trusted_change_marker(store, "card_first_seen")};
 }
 
 }  // namespace
@@ -65,7 +67,16 @@ Result<void, ReviewStoreError> run_opening_check(ReviewStore& store, std::span<c
                             {.answer_keys = answers ? &answers->fold->keys() : nullptr,
                              .answers = answers ? answers->fold.get() : nullptr,
                              .schedules = answers ? &answers->schedules : nullptr,
-                             .without_first_seen = &reads.unseen_keys});
+                             .without_first_seen = &reads.unseen_keys,
+                             .first_seen = answers ? &answers->first_seen : nullptr});
+}
+
+void take_in_first_seen_records(CheckedAnswers& answers, const DatumKeySet& recorded, std::int64_t seen_at,
+                                const TableMarkerStep& step) {
+  if (!answers.first_seen_marker) return;
+  if (!step.follows(*answers.first_seen_marker)) return answers.first_seen_marker.reset();
+  for (const std::string& key : recorded) answers.first_seen.emplace(key, seen_at);
+  answers.first_seen_marker = *step.after;
 }
 
 CheckAhead::CheckAhead(const std::filesystem::path& review_db, std::span<const Datum> cards,
@@ -80,9 +91,11 @@ std::optional<OpeningCheckReads> CheckAhead::take(ReviewStore& store) {
     if (!reads_.answers) return true;
     auto marker = own.db().table_change_marker("review_events");
     auto schedules_marker = own.db().table_change_marker("card_schedules");
-    if (!marker || !schedules_marker || own.db().in_transaction()) return false;
+    auto first_seen_marker = own.db().table_change_marker("card_first_seen");
+    if (!marker || !schedules_marker || !first_seen_marker || own.db().in_transaction()) return false;
     reads_.answers->marker = *marker;
     reads_.answers->schedules_marker = *schedules_marker;
+    reads_.answers->first_seen_marker = *first_seen_marker;
     return true;
   };
   const bool taken = reading_.take(store, read_markers);

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "app/read_ahead.h"
+#include "app/review_read_cache.h"
 #include "common/result.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
@@ -29,6 +30,11 @@ struct CheckedAnswers {
   SqliteTableChangeMarker marker;
   CardSchedulesByKey schedules;
   SqliteTableChangeMarker schedules_marker;
+  // The first-seen time of each of the deck's card keys that has one, with the table's marker from before the
+  // check; once the opening recorded the others (take_in_first_seen_records), those too. No marker: not to
+  // be kept, as something else changed the table meanwhile.
+  FirstSeenTimes first_seen;
+  std::optional<SqliteTableChangeMarker> first_seen_marker;
 };
 
 struct OpeningCheckReads {
@@ -37,6 +43,11 @@ struct OpeningCheckReads {
   std::optional<CheckedAnswers> answers;
   DatumKeySet unseen_keys;  // the deck's card keys without a first-seen time
 };
+
+// After the opening recorded `seen_at` for the card keys the check found unseen, in a write that `step`
+// spans: the times take the records in when they were current just before; otherwise they lose their marker.
+void take_in_first_seen_records(CheckedAnswers& answers, const DatumKeySet& recorded, std::int64_t seen_at,
+                                const TableMarkerStep& step);
 
 // Checks `store` against `cards` (check_review_store), folding the answers at the clock's time (0 before
 // 1970) under `rule`, and fills `reads` as the rows go by. Errors: the check's.

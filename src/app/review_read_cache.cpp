@@ -8,16 +8,15 @@
 #include "engine/review_store_reversals.h"
 
 namespace brelin {
-namespace {
 
-// The marker of `table` when it can be trusted: a reading inside a transaction would not see a later
-// rollback. A read without a trusted marker runs and is not kept.
 std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store, std::string_view table) {
   if (store.db().in_transaction()) return std::nullopt;
   auto marker = store.db().table_change_marker(table);
   if (!marker) return std::nullopt;
   return *marker;
 }
+
+namespace {
 
 // A fold's keys whose answers were not stored in time order, folded again from their histories.
 Result<void, std::string> refold_keys_out_of_time_order(ReviewStore& store, DashboardAnswerFold& fold) {
@@ -383,6 +382,21 @@ Result<SharedFirstSeenTimes, std::string> ReviewReadCache::load_item_first_seen_
   times->reset();  // no longer held here, so that the kept times are changed in place
   note_first_seen_recorded(unseen, *now, {before, trusted_change_marker(store, "card_first_seen")});
   return kept_or_read_first_seen(store, items, numbered);
+}
+
+void ReviewReadCache::keep_first_seen_times(std::span<const StudyItem> items,
+                                            const SqliteTableChangeMarker& marker,
+                                            const FirstSeenTimes& times) {
+  keep_keys_of(items);
+  auto by_item = std::make_shared<ItemFirstSeenTimes>(items.size());
+  fork_join_ranges(items.size(), kLeastItemsPerRange, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t position = begin; position < end; ++position) {
+      if (items[position].is_reverse) continue;
+      if (const auto found = times.find(items[position].key); found != times.end())
+        (*by_item)[position] = found->second;
+    }
+  });
+  first_seen_ = Kept<std::shared_ptr<ItemFirstSeenTimes>>{marker, std::move(by_item)};
 }
 
 // After `seen_at` was recorded for the items at `positions`, all without a time: the kept times take it in

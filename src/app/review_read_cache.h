@@ -23,12 +23,30 @@
 #include "common/result.h"
 #include "engine/review_statistics.h"
 #include "engine/review_store.h"
+#include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 #include "exams/learning_dashboard_answers.h"
 
 namespace brelin {
 
 struct ReadyViewMemo;  // app/ready_view_data.h
+
+// The marker of `table` when it can be trusted: none inside a transaction, whose later rollback a read would
+// not see, and when it cannot be read. A read without a trusted marker runs and is not kept.
+std::optional<SqliteTableChangeMarker> trusted_change_marker(ReviewStore& store, std::string_view table);
+
+// One table's markers around a write of this connection.
+struct TableMarkerStep {
+  std::optional<SqliteTableChangeMarker> before;
+  std::optional<SqliteTableChangeMarker> after;
+  // Whether a read kept at `kept` saw the table just before the write, so that the write alone moves it on
+  // to `after`: no other connection committed and nothing emptied a table in between.
+  bool follows(const SqliteTableChangeMarker& kept) const {
+    return before && after && kept == *before && after->data_version == before->data_version &&
+           after->schema_version == before->schema_version &&
+           after->unreported_changed_rows == before->unreported_changed_rows;
+  }
+};
 
 using SharedReviewStats = std::shared_ptr<const AttemptSummariesByKey>;
 using SharedAnswerFold = std::shared_ptr<const DashboardAnswerFold>;
@@ -98,6 +116,12 @@ class ReviewReadCache {
       ReviewStore& store, std::span<const StudyItem> items, const TextKeyIndex& numbered,
       std::optional<std::int64_t> now);
 
+  // Keeps `times` (the first-seen time of each card key of `items` that has one), read while card_first_seen
+  // stood at `marker` (taken outside a transaction), as if load_item_first_seen_times had read them: the
+  // deck's opening reads them during its check.
+  void keep_first_seen_times(std::span<const StudyItem> items, const SqliteTableChangeMarker& marker,
+                             const FirstSeenTimes& times);
+
   // How many reads of the database this cache has run, for checking that an unchanged table is not read
   // again.
   std::uint64_t reads_run() const { return reads_run_; }
@@ -134,18 +158,7 @@ class ReviewReadCache {
   std::optional<Kept<std::shared_ptr<AttemptSummariesByKey>>> stats_;
   std::shared_ptr<ItemReviewStats> item_stats_;  // of the kept statistics, when asked for
   std::optional<Kept<std::shared_ptr<DashboardAnswerFold>>> fold_;
-  // One table's markers around an answer.
-  struct MarkerStep {
-    std::optional<SqliteTableChangeMarker> before;
-    std::optional<SqliteTableChangeMarker> after;
-    // Whether a read kept at `kept` saw the table just before the answer, so that the answer alone moves
-    // it on to `after`: no other connection committed and nothing emptied a table in between.
-    bool follows(const SqliteTableChangeMarker& kept) const {
-      return before && after && kept == *before && after->data_version == before->data_version &&
-             after->schema_version == before->schema_version &&
-             after->unreported_changed_rows == before->unreported_changed_rows;
-    }
-  };
+  using MarkerStep = TableMarkerStep;
   void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
   void note_answer_stats(const RecordedReview& recorded, const MarkerStep& step);
   void note_schedule(const CardSchedule& schedule, std::optional<std::size_t> position,

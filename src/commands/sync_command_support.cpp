@@ -1,5 +1,6 @@
 #include "commands/sync_command_support.h"
 
+#include <memory>
 #include <utility>
 
 #include "sync/sync_remote_records.h"
@@ -18,6 +19,19 @@ bool has_sync_login(const AppConfig& config) {
 bool has_stored_sync_login(const SettingsStorage& settings) {
   const auto config = load_settings(settings);
   return config && has_sync_login(*config);
+}
+
+SyncLoginLookup::SyncLoginLookup(const SettingsStorage& settings, const std::optional<AppConfig>& read) {
+  if (!read || !read->sync_owner_identity) return;
+  lookup_ = fork_work([this, &settings, config = std::make_shared<AppConfig>(clone_app_config(*read))] {
+    take_sync_token_from_store(settings, *config);
+    logged_in_ = has_sync_login(*config);
+  });
+}
+
+bool SyncLoginLookup::logged_in() {
+  lookup_.join();
+  return logged_in_;
 }
 
 SyncServerContact contact_sync_server(const AppStateCell& cell, UiPort& ui, std::string_view server_url) {

@@ -17,6 +17,7 @@
 #include "app/app_state.h"
 #include "commands/ui_port.h"
 #include "commands/work_beside_window.h"
+#include "common/fork_join.h"
 #include "common/result.h"
 #include "common/secret_text.h"
 #include "settings/app_config.h"
@@ -46,6 +47,25 @@ bool has_sync_login(const AppConfig& config);
 
 // has_sync_login of brelin.ini; false when it cannot be read. Reads the file at every call.
 bool has_stored_sync_login(const SettingsStorage& settings);
+
+// has_sync_login of the settings the start read without the credential store, once their token is looked up
+// in it on a thread of its own while the start goes on: the menus then show the login from the start on,
+// and no menu opening asks the store (D-Bus, and a prompt where the keyring is locked).
+// Threads: made, asked and destroyed by one thread; `settings` must outlive it.
+class SyncLoginLookup {
+ public:
+  // No lookup for settings that could not be read (no login) or that hold no identity to log in with.
+  SyncLoginLookup(const SettingsStorage& settings, const std::optional<AppConfig>& read);
+  SyncLoginLookup(const SyncLoginLookup&) = delete;
+  SyncLoginLookup& operator=(const SyncLoginLookup&) = delete;
+
+  // Waits for the lookup: whether the settings hold a login.
+  bool logged_in();
+
+ private:
+  bool logged_in_ = false;  // written by the lookup's thread, read after the join
+  ForkedWork lookup_;       // last, so that it starts once the member above exists
+};
 
 // How a flow reaches the configured sync server: each request on a worker thread behind the UiPort's
 // "Contacting {server}..." wait, which Cancel ends, with its own copy of the state's executor (a cancelled

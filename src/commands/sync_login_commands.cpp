@@ -107,7 +107,8 @@ std::optional<FediLoginResult> complete_login(const SyncServerContact& server, U
 
 }  // namespace
 
-void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, const SettingsStorage& settings) {
+void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort& screen,
+                         const SettingsStorage& settings) {
   const Language language = state_language(cell);
   const auto config = load_settings(settings);
   if (!config) return fail_login(ui, language, settings_error_text(config.error()));
@@ -133,6 +134,7 @@ void sync_log_in_command(const AppStateCell& cell, UiPort& ui, ScreenPort&, cons
   auto saved = save_sync_login(settings, server_url, std::move(login->owner_identity),
                                std::move(login->bearer_token), language);
   if (!saved) return fail_login(ui, language, settings_error_text(saved.error()));
+  redraw_window_texts(cell, screen, settings);
   show_info_message(ui, translated_text(language, "Sync Login Finished"),
                     message_sync_logged_in_as(language, label));
 }

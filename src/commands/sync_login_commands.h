@@ -2,8 +2,9 @@
 // this token or every token of the account on the server.
 //
 // Each flow loads brelin.ini afresh (the login lives only there and in the credential store), asks and
-// reports through the UiPort and relabels the login menu items through the ScreenPort after a log-out. The
-// bearer token never reaches a box or a status text.
+// reports through the UiPort and relabels the login menu items through the ScreenPort after a login or a
+// log-out: those labels follow what the flows stored, as no menu opening reads the settings. The bearer
+// token never reaches a box or a status text.
 //
 // Threads: the GUI thread, with no borrow of the application state held by the caller. The requests run
 // behind the UiPort's wait, each bounded by the transport's time limit; the login's two have Cancel, after

@@ -8,10 +8,14 @@ namespace brelin {
 
 MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
                                   const std::filesystem::path& open_deck) {
+  return main_window_texts(language, settings, open_deck, settings != nullptr && has_sync_login(*settings));
+}
+
+MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
+                                  const std::filesystem::path& open_deck, bool logged_in) {
   std::vector<std::filesystem::path> recent;
   if (settings != nullptr && !open_deck.empty())
     recent = filter_recent_deck_paths(settings->recent_decks, open_deck);
-  const bool logged_in = settings != nullptr && has_sync_login(*settings);
   return build_main_window_texts(language, recent, logged_in);
 }
 

@@ -18,9 +18,13 @@ namespace brelin {
 // otherwise every recent deck but the open one, the list that the recent-deck command counts.
 MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
                                   const std::filesystem::path& open_deck);
+// The same with the login known otherwise (SyncLoginLookup), for settings read without their token.
+MainWindowTexts main_window_texts(Language language, const AppConfig* settings,
+                                  const std::filesystem::path& open_deck, bool logged_in);
 
 // Reads brelin.ini through `settings` and draws the texts for the state's language and open deck: after a
-// flow changed the file, the language or the open deck, and each time a menu opens.
+// flow changed the file, the language, the login or the open deck. A menu opening shows the texts drawn
+// last and reads nothing.
 void redraw_window_texts(const AppStateCell& cell, ScreenPort& screen, const SettingsStorage& settings);
 
 }  // namespace brelin

@@ -139,11 +139,13 @@ CheckResult check_card_states(SqliteDb& db) {
       });
 }
 
-// Every key checked is also erased from `without_first_seen` when there is one.
-CheckResult check_first_seen(SqliteDb& db, DatumKeySet* without_first_seen) {
+// Every key checked is also erased from `without_first_seen` when there is one, its time then kept in
+// `first_seen` when there is one.
+CheckResult check_first_seen(SqliteDb& db, DatumKeySet* without_first_seen, FirstSeenTimes* first_seen) {
+  if (without_first_seen != nullptr && first_seen != nullptr) first_seen->reserve(without_first_seen->size());
   return for_each_row(db,
                       "SELECT datum_key, first_seen_at_unix_seconds FROM card_first_seen ORDER BY datum_key",
-                      [without_first_seen](const SqliteStatement& row) -> CheckResult {
+                      [without_first_seen, first_seen](const SqliteStatement& row) -> CheckResult {
                         auto key = row.column_text(0);
                         if (!key) return fail(std::move(key).error());
                         auto seen_at = row.column_int64(1);
@@ -152,7 +154,9 @@ CheckResult check_first_seen(SqliteDb& db, DatumKeySet* without_first_seen) {
                           return nested;
                         if (*seen_at < 0)
                           return rule_broken("card_first_seen contains negative first-seen time for " + *key);
-                        if (without_first_seen != nullptr) without_first_seen->erase(*key);
+                        if (without_first_seen == nullptr || without_first_seen->erase(*key) == 0)
+                          return Ok{};
+                        if (first_seen != nullptr) first_seen->emplace(std::move(*key), *seen_at);
                         return Ok{};
                       });
 }
@@ -175,7 +179,8 @@ CheckResult check_foreign_keys(SqliteDb& db) {
 // The stages after the schedules, each reading a table of its own.
 CheckResult check_states_first_seen_and_links(SqliteDb& db, const ReviewStoreCheckReads& reads) {
   if (auto states = check_card_states(db); !states) return states;
-  if (auto first_seen = check_first_seen(db, reads.without_first_seen); !first_seen) return first_seen;
+  if (auto first_seen = check_first_seen(db, reads.without_first_seen, reads.first_seen); !first_seen)
+    return first_seen;
   return check_foreign_keys(db);
 }
 

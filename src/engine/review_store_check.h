@@ -25,6 +25,7 @@
 #include "common/text_key_index.h"
 #include "engine/deck_format.h"
 #include "engine/review_store.h"
+#include "engine/review_store_reversals.h"
 #include "engine/study_item.h"
 
 namespace brelin {
@@ -41,6 +42,8 @@ struct ReviewStoreCheckReads {
   CardSchedulesByKey* schedules = nullptr;
   // Loses every key that has a first-seen record, so that what is left has none.
   DatumKeySet* without_first_seen = nullptr;
+  // With `without_first_seen`: given the first-seen time of each of its keys that has one.
+  FirstSeenTimes* first_seen = nullptr;
 };
 
 // Runs every stage in order: review events, card schedules, card states, first-seen records, foreign keys,

@@ -131,6 +131,7 @@ StartupAhead::StartupAhead(StartupServices services)
   StartupSettingsRead read = read_startup_settings(settings_, *services_.app.program);
   const StartupContext& context = context_.emplace(startup_context(services_, settings_, read, &ahead_));
   migrated_ = std::move(read.migrated);
+  login_.emplace(settings_, context.config);
   if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
   // its own, and the opening, with a copy of the context, runs on another while the toolkit starts and the
@@ -173,7 +174,8 @@ std::optional<FrameContextRef> run_app_init(StartupAhead& started) {
     if (wxFrame* unwired = frame.frame.get()) unwired->Destroy();
     return std::nullopt;
   }
-  const MainWindowTexts texts = main_window_texts(language, settings_read(context), state->deck_path);
+  const MainWindowTexts texts =
+      main_window_texts(language, settings_read(context), state->deck_path, started.login_->logged_in());
   FrameContextRef wired = init_main_frame(frame, std::move(*state), settings, texts_without_deck, texts);
   wired->screen.show_main_frame();
   // Over the wired window with its ready screen drawn, never over the look of the start.

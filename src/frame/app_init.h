@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/opening_ahead.h"
 #include "commands/startup.h"
+#include "commands/sync_command_support.h"
 #include "commands/ui_port.h"
 #include "frame/frame_context.h"
 #include "platform/locale.h"
@@ -51,6 +52,8 @@ class StartupAhead {
   // The opening's thread, with a copy of the context, is joined before the members above go.
   OpeningAhead ahead_;
   std::optional<StartupContext> context_;
+  // The token of the login the settings name, looked up beside the opening.
+  std::optional<SyncLoginLookup> login_;
 };
 
 // The wired frame, or none when the user quit in the "No Deck Is Open" loop (the frame is then destroyed

@@ -7,7 +7,6 @@
 
 #include "commands/ready_list_commands.h"
 #include "commands/ready_screen_flows.h"
-#include "commands/window_texts.h"
 #include "frame/frame_handlers.h"
 
 namespace brelin {
@@ -81,8 +80,8 @@ void bind_card_list_and_filters(const FrameContextRef& context) {
 }
 
 void update_menus_on_menu_open(FrameContext& context, wxMenuEvent& event) {
-  // The texts first: the card menus draw over the labels they own.
-  redraw_window_texts(context.cell, context.screen, context.settings);
+  // The window's own texts (the login and recent decks among them) stay as the flow that changed them last
+  // drew them: an opening reads neither brelin.ini nor the credential store.
   refresh_card_menus(context.cell, context.screen);
   event.Skip();
 }

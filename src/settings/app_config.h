@@ -193,6 +193,10 @@ bool path_holds_line_break(const std::filesystem::path& path);
 // Errors: CouldNotRead (English) for a file that exists but cannot be read.
 [[nodiscard]] Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage);
 
+// The step of load_settings that asks the credential store: the token of `config`'s server put in when the
+// record names a server and holds no token (none when the store cannot be asked or holds no usable one).
+void take_sync_token_from_store(const SettingsStorage& storage, AppConfig& config);
+
 // Writes `after` unless it equals `before` (as app_configs_equal); an unchanged record with the default
 // server is still written when the file is missing or has no sync_server_url line in [sync]. A new token
 // is put into the credential store before the file is written and a dropped one removed after it, so a

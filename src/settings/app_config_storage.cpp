@@ -334,12 +334,15 @@ std::string settings_error_text(const SettingsError& error) {
 Result<AppConfig, SettingsError> load_settings(const SettingsStorage& storage) {
   auto config = load_settings_file(storage.fs, storage.path);
   if (!config) return config;
-  if (config->sync_server_url && !config->sync_bearer_token) {
-    auto token = storage.credentials.read_token(sync_token_key(storage.path, *config->sync_server_url));
-    if (token && *token && is_usable_sync_token((*token)->reveal()))
-      config->sync_bearer_token = std::move(**token);
-  }
+  take_sync_token_from_store(storage, *config);
   return config;
+}
+
+void take_sync_token_from_store(const SettingsStorage& storage, AppConfig& config) {
+  if (!config.sync_server_url || config.sync_bearer_token) return;
+  auto token = storage.credentials.read_token(sync_token_key(storage.path, *config.sync_server_url));
+  if (token && *token && is_usable_sync_token((*token)->reveal()))
+    config.sync_bearer_token = std::move(**token);
 }
 
 Result<void, SettingsError> save_settings(const SettingsStorage& storage, const AppConfig& before,

@@ -1,9 +1,9 @@
 // The answer statistics and stored schedules kept from the opening and kept current answer by answer, the
 // marks kept with the deck snapshot, the ready view kept with its inputs (with every filter's marks), the
-// first-seen times kept from one dashboard to the next and the quiz's tables made ahead for the deck must
-// equal a full read (or a quiz made from scratch) after any mix of answers (some dated before earlier ones),
-// suspensions, reversals and their exclusion, card edits and removals, restores of an earlier database,
-// answers stored behind the keeper's back and changes of the card filter.
+// first-seen times kept from the opening to the dashboards and the quiz's tables made ahead for the deck
+// must equal a full read (or a quiz made from scratch) after any mix of answers (some dated before earlier
+// ones), suspensions, reversals and their exclusion, card edits and removals, restores of an earlier
+// database, answers stored behind the keeper's back and changes of the card filter.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,7 +61,8 @@ class KeptAnswerStatsTest : public AppStateTest {
   }
 
   // The kept statistics and dashboard against a read of every answer by a cache that keeps nothing yet;
-  // `kept` says that the state's cache must have read no answer again for them.
+  // `kept` says that the state's cache must have read nothing again for them, the dashboard's first-seen
+  // times included.
   void expect_kept_equals_a_full_read(AppState& state, const std::string& step, bool kept) {
     SCOPED_TRACE(step);
     const std::vector<StudyItem>& items = state.deck.items();
@@ -70,23 +71,21 @@ class KeptAnswerStatsTest : public AppStateTest {
     SharedAnswerFold fold;
     SharedItemSchedules schedules;
     SharedItemReviewStats item_stats;
-    {
-      ReviewReadCache& cache = state.review_read_cache;
-      const std::uint64_t reads = cache.reads_run();
-      stats = *cache.load_review_stats(state.review_store, items, kRule);
-      item_stats = *cache.load_item_review_stats(state.review_store, items, kRule);
-      fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
-      schedules = *cache.load_item_schedules(state.review_store, items);
-      if (kept) {
-        EXPECT_EQ(cache.reads_run(), reads);
-      }
+    ReviewReadCache& cache = state.review_read_cache;
+    const std::uint64_t reads = cache.reads_run();
+    stats = *cache.load_review_stats(state.review_store, items, kRule);
+    item_stats = *cache.load_item_review_stats(state.review_store, items, kRule);
+    fold = *cache.load_answer_fold(state.review_store, items, kRule, now);
+    schedules = *cache.load_item_schedules(state.review_store, items);
+    const auto gathered = gather_learning_dashboard_input(state);
+    ASSERT_TRUE(gathered);
+    if (kept) {
+      EXPECT_EQ(cache.reads_run(), reads);
     }
     const AttemptSummariesByKey read_stats = *load_study_item_review_stats(state.review_store, items, kRule);
     EXPECT_EQ(*stats, read_stats);
     expect_item_look_ups(items, *item_stats, read_stats);
     expect_schedules_equal_a_full_read(state, *schedules);
-    const auto gathered = gather_learning_dashboard_input(state);
-    ASSERT_TRUE(gathered);
     EXPECT_EQ(gathered->answers, fold);
     expect_first_seen_equal_a_full_read(state, *gathered->first_seen);
     expect_quiz_equals_one_made_from_scratch(state);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/app_fixtures.h"
+#include "app/deck_opening.h"
 #include "app/ready_view_data.h"
 #include "app/study_item_review_stats.h"
 #include "engine/review_store_card_states.h"
@@ -420,6 +421,44 @@ TEST_F(ReviewReadCacheTest, TheOpeningHandsTheListTheSchedulesItsCheckRead) {
   const auto after_answer = must_load(cache.load_schedules(reopened.review_store, items));
   EXPECT_EQ(cache.reads_run(), 1u);
   EXPECT_EQ(*after_answer, must_load(read_study_item_schedules(reopened.review_store, items)));
+}
+
+// The check reads every first-seen record anyway; the dashboard's times come from that read and the records
+// the opening makes for new cards, the same as a read of their own, whether the opening checks for itself or
+// takes a check made ahead.
+TEST_F(ReviewReadCacheTest, TheOpeningHandsTheDashboardTheFirstSeenTimesItsCheckRead) {
+  expect_ok(set_card_reversals_for_keys(store(), std::vector<std::string>{"card:1"}, true));
+  const struct {
+    const char* name;
+    std::function<AppState()> open;
+  } openings[] = {
+      {"checking itself", [this] { return opened(); }},
+      {"checked ahead",
+       [this] {
+         return must_open(reopen_deck_checking_ahead(deck_path(), Language::English, {}, services_));
+       }},
+  };
+  std::string deck(kDeck);
+  for (const auto& opening : openings) {
+    SCOPED_TRACE(opening.name);
+    deck += std::string("\nnew ") + opening.name + "\n---\nR\n===\n";  // seen first by this opening
+    write_deck(deck);
+    state_.reset();
+    clock_.set(unix_seconds_or_zero(clock_) + 60);
+    AppState reopened = opening.open();
+    const std::vector<StudyItem>& items = reopened.deck.items();
+    std::vector<std::string_view> keys;
+    for (const StudyItem& item : items) keys.push_back(item.key);
+    const TextKeyIndex numbered(keys);
+    auto& cache = reopened.review_read_cache;
+    const auto kept = must_load(cache.load_item_first_seen_times(reopened.review_store, items, numbered,
+                                                                 unix_seconds_or_zero(clock_)));
+    EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
+    ReviewReadCache fresh;
+    EXPECT_EQ(*kept, *must_load(fresh.load_item_first_seen_times(reopened.review_store, items, numbered,
+                                                                 std::nullopt)));
+    EXPECT_EQ(kept->back(), unix_seconds_or_zero(clock_));
+  }
 }
 
 }  // namespace

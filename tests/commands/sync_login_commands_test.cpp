@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commands/sync_flow_fixtures.h"
 
 namespace brelin::test {
@@ -131,6 +133,50 @@ TEST_F(SyncLoginTest, WithoutAServerTheLoginPointsToTheOptions) {
   write_settings("[sync]\nsync_server_url=off\n");
   run(MenuCommandKind::SyncLogIn);
   EXPECT_EQ(box_titles(), std::vector<std::string>{"Deck Sync Settings Missing"});
+}
+
+// The menus draw the login from the texts each flow leaves behind, never from brelin.ini, so every flow that
+// can change the login draws them; one that leaves the login as it was may leave them alone.
+TEST_F(SyncLoginTest, EachLoginFlowLeavesTheMenusShowingTheLoginItStored) {
+  const SyncLoginItem logged_in{"Log &Out", true};
+  const SyncLoginItem logged_out{"&Log In...", false};
+  const auto log_in_answers = [this] {
+    ui_.answer_text("mastodon.example");
+    ui_.answer_text("code-1");
+  };
+  const struct {
+    const char* name;
+    MenuCommandKind command;
+    std::function<void()> answers;
+    SyncLoginItem shown;
+  } steps[] = {
+      {"log in", MenuCommandKind::SyncLogIn, log_in_answers, logged_in},
+      {"refused invalidate all", MenuCommandKind::SyncInvalidateAllTokens,
+       [this] {
+         api_.overrides["POST /api/v1/auth/logout-all"] = http_answer(500, "storage down");
+         ui_.answer_yes_no(true);
+       },
+       logged_in},
+      {"log out", MenuCommandKind::SyncLogOut, [] {}, logged_out},
+      {"log in again", MenuCommandKind::SyncLogIn, log_in_answers, logged_in},
+      {"invalidate this token", MenuCommandKind::SyncInvalidateToken, [] {}, logged_out},
+      {"log in once more", MenuCommandKind::SyncLogIn, log_in_answers, logged_in},
+      {"invalidate all", MenuCommandKind::SyncInvalidateAllTokens,
+       [this] {
+         api_.overrides.clear();
+         ui_.answer_yes_no(true);
+       },
+       logged_out},
+  };
+  configure_server();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.answers();
+    run(step.command);
+    ASSERT_TRUE(screen_.texts);
+    EXPECT_EQ(screen_.texts->login, step.shown);
+    EXPECT_EQ(stored().sync_owner_identity.has_value(), step.shown == logged_in);
+  }
 }
 
 TEST_F(SyncLoginTest, LogOutForgetsTheLoginLocallyAndRelabelsTheMenu) {

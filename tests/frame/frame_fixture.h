@@ -2,6 +2,7 @@
 // and an in-memory credential store, so a start reads and writes only inside the folder.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +21,35 @@
 #include "test_support/temp_dir.h"
 
 namespace brelin::test {
+
+// The store the program asks, passing every call to `held`; while `refuse_asks` is set a call fails the test.
+class WatchedCredentialStore final : public CredentialStore {
+ public:
+  explicit WatchedCredentialStore(CredentialStore& held) : held_(held) {}
+
+  std::atomic<bool> refuse_asks = false;
+
+  Result<std::optional<SecretText>, CredentialStoreError> read_token(
+      const CredentialKey& key) const override {
+    watch("read");
+    return held_.read_token(key);
+  }
+  Result<void, CredentialStoreError> store_token(const CredentialKey& key, const SecretText& token) override {
+    watch("store");
+    return held_.store_token(key, token);
+  }
+  Result<void, CredentialStoreError> remove_token(const CredentialKey& key) override {
+    watch("remove");
+    return held_.remove_token(key);
+  }
+
+ private:
+  void watch(const char* call) const {
+    if (refuse_asks) ADD_FAILURE() << "the credential store was asked to " << call;
+  }
+
+  CredentialStore& held_;
+};
 
 class ProgramFolder {
  public:
@@ -42,7 +72,7 @@ class ProgramFolder {
   std::optional<FrameContextRef> start(UiPort& ui) {
     StartupServices services;
     services.app = app_;
-    services.credentials = &credentials_;
+    services.credentials = &watched_credentials_;
     services.environment = &environment_;
     services.startup_ui = &ui;
     return run_app_init(services);
@@ -57,6 +87,8 @@ class ProgramFolder {
 
   const AppServices& app() const { return app_; }
   CredentialStore& credentials() { return credentials_; }
+  // The store as the program asks it.
+  WatchedCredentialStore& watched_credentials() { return watched_credentials_; }
   // Every file call of the program goes through it; a test arms one failure.
   FailingFileSystem& failing_fs() { return fs_; }
 
@@ -65,6 +97,7 @@ class ProgramFolder {
   FixedProgramLocation location_{folder_ / "brelin"};
   FixedEnvironment environment_{};
   InMemoryCredentialStore credentials_{};
+  WatchedCredentialStore watched_credentials_{credentials_};
   FailingFileSystem fs_{};
   AppServices app_{};
 };
