@@ -131,7 +131,6 @@ StartupAhead::StartupAhead(StartupServices services)
   StartupSettingsRead read = read_startup_settings(settings_, *services_.app.program);
   const StartupContext& context = context_.emplace(startup_context(services_, settings_, read, &ahead_));
   migrated_ = std::move(read.migrated);
-  login_.emplace(settings_, context.config);
   if (context.ahead == nullptr) return;
   // The start's time line (OpeningAhead): the review database's quick check reads every page on a thread of
   // its own, and the opening, with a copy of the context, runs on another while the toolkit starts and the
@@ -149,6 +148,8 @@ std::optional<FrameContextRef> run_app_init(const StartupServices& services) {
 std::optional<FrameContextRef> run_app_init(StartupAhead& started) {
   StartupContext& context = *started.context_;
   if (started.opening_waits_for_toolkit_) start_configured_deck_opening(context);
+  // The keyring is asked over D-Bus, whose client reads the environment: only once the toolkit has started.
+  started.login_.emplace(started.settings_, context.config);
   const Language language = context.language;
   const SettingsStorage& settings = started.settings_;
   const Result<void, SettingsError>& migrated = started.migrated_;

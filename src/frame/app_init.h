@@ -52,7 +52,7 @@ class StartupAhead {
   // The opening's thread, with a copy of the context, is joined before the members above go.
   OpeningAhead ahead_;
   std::optional<StartupContext> context_;
-  // The token of the login the settings name, looked up beside the opening.
+  // The token of the login the settings name, looked up beside the window's loading.
   std::optional<SyncLoginLookup> login_;
 };
 
