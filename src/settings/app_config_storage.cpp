@@ -55,12 +55,15 @@ struct SettingsText {
   std::size_t unreadable_lines = 0;
 };
 
-// Whether a line that is not UTF-8 text was a section header. A damaged one may have lost its "]", so a
-// leading "[" is enough: taking a section's lines out for nothing costs less than reading them into the
-// section before, where they would mean something else.
+// Whether a line that is not UTF-8 text was a section header. A damaged one may have lost its "]" or its
+// "[", so a leading "[", or a trailing "]" on a line without "=", is enough: taking a section's lines out for
+// nothing costs less than reading them into the section before, where they would mean something else.
 bool is_damaged_section_header(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t\r\f\v");
-  return first != std::string_view::npos && line[first] == '[';
+  constexpr std::string_view kBlank = " \t\r\f\v";
+  const std::size_t first = line.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return false;
+  return line[first] == '[' ||
+         (line.find('=') == std::string_view::npos && line[line.find_last_not_of(kBlank)] == ']');
 }
 
 // The lines of `bytes` that are UTF-8 text, less every section whose header is not. Counted as left out:
