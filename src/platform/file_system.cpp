@@ -41,12 +41,12 @@ Result<FileHandle, IoError> open_file(const std::filesystem::path& path, int fla
 
 IoError not_a_regular_file() { return IoError{IoErrorKind::InvalidData, "not a regular file"}; }
 
-// Opens a file for reading only when it is a regular one, checked on the opened descriptor. The open itself
-// never blocks, so a pipe or a device under the name cannot hold the caller; the descriptor then blocks as
-// usual. `flags` adds to O_RDONLY (O_NOFOLLOW to refuse a link).
+// Opens a file only when it is a regular one, checked on the opened descriptor. The open itself never
+// blocks, so a pipe or a device under the name cannot hold the caller; the descriptor then blocks as usual.
+// `flags` are the access mode and options (O_NOFOLLOW to refuse a link).
 Result<FileHandle, IoError> open_regular_file(const std::filesystem::path& path, int flags,
                                               struct stat& info) {
-  auto file = open_file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | flags);
+  auto file = open_file(path, O_NONBLOCK | O_NOCTTY | flags);
   if (!file) return file;
   if (::fstat(file->fd(), &info) != 0) return last_os_error();
   if (!S_ISREG(info.st_mode)) return Err{not_a_regular_file()};
@@ -62,7 +62,7 @@ IoError too_large() { return IoError{IoErrorKind::InvalidData, "file is too larg
 Result<RegularFileContent, IoError> read_regular_file(const std::filesystem::path& path, int flags,
                                                       std::size_t max_bytes) {
   struct stat info {};
-  auto file = open_regular_file(path, flags, info);
+  auto file = open_regular_file(path, O_RDONLY | flags, info);
   if (!file) return Err{file.error()};
   if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes) return Err{too_large()};
   RegularFileContent content{
@@ -108,11 +108,12 @@ class PosixFileSystem final : public FileSystem {
 
   Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) override {
     struct stat info {};
-    return open_regular_file(path, 0, info);
+    return open_regular_file(path, O_RDONLY, info);
   }
 
   Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
-    return open_file(path, O_WRONLY | O_CREAT | O_APPEND);
+    struct stat info {};
+    return open_regular_file(path, O_WRONLY | O_CREAT | O_APPEND, info);
   }
 
   Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
@@ -199,7 +200,7 @@ class PosixFileSystem final : public FileSystem {
 
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
     struct stat info {};
-    auto file = open_regular_file(path, 0, info);
+    auto file = open_regular_file(path, O_RDONLY, info);
     if (!file) return fail(std::move(file).error());
     if (info.st_size <= 0) return std::optional<char>();
     char byte = 0;

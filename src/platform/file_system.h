@@ -59,7 +59,8 @@ class FileSystem {
   // Opens a regular file (following links) for reading; anything else fails with InvalidData "not a regular
   // file", without waiting on a pipe or a device.
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) = 0;
-  // Opens for appending, creating the file when missing.
+  // Opens a regular file (following links) for appending, creating it when missing; anything else fails as
+  // open_for_reading does.
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) = 0;
 
   // One write call: the number of bytes taken (0 is possible). An interrupted call fails with Interrupted.

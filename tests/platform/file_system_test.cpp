@@ -132,6 +132,10 @@ TEST(SystemFileSystem, WholeFileReadsTakeOnlyRegularFilesUpToTheirLimit) {
     }
   }
   EXPECT_EQ(fs.last_byte(dir / "fifo").error().text, "not a regular file");
+  EXPECT_FALSE(fs.open_for_reading(dir / "fifo"));
+  // A pipe nobody reads refuses a writer at once.
+  EXPECT_FALSE(fs.open_for_appending(dir / "fifo"));
+  EXPECT_EQ(fs.open_for_appending(dir / "zero").error().text, "not a regular file");
 }
 
 TEST(SystemFileSystem, LastByte) {
