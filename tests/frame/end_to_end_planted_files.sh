@@ -40,16 +40,7 @@ lock_dangling() { mkdir "$folder/elsewhere"; ln -s "$folder/elsewhere/made" "$fo
 
 # The id of the visible window titled exactly $1, waiting up to 10 s.
 window_within_10s() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
-    if [ -n "$id" ]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
+  wait_for_title "^$1\$" 100
 }
 
 stop_program() {
