@@ -11,6 +11,7 @@
 #include "backups/deck_backups.h"
 #include "backups/full_deck_backups.h"
 #include "backups/restore_journal.h"
+#include "engine/deck_format.h"
 #include "engine/deck_paths.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_maintenance.h"
@@ -43,7 +44,7 @@ std::string database_error_text(const OpeningContext& context, const ReviewStore
 
 // Steps 2 and 3: the deck file's text, parsed.
 Result<Deck, std::string> read_deck_file(const OpeningContext& context, FileSystem& fs) {
-  auto text = read_whole_utf8_file(fs, context.deck_path);
+  auto text = read_whole_utf8_file(fs, context.deck_path, kMaxDeckFileBytes);
   if (!text)
     return fail(message_could_not_read_deck_file(context.language, context.deck_path, text.error().text));
   auto deck = parse_deck(*text);

@@ -84,7 +84,7 @@ Result<std::vector<FoundFile>, InoperativeAudioError> list_card_audio_files(
 }
 
 Result<std::string, InoperativeAudioError> read_manifest(const std::filesystem::path& path, FileSystem& fs) {
-  auto text = read_whole_utf8_file(fs, path);
+  auto text = read_whole_utf8_file(fs, path, kMaxAudioManifestBytes);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return std::string();
     return Err{InoperativeAudioError{Kind::ReadManifest, path, std::move(text).error()}};

@@ -7,6 +7,7 @@
 // another format. Any thread may call these; the FileSystem argument exists for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -62,6 +63,8 @@ struct InoperativeAudioRemoval {
 // "audio-manifest.tsv": the voice program's record of the files it wrote, one per line, the file name
 // first.
 inline constexpr std::string_view kAudioManifestName = "audio-manifest.tsv";
+// Largest manifest read: a line for each of four files a card of a 50,000-card deck, with room to spare.
+inline constexpr std::size_t kMaxAudioManifestBytes = std::size_t{64} << 20;
 
 // Lists the deck's audio folder without changing anything; a missing folder gives an empty scan.
 // Errors: NoStem, ListFolder (the folder cannot be listed or an entry examined).

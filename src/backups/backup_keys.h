@@ -12,6 +12,9 @@
 
 namespace brelin {
 
+// Largest backup index read: one line a backup, for far more backups than are ever kept.
+inline constexpr std::size_t kMaxBackupIndexBytes = std::size_t{64} << 20;
+
 // The key under which backups record a file: the text of its canonical path (realpath), or of the path
 // unchanged when it cannot be resolved (for example a file that does not exist); UTF-8, with invalid
 // bytes shown as U+FFFD. Never fails.

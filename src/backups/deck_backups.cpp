@@ -67,7 +67,7 @@ Result<std::optional<std::string>, FileOpError> read_index_text(const std::files
   auto exists = exists_or(fs, index_path, "could not check deck backup index");
   if (!exists) return fail(std::move(exists).error());
   if (!*exists) return std::optional<std::string>();
-  auto text = fs.read_whole_file(index_path);
+  auto text = fs.read_whole_file(index_path, kMaxBackupIndexBytes);
   if (!text) return Err{io_error_with_context("could not read deck backup index", index_path, text.error())};
   if (!is_valid_utf8(*text)) {
     return Err{io_error_with_context("could not read deck backup index", index_path,

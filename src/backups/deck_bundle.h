@@ -27,6 +27,7 @@
 #include "backups/zip_archive.h"
 #include "common/progress.h"
 #include "common/result.h"
+#include "engine/deck_format.h"
 #include "engine/review_store.h"
 #include "platform/file_ops.h"
 #include "platform/file_system.h"
@@ -131,8 +132,8 @@ struct RestoreOutcome {
   std::optional<std::filesystem::path> safety_backup_path;
 };
 
-// Largest deck entry read into memory.
-inline constexpr std::uint64_t kMaxDeckEntryBytes = 256ull * 1024 * 1024;
+// Largest deck entry read into memory: the largest deck file.
+inline constexpr std::uint64_t kMaxDeckEntryBytes = kMaxDeckFileBytes;
 // Most entries of a bundle, written or read: four audio files a card of a 50,000-card deck (both sides, both
 // formats) with room to spare; and most uncompressed bytes declared by all entries together of a bundle
 // that is read.

@@ -136,7 +136,7 @@ Result<void, FileOpError> extract_entries(const std::filesystem::path& bundle, c
 }
 
 Result<void, FileOpError> check_staged_deck(const std::filesystem::path& staged_deck, FileSystem& fs) {
-  auto bytes = fs.read_whole_file(staged_deck);
+  auto bytes = fs.read_whole_file(staged_deck, kMaxDeckEntryBytes);
   if (!bytes)
     return Err{io_error_with_context("could not read restored deck file", staged_deck, bytes.error())};
   if (!is_valid_utf8(*bytes)) {

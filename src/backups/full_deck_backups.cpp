@@ -83,7 +83,7 @@ std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
 // The index text, or "" when the file is missing. Errors: `action` with the index path.
 Result<std::string, FileOpError> read_index_text(const std::filesystem::path& index, std::string_view action,
                                                  FileSystem& fs) {
-  auto text = fs.read_whole_file(index);
+  auto text = fs.read_whole_file(index, kMaxBackupIndexBytes);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return std::string();
     return Err{io_error_with_context(action, index, text.error())};

@@ -14,7 +14,7 @@ constexpr std::string_view kIndexName = "review-db-index.txt";
 
 Result<std::map<std::string, std::string>, FileOpError> read_index(const std::filesystem::path& index_path,
                                                                    FileSystem& fs) {
-  auto text = fs.read_whole_file(index_path);
+  auto text = fs.read_whole_file(index_path, kMaxBackupIndexBytes);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return std::map<std::string, std::string>();
     return Err{

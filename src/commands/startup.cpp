@@ -170,6 +170,18 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
         message_settings_lines_left_out(context.language, context.unreadable_settings_lines),
         state->status_text);
   }
+  if (state && context.settings_not_read) {
+    state->status_text =
+        join_status_texts(message_settings_not_read(context.language, context.settings_not_read->path,
+                                                    context.settings_not_read->source),
+                          state->status_text);
+  }
+  if (state && context.settings_not_locked) {
+    state->status_text =
+        join_status_texts(message_settings_unguarded(
+                              context.language, program_folder_lock_error_text(*context.settings_not_locked)),
+                          state->status_text);
+  }
   if (state && context.folder_not_locked) {
     state->status_text = join_status_texts(
         unguarded_folder_text(context.language, *context.folder_not_locked), state->status_text);

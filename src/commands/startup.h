@@ -43,6 +43,9 @@ struct StartupContext {
   std::size_t unreadable_settings_lines = 0;
   // Why the program folder's lock is not held (lock_program_folder_for_start); the status line says so.
   std::optional<ProgramFolderLockError> folder_not_locked{};
+  // Why brelin.ini could not be read, and why its lock was not held while it was; the status line says so.
+  std::optional<SettingsError> settings_not_read{};
+  std::optional<ProgramFolderLockError> settings_not_locked{};
 };
 
 // Takes the program folder's lock (lock_program_folder), before brelin.ini or a deck is read, to be held

@@ -31,6 +31,9 @@
 
 namespace brelin {
 
+// Largest deck file read into memory.
+inline constexpr std::size_t kMaxDeckFileBytes = std::size_t{256} << 20;
+
 // One card. `prompt` and `response` are never blank when built by new_datum or read by parse_deck; their
 // lines are separated by LF.
 struct Datum {

@@ -1,7 +1,9 @@
 #include "engine/sqlite_db.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -18,6 +20,14 @@ constexpr std::string_view kNestedSavepoint = "brelin_nested_write";
 // The answer path runs a handful of statements; a few more places leave room for other repeated work
 // without letting texts built at run time pile up.
 constexpr std::size_t kCachedStatements = 32;
+
+// SQLite opens what the name points to and reads it at once: a pipe would hold the open for good and a device
+// be read without end. Nothing there is fine (the file is made), and an error of the look is left to SQLite.
+SqliteResult refuse_non_regular_file(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return Ok{};
+  return fail(sqlite_failure(SQLITE_CANTOPEN, name + " is not a regular file"));
+}
 
 }  // namespace
 
@@ -63,6 +73,9 @@ SqliteValue<SqliteDb> SqliteDb::open_in_memory() {
 }
 
 SqliteValue<SqliteDb> SqliteDb::open_with_name(const std::string& name, int flags, const std::string& vfs) {
+  if ((flags & SQLITE_OPEN_MEMORY) == 0) {
+    if (auto regular = refuse_non_regular_file(name); !regular) return fail(std::move(regular).error());
+  }
   sqlite3* raw = nullptr;
   const int code = sqlite3_open_v2(name.c_str(), &raw, flags, vfs.empty() ? nullptr : vfs.c_str());
   // SQLite may hand out a handle even on failure; owning it at once closes it on every path.

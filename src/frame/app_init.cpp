@@ -119,7 +119,9 @@ StartupContext startup_context(const StartupServices& services, const SettingsSt
                         std::move(read.config),
                         read.migrated ? ahead : nullptr,
                         read.unreadable_lines,
-                        services.folder_not_locked};
+                        services.folder_not_locked,
+                        std::move(read.not_read),
+                        std::move(read.not_locked)};
 }
 
 }  // namespace

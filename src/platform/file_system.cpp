@@ -39,6 +39,56 @@ Result<FileHandle, IoError> open_file(const std::filesystem::path& path, int fla
   return FileHandle(fd);
 }
 
+IoError not_a_regular_file() { return IoError{IoErrorKind::InvalidData, "not a regular file"}; }
+
+// Opens a file only when it is a regular one, checked on the opened descriptor. The open itself never
+// blocks, so a pipe or a device under the name cannot hold the caller; the descriptor then blocks as usual.
+// `flags` are the access mode and options (O_NOFOLLOW to refuse a link).
+Result<FileHandle, IoError> open_regular_file(const std::filesystem::path& path, int flags,
+                                              struct stat& info) {
+  auto file = open_file(path, O_NONBLOCK | O_NOCTTY | flags);
+  if (!file) return file;
+  if (::fstat(file->fd(), &info) != 0) return last_os_error();
+  if (!S_ISREG(info.st_mode)) return Err{not_a_regular_file()};
+  const int status = ::fcntl(file->fd(), F_GETFL);
+  if (status < 0 || ::fcntl(file->fd(), F_SETFL, status & ~O_NONBLOCK) != 0) return last_os_error();
+  return file;
+}
+
+IoError too_large() { return IoError{IoErrorKind::InvalidData, "file is too large"}; }
+
+// The one reader of whole files: a regular file of at most `max_bytes`, read into one allocation sized by
+// its length (the file may still grow or shrink while it is read; the kernel's own files announce no size).
+Result<RegularFileContent, IoError> read_regular_file(const std::filesystem::path& path, int flags,
+                                                      std::size_t max_bytes) {
+  struct stat info {};
+  auto file = open_regular_file(path, O_RDONLY | flags, info);
+  if (!file) return Err{file.error()};
+  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes) return Err{too_large()};
+  RegularFileContent content{
+      std::string(static_cast<std::size_t>(info.st_size), '\0'),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+  std::size_t filled = 0;
+  // The file may have grown since: one byte more than allowed shows that.
+  content.bytes.resize(content.bytes.size() + 1);
+  for (;;) {
+    if (filled == content.bytes.size()) {
+      if (filled > max_bytes) return Err{too_large()};
+      content.bytes.resize(std::min(max_bytes + 1, std::max<std::size_t>(filled * 2, 4096)));
+    }
+    ssize_t count = ::read(file->fd(), content.bytes.data() + filled, content.bytes.size() - filled);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return last_os_error();
+    }
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  if (filled > max_bytes) return Err{too_large()};
+  content.bytes.resize(filled);
+  return content;
+}
+
 FileKind kind_of_mode(mode_t mode) {
   if (S_ISREG(mode)) return FileKind::Regular;
   if (S_ISDIR(mode)) return FileKind::Folder;
@@ -57,11 +107,13 @@ class PosixFileSystem final : public FileSystem {
   }
 
   Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) override {
-    return open_file(path, O_RDONLY);
+    struct stat info {};
+    return open_regular_file(path, O_RDONLY, info);
   }
 
   Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
-    return open_file(path, O_WRONLY | O_CREAT | O_APPEND);
+    struct stat info {};
+    return open_regular_file(path, O_WRONLY | O_CREAT | O_APPEND, info);
   }
 
   Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
@@ -141,33 +193,15 @@ class PosixFileSystem final : public FileSystem {
     }
   }
 
-  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
-    auto file = open_file(path, O_RDONLY);
-    if (!file) return fail(std::move(file).error());
-    // Read straight into the text, sized by the file's length: a bundle of hundreds of megabytes then costs
-    // one allocation and no copies. The file may still grow or shrink while it is read.
-    struct stat info {};
-    std::size_t expected = 0;
-    if (::fstat(file->fd(), &info) == 0 && info.st_size > 0)
-      expected = static_cast<std::size_t>(info.st_size);
-    std::string content(expected + 1, '\0');
-    std::size_t filled = 0;
-    for (;;) {
-      if (filled == content.size()) content.resize(content.size() * 2);
-      auto count = read_some(*file, std::span<char>(content.data() + filled, content.size() - filled));
-      if (!count) return fail(std::move(count).error());
-      if (*count == 0) break;
-      filled += *count;
-    }
-    content.resize(filled);
-    return content;
+  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path,
+                                               std::size_t max_bytes) override {
+    return read_file_at_most(path, max_bytes);
   }
 
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
-    auto file = open_file(path, O_RDONLY);
-    if (!file) return fail(std::move(file).error());
     struct stat info {};
-    if (::fstat(file->fd(), &info) != 0) return last_os_error();
+    auto file = open_regular_file(path, O_RDONLY, info);
+    if (!file) return fail(std::move(file).error());
     if (info.st_size <= 0) return std::optional<char>();
     char byte = 0;
     ssize_t count;
@@ -201,55 +235,14 @@ Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_vi
 }
 
 Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path, std::size_t max_bytes) {
-  auto file = open_file(path, O_RDONLY);
-  if (!file) return Err{file.error()};
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(file->fd(), buffer, sizeof buffer);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return last_os_error();
-    }
-    if (count == 0) return content;
-    if (content.size() + static_cast<std::size_t>(count) > max_bytes) {
-      return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
-    }
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
+  auto content = read_regular_file(path, 0, max_bytes);
+  if (!content) return Err{std::move(content).error()};
+  return std::move(content->bytes);
 }
 
 Result<RegularFileContent, IoError> read_regular_file_at_most(const std::filesystem::path& path,
                                                               std::size_t max_bytes) {
-  auto file = open_file(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!file) return Err{file.error()};
-  struct stat info {};
-  if (::fstat(file->fd(), &info) != 0) return last_os_error();
-  if (!S_ISREG(info.st_mode)) return Err{IoError{IoErrorKind::InvalidData, "not a regular file"}};
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes)
-    return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
-  RegularFileContent content{
-      std::string(static_cast<std::size_t>(info.st_size), '\0'),
-      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-  std::size_t filled = 0;
-  // The file may have grown since: one byte more than allowed shows that.
-  content.bytes.resize(content.bytes.size() + 1);
-  for (;;) {
-    if (filled == content.bytes.size()) {
-      if (filled > max_bytes) return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
-      content.bytes.resize(std::min(max_bytes + 1, filled * 2));
-    }
-    ssize_t count = ::read(file->fd(), content.bytes.data() + filled, content.bytes.size() - filled);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return last_os_error();
-    }
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
-  if (filled > max_bytes) return Err{IoError{IoErrorKind::InvalidData, "file is too large"}};
-  content.bytes.resize(filled);
-  return content;
+  return read_regular_file(path, O_NOFOLLOW, max_bytes);
 }
 
 Result<FileHandle, IoError> duplicate_handle(const FileHandle& file) {
@@ -264,8 +257,9 @@ Result<bool, IoError> path_exists(FileSystem& fs, const std::filesystem::path& p
   return *kind != FileKind::Missing;
 }
 
-Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs, const std::filesystem::path& path) {
-  auto bytes = fs.read_whole_file(path);
+Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs, const std::filesystem::path& path,
+                                                  std::size_t max_bytes) {
+  auto bytes = fs.read_whole_file(path, max_bytes);
   if (!bytes) return Err{std::move(bytes).error()};
   if (!is_valid_utf8(*bytes))
     return Err{IoError{IoErrorKind::InvalidData, "stream did not contain valid UTF-8"}};

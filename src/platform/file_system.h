@@ -56,8 +56,11 @@ class FileSystem {
   // Creates a file that must not exist yet (exclusive creation, write access, mode 0666 before umask).
   // Fails with AlreadyExists when any file of that name exists, a dangling link included.
   [[nodiscard]] virtual Result<FileHandle, IoError> create_new_file(const std::filesystem::path& path) = 0;
+  // Opens a regular file (following links) for reading; anything else fails with InvalidData "not a regular
+  // file", without waiting on a pipe or a device.
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_reading(const std::filesystem::path& path) = 0;
-  // Opens for appending, creating the file when missing.
+  // Opens a regular file (following links) for appending, creating it when missing; anything else fails as
+  // open_for_reading does.
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) = 0;
 
   // One write call: the number of bytes taken (0 is possible). An interrupted call fails with Interrupted.
@@ -85,10 +88,11 @@ class FileSystem {
   // The names of a folder's entries ("." and ".." left out), in no particular order.
   [[nodiscard]] virtual Result<std::vector<std::filesystem::path>, IoError> list_folder(
       const std::filesystem::path& folder) = 0;
-  // The whole content of a file.
-  [[nodiscard]] virtual Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) = 0;
-  // The last byte of a file, or none when it is empty; NotFound when the file is missing. Reads one byte,
-  // however long the file is.
+  // The whole content of a regular file (following links) at most `max_bytes` long, as read_file_at_most.
+  [[nodiscard]] virtual Result<std::string, IoError> read_whole_file(const std::filesystem::path& path,
+                                                                     std::size_t max_bytes) = 0;
+  // The last byte of a regular file, or none when it is empty; NotFound when the file is missing,
+  // InvalidData "not a regular file" for anything else. Reads one byte, however long the file is.
   [[nodiscard]] virtual Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) = 0;
 };
 
@@ -99,9 +103,11 @@ FileSystem& system_file_system();
 // write_zero_error().
 [[nodiscard]] Result<void, IoError> write_all(FileSystem& fs, FileHandle& file, std::string_view bytes);
 
-// The whole content of a file that is at most `max_bytes` long, read without the FileSystem object (so a
-// thread that may outlive static objects can use it). Errors: the open or read errno, or InvalidData
-// "file is too large" for a longer file.
+// The whole content of the regular file at `path` (a link followed) when it is at most `max_bytes` long,
+// read without the FileSystem object (so a thread that may outlive static objects can use it). Every whole
+// file the program reads comes through here: a pipe or a device is never waited on, so a file of any kind put
+// under a name the program reads can neither hold the reader nor fill its memory.
+// Errors: the open or read errno, InvalidData "not a regular file", InvalidData "file is too large".
 [[nodiscard]] Result<std::string, IoError> read_file_at_most(const std::filesystem::path& path,
                                                              std::size_t max_bytes);
 
@@ -111,11 +117,8 @@ struct RegularFileContent {
   std::int64_t modified_ns = 0;  // nanoseconds since the Unix epoch
 };
 
-// The content of the file at `path` when it is a regular file at most `max_bytes` long, read without the
-// FileSystem object. A symbolic link is not followed and a pipe or device never waited on, so a file of any
-// kind put under a name the program reads can neither hold the reader nor fill its memory.
-// Errors: the open or read errno (a link gives the system's "too many levels of symbolic links"), InvalidData
-// "not a regular file", InvalidData "file is too large".
+// The same with the time of the file's last change, and a symbolic link not followed (the system's "too many
+// levels of symbolic links").
 [[nodiscard]] Result<RegularFileContent, IoError> read_regular_file_at_most(const std::filesystem::path& path,
                                                                             std::size_t max_bytes);
 
@@ -128,6 +131,7 @@ struct RegularFileContent {
 // The whole content of a file that must be UTF-8 text. Errors: those of read_whole_file, and InvalidData
 // "stream did not contain valid UTF-8".
 [[nodiscard]] Result<std::string, IoError> read_whole_utf8_file(FileSystem& fs,
-                                                                const std::filesystem::path& path);
+                                                                const std::filesystem::path& path,
+                                                                std::size_t max_bytes);
 
 }  // namespace brelin

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "platform/file_ops.h"
 
@@ -78,7 +79,13 @@ std::string program_folder_lock_error_text(const ProgramFolderLockError& error) 
 }
 
 Result<ProgramFolderLock, ProgramFolderLockError> lock_program_folder(const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / kProgramFolderLockFileName;
+  auto file = lock_file_within(folder / kProgramFolderLockFileName, std::chrono::milliseconds(0));
+  if (!file) return fail(std::move(file).error());
+  return ProgramFolderLock(std::move(*file));
+}
+
+Result<FileHandle, ProgramFolderLockError> lock_file_within(const std::filesystem::path& path,
+                                                            std::chrono::milliseconds patience) {
   auto file = open_lock_file(path);
   if (!file) return fail(std::move(file).error());
   // The name may have changed hands between the look and the open.
@@ -86,12 +93,17 @@ Result<ProgramFolderLock, ProgramFolderLockError> lock_program_folder(const std:
   if (::fstat(file->fd(), &status) == 0 && !S_ISREG(status.st_mode)) {
     return Err{not_a_file(path, kind_of_mode(status.st_mode))};
   }
+  // A blocking flock could wait for good on a process that hangs; polling bounds the wait.
+  const auto deadline = std::chrono::steady_clock::now() + patience;
   while (::flock(file->fd(), LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
-    return Err{lock_error(error == EWOULDBLOCK ? Kind::HeldElsewhere : Kind::CouldNotLock, path, error)};
+    if (error != EWOULDBLOCK) return Err{lock_error(Kind::CouldNotLock, path, error)};
+    if (std::chrono::steady_clock::now() >= deadline)
+      return Err{lock_error(Kind::HeldElsewhere, path, error)};
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return ProgramFolderLock(std::move(*file));
+  return std::move(*file);
 }
 
 }  // namespace brelin

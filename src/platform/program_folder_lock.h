@@ -6,6 +6,7 @@
 // in any way, a crash included, so a stale lock never blocks a start.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,5 +62,11 @@ std::string program_folder_lock_error_text(const ProgramFolderLockError& error);
 // may call it.
 [[nodiscard]] Result<ProgramFolderLock, ProgramFolderLockError> lock_program_folder(
     const std::filesystem::path& folder);
+
+// Takes the lock file at `path` as lock_program_folder takes its own, waiting at most `patience` while
+// another open of it holds the lock. The handle holds the lock until it is closed. Errors: as
+// lock_program_folder's, HeldElsewhere once the wait is over. Any thread may call it.
+[[nodiscard]] Result<FileHandle, ProgramFolderLockError> lock_file_within(const std::filesystem::path& path,
+                                                                          std::chrono::milliseconds patience);
 
 }  // namespace brelin

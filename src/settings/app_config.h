@@ -10,6 +10,7 @@
 // process-wide lock from its load to its save, so concurrent changes never undo each other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "engine/scheduler.h"
 #include "platform/file_system.h"
 #include "platform/locale.h"
+#include "platform/program_folder_lock.h"
 #include "settings/backup_policies.h"
 #include "settings/credential_store.h"
 #include "settings/deck_sync_state.h"
@@ -289,6 +291,8 @@ struct OptionsDialogResult {
 inline constexpr std::string_view kLegacySettingsFileName = "brelin-settings.txt";
 inline constexpr std::string_view kLegacyLastDeckFileName = "brelin-last-open-deck.txt";
 inline constexpr std::string_view kSettingsFileName = "brelin.ini";
+// Largest settings file read (also of the legacy files).
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
 
 // Folds the legacy files into the settings file and removes them; also moves a token that the settings
 // file still holds into the credential store and rewrites the file without it. With neither legacy file
@@ -309,6 +313,10 @@ struct StartupSettingsRead {
   Result<void, SettingsError> migrated = Ok{};
   std::optional<AppConfig> config;
   std::size_t unreadable_lines = 0;
+  // Why the file could not be read, when the start goes on without it (no legacy file to fold in).
+  std::optional<SettingsError> not_read{};
+  // Why the settings lock was not held while the file was read (a bounded wait, then on without it).
+  std::optional<ProgramFolderLockError> not_locked{};
 };
 StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
                                              const std::filesystem::path& legacy_settings_path,

@@ -1,16 +1,13 @@
 // Loading and saving the settings file, the operations that change one setting, the start-up migration of
 // the legacy files and the choice of the interface language.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <utility>
 
 #include "common/single_line_text.h"
 #include "common/text.h"
 #include "platform/file_ops.h"
+#include "platform/program_folder_lock.h"
 #include "settings/app_config.h"
 #include "settings/messages.h"
 
@@ -40,7 +37,7 @@ SettingsError token_store_error(const std::filesystem::path& path, const Credent
 Result<std::optional<std::string>, SettingsError> read_text_file(FileSystem& fs,
                                                                  const std::filesystem::path& path,
                                                                  Language language) {
-  auto bytes = fs.read_whole_file(path);
+  auto bytes = fs.read_whole_file(path, kMaxSettingsFileBytes);
   if (!bytes) {
     if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<std::string>();
     return Err{read_error(path, std::move(bytes.error().text), language)};
@@ -55,12 +52,15 @@ struct SettingsText {
   std::size_t unreadable_lines = 0;
 };
 
-// Whether a line that is not UTF-8 text was a section header. A damaged one may have lost its "]", so a
-// leading "[" is enough: taking a section's lines out for nothing costs less than reading them into the
-// section before, where they would mean something else.
+// Whether a line that is not UTF-8 text was a section header. A damaged one may have lost its "]" or its
+// "[", so a leading "[", or a trailing "]" on a line without "=", is enough: taking a section's lines out for
+// nothing costs less than reading them into the section before, where they would mean something else.
 bool is_damaged_section_header(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t\r\f\v");
-  return first != std::string_view::npos && line[first] == '[';
+  constexpr std::string_view kBlank = " \t\r\f\v";
+  const std::size_t first = line.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return false;
+  return line[first] == '[' ||
+         (line.find('=') == std::string_view::npos && line[line.find_last_not_of(kBlank)] == ']');
 }
 
 // The lines of `bytes` that are UTF-8 text, less every section whose header is not. Counted as left out:
@@ -90,7 +90,7 @@ SettingsText without_unreadable_lines(std::string_view bytes) {
 Result<std::optional<SettingsText>, SettingsError> read_settings_text(FileSystem& fs,
                                                                       const std::filesystem::path& path,
                                                                       Language language) {
-  auto bytes = fs.read_whole_file(path);
+  auto bytes = fs.read_whole_file(path, kMaxSettingsFileBytes);
   if (!bytes) {
     if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<SettingsText>();
     return Err{read_error(path, std::move(bytes.error().text), language)};
@@ -208,36 +208,35 @@ Result<void, SettingsError> write_settings_file(const SettingsStorage& storage, 
 // the whole file, so without it a sync worker's change and the GUI thread's, or two program instances on one
 // program folder, could overwrite each other. Inside the process one mutex serves every file (the program
 // has one settings file); across processes an advisory lock on "<settings file>.lock", a file that is never
-// replaced, so that every process locks the same one. When that file cannot be opened (a read-only folder)
-// only the mutex is held: the save then fails on its own.
+// replaced, so that every process locks the same one, opened as the program folder's lock is. When that lock
+// cannot be had within a few seconds (another process holds it, or hangs holding it; a link or a folder of
+// that name; a read-only folder) only the mutex is held and the lock says why.
 class SettingsFileLock {
  public:
   explicit SettingsFileLock(const std::filesystem::path& settings_path) : in_process_(mutex()) {
-    const std::filesystem::path lock_path = settings_path.native() + ".lock";
-    descriptor_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) return;
-    while (::flock(descriptor_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      ::close(descriptor_);
-      descriptor_ = -1;
-      return;
+    auto locked = lock_file_within(settings_path.native() + ".lock", kSettingsLockPatience);
+    if (locked) {
+      file_ = std::move(*locked);
+    } else {
+      why_not_held_ = std::move(locked).error();
     }
   }
   SettingsFileLock(const SettingsFileLock&) = delete;
   SettingsFileLock& operator=(const SettingsFileLock&) = delete;
-  ~SettingsFileLock() {
-    // Closing the descriptor releases the lock.
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
+
+  const std::optional<ProgramFolderLockError>& why_not_held() const { return why_not_held_; }
 
  private:
+  static constexpr std::chrono::milliseconds kSettingsLockPatience{3000};
+
   static std::mutex& mutex() {
     static std::mutex settings_file_mutex;
     return settings_file_mutex;
   }
 
   std::unique_lock<std::mutex> in_process_;
-  int descriptor_ = -1;
+  FileHandle file_;  // closing it releases the lock
+  std::optional<ProgramFolderLockError> why_not_held_;
 };
 
 // The frame of every single-change operation: load, change a copy, save against the loaded record.
@@ -520,22 +519,30 @@ StartupSettingsRead read_settings_at_startup(const SettingsStorage& storage,
                                              const std::filesystem::path& legacy_settings_path,
                                              const std::filesystem::path& legacy_last_deck_path) {
   // The lines left out are counted here, before a migration writes the file anew without them.
-  std::size_t unreadable_lines = 0;
+  StartupSettingsRead read;
   {
     const SettingsFileLock lock(storage.path);
+    read.not_locked = lock.why_not_held();
     auto text = read_settings_text(storage.fs, storage.path, Language::English);
-    if (text && *text) unreadable_lines = (*text)->unreadable_lines;
+    if (text && *text) read.unreadable_lines = (*text)->unreadable_lines;
     if (!legacy_file_exists(storage.fs, legacy_settings_path) &&
         !legacy_file_exists(storage.fs, legacy_last_deck_path)) {
-      if (!text) return {};
-      if (!*text) return {Ok{}, default_app_config()};
-      if (!settings_text_has_key((*text)->text, "sync", "sync_bearer_token"))
-        return {Ok{}, parse_settings_ini((*text)->text), unreadable_lines};
+      if (!text) {
+        read.not_read = std::move(text).error();
+        return read;
+      }
+      if (!*text) {
+        read.config = default_app_config();
+        return read;
+      }
+      if (!settings_text_has_key((*text)->text, "sync", "sync_bearer_token")) {
+        read.config = parse_settings_ini((*text)->text);
+        return read;
+      }
     }
   }
   // A legacy file to fold in or a token to move out: the file is read again as the migration left it.
-  StartupSettingsRead read{migrate_legacy_settings(storage, legacy_settings_path, legacy_last_deck_path),
-                           std::nullopt, unreadable_lines};
+  read.migrated = migrate_legacy_settings(storage, legacy_settings_path, legacy_last_deck_path);
   if (auto config = load_settings_file(storage.fs, storage.path)) read.config = std::move(*config);
   return read;
 }

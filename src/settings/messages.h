@@ -246,6 +246,11 @@ enum class UnguardedFolderCause { LockFileIsFolder, LockFileIsLink, LockFileIsSp
 // for CouldNotLock, the system's `error`: a second start there would not be stopped.
 std::string message_program_folder_unguarded(Language language, UnguardedFolderCause cause,
                                              const std::filesystem::path& lock_path, std::string_view error);
+// The status after a start that could not read brelin.ini at `path` (`source`: why) and used the defaults.
+std::string message_settings_not_read(Language language, const std::filesystem::path& path,
+                                      std::string_view source);
+// The status after a start that went on without the settings lock, `error` saying why.
+std::string message_settings_unguarded(Language language, std::string_view error);
 // The status after start-up opened the default deck because the last open deck `missing` was gone.
 std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing);
 std::string message_no_deck_open(Language language, std::string_view error,

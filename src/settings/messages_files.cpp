@@ -83,6 +83,19 @@ std::string message_settings_lines_left_out(Language language, std::uint64_t lin
       "line_count", line_count);
 }
 
+std::string message_settings_not_read(Language language, const std::filesystem::path& path,
+                                      std::string_view source) {
+  return file_path_and_source(
+      language, "Brelin started with the default settings: it could not read {path}: {source}.", path, source);
+}
+
+std::string message_settings_unguarded(Language language, std::string_view error) {
+  return translate_message(
+      language,
+      "A change of settings made now could overwrite one that another Brelin makes at the same time: {error}.",
+      {text_arg("error", error)});
+}
+
 std::string message_deck_name_too_long(Language language, const std::filesystem::path& deck_path,
                                        std::size_t limit, std::size_t longest_stem) {
   return translate_message(

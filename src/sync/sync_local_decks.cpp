@@ -64,7 +64,7 @@ Result<std::optional<std::string>, FileOpError> read_local_deck_uuid(const std::
   auto exists = path_exists(fs, path);
   if (!exists) return Err{io_error_with_context("could not inspect local deck file", path, exists.error())};
   if (!*exists) return std::optional<std::string>();
-  auto text = read_whole_utf8_file(fs, path);
+  auto text = read_whole_utf8_file(fs, path, kMaxDeckFileBytes);
   if (!text) return Err{io_error_with_context("could not read local deck file", path, text.error())};
   auto deck = parse_deck(*text);
   if (!deck) {

@@ -130,7 +130,7 @@ std::optional<DeckSyncState> find_sync_deck_settings_entry(std::span<const DeckS
 
 Result<SyncBundle, FileOpError> hash_sync_bundle_file(const std::filesystem::path& path,
                                                       bool includes_review_database, FileSystem& fs) {
-  auto bytes = fs.read_whole_file(path);
+  auto bytes = fs.read_whole_file(path, kMaxBundleDeclaredBytes);
   if (!bytes) return Err{io_error_with_context("could not read sync bundle", path, bytes.error())};
   // The hash is computed here, so there is nothing to compare it with; new_sync_bundle would hash again.
   if (bytes->empty()) {

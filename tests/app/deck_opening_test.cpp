@@ -568,7 +568,7 @@ TEST_F(DeckOpeningTest, StartupPrefersTheConfiguredPathWheneverSomethingIsThere)
   auto folder = open_deck(dir_.path(), db_path(), Language::English, {}, services_);
   ASSERT_FALSE(folder);
   EXPECT_TRUE(
-      folder.error().starts_with("Could not read deck file " + dir_.path().native() + ": Is a directory"))
+      folder.error().starts_with("Could not read deck file " + dir_.path().native() + ": not a regular file"))
       << folder.error();
 }
 

@@ -67,9 +67,10 @@ class ChosenFailuresFileSystem final : public FileSystem {
       const std::filesystem::path& folder) override {
     return real().list_folder(folder);
   }
-  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
+  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path,
+                                               std::size_t max_bytes) override {
     if (fails(FsCall::ReadWholeFile, path)) return Err{refusal()};
-    return real().read_whole_file(path);
+    return real().read_whole_file(path, max_bytes);
   }
   Result<std::optional<char>, IoError> last_byte(const std::filesystem::path& path) override {
     return real().last_byte(path);

@@ -448,5 +448,44 @@ TEST_F(StartupFlowTest, TheUnguardedFolderIsToldInTheInterfaceLanguage) {
   }
 }
 
+// A brelin.ini that could not be read, or read without its lock, is told in the interface language.
+TEST_F(StartupFlowTest, SettingsReadWithoutFileOrLockAreToldInTheInterfaceLanguage) {
+  dir_.write("decks/deck.brelin-deck", kTwoCards);
+  const std::filesystem::path ini = dir_ / "brelin.ini";
+  const std::filesystem::path lock = dir_ / "brelin.ini.lock";
+  const SettingsError not_read{SettingsError::Kind::CouldNotRead, ini, "not a regular file",
+                               Language::English};
+  const ProgramFolderLockError not_locked{ProgramFolderLockError::Kind::HeldElsewhere, lock, {}};
+  const std::string held = "another process holds the lock " + lock.string();
+  for (const auto& [language, status] : {
+           std::pair{
+               Language::English,
+               "A change of settings made now could overwrite one that another Brelin makes at the same "
+               "time: " +
+                   held + ". Brelin started with the default settings: it could not read " + ini.string() +
+                   ": not a regular file."},
+           std::pair{Language::Spanish,
+                     "Un cambio de configuración hecho ahora podría sobrescribir otro que haga a la vez otro "
+                     "Brelin: " +
+                         held + ". Brelin se inició con la configuración predeterminada: no pudo leer " +
+                         ini.string() + ": not a regular file."},
+           std::pair{
+               Language::Galician,
+               "Un cambio de configuración feito agora podería sobrescribir outro que faga ao mesmo tempo "
+               "outro Brelin: " +
+                   held +
+                   ". Brelin iniciouse coa configuración predeterminada: non puido "
+                   "ler " +
+                   ini.string() + ": not a regular file."},
+       }) {
+    StartupContext context{settings_, services_, language, {}, read_config()};
+    context.settings_not_read = not_read;
+    context.settings_not_locked = not_locked;
+    const auto state = open_startup_state(screen_, ui_, context);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->status_text, status);
+  }
+}
+
 }  // namespace
 }  // namespace brelin::test

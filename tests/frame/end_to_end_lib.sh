@@ -16,10 +16,11 @@ fail() {
   exit 1
 }
 
-# The id of the first visible window whose title matches the extended pattern $1, waiting up to 20 s.
+# The id of the first visible window whose title matches the extended pattern $1, waiting up to 20 s (or
+# $2 tenths of a second).
 wait_for_title() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq "${2:-200}"); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then
       echo "$id"

@@ -1,9 +1,16 @@
 // The start of the program with a real main window: the default deck on a first start, a missing last deck,
 // and the window around the "No Deck Is Open" loop (the loop itself: tests/commands/startup_test.cpp).
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -192,6 +199,118 @@ TEST(StartupTest, NoDeckLookHidesThePanelsAndShowsTheReasonOnTheStatusLine) {
   EXPECT_TRUE((*started)->frame.panel_start_cycle.get()->IsShown());
   EXPECT_EQ(status_label(*started).find("Unable to start review."), std::string::npos);
   destroy_frame(*started);
+}
+
+// Whatever is planted under a name the start reads, the start ends within the time limit in a window that
+// says what is wrong: on the status line when brelin.ini cannot be read or locked (the start goes on with the
+// defaults), in the "No Deck Is Open" question when the deck or its review database is not a regular file.
+// Tests run as root, who reads a file of mode 000: there the read is made to fail with the error it gives.
+TEST(StartupTest, PlantedFilesEndInAWindowThatSaysWhatIsWrong) {
+  enum class Shown { StatusLine, NoDeckQuestion };
+  using Plant = std::function<void(ProgramFolder&, FileHandle & held)>;
+  const auto fifo = [](std::string name) -> Plant {
+    return [name](ProgramFolder& folder, FileHandle&) {
+      std::filesystem::create_directories((folder / name).parent_path());
+      ASSERT_EQ(::mkfifo((folder / name).c_str(), 0600), 0);
+    };
+  };
+  const auto link_to_zero = [](std::string name) -> Plant {
+    return [name](ProgramFolder& folder, FileHandle&) {
+      std::filesystem::create_directories((folder / name).parent_path());
+      std::filesystem::create_symlink("/dev/zero", folder / name);
+    };
+  };
+  const auto with_deck = [](Plant plant) -> Plant {
+    return [plant](ProgramFolder& folder, FileHandle& held) {
+      folder.write("decks/deck.brelin-deck", kTwoCards);
+      plant(folder, held);
+    };
+  };
+  const auto not_read = [](std::string error) {
+    return [error](const ProgramFolder& folder) {
+      return "Brelin started with the default settings: it could not read " +
+             (folder / "brelin.ini").string() + ": " + error + ".";
+    };
+  };
+  const auto deck_not_read = [](const ProgramFolder& folder) {
+    return "Could not read deck file " + (folder / "decks/deck.brelin-deck").string() +
+           ": not a regular file";
+  };
+  const auto database_not_regular = [](const ProgramFolder& folder) {
+    return (folder / "decks/deck.reviews.sqlite3").string() + " is not a regular file";
+  };
+  const struct {
+    const char* name;
+    Plant plant;
+    Shown shown;
+    std::function<std::string(const ProgramFolder&)> message;
+  } cases[] = {
+      {"brelin.ini a FIFO", fifo("brelin.ini"), Shown::StatusLine, not_read("not a regular file")},
+      {"brelin.ini a link to /dev/zero", link_to_zero("brelin.ini"), Shown::StatusLine,
+       not_read("not a regular file")},
+      {"brelin.ini a folder",
+       [](ProgramFolder& folder, FileHandle&) { std::filesystem::create_directory(folder / "brelin.ini"); },
+       Shown::StatusLine, not_read("not a regular file")},
+      {"brelin.ini unreadable",
+       [](ProgramFolder& folder, FileHandle&) {
+         folder.write("brelin.ini", "[settings]\nlanguage = en\n");
+         std::filesystem::permissions(folder / "brelin.ini", std::filesystem::perms::none);
+         if (::geteuid() == 0)
+           folder.failing_fs().fail_at(FsCall::ReadWholeFile, 1, io_error_from_errno(EACCES));
+       },
+       Shown::StatusLine, not_read("Permission denied (os error 13)")},
+      {"the deck a FIFO", fifo("decks/deck.brelin-deck"), Shown::NoDeckQuestion, deck_not_read},
+      {"the deck a link to /dev/zero", link_to_zero("decks/deck.brelin-deck"), Shown::NoDeckQuestion,
+       deck_not_read},
+      {"the review database a FIFO", with_deck(fifo("decks/deck.reviews.sqlite3")), Shown::NoDeckQuestion,
+       database_not_regular},
+      {"the review database a link to /dev/zero", with_deck(link_to_zero("decks/deck.reviews.sqlite3")),
+       Shown::NoDeckQuestion, database_not_regular},
+      {"brelin.ini.lock held by another process",
+       [](ProgramFolder& folder, FileHandle& held) {
+         held = FileHandle(::open((folder / "brelin.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+         ASSERT_EQ(::flock(held.fd(), LOCK_EX), 0);
+       },
+       Shown::StatusLine,
+       [](const ProgramFolder& folder) {
+         return "A change of settings made now could overwrite one that another Brelin makes at the same time: "
+                "another process holds the lock " +
+                (folder / "brelin.ini.lock").string() + ".";
+       }},
+      {"brelin.ini.lock a dangling link",
+       [](ProgramFolder& folder, FileHandle&) {
+         std::filesystem::create_directory(folder / "elsewhere");
+         std::filesystem::create_symlink(folder / "elsewhere/made", folder / "brelin.ini.lock");
+       },
+       Shown::StatusLine,
+       [](const ProgramFolder& folder) {
+         return (folder / "brelin.ini.lock").string() + " is a symbolic link, not a lock file";
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramFolder folder;
+    FileHandle held;
+    c.plant(folder, held);
+    ScriptedUiPort ui;
+    if (c.shown == Shown::NoDeckQuestion) ui.answer_yes_no(false);
+    const auto started_at = std::chrono::steady_clock::now();
+    auto started = folder.start(ui);
+    EXPECT_LT(std::chrono::steady_clock::now() - started_at, std::chrono::seconds(10));
+    const std::string message = c.message(folder);
+    if (c.shown == Shown::StatusLine) {
+      ASSERT_TRUE(started);
+      EXPECT_NE(status_label(*started).find(message), std::string::npos) << status_label(*started);
+      destroy_frame(*started);
+    } else {
+      EXPECT_FALSE(started);
+      ASSERT_EQ(ui.calls().size(), 1U);
+      EXPECT_EQ(ui.calls()[0].title, "No Deck Is Open");
+      EXPECT_NE(ui.calls()[0].text.find(message), std::string::npos) << ui.calls()[0].text;
+      wxTheApp->ProcessIdle();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere/made"));
+  }
 }
 
 // The skip holds only while the toolkit starts: afterwards the environment is the one the program was given,

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+
+#include <sys/stat.h>
 
 #include "platform/io_error.h"
 #include "platform/program_location.h"
@@ -64,7 +67,7 @@ TEST(SystemFileSystem, ListsNamesAndReadsBack) {
   ASSERT_TRUE(names);
   std::sort(names->begin(), names->end());
   EXPECT_EQ(*names, (std::vector<std::filesystem::path>{"a", "sub"}));
-  EXPECT_EQ(*fs.read_whole_file(dir / "a"), "hello");
+  EXPECT_EQ(*fs.read_whole_file(dir / "a", 5), "hello");
   EXPECT_EQ(fs.list_folder(dir / "missing").error().kind, IoErrorKind::NotFound);
   EXPECT_FALSE(*path_exists(fs, dir / "missing"));
   EXPECT_TRUE(*path_exists(fs, dir / "sub"));
@@ -77,13 +80,62 @@ TEST(SystemFileSystem, ReadWholeFileWhateverItsAnnouncedSize) {
   large.back() = 'y';
   write_file_bytes(dir / "large", large);
   write_file_bytes(dir / "empty", "");
-  EXPECT_EQ(*fs.read_whole_file(dir / "large"), large);
-  EXPECT_EQ(*fs.read_whole_file(dir / "empty"), "");
+  EXPECT_EQ(*fs.read_whole_file(dir / "large", large.size()), large);
+  EXPECT_EQ(*fs.read_whole_file(dir / "empty", 0), "");
   // The kernel announces no size for its own files, which are read until they end all the same.
-  auto status = fs.read_whole_file("/proc/self/status");
+  auto status = fs.read_whole_file("/proc/self/status", 1 << 20);
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->starts_with("Name:")) << *status;
-  EXPECT_EQ(fs.read_whole_file(dir / "missing").error().kind, IoErrorKind::NotFound);
+  EXPECT_EQ(fs.read_whole_file(dir / "missing", 1).error().kind, IoErrorKind::NotFound);
+}
+
+// Whatever is planted under a name the program reads whole, the read ends at once: a link to a regular file
+// is followed (a deck kept elsewhere), anything else that is not a regular file is refused unread, and a file
+// longer than the reader allows is refused as too large.
+TEST(SystemFileSystem, WholeFileReadsTakeOnlyRegularFilesUpToTheirLimit) {
+  TempDir dir;
+  auto& fs = system_file_system();
+  write_file_bytes(dir / "deck", "0123456789");
+  std::filesystem::create_symlink(dir / "deck", dir / "link to deck");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  std::filesystem::create_directory(dir / "folder");
+  const struct {
+    const char* name;
+    std::size_t limit;
+    std::optional<std::string> content;
+    std::string error;
+  } rows[] = {
+      {"link to deck", 10, "0123456789", ""},
+      {"deck", 9, std::nullopt, "file is too large"},
+      {"fifo", 100, std::nullopt, "not a regular file"},
+      {"zero", 100, std::nullopt, "not a regular file"},
+      {"folder", 100, std::nullopt, "not a regular file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto started = std::chrono::steady_clock::now();
+    auto whole = fs.read_whole_file(dir / row.name, row.limit);
+    auto at_most = read_file_at_most(dir / row.name, row.limit);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    if (row.content) {
+      ASSERT_TRUE(whole);
+      EXPECT_EQ(*whole, *row.content);
+      ASSERT_TRUE(at_most);
+      EXPECT_EQ(*at_most, *row.content);
+    } else {
+      ASSERT_FALSE(whole);
+      EXPECT_EQ(whole.error().kind, IoErrorKind::InvalidData);
+      EXPECT_EQ(whole.error().text, row.error);
+      ASSERT_FALSE(at_most);
+      EXPECT_EQ(at_most.error().text, row.error);
+    }
+  }
+  EXPECT_EQ(fs.last_byte(dir / "fifo").error().text, "not a regular file");
+  EXPECT_FALSE(fs.open_for_reading(dir / "fifo"));
+  // A pipe nobody reads refuses a writer at once.
+  EXPECT_FALSE(fs.open_for_appending(dir / "fifo"));
+  EXPECT_EQ(fs.open_for_appending(dir / "zero").error().text, "not a regular file");
 }
 
 TEST(SystemFileSystem, LastByte) {

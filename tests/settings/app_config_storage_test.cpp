@@ -137,8 +137,9 @@ TEST_F(SettingsStorageTest, LinesThatAreNotUtf8AreLeftOutAndTheRestLoads) {
 }
 
 // A section header that is not UTF-8 text takes its section's lines with it: read into the section before,
-// they would change meaning. A damaged header may have lost its "]", so any bad line that starts with "["
-// counts as one. Blank and comment lines of the dropped section are not counted.
+// they would change meaning. A damaged header may have lost its "[" or its "]", so a bad line that starts
+// with "[", or has no "=" and ends with "]", counts as one. Blank and comment lines of the dropped section
+// are not counted.
 TEST_F(SettingsStorageTest, ABadSectionHeaderTakesItsSectionsLinesWithIt) {
   const std::string deck = "deck_uuid = " + std::string(kDeckUuid) + "\n";
   const std::string other_deck = "deck_uuid = 1e3c2a55-9f7d-4c1e-8f8a-2b6d5e4c3b2a\n";
@@ -182,6 +183,16 @@ TEST_F(SettingsStorageTest, ABadSectionHeaderTakesItsSectionsLinesWithIt) {
          EXPECT_EQ(config.device_name, std::nullopt);
        },
        3},
+      {"a header damaged on its \"[\" byte, and a bad key line ending in \"]\" is no header",
+       "[sync]\nsync_server_url = " + std::string(kServer) + "\n\xFFsync.deck] \r\n" + deck +
+           "sync_server_url = " + std::string(kOtherServer) +
+           "\n[settings]\ndevice_name = \xFF]\nlanguage = gl\n",
+       [](const AppConfig& config) {
+         EXPECT_EQ(config.sync_server_url, std::string(kServer));
+         EXPECT_TRUE(config.deck_sync_states.empty());
+         EXPECT_EQ(config.settings.language, Language::Galician);
+       },
+       4},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

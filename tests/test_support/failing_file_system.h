@@ -145,9 +145,10 @@ class FailingFileSystem final : public FileSystem {
     if (auto error = hit(FsCall::ListFolder)) return Err{*error};
     return real().list_folder(folder);
   }
-  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path) override {
+  Result<std::string, IoError> read_whole_file(const std::filesystem::path& path,
+                                               std::size_t max_bytes) override {
     if (auto error = hit(FsCall::ReadWholeFile)) return Err{*error};
-    auto read = real().read_whole_file(path);
+    auto read = real().read_whole_file(path, max_bytes);
     {
       std::lock_guard lock(mutex_);
       ++whole_file_reads_[path];

@@ -9,7 +9,7 @@ namespace brelin::voice {
 Result<AudioManifest, std::string> AudioManifest::load(const std::filesystem::path& folder, FileSystem& fs) {
   AudioManifest manifest;
   manifest.path_ = folder / kAudioManifestName;
-  auto text = fs.read_whole_file(manifest.path_);
+  auto text = fs.read_whole_file(manifest.path_, kMaxAudioManifestBytes);
   if (!text) {
     if (text.error().kind == IoErrorKind::NotFound) return manifest;
     return Err{"could not read audio manifest " + path_display_text(manifest.path_) + ": " +

@@ -36,7 +36,7 @@ std::string sha256_hex(std::string_view bytes) {
 }
 
 Result<Deck, std::string> read_deck(const std::filesystem::path& path, FileSystem& fs) {
-  auto text = fs.read_whole_file(path);
+  auto text = fs.read_whole_file(path, kMaxDeckFileBytes);
   if (!text) return Err{"could not read deck file " + path_display_text(path) + ": " + text.error().text};
   if (!is_valid_utf8(*text)) return Err{"deck file is not valid UTF-8: " + path_display_text(path)};
   auto deck = parse_deck(*text);
