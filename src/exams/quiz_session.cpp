@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -31,14 +35,16 @@ struct KeptItems {
   std::vector<std::size_t> item_indices;
 };
 
-KeptItems items_in_direction(std::span<const StudyItem> items, std::span<const std::size_t> sessionable,
+KeptItems items_in_direction(std::span<const QuizItemView> views, std::span<const std::size_t> sessionable,
                              StudyDirection direction) {
   KeptItems kept;
   kept.views.reserve(sessionable.size());
   kept.item_indices.reserve(sessionable.size());
   for (const std::size_t index : sessionable) {
-    if (index >= items.size() || !is_in_study_direction(direction, items[index].is_reverse)) continue;
-    kept.views.push_back(quiz_item_view(items[index]));
+    if (index >= views.size()) continue;
+    const QuizItemView& view = views[index];
+    if (!is_in_study_direction(direction, view.direction == QuizItemDirection::Reverse)) continue;
+    kept.views.push_back(view);
     kept.item_indices.push_back(index);
   }
   return kept;
@@ -73,8 +79,8 @@ std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, st
   return first_directions;
 }
 
-// Each question ranks every answer choice of its direction, so the questions are ranked on a few threads at
-// once, each with pools of its own (a pool's scratch space serves one question at a time).
+// Each question ranks every answer choice of its direction, so the questions after the first are ranked on
+// a few threads at once, each with pools of its own (a pool's scratch space serves one question at a time).
 constexpr std::size_t kRankingThreads = 4;
 constexpr std::size_t kQuestionsPerThread = 4;
 
@@ -92,39 +98,118 @@ DirectionCandidates candidates_of(const QuizResponseTables& tables, const KeptIt
   return candidates;
 }
 
-// The questions at every `step`-th place of `order` from `first`, ranked in `built`.
-void rank_share(const QuizResponseTables& tables, const DirectionCandidates& candidates,
-                const KeptItems& eligible, std::span<const std::size_t> order, std::uint64_t seed,
-                std::size_t first, std::size_t step, std::vector<std::optional<QuizQuestion>>& built) {
-  std::array<std::optional<QuizChoicePool>, 2> pools;
-  for (std::size_t at = first; at < order.size(); at += step) {
+// Only directions with four distinct responses are asked, so every question finds its three wrong ones.
+bool every_question_has_choices(const DirectionCandidates& candidates) {
+  return std::all_of(candidates.begin(), candidates.end(), [](const std::optional<QuizCandidates>& marked) {
+    return !marked || marked->carried_entries >= kMinimumChoices;
+  });
+}
+
+using DirectionPools = std::array<std::optional<QuizChoicePool>, 2>;
+
+}  // namespace
+
+// The questions of one quiz, ranked once each: the first by the build, the rest by the threads beside the
+// asking, or by the asking thread when none could be had.
+struct QuizRanking {
+  QuizRanking(std::shared_ptr<const QuizResponseTables> response_tables, KeptItems eligible_items,
+              std::vector<std::size_t> asking_order, DirectionCandidates marked, std::uint64_t quiz_seed)
+      : tables(std::move(response_tables)),
+        eligible(std::move(eligible_items)),
+        order(std::move(asking_order)),
+        seed(quiz_seed),
+        candidates(std::move(marked)),
+        ranked(order.size()) {}
+  QuizRanking(const QuizRanking&) = delete;
+  QuizRanking& operator=(const QuizRanking&) = delete;
+  ~QuizRanking() { stop.request_stop(); }
+
+  QuizQuestion rank(DirectionPools& pools, std::size_t at) const {
     const std::size_t index = order[at];
     const QuizItemDirection direction = eligible.views[index].direction;
     std::optional<QuizChoicePool>& pool = pools[direction_slot(direction)];
     if (!pool) {
-      pool.emplace(tables.table(direction), *candidates[direction_slot(direction)], eligible.views,
+      pool.emplace(tables->table(direction), *candidates[direction_slot(direction)], eligible.views,
                    eligible.item_indices);
     }
-    built[at] = pool->question_for(index, seed);
+    return *pool->question_for(index, seed);  // see every_question_has_choices
   }
-}
 
-QuizBuild questions_in_order(const QuizResponseTables& tables, const KeptItems& eligible,
-                             std::span<const std::size_t> order, std::uint64_t seed, std::int64_t started_at,
-                             const ThreadStarter& threads) {
-  std::vector<std::optional<QuizQuestion>> built(order.size());
-  const DirectionCandidates candidates = candidates_of(tables, eligible, order);
-  const std::size_t shares = std::clamp<std::size_t>(order.size() / kQuestionsPerThread, 1, kRankingThreads);
-  fork_join(
-      shares,
-      [&](std::size_t share) { rank_share(tables, candidates, eligible, order, seed, share, shares, built); },
-      threads);
-  QuizBuild build{{{}, started_at}, {}};
-  for (std::size_t at = 0; at < order.size(); ++at) {
-    if (!built[at]) continue;
-    build.session.questions.push_back(std::move(*built[at]));
-    build.queue.push_back(eligible.item_indices[order[at]]);
+  // The questions at every `step`-th place from `first`, until the quiz goes.
+  void rank_share(std::size_t first, std::size_t step) {
+    DirectionPools pools;
+    for (std::size_t at = first; at < order.size() && !stop.stop_requested(); at += step) {
+      QuizQuestion question = rank(pools, at);
+      const std::lock_guard lock(mutex);
+      ranked[at] = std::move(question);
+      one_ranked.notify_all();
+    }
   }
+
+  // Every question after the first on threads of their own; none when no thread can be had.
+  void rank_rest_beside(const ThreadStarter& threads) {
+    if (order.size() < 2) return;
+    const std::size_t rest = order.size() - 1;
+    const std::size_t shares = std::clamp<std::size_t>(rest / kQuestionsPerThread, 1, kRankingThreads);
+    auto started = try_fork_work(
+        [this, shares, &threads] {
+          fork_join(shares, [this, shares](std::size_t share) { rank_share(1 + share, shares); }, threads);
+        },
+        threads);
+    if (!started) return;
+    ranking_beside = true;
+    beside = std::move(*started);
+  }
+
+  const QuizQuestion& question(std::size_t at) {
+    std::unique_lock lock(mutex);
+    if (!ranked[at] && !ranking_beside) ranked[at] = rank(asking_pools, at);
+    one_ranked.wait(lock, [&] { return ranked[at].has_value(); });
+    return *ranked[at];
+  }
+
+  std::shared_ptr<const QuizResponseTables> tables;
+  KeptItems eligible;
+  std::vector<std::size_t> order;
+  std::uint64_t seed;
+  DirectionCandidates candidates;
+  // The asking thread's pools: the first question's, and every question's when no thread could be had.
+  DirectionPools asking_pools;
+  bool ranking_beside = false;
+  std::mutex mutex;
+  std::condition_variable one_ranked;
+  // By asking place; each is set once, under the mutex, and never changed after.
+  std::vector<std::optional<QuizQuestion>> ranked;
+  std::stop_source stop;
+  // Last, so that it is stopped and joined before what it ranks from goes.
+  ForkedWork beside;
+};
+
+QuizQuestions::QuizQuestions() = default;
+QuizQuestions::QuizQuestions(std::unique_ptr<QuizRanking> ranking) : ranking_(std::move(ranking)) {}
+QuizQuestions::QuizQuestions(QuizQuestions&&) noexcept = default;
+QuizQuestions& QuizQuestions::operator=(QuizQuestions&&) noexcept = default;
+QuizQuestions::~QuizQuestions() = default;
+
+std::size_t QuizQuestions::size() const { return ranking_ ? ranking_->order.size() : 0; }
+
+const QuizQuestion& QuizQuestions::operator[](std::size_t at) const { return ranking_->question(at); }
+
+namespace {
+
+// The quiz over `order`: its first question ranked here, the rest set going beside the asking.
+QuizBuild ranked_quiz(std::shared_ptr<const QuizResponseTables> tables, KeptItems eligible,
+                      std::vector<std::size_t> order, DirectionCandidates candidates, std::uint64_t seed,
+                      std::int64_t started_at, const ThreadStarter& threads) {
+  QuizBuild build;
+  build.session.started_at = started_at;
+  build.queue.reserve(order.size());
+  for (const std::size_t index : order) build.queue.push_back(eligible.item_indices[index]);
+  auto ranking = std::make_unique<QuizRanking>(std::move(tables), std::move(eligible), std::move(order),
+                                               std::move(candidates), seed);
+  ranking->question(0);
+  ranking->rank_rest_beside(threads);
+  build.session.questions = QuizQuestions(std::move(ranking));
   return build;
 }
 
@@ -148,18 +233,18 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> 
                                                      std::span<const std::size_t> sessionable,
                                                      const QuizSetup& setup, std::uint64_t seed,
                                                      std::int64_t started_at) {
-  const QuizResponseTables tables(items);
-  return build_quiz_session(tables, sessionable, setup, seed, started_at);
+  return build_quiz_session(std::make_shared<const QuizResponseTables>(items), sessionable, setup, seed,
+                            started_at);
 }
 
-Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& tables,
+Result<QuizBuild, QuizBuildError> build_quiz_session(std::shared_ptr<const QuizResponseTables> tables,
                                                      std::span<const std::size_t> sessionable,
                                                      const QuizSetup& setup, std::uint64_t seed,
                                                      std::int64_t started_at, const ThreadStarter& threads) {
-  const std::span<const StudyItem> items = tables.items();
+  const std::span<const QuizItemView> views = tables->views();
   const QuizBuildError no_cards{QuizBuildError::Kind::NoQuizCards, 0};
   if (sessionable.empty()) return fail(no_cards);
-  KeptItems eligible = items_in_direction(items, sessionable, setup.study_direction);
+  KeptItems eligible = items_in_direction(views, sessionable, setup.study_direction);
   const std::array<std::uint64_t, 2> distinct = distinct_responses_up_to_four(eligible.views);
   const std::uint64_t most = std::max(distinct[0], distinct[1]);
   if (most < kMinimumChoices) return fail(QuizBuildError{QuizBuildError::Kind::TooFewAnswerChoices, most});
@@ -167,14 +252,15 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(const QuizResponseTables& t
     // Only one direction has enough answers; the other takes no part.
     const StudyDirection enough =
         distinct[0] >= kMinimumChoices ? StudyDirection::StandardOnly : StudyDirection::ReverseOnly;
-    eligible = items_in_direction(items, sessionable, enough);
+    eligible = items_in_direction(views, sessionable, enough);
   }
 
   const std::size_t wanted = selection_size(eligible.views.size(), setup.size_mode, setup.size_value);
-  const std::vector<std::size_t> order = asking_order(eligible.views, wanted, seed);
-  QuizBuild build = questions_in_order(tables, eligible, order, seed, started_at, threads);
-  if (build.session.questions.empty()) return fail(no_cards);
-  return build;
+  std::vector<std::size_t> order = asking_order(eligible.views, wanted, seed);
+  DirectionCandidates candidates = candidates_of(*tables, eligible, order);
+  if (order.empty() || !every_question_has_choices(candidates)) return fail(no_cards);
+  return ranked_quiz(std::move(tables), std::move(eligible), std::move(order), std::move(candidates), seed,
+                     started_at, threads);
 }
 
 }  // namespace brelin
