@@ -28,33 +28,34 @@ QuizItemDirection direction_of(const StudyItem& item) {
   return item.is_reverse ? QuizItemDirection::Reverse : QuizItemDirection::Standard;
 }
 
-// The items of the sessionable indices that belong to the direction asked, in list order, each with its
-// study-item index.
-struct KeptItems {
-  std::vector<QuizItemView> views;
+// The items of the sessionable indices that belong to the direction asked, in list order: their study-item
+// indices, each seen through the views of every item.
+struct EligibleItems {
+  std::span<const QuizItemView> item_views;
   std::vector<std::size_t> item_indices;
+
+  std::size_t size() const { return item_indices.size(); }
+  const QuizItemView& operator[](std::size_t at) const { return item_views[item_indices[at]]; }
 };
 
-KeptItems items_in_direction(std::span<const QuizItemView> views, std::span<const std::size_t> sessionable,
-                             StudyDirection direction) {
-  KeptItems kept;
-  kept.views.reserve(sessionable.size());
-  kept.item_indices.reserve(sessionable.size());
+EligibleItems items_in_direction(std::span<const QuizItemView> item_views,
+                                 std::span<const std::size_t> sessionable, StudyDirection direction) {
+  EligibleItems eligible{item_views, {}};
+  eligible.item_indices.reserve(sessionable.size());
   for (const std::size_t index : sessionable) {
-    if (index >= views.size()) continue;
-    const QuizItemView& view = views[index];
-    if (!is_in_study_direction(direction, view.direction == QuizItemDirection::Reverse)) continue;
-    kept.views.push_back(view);
-    kept.item_indices.push_back(index);
+    if (index >= item_views.size()) continue;
+    if (!is_in_study_direction(direction, item_views[index].direction == QuizItemDirection::Reverse)) continue;
+    eligible.item_indices.push_back(index);
   }
-  return kept;
+  return eligible;
 }
 
 // The number of distinct responses (byte equality) of each direction, counted up to four: beyond that only
 // "enough" matters.
-std::array<std::uint64_t, 2> distinct_responses_up_to_four(std::span<const QuizItemView> items) {
+std::array<std::uint64_t, 2> distinct_responses_up_to_four(const EligibleItems& eligible) {
   std::array<std::unordered_set<std::string_view>, 2> seen;
-  for (const QuizItemView& item : items) {
+  for (std::size_t at = 0; at < eligible.size(); ++at) {
+    const QuizItemView& item = eligible[at];
     auto& responses = seen[direction_slot(item.direction)];
     if (responses.size() < kMinimumChoices) responses.insert(item.response);
   }
@@ -63,7 +64,7 @@ std::array<std::uint64_t, 2> distinct_responses_up_to_four(std::span<const QuizI
 
 // Walks the seeded order: a card's first direction joins the front list, a second one the back list, which
 // is asked only when the front list is too short.
-std::vector<std::size_t> asking_order(std::span<const QuizItemView> eligible, std::size_t wanted,
+std::vector<std::size_t> asking_order(const EligibleItems& eligible, std::size_t wanted,
                                       std::uint64_t seed) {
   std::vector<std::size_t> first_directions;
   std::vector<std::size_t> second_directions;
@@ -87,11 +88,11 @@ constexpr std::size_t kQuestionsPerThread = 4;
 // Each direction's candidates, marked once for every ranking thread; none for a direction no question asks.
 using DirectionCandidates = std::array<std::optional<QuizCandidates>, 2>;
 
-DirectionCandidates candidates_of(const QuizResponseTables& tables, const KeptItems& eligible,
+DirectionCandidates candidates_of(const QuizResponseTables& tables, const EligibleItems& eligible,
                                   std::span<const std::size_t> order) {
   DirectionCandidates candidates;
   for (const std::size_t index : order) {
-    const QuizItemDirection direction = eligible.views[index].direction;
+    const QuizItemDirection direction = eligible[index].direction;
     std::optional<QuizCandidates>& marked = candidates[direction_slot(direction)];
     if (!marked) marked.emplace(tables.table(direction), eligible.item_indices);
   }
@@ -112,7 +113,7 @@ using DirectionPools = std::array<std::optional<QuizChoicePool>, 2>;
 // The questions of one quiz, ranked once each: the first by the build, the rest by the threads beside the
 // asking, or by the asking thread when none could be had.
 struct QuizRanking {
-  QuizRanking(std::shared_ptr<const QuizResponseTables> response_tables, KeptItems eligible_items,
+  QuizRanking(std::shared_ptr<const QuizResponseTables> response_tables, EligibleItems eligible_items,
               std::vector<std::size_t> asking_order, DirectionCandidates marked, std::uint64_t quiz_seed)
       : tables(std::move(response_tables)),
         eligible(std::move(eligible_items)),
@@ -126,10 +127,10 @@ struct QuizRanking {
 
   QuizQuestion rank(DirectionPools& pools, std::size_t at) const {
     const std::size_t index = order[at];
-    const QuizItemDirection direction = eligible.views[index].direction;
+    const QuizItemDirection direction = eligible[index].direction;
     std::optional<QuizChoicePool>& pool = pools[direction_slot(direction)];
     if (!pool) {
-      pool.emplace(tables->table(direction), *candidates[direction_slot(direction)], eligible.views,
+      pool.emplace(tables->table(direction), *candidates[direction_slot(direction)], eligible.item_views,
                    eligible.item_indices);
     }
     return *pool->question_for(index, seed);  // see every_question_has_choices
@@ -169,7 +170,7 @@ struct QuizRanking {
   }
 
   std::shared_ptr<const QuizResponseTables> tables;
-  KeptItems eligible;
+  EligibleItems eligible;
   std::vector<std::size_t> order;
   std::uint64_t seed;
   DirectionCandidates candidates;
@@ -198,7 +199,7 @@ const QuizQuestion& QuizQuestions::operator[](std::size_t at) const { return ran
 namespace {
 
 // The quiz over `order`: its first question ranked here, the rest set going beside the asking.
-QuizBuild ranked_quiz(std::shared_ptr<const QuizResponseTables> tables, KeptItems eligible,
+QuizBuild ranked_quiz(std::shared_ptr<const QuizResponseTables> tables, EligibleItems eligible,
                       std::vector<std::size_t> order, DirectionCandidates candidates, std::uint64_t seed,
                       std::int64_t started_at, const ThreadStarter& threads) {
   QuizBuild build;
@@ -244,8 +245,8 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::shared_ptr<const QuizR
   const std::span<const QuizItemView> views = tables->views();
   const QuizBuildError no_cards{QuizBuildError::Kind::NoQuizCards, 0};
   if (sessionable.empty()) return fail(no_cards);
-  KeptItems eligible = items_in_direction(views, sessionable, setup.study_direction);
-  const std::array<std::uint64_t, 2> distinct = distinct_responses_up_to_four(eligible.views);
+  EligibleItems eligible = items_in_direction(views, sessionable, setup.study_direction);
+  const std::array<std::uint64_t, 2> distinct = distinct_responses_up_to_four(eligible);
   const std::uint64_t most = std::max(distinct[0], distinct[1]);
   if (most < kMinimumChoices) return fail(QuizBuildError{QuizBuildError::Kind::TooFewAnswerChoices, most});
   if (std::min(distinct[0], distinct[1]) < kMinimumChoices) {
@@ -255,8 +256,8 @@ Result<QuizBuild, QuizBuildError> build_quiz_session(std::shared_ptr<const QuizR
     eligible = items_in_direction(views, sessionable, enough);
   }
 
-  const std::size_t wanted = selection_size(eligible.views.size(), setup.size_mode, setup.size_value);
-  std::vector<std::size_t> order = asking_order(eligible.views, wanted, seed);
+  const std::size_t wanted = selection_size(eligible.size(), setup.size_mode, setup.size_value);
+  std::vector<std::size_t> order = asking_order(eligible, wanted, seed);
   DirectionCandidates candidates = candidates_of(*tables, eligible, order);
   if (order.empty() || !every_question_has_choices(candidates)) return fail(no_cards);
   return ranked_quiz(std::move(tables), std::move(eligible), std::move(order), std::move(candidates), seed,
