@@ -44,7 +44,8 @@ EligibleItems items_in_direction(std::span<const QuizItemView> item_views,
   eligible.item_indices.reserve(sessionable.size());
   for (const std::size_t index : sessionable) {
     if (index >= item_views.size()) continue;
-    if (!is_in_study_direction(direction, item_views[index].direction == QuizItemDirection::Reverse)) continue;
+    if (!is_in_study_direction(direction, item_views[index].direction == QuizItemDirection::Reverse))
+      continue;
     eligible.item_indices.push_back(index);
   }
   return eligible;
@@ -64,8 +65,7 @@ std::array<std::uint64_t, 2> distinct_responses_up_to_four(const EligibleItems& 
 
 // Walks the seeded order: a card's first direction joins the front list, a second one the back list, which
 // is asked only when the front list is too short.
-std::vector<std::size_t> asking_order(const EligibleItems& eligible, std::size_t wanted,
-                                      std::uint64_t seed) {
+std::vector<std::size_t> asking_order(const EligibleItems& eligible, std::size_t wanted, std::uint64_t seed) {
   std::vector<std::size_t> first_directions;
   std::vector<std::size_t> second_directions;
   std::unordered_set<std::string_view> cards;
@@ -154,7 +154,8 @@ struct QuizRanking {
     const std::size_t shares = std::clamp<std::size_t>(rest / kQuestionsPerThread, 1, kRankingThreads);
     auto started = try_fork_work(
         [this, shares, &threads] {
-          fork_join(shares, [this, shares](std::size_t share) { rank_share(1 + share, shares); }, threads);
+          fork_join(
+              shares, [this, shares](std::size_t share) { rank_share(1 + share, shares); }, threads);
         },
         threads);
     if (!started) return;

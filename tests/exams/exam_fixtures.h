@@ -50,10 +50,9 @@ inline std::vector<QuizQuestion> every_question(const QuizQuestions& questions) 
 // The first `asked` questions of `built` (all by default) against each ranked on its own by
 // build_quiz_question over the quiz's items `eligible_items` (ascending): what ranking every question up
 // front gives.
-inline void expect_questions_ranked_on_their_own(const std::vector<StudyItem>& items,
-                                                 std::span<const std::size_t> eligible_items,
-                                                 const QuizBuild& built, std::uint64_t seed,
-                                                 std::size_t asked = std::numeric_limits<std::size_t>::max()) {
+inline void expect_questions_ranked_on_their_own(
+    const std::vector<StudyItem>& items, std::span<const std::size_t> eligible_items, const QuizBuild& built,
+    std::uint64_t seed, std::size_t asked = std::numeric_limits<std::size_t>::max()) {
   std::vector<QuizItem> eligible;
   for (const std::size_t index : eligible_items) eligible.push_back(*quiz_item_from_study_item(items, index));
   ASSERT_EQ(built.queue.size(), built.session.questions.size());

@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
-#include <functional>
-#include <limits>
-#include <memory>
-#include <optional>
-#include <span>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -51,7 +50,8 @@ Result<QuizBuild, QuizBuildError> build(const std::vector<StudyItem>& items, con
 
 // The sessionable items of `direction`: a quiz's items when both directions offer four responses.
 std::vector<std::size_t> items_in_direction(const std::vector<StudyItem>& items,
-                                            std::span<const std::size_t> sessionable, StudyDirection direction) {
+                                            std::span<const std::size_t> sessionable,
+                                            StudyDirection direction) {
   std::vector<std::size_t> kept;
   std::copy_if(sessionable.begin(), sessionable.end(), std::back_inserter(kept),
                [&](std::size_t index) { return is_in_study_direction(direction, items[index].is_reverse); });
@@ -220,14 +220,10 @@ TEST(BuildQuizSession, RanksTheFirstQuestionAtTheBuildAndTheRestBesideTheAsking)
     std::optional<std::size_t> threads;  // none: every thread asked for starts
   };
   const Case cases[] = {
-      {"every question asked", 30, 30, std::nullopt},
-      {"ended after the second", 30, 2, std::nullopt},
-      {"ended after the first", 79, 1, std::nullopt},
-      {"fewer questions than choices", 3, 3, std::nullopt},
-      {"one question", 1, 1, std::nullopt},
-      {"no thread to be had", 30, 30, 0},
-      {"no thread, ended early", 30, 4, 0},
-      {"one thread to be had", 30, 30, 1},
+      {"every question asked", 30, 30, std::nullopt}, {"ended after the second", 30, 2, std::nullopt},
+      {"ended after the first", 79, 1, std::nullopt}, {"fewer questions than choices", 3, 3, std::nullopt},
+      {"one question", 1, 1, std::nullopt},           {"no thread to be had", 30, 30, 0},
+      {"no thread, ended early", 30, 4, 0},           {"one thread to be had", 30, 30, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
