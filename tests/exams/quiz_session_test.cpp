@@ -121,7 +121,8 @@ TEST(BuildQuizSession, ADirectionWithFewerThanFourResponsesTakesNoPart) {
   // Ten distinct standard responses; the reverse items' responses are the prompts, only two distinct.
   std::vector<CardSides> cards = cards_with_responses(numbered("answer", 10), true);
   for (std::size_t i = 0; i < cards.size(); ++i) cards[i].prompt = i % 2 == 0 ? "even" : "odd";
-  const auto built = build(study_items_of(cards), count_setup(50));
+  const std::vector<StudyItem> items = study_items_of(cards);
+  const auto built = build(items, count_setup(50));
   ASSERT_TRUE(built);
   EXPECT_EQ(built->session.questions.size(), 10u);
   for (const QuizQuestion& question : every_question(built->session.questions)) {
