@@ -4,7 +4,7 @@
 // 50 ms. The times are the flows' own work; the windows themselves are not drawn.
 //
 // The first quiz of a process makes what a quiz of the deck needs; BM_FirstQuizSetupToFirstQuestion times
-// it, one sample per process (targets: 100 ms at 50,000 cards, 300 ms at 200,000), on the numbered deck and
+// it, one sample per process (targets: 80 ms at 50,000 cards, 200 ms at 200,000), on the numbered deck and
 // on a deck of vocabulary texts, whose responses share no beginnings. Take each sample in a process of its
 // own (BRELIN_BENCH_CARDS=200000 for the larger deck):
 //   for deck in numbered vocabulary; do for i in 1 2 3 4 5; do

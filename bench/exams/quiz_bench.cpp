@@ -84,6 +84,12 @@ std::vector<std::size_t> every_index(std::size_t count) {
   return indices;
 }
 
+// Waits for every question of the quiz, as asking them all does: the build ranks only the first.
+void asked_every_question(const QuizBuild& built) {
+  for (std::size_t at = 0; at < built.session.questions.size(); ++at)
+    benchmark::DoNotOptimize(built.session.questions[at]);
+}
+
 // The Start Quiz dialog offers at most 20 questions by default.
 void build_quiz_sessions(benchmark::State& state, Answers answers) {
   const std::vector<StudyItem> items = large_deck_items(answers);
@@ -94,7 +100,7 @@ void build_quiz_sessions(benchmark::State& state, Answers answers) {
   for (auto _ : state) {
     auto built = build_quiz_session(items, sessionable, setup, seed++, 1'800'000'000);
     if (!built) state.SkipWithError("no quiz");
-    benchmark::DoNotOptimize(built);
+    asked_every_question(*built);
   }
   state.counters["items"] = static_cast<double>(items.size());
 }
@@ -156,7 +162,7 @@ void BM_BuildQuizWithOneMebibyteResponse(benchmark::State& state) {
   for (auto _ : state) {
     auto built = build_quiz_session(items, sessionable, setup, seed++, 1'800'000'000);
     if (!built) state.SkipWithError("no quiz");
-    benchmark::DoNotOptimize(built);
+    asked_every_question(*built);
   }
 }
 // Args: {rare characters, cards}. Every other card's question reads the long response once.

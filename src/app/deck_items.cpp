@@ -40,9 +40,10 @@ const std::vector<StudyItem>& DeckItems::items() const {
   return items_ ? *items_ : no_items;
 }
 
-const QuizResponseTables& DeckItems::quiz_responses() const {
+std::shared_ptr<const QuizResponseTables> DeckItems::quiz_responses() const {
   static const QuizResponseTables no_items{std::span<const StudyItem>()};
-  return quiz_responses_ ? *quiz_responses_ : no_items;
+  if (quiz_responses_) return quiz_responses_;
+  return {std::shared_ptr<const void>(), &no_items};
 }
 
 const DeckCardMarks& DeckItems::card_marks() const {

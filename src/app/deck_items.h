@@ -51,9 +51,10 @@ class DeckItems {
   // The item with `key`, or null; the pointer lives as long as this snapshot is not replaced.
   const StudyItem* find(std::string_view key) const;
 
-  // The quiz's response tables of items(), each built once (ahead, or on the first quiz that asks for it)
-  // and shared by every copy of this snapshot, so that they go when the snapshot is replaced.
-  const QuizResponseTables& quiz_responses() const;
+  // The quiz's response tables and item views of items(), each built once (ahead, or on the first quiz that
+  // asks for it) and shared by every copy of this snapshot, so that they go when the snapshot is replaced.
+  // The pointer also keeps the items alive.
+  std::shared_ptr<const QuizResponseTables> quiz_responses() const;
   // Starts building the quiz's response tables on a thread of their own, once per snapshot, so that the
   // first quiz does not wait for them (QuizResponseTables::build_ahead).
   void build_quiz_responses_ahead() const;

@@ -51,16 +51,16 @@ QuizCandidates::QuizCandidates(const QuizResponseTable& table, std::span<const s
 }
 
 QuizChoicePool::QuizChoicePool(const QuizResponseTable& table, const QuizCandidates& candidates,
-                               std::span<const QuizItemView> eligible,
+                               std::span<const QuizItemView> item_views,
                                std::span<const std::size_t> eligible_items)
     : table_(table),
       candidates_(candidates),
-      eligible_(eligible),
+      item_views_(item_views),
       eligible_items_(eligible_items),
       mask_slot_of_symbol_(table.alphabet_size(), 0) {}
 
 QuizChoice QuizChoicePool::choice_of(std::size_t entry) const {
-  const QuizItemView& item = eligible_[candidates_.first_eligible[entry]];
+  const QuizItemView& item = item_views_[eligible_items_[candidates_.first_eligible[entry]]];
   return {std::string(item.item_key), std::string(item.response)};
 }
 
@@ -287,7 +287,7 @@ void QuizChoicePool::key_past_shared_bytes(std::vector<Tied>& tied) const {
 }
 
 std::optional<QuizQuestion> QuizChoicePool::question_for(std::size_t index, std::uint64_t quiz_seed) {
-  const QuizItemView& asked = eligible_[index];
+  const QuizItemView& asked = item_views_[eligible_items_[index]];
   const std::size_t right_entry = table_.entry_of_item(eligible_items_[index]);
   if (candidates_.carried_entries < 4) return std::nullopt;
   const std::size_t candidates = candidates_.carried_entries - 1;

@@ -28,13 +28,14 @@ struct QuizCandidates {
 
 class QuizChoicePool {
  public:
-  // The pool of the quiz whose items are `eligible`, `eligible_items[i]` being the table item of
-  // `eligible[i]`, and whose candidates in `table` are `candidates`. Keeps references to all four, which
-  // must outlive the pool.
+  // The pool of the quiz whose items are `eligible_items` (table items, each viewed by `item_views`, which
+  // holds a view of every table item) and whose candidates in `table` are `candidates`. Keeps references
+  // to all four, which must outlive the pool.
   QuizChoicePool(const QuizResponseTable& table, const QuizCandidates& candidates,
-                 std::span<const QuizItemView> eligible, std::span<const std::size_t> eligible_items);
+                 std::span<const QuizItemView> item_views, std::span<const std::size_t> eligible_items);
 
-  // The question for `eligible[index]`, an item of this pool's direction (see build_quiz_question).
+  // The question for the eligible item at `index`, an item of this pool's direction (see
+  // build_quiz_question).
   // Not thread-safe: the ranking reuses the pool's scratch space.
   std::optional<QuizQuestion> question_for(std::size_t index, std::uint64_t quiz_seed);
 
@@ -70,7 +71,7 @@ class QuizChoicePool {
 
   const QuizResponseTable& table_;
   const QuizCandidates& candidates_;
-  std::span<const QuizItemView> eligible_;
+  std::span<const QuizItemView> item_views_;
   std::span<const std::size_t> eligible_items_;
   // By symbol: its slot in the right response's match words (0: none).
   std::vector<std::uint32_t> mask_slot_of_symbol_;

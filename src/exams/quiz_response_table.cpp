@@ -171,13 +171,16 @@ const QuizResponseTable& QuizResponseTables::table(QuizItemDirection direction) 
 const QuizResponseTable& QuizResponseTables::table(QuizItemDirection direction,
                                                    const std::stop_token& stop) const {
   const auto slot = static_cast<std::size_t>(direction);
-  std::call_once(built_[slot], [&] {
-    std::vector<QuizItemView> views;
-    views.reserve(items_.size());
-    for (const StudyItem& item : items_) views.push_back(quiz_item_view(item));
-    tables_[slot].emplace(views, direction, stop);
-  });
+  std::call_once(built_[slot], [&] { tables_[slot].emplace(views(), direction, stop); });
   return *tables_[slot];
+}
+
+std::span<const QuizItemView> QuizResponseTables::views() const {
+  std::call_once(viewed_, [&] {
+    views_.reserve(items_.size());
+    for (const StudyItem& item : items_) views_.push_back(quiz_item_view(item));
+  });
+  return views_;
 }
 
 void QuizResponseTables::build_ahead() const {

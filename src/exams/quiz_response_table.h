@@ -100,8 +100,8 @@ class QuizResponseTable {
   std::vector<std::uint32_t> entries_with_symbol_;
 };
 
-// The response tables of a list of study items, one per direction, each built once and kept: on its first
-// use, or ahead on a thread of its own.
+// The response tables of a list of study items, one per direction, and the quiz's views of the items, each
+// built once and kept: on its first use, or ahead on a thread of its own.
 //
 // Ownership: keeps a view of the items, which must outlive it. Threads: any; the first use of a direction
 // builds its table once, whichever thread asks, and a use while the build ahead makes it waits for it.
@@ -114,6 +114,8 @@ class QuizResponseTables {
   ~QuizResponseTables() { stop_ahead_.request_stop(); }
 
   std::span<const StudyItem> items() const { return items_; }
+  // The quiz's view of each of items(), in the same order; made once, on its first use or ahead.
+  std::span<const QuizItemView> views() const;
   // The table of the items of `direction`, item numbers being positions in items().
   const QuizResponseTable& table(QuizItemDirection direction) const;
 
@@ -126,6 +128,8 @@ class QuizResponseTables {
   const QuizResponseTable& table(QuizItemDirection direction, const std::stop_token& stop) const;
 
   std::span<const StudyItem> items_;
+  mutable std::once_flag viewed_;
+  mutable std::vector<QuizItemView> views_;
   mutable std::array<std::once_flag, 2> built_;
   mutable std::array<std::optional<QuizResponseTable>, 2> tables_;
   std::stop_source stop_ahead_;

@@ -2,12 +2,13 @@
 //
 // A quiz never changes review history or scheduling. The session code lists the sessionable study items
 // and hands them here with the clock's nanoseconds as the seed; one seed and one deck always give the same
-// quiz. Pure functions; any thread may call them. A build ranks its questions' answer choices on up to four
-// threads of its own, joined before it returns.
+// quiz. Pure functions; any thread may call them. A build ranks its first question's answer choices before
+// it returns and the rest on up to four threads of its own while the first is answered.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,9 +34,35 @@ struct QuizSetup {
   friend bool operator==(const QuizSetup&, const QuizSetup&) = default;
 };
 
+struct QuizRanking;
+
+// A quiz's questions in asking order. The first is ranked by the build; the others are ranked beside the
+// asking, each exactly as ranking every question at once would rank it.
+//
+// Ownership: move-only; keeps the response tables it ranks from. Going away stops the ranking and waits for
+// the questions being ranked (one per ranking thread at most).
+// Threads: one thread at a time asks. A question not ranked yet is waited for, or ranked on the asking
+// thread when no thread could be had.
+class QuizQuestions {
+ public:
+  QuizQuestions();
+  explicit QuizQuestions(std::unique_ptr<QuizRanking> ranking);
+  QuizQuestions(QuizQuestions&&) noexcept;
+  QuizQuestions& operator=(QuizQuestions&&) noexcept;
+  ~QuizQuestions();
+
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  // The question at `at` (< size()); the reference lives as long as these questions.
+  const QuizQuestion& operator[](std::size_t at) const;
+
+ private:
+  std::unique_ptr<QuizRanking> ranking_;
+};
+
 // The running quiz's questions in asking order and its start (Unix seconds).
 struct QuizSession {
-  std::vector<QuizQuestion> questions;
+  QuizQuestions questions;
   std::int64_t started_at = 0;
 };
 
@@ -67,7 +94,8 @@ std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> ite
 
 // Builds the quiz from the sessionable items (indices into `items`, ascending) of the setup's direction.
 // A direction with fewer than four distinct responses takes no part. Each card is asked in one direction
-// before any card is asked in its second. Reads nothing else and writes nothing.
+// before any card is asked in its second. Reads nothing else and writes nothing. The items must outlive
+// the build.
 // Errors: NoQuizCards, TooFewAnswerChoices.
 [[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(std::span<const StudyItem> items,
                                                                    std::span<const std::size_t> sessionable,
@@ -75,10 +103,12 @@ std::optional<QuizItem> quiz_item_from_study_item(std::span<const StudyItem> ite
                                                                    std::int64_t started_at);
 
 // The same over `tables`' items, whose response tables serve every quiz of those items, so that a quiz
-// folds no response again. Gives exactly what the call above gives for tables.items(). The questions are
-// ranked on threads from `threads`, and on the calling thread where none can be had.
+// folds no response again. Gives exactly what the call above gives for tables->items(). The questions after
+// the first are ranked on threads from `threads`, which must outlive the build, and on the asking thread
+// where none can be had.
 [[nodiscard]] Result<QuizBuild, QuizBuildError> build_quiz_session(
-    const QuizResponseTables& tables, std::span<const std::size_t> sessionable, const QuizSetup& setup,
-    std::uint64_t seed, std::int64_t started_at, const ThreadStarter& threads = system_thread_starter());
+    std::shared_ptr<const QuizResponseTables> tables, std::span<const std::size_t> sessionable,
+    const QuizSetup& setup, std::uint64_t seed, std::int64_t started_at,
+    const ThreadStarter& threads = system_thread_starter());
 
 }  // namespace brelin

@@ -76,15 +76,20 @@ TEST(DeckItems, CopiesShareTheQuizResponseTablesAndANewSnapshotHasItsOwn) {
   const QuizResponseTable* table = nullptr;
   {
     const DeckItems original = reversed_snapshot();
-    table = &original.quiz_responses().table(QuizItemDirection::Reverse);
+    table = &original.quiz_responses()->table(QuizItemDirection::Reverse);
     copy = original;
   }
-  EXPECT_EQ(&copy->quiz_responses().table(QuizItemDirection::Reverse), table);
+  EXPECT_EQ(&copy->quiz_responses()->table(QuizItemDirection::Reverse), table);
   EXPECT_EQ(table->item_count(), 4u);
   EXPECT_EQ(table->entries().size(), 1u);  // the reverse item's response "Q1"
   EXPECT_EQ(table->entries()[table->entry_of_item(1)].response, "Q1");
   const DeckItems replaced = reversed_snapshot();
-  EXPECT_NE(&replaced.quiz_responses(), &copy->quiz_responses());
+  EXPECT_NE(replaced.quiz_responses(), copy->quiz_responses());
+  // A running quiz holds them, with the items they view, past the snapshot's replacement.
+  const std::shared_ptr<const QuizResponseTables> held = copy->quiz_responses();
+  copy.reset();
+  EXPECT_EQ(held->views()[1].response, "Q1");
+  EXPECT_EQ(held->items()[1].key, "card:1:reverse");
 }
 
 TEST(ItemKeysAt, TakesTheKeysInOrderAndLeavesOutPositionsPastTheItems) {

@@ -9,6 +9,7 @@
 #include "app/session_items.h"
 #include "engine/review_store_card_states.h"
 #include "engine/review_store_reversals.h"
+#include "exams/exam_fixtures.h"
 
 namespace brelin::test {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(ExamSessionTest, TheQuizBuildsFromTheSessionableItemsAndEndsWithItsCounts
   auto expected =
       build_quiz_session(items, Positions{0, 1, 2, 3, 4},
                          QuizSetup{3, StudyDirection::Both, ExamSizeMode::Count}, kSeed, kTestNow);
-  EXPECT_EQ(run->questions, expected->session.questions);
+  EXPECT_EQ(every_question(run->questions), every_question(expected->session.questions));
   EXPECT_EQ(run->started_at, kTestNow);
   EXPECT_EQ(queue_positions(deck), expected->queue);
   EXPECT_EQ(deck.session->kind, SessionKind::SessionQuiz);

@@ -6,6 +6,7 @@
 // database, answers stored behind the keeper's back and changes of the card filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/review_store_maintenance.h"
 #include "engine/review_store_passes.h"
 #include "engine/review_store_reversals.h"
+#include "exams/exam_fixtures.h"
 #include "exams/quiz_session.h"
 
 namespace brelin::test {
@@ -141,7 +143,8 @@ class KeptAnswerStatsTest : public AppStateTest {
     EXPECT_EQ(kept, expected);
   }
 
-  // A quiz over the tables the deck made ahead against one whose tables are made for it, for a few seeds.
+  // A quiz over the tables the deck made ahead against one whose tables are made for it, and against each
+  // question ranked on its own, for a few seeds.
   void expect_quiz_equals_one_made_from_scratch(AppState& state) {
     state.deck.build_quiz_responses_ahead();
     const std::vector<StudyItem>& items = state.deck.items();
@@ -156,8 +159,15 @@ class KeptAnswerStatsTest : public AppStateTest {
         EXPECT_EQ(ahead.error(), from_scratch.error());
         continue;
       }
-      EXPECT_EQ(ahead->session.questions, from_scratch->session.questions);
+      EXPECT_EQ(every_question(ahead->session.questions), every_question(from_scratch->session.questions));
       EXPECT_EQ(ahead->queue, from_scratch->queue);
+      // A quiz of every item asks exactly its own items: each question against one ranked on its own.
+      const QuizSetup every{items.size(), StudyDirection::Both, ExamSizeMode::Count};
+      const auto whole = build_quiz_session(state.deck.quiz_responses(), *sessionable, every, seed, 0);
+      ASSERT_TRUE(whole);
+      std::vector<std::size_t> eligible = whole->queue;
+      std::sort(eligible.begin(), eligible.end());
+      expect_questions_ranked_on_their_own(items, eligible, *whole, seed);
     }
   }
 

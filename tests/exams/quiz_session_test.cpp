@@ -3,10 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exams/exam_fixtures.h"
@@ -39,6 +48,48 @@ Result<QuizBuild, QuizBuildError> build(const std::vector<StudyItem>& items, con
   return build_quiz_session(items, all_indices(items.size()), setup, seed, 1'700'000'000);
 }
 
+// The sessionable items of `direction`: a quiz's items when both directions offer four responses.
+std::vector<std::size_t> items_in_direction(const std::vector<StudyItem>& items,
+                                            std::span<const std::size_t> sessionable,
+                                            StudyDirection direction) {
+  std::vector<std::size_t> kept;
+  std::copy_if(sessionable.begin(), sessionable.end(), std::back_inserter(kept),
+               [&](std::size_t index) { return is_in_study_direction(direction, items[index].is_reverse); });
+  return kept;
+}
+
+// Starts real threads that wait before their work until the gate opens, or at the latest after a few
+// seconds, so that a build waiting for them ends late rather than never.
+class GatedThreadStarter final : public ThreadStarter {
+ public:
+  ~GatedThreadStarter() override { open(); }
+
+  std::thread start(std::function<void()> work) const override {
+    return std::thread([this, work = std::move(work)] {
+      {
+        std::unique_lock lock(mutex_);
+        if (!opened_.wait_for(lock, std::chrono::seconds(3), [this] { return open_; })) open_ = true;
+      }
+      work();
+    });
+  }
+  void open() const {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  // Whether the gate is open, opened by open() or by a thread tired of waiting.
+  bool is_open() const {
+    const std::lock_guard lock(mutex_);
+    return open_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable opened_;
+  mutable bool open_ = false;
+};
+
 TEST(BuildQuizSession, RefusesDecksWithoutFourDistinctResponsesInOneDirection) {
   const std::vector<StudyItem> three =
       study_items_of(cards_with_responses({"a", "b", "c", "a", "b", "c", "a"}));
@@ -70,10 +121,11 @@ TEST(BuildQuizSession, ADirectionWithFewerThanFourResponsesTakesNoPart) {
   // Ten distinct standard responses; the reverse items' responses are the prompts, only two distinct.
   std::vector<CardSides> cards = cards_with_responses(numbered("answer", 10), true);
   for (std::size_t i = 0; i < cards.size(); ++i) cards[i].prompt = i % 2 == 0 ? "even" : "odd";
-  const auto built = build(study_items_of(cards), count_setup(50));
+  const std::vector<StudyItem> items = study_items_of(cards);
+  const auto built = build(items, count_setup(50));
   ASSERT_TRUE(built);
   EXPECT_EQ(built->session.questions.size(), 10u);
-  for (const QuizQuestion& question : built->session.questions) {
+  for (const QuizQuestion& question : every_question(built->session.questions)) {
     EXPECT_FALSE(question.item_key.ends_with(":reverse")) << question.item_key;
   }
 }
@@ -103,7 +155,7 @@ TEST(BuildQuizSession, AsksEveryCardOnceBeforeAnySecondDirection) {
   for (std::uint64_t seed = 0; seed < 20; ++seed) {
     const auto built = build(items, count_setup(7), seed);
     ASSERT_TRUE(built);
-    const std::vector<QuizQuestion>& questions = built->session.questions;
+    const std::vector<QuizQuestion> questions = every_question(built->session.questions);
     ASSERT_EQ(questions.size(), 7u);
     std::set<std::string> first_five;
     for (std::size_t i = 0; i < 5; ++i) first_five.insert(questions[i].base_key);
@@ -132,7 +184,7 @@ TEST(BuildQuizSession, TheQueueNamesEachQuestionsStudyItemAndTheSeedFixesEveryth
   }
   const auto again = build_quiz_session(items, sessionable, count_setup(12), 9, 1234);
   ASSERT_TRUE(again);
-  EXPECT_EQ(again->session.questions, built->session.questions);
+  EXPECT_EQ(every_question(again->session.questions), every_question(built->session.questions));
   EXPECT_EQ(again->queue, built->queue);
 }
 
@@ -140,7 +192,7 @@ TEST(BuildQuizSession, TheQueueNamesEachQuestionsStudyItemAndTheSeedFixesEveryth
 // some: the questions that would have gone to a thread are ranked on the calling thread.
 TEST(BuildQuizSession, RanksOnTheCallingThreadWhereNoThreadCanBeHad) {
   const std::vector<StudyItem> items = study_items_of(cards_with_responses(numbered("answer", 40), true));
-  const QuizResponseTables tables(items);
+  const auto tables = std::make_shared<const QuizResponseTables>(items);
   const auto sessionable = all_indices(items.size());
   const auto threaded = build_quiz_session(tables, sessionable, count_setup(30), 5, 0);
   ASSERT_TRUE(threaded);
@@ -148,9 +200,46 @@ TEST(BuildQuizSession, RanksOnTheCallingThreadWhereNoThreadCanBeHad) {
     const FailingThreadStarter starter(threads);
     const auto built = build_quiz_session(tables, sessionable, count_setup(30), 5, 0, starter);
     ASSERT_TRUE(built) << threads;
-    EXPECT_GT(starter.starts(), threads);
-    EXPECT_EQ(built->session.questions, threaded->session.questions) << threads;
+    EXPECT_EQ(every_question(built->session.questions), every_question(threaded->session.questions))
+        << threads;
     EXPECT_EQ(built->queue, threaded->queue) << threads;
+    EXPECT_GT(starter.starts(), threads);
+  }
+}
+
+// The first question is ranked before the build returns, the rest while it is answered; however the
+// threads go and wherever the asking stops, every question asked is the one ranking them all up front gives.
+TEST(BuildQuizSession, RanksTheFirstQuestionAtTheBuildAndTheRestBesideTheAsking) {
+  const std::vector<StudyItem> items = study_items_of(cards_with_responses(numbered("answer", 40), true));
+  const auto tables = std::make_shared<const QuizResponseTables>(items);
+  std::vector<std::size_t> sessionable = all_indices(items.size());
+  sessionable.erase(sessionable.begin() + 7);
+  struct Case {
+    const char* name;
+    std::uint64_t questions;
+    std::size_t asked;
+    std::optional<std::size_t> threads;  // none: every thread asked for starts
+  };
+  const Case cases[] = {
+      {"every question asked", 30, 30, std::nullopt}, {"ended after the second", 30, 2, std::nullopt},
+      {"ended after the first", 79, 1, std::nullopt}, {"fewer questions than choices", 3, 3, std::nullopt},
+      {"one question", 1, 1, std::nullopt},           {"no thread to be had", 30, 30, 0},
+      {"no thread, ended early", 30, 4, 0},           {"one thread to be had", 30, 30, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::uint64_t seed : {5u, 901u}) {
+      const GatedThreadStarter gate;
+      const FailingThreadStarter failing(c.threads.value_or(0));
+      const ThreadStarter& threads = c.threads ? static_cast<const ThreadStarter&>(failing) : gate;
+      const auto built = build_quiz_session(tables, sessionable, count_setup(c.questions), seed, 0, threads);
+      EXPECT_FALSE(gate.is_open()) << "the build waited for the ranking threads";
+      ASSERT_TRUE(built);
+      ASSERT_EQ(built->session.questions.size(), c.questions);
+      expect_questions_ranked_on_their_own(items, sessionable, *built, seed, 1);
+      gate.open();
+      expect_questions_ranked_on_their_own(items, sessionable, *built, seed, c.asked);
+    }
   }
 }
 
@@ -165,31 +254,22 @@ TEST(BuildQuizSession, TablesOfTheWholeDeckGiveTheQuestionsOfTheQuizsOwnItems) {
   cards.push_back({"lone prompt", "only an excluded item says this", true});
   cards.push_back({"last prompt", "shared 1", false});
   const std::vector<StudyItem> items = study_items_of(cards);
-  const QuizResponseTables tables(items);
+  const auto tables = std::make_shared<const QuizResponseTables>(items);
   const std::vector<std::vector<std::size_t>> sessionables = {
       all_indices(items.size()),
       {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},  // the first carriers of responses left out
       {0, 2, 4, 6, 8, 10, 12, 14, 16, 18},
   };
   for (const std::vector<std::size_t>& sessionable : sessionables) {
-    std::vector<QuizItem> eligible;
-    std::vector<std::size_t> eligible_items;
-    for (const std::size_t index : sessionable) {
-      if (items[index].is_reverse) continue;
-      eligible.push_back(*quiz_item_from_study_item(items, index));
-      eligible_items.push_back(index);
-    }
+    const auto standard = std::count_if(sessionable.begin(), sessionable.end(),
+                                        [&](std::size_t index) { return !items[index].is_reverse; });
     for (const std::uint64_t seed : {3u, 77u}) {
       const auto built =
           build_quiz_session(tables, sessionable, count_setup(40, StudyDirection::StandardOnly), seed, 0);
       ASSERT_TRUE(built);
-      ASSERT_EQ(built->queue.size(), eligible.size());
-      for (std::size_t q = 0; q < built->queue.size(); ++q) {
-        const auto at = std::find(eligible_items.begin(), eligible_items.end(), built->queue[q]);
-        const auto index = static_cast<std::size_t>(at - eligible_items.begin());
-        EXPECT_EQ(built->session.questions[q], build_quiz_question(eligible, index, seed))
-            << "seed " << seed << ", item " << built->queue[q];
-      }
+      ASSERT_EQ(built->queue.size(), static_cast<std::size_t>(standard));
+      expect_questions_ranked_on_their_own(
+          items, items_in_direction(items, sessionable, StudyDirection::StandardOnly), *built, seed);
     }
   }
 }
@@ -205,13 +285,13 @@ TEST(QuizResponseTables, TablesMadeAheadGiveTheSameQuizAndAStoppedBuildLeavesNot
     const QuizResponseTables going(items);
     going.build_ahead();
   }
-  const QuizResponseTables ahead(items);
-  ahead.build_ahead();
+  const auto ahead = std::make_shared<const QuizResponseTables>(items);
+  ahead->build_ahead();
   const auto built = build_quiz_session(ahead, all_indices(items.size()), count_setup(20), 5, 0);
   const auto on_first_use = build(items, count_setup(20), 5);
   ASSERT_TRUE(built);
   ASSERT_TRUE(on_first_use);
-  EXPECT_EQ(built->session.questions, on_first_use->session.questions);
+  EXPECT_EQ(every_question(built->session.questions), every_question(on_first_use->session.questions));
   EXPECT_EQ(built->queue, on_first_use->queue);
 
   std::vector<QuizItemView> views;
