@@ -5,7 +5,8 @@
 // the destination, flushed and moved over the destination, so the destination holds either its old content or
 // the complete new archive. Entries: the deck file, the review database, then the sidecar tree depth first in
 // byte order of the names; fixed entry settings (see ZipWriter), so the bytes depend only on names and
-// content. Opus audio is stored as it is (it does not deflate), every other file deflated.
+// content. Files compressed already (Opus, Ogg and other compressed audio, pictures, archives; known by their
+// extension) are stored as they are, every other file deflated.
 //
 // Reading and restore: bundles may come from other users, so open_deck_bundle checks every entry name before
 // anything else happens and restore_deck_bundle extracts into a fresh staging folder, checks the deck and the

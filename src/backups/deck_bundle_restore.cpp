@@ -100,9 +100,6 @@ Result<void, FileOpError> extract_file(ZipReader& archive, const BundleEntry& en
       return Err{io_error_with_context("could not write restore staging file", staged, written.error())};
     }
   }
-  // On the disk before the journal that names it: after a crash the journal may move it into place.
-  if (auto synced = fs.sync(*file); !synced)
-    return Err{io_error_with_context("could not flush restore staging file", staged, synced.error())};
   return Ok{};
 }
 
@@ -230,30 +227,24 @@ InstallJournal install_journal_of(const BundleRestorePlan& plan,
   return journal;
 }
 
-// Flushes the staging folder and each folder in it, so that every staged name is on the disk before the
-// journal that lists it.
-Result<void, FileOpError> flush_staged_folders(const InstallJournal& journal,
-                                               const std::filesystem::path& staging, FileSystem& fs) {
-  std::set<std::filesystem::path> folders = {staging};
-  for (const auto& step : journal.steps) {
-    const auto staged = staging / step.target_path;
-    folders.insert(step.is_directory ? staged : staged.parent_path());
-  }
-  for (const auto& folder : folders) {
-    if (auto synced = fs.sync_folder(folder); !synced)
-      return Err{io_error_with_context("could not flush restore staging directory", folder, synced.error())};
-  }
+// Every staged file and name on the disk before the journal that lists them, since after a crash the journal
+// may move them into place: one sync of their file system, where a flush of each file would cost a wait on
+// the device per file.
+Result<void, FileOpError> flush_staged_entries(FileHandle& staging_folder, const std::filesystem::path& staging,
+                                               FileSystem& fs) {
+  if (auto synced = fs.sync_file_system(staging_folder); !synced)
+    return Err{io_error_with_context("could not flush restore staging directory", staging, synced.error())};
   return Ok{};
 }
 
 // Writes the journal, moves the entries into place and removes the journal again. A failed move is reported
 // now and its journal removed too: the restore has ended, and the next opening must not carry it on.
-Result<void, FileOpError> install_through_journal(const InstallJournal& journal,
+Result<void, FileOpError> install_through_journal(const InstallJournal& journal, FileHandle& staging_folder,
                                                   const std::filesystem::path& staging,
                                                   const std::filesystem::path& target_folder, FileSystem& fs,
                                                   const ProgressSink& progress) {
   const auto journal_path = install_journal_path(staging);
-  if (auto flushed = flush_staged_folders(journal, staging, fs); !flushed) return flushed;
+  if (auto flushed = flush_staged_entries(staging_folder, staging, fs); !flushed) return flushed;
   if (auto written = write_file_atomically(journal_path, encode_install_journal(journal), fs); !written)
     return fail(std::move(written).error());
   auto installed = install_staged_entries(journal, staging, target_folder, fs, progress);
@@ -328,6 +319,13 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   // much less.
   const std::uint32_t extracted_at = replaces_a_deck(plan, fs) ? 450 : 900;
   constexpr std::uint32_t kBackedUpAt = 900;
+  // Opened before the first staged file is written, so that the sync of their file system through it also
+  // reports a failed write-back of any of them.
+  auto staging_folder = fs.open_for_reading(staging);
+  if (!staging_folder) {
+    return Err{
+        io_error_with_context("could not open restore staging directory", staging, staging_folder.error())};
+  }
   // Both databases are opened later with a quick check that reads every page; each check starts as soon as
   // its file is there and runs beside the extraction.
   const std::unique_ptr<StartedQuickCheck> replaced_check = start_replaced_database_check(plan);
@@ -355,7 +353,8 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   auto backup = back_up_replaced_deck(
       plan, backup_folder, now, fs, progress_part(progress, extracted_at, kBackedUpAt), replaced_check.get());
   if (!backup) return fail(std::move(backup).error());
-  if (auto installed = install_through_journal(install_journal_of(plan, *backup), staging, target_folder, fs,
+  if (auto installed = install_through_journal(install_journal_of(plan, *backup), *staging_folder, staging,
+                                               target_folder, fs,
                                                progress_part(progress, kBackedUpAt, kProgressComplete));
       !installed) {
     return fail(std::move(installed).error());

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -65,10 +67,16 @@ class FileEntryData final : public ZipEntryData {
   FileHandle file_;
 };
 
-// Opus audio does not deflate: deflating it again would only cost time.
+// Compressed audio, pictures and archives do not deflate: deflating them again would only cost time.
+constexpr std::array<std::string_view, 14> kCompressedExtensions = {
+    ".opus", ".ogg", ".oga", ".mp3", ".m4a", ".aac", ".flac", ".jpg", ".jpeg", ".png", ".gif", ".webp",
+    ".zip",  ".gz"};
+
 ZipEntryMethod bundle_entry_method(std::string_view entry_name) {
-  return ascii_lower_extension(std::filesystem::path(entry_name)) == ".opus" ? ZipEntryMethod::Store
-                                                                             : ZipEntryMethod::Deflate;
+  const auto extension = ascii_lower_extension(std::filesystem::path(entry_name));
+  return std::ranges::find(kCompressedExtensions, extension) != kCompressedExtensions.end()
+             ? ZipEntryMethod::Store
+             : ZipEntryMethod::Deflate;
 }
 
 // The entry name of a deck file: its file name, or "deck.brelin-deck" when it has none usable.

@@ -136,6 +136,11 @@ class PosixFileSystem final : public FileSystem {
     return Ok{};
   }
 
+  Result<void, IoError> sync_file_system(FileHandle& file) override {
+    if (::syncfs(file.fd()) != 0) return last_os_error();
+    return Ok{};
+  }
+
   Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (::rename(from.c_str(), to.c_str()) != 0) return last_os_error();
     return Ok{};

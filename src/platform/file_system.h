@@ -70,6 +70,10 @@ class FileSystem {
   // Flushes the file's data and metadata to the storage device.
   [[nodiscard]] virtual Result<void, IoError> sync(FileHandle& file) = 0;
 
+  // Flushes every file and folder of the file system that `file` lies on to the storage device: one call
+  // where many files were written, in place of a sync of each. A failed write-back of any file there since
+  // `file` was opened is reported (open the handle before writing the files it is to cover).
+  [[nodiscard]] virtual Result<void, IoError> sync_file_system(FileHandle& file) = 0;
   // Renames, replacing a file of the target name. Does not sync anything.
   [[nodiscard]] virtual Result<void, IoError> rename(const std::filesystem::path& from,
                                                      const std::filesystem::path& to) = 0;

@@ -409,6 +409,22 @@ TEST_F(DeckBundleReaderTest, StagingFolderThatCannotBeRemovedIsReportedOnlyAfter
   }
 }
 
+TEST_F(DeckBundleReaderTest, StagedFilesThatCannotBeMadeDurableStopTheRestoreBeforeItsJournal) {
+  dir_.write("decks/old.brelin-deck", "x\n---\ny\n===\n");
+  auto bundle = source_bundle(false);
+  auto plan = open_deck_bundle(bundle, decks_);
+  ASSERT_OK(plan);
+  FailingFileSystem failing;
+  failing.fail_at(FsCall::SyncFileSystem, 1, IoError{IoErrorKind::Other, "Input/output error"});
+  auto restored = restore_deck_bundle(bundle, decks_, backups_, 0, *plan, failing);
+  ASSERT_FALSE(restored);
+  const fs::path staging = decks_ / (".brelin-restore-" + std::to_string(::getpid()) + "-0.tmp");
+  EXPECT_EQ(restored.error().text,
+            "could not flush restore staging directory " + staging.string() + ": Input/output error");
+  EXPECT_EQ(folder_listing(decks_), std::vector<std::string>{"old.brelin-deck"});
+  EXPECT_EQ(read_file_bytes(decks_ / "old.brelin-deck"), "x\n---\ny\n===\n");
+}
+
 TEST_F(DeckBundleReaderTest, LinkEntriesArriveAsPlainFiles) {
   auto bundle = dir_.path() / "link.zip";
   make_zip(bundle, {{"deck.brelin-deck", kDeckText}, {"deck/a.wav", "/etc/passwd", 0120777}});

@@ -115,6 +115,33 @@ TEST_F(DeckBundleWriterTest, EntryFieldsAsASecondReaderSeesThem) {
             "comment b'' zip64 False\n");
 }
 
+// Files compressed already (by their extension, in any case) are stored; the rest deflated. Either way both
+// the restore and a second reader give the bytes back whole.
+TEST_F(DeckBundleWriterTest, CompressedFilesAreStoredAndReadBackWhole) {
+  const std::vector<std::pair<std::string, int>> methods = {
+      {"a.opus", 0}, {"b.OGG", 0}, {"c.oga", 0}, {"d.mp3", 0},  {"e.m4a", 0},       {"f.flac", 0},
+      {"g.jpg", 0},  {"h.png", 0}, {"i.zip", 0}, {"j.wav", 8},  {"k.ogg.txt", 8},   {"manifest.tsv", 8}};
+  std::string expected;
+  for (const auto& [name, method] : methods) {
+    file("decks/spanish/" + name, std::string(5000, name[0]));
+    expected += "spanish/" + name + " " + std::to_string(method) + " 5000\n";
+  }
+  ASSERT_OK(write_deck_bundle(deck_, destination_, std::nullopt));
+  EXPECT_EQ(run_python("import sys, zipfile\n"
+                       "for i in zipfile.ZipFile(sys.argv[1]).infolist()[1:]:\n"
+                       "    data = zipfile.ZipFile(sys.argv[1]).read(i)\n"
+                       "    print(i.filename, i.compress_type, data.count(i.filename[8:9].encode()))",
+                       destination_),
+            expected);
+
+  const fs::path restored = dir_.path() / "restored";
+  auto plan = open_deck_bundle(destination_, restored);
+  ASSERT_OK(plan);
+  ASSERT_OK(restore_deck_bundle(destination_, restored, dir_.path() / "backups", 0, *plan));
+  for (const auto& [name, method] : methods)
+    EXPECT_EQ(read_file_bytes(restored / "spanish" / name), std::string(5000, name[0])) << name;
+}
+
 TEST_F(DeckBundleWriterTest, SameFilesGiveByteIdenticalBundles) {
   file("decks/spanish/a.opus", std::string(100000, 'a'));
   auto second = dir_.path() / "out" / "second.zip";

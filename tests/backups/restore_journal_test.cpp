@@ -235,9 +235,10 @@ TEST_F(InterruptedRestoreTest, TheJournalIsWrittenAfterTheStagedFilesReachTheDis
   const fs::path staged = fs::path(journal).replace_extension(".tmp");
   const auto removed = std::find(events.begin(), events.end(), "remove " + journal.string());
   ASSERT_NE(removed, events.end());
-  for (const std::string file : {"words.brelin-deck", "words/a.opus", "words/b.wav"}) {
-    EXPECT_LT(std::find(events.begin(), events.end(), "sync " + (staged / file).string()), written) << file;
-  }
+  // One sync of the staging folder's file system makes every staged file and name durable at once.
+  EXPECT_LT(std::find(events.begin(), events.end(), "sync_file_system " + staged.string()), written);
+  for (const std::string file : {"words.brelin-deck", "words/a.opus", "words/b.wav"})
+    EXPECT_EQ(std::find(events.begin(), written, "sync " + (staged / file).string()), written) << file;
   for (const fs::path& moved_into : {folder, folder / "words"}) {
     const auto last_move = std::find_if(events.rbegin(), events.rend(), [&](const std::string& event) {
       return event.starts_with("rename " + staged.string()) &&

@@ -45,6 +45,7 @@ class ChosenFailuresFileSystem final : public FileSystem {
     return real().read_some(file, buffer);
   }
   Result<void, IoError> sync(FileHandle& file) override { return real().sync(file); }
+  Result<void, IoError> sync_file_system(FileHandle& file) override { return real().sync_file_system(file); }
   Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     return real().rename(from, to);
   }

@@ -33,6 +33,7 @@ enum class FsCall {
   ListFolder,
   ReadWholeFile,
   LastByte,
+  SyncFileSystem,
 };
 
 class FailingFileSystem final : public FileSystem {
@@ -67,7 +68,8 @@ class FailingFileSystem final : public FileSystem {
   // Runs `hook` at the start of every call, before anything else happens.
   void before_every_call(std::function<void()> hook) { before_every_call_ = std::move(hook); }
   // The calls that make or change names and those that flush, in order, each as "<call> <path>" ("rename
-  // <from> <to>"; a flushed file named by the path it was opened at).
+  // <from> <to>"; a flushed file, or the file a file system was flushed through, named by the path it was
+  // opened at).
   std::vector<std::string> durability_events() const {
     std::lock_guard lock(mutex_);
     return events_;
@@ -101,10 +103,13 @@ class FailingFileSystem final : public FileSystem {
   }
   Result<void, IoError> sync(FileHandle& file) override {
     if (auto error = hit(FsCall::Sync)) return Err{*error};
-    std::error_code unknown;
-    record("sync " +
-           std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.fd()), unknown).string());
+    record("sync " + opened_path(file));
     return real().sync(file);
+  }
+  Result<void, IoError> sync_file_system(FileHandle& file) override {
+    if (auto error = hit(FsCall::SyncFileSystem)) return Err{*error};
+    record("sync_file_system " + opened_path(file));
+    return real().sync_file_system(file);
   }
   Result<void, IoError> rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (auto error = hit(FsCall::Rename)) return Err{*error};
@@ -169,6 +174,11 @@ class FailingFileSystem final : public FileSystem {
   };
 
   static FileSystem& real() { return system_file_system(); }
+
+  static std::string opened_path(const FileHandle& file) {
+    std::error_code unknown;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.fd()), unknown).string();
+  }
 
   void record(std::string event) {
     std::lock_guard lock(mutex_);
