@@ -321,7 +321,7 @@ Result<RestoreOutcome, FileOpError> restore_through_staging(const std::filesyste
   constexpr std::uint32_t kBackedUpAt = 900;
   // Opened before the first staged file is written, so that the sync of their file system through it also
   // reports a failed write-back of any of them.
-  auto staging_folder = fs.open_for_reading(staging);
+  auto staging_folder = fs.open_folder(staging);
   if (!staging_folder) {
     return Err{
         io_error_with_context("could not open restore staging directory", staging, staging_folder.error())};

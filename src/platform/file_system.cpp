@@ -116,6 +116,10 @@ class PosixFileSystem final : public FileSystem {
     return open_regular_file(path, O_WRONLY | O_CREAT | O_APPEND, info);
   }
 
+  Result<FileHandle, IoError> open_folder(const std::filesystem::path& path) override {
+    return open_file(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  }
+
   Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
     ssize_t written = ::write(file.fd(), bytes.data(), bytes.size());
     if (written < 0) return last_os_error();

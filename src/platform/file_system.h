@@ -62,6 +62,8 @@ class FileSystem {
   // Opens a regular file (following links) for appending, creating it when missing; anything else fails as
   // open_for_reading does.
   [[nodiscard]] virtual Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) = 0;
+  // Opens a folder (no link followed), for sync_file_system; anything else fails.
+  [[nodiscard]] virtual Result<FileHandle, IoError> open_folder(const std::filesystem::path& path) = 0;
 
   // One write call: the number of bytes taken (0 is possible). An interrupted call fails with Interrupted.
   [[nodiscard]] virtual Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) = 0;

@@ -38,6 +38,9 @@ class ChosenFailuresFileSystem final : public FileSystem {
   Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
     return real().open_for_appending(path);
   }
+  Result<FileHandle, IoError> open_folder(const std::filesystem::path& path) override {
+    return real().open_folder(path);
+  }
   Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
     return real().write_some(file, bytes);
   }

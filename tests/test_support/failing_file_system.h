@@ -34,6 +34,7 @@ enum class FsCall {
   ReadWholeFile,
   LastByte,
   SyncFileSystem,
+  OpenFolder,
 };
 
 class FailingFileSystem final : public FileSystem {
@@ -91,6 +92,10 @@ class FailingFileSystem final : public FileSystem {
   Result<FileHandle, IoError> open_for_appending(const std::filesystem::path& path) override {
     if (auto error = hit(FsCall::OpenForAppending)) return Err{*error};
     return real().open_for_appending(path);
+  }
+  Result<FileHandle, IoError> open_folder(const std::filesystem::path& path) override {
+    if (auto error = hit(FsCall::OpenFolder)) return Err{*error};
+    return real().open_folder(path);
   }
   Result<std::size_t, IoError> write_some(FileHandle& file, std::string_view bytes) override {
     if (auto error = hit(FsCall::WriteSome)) return Err{*error};
