@@ -34,14 +34,14 @@ struct WorkControls {
 // The label over the gauge, with Cancel under them when the wait is cancellable; laid out and centred.
 WorkControls build_dialog(wxDialog& dialog, wxWindow* parent, const WorkWait& wait) {
   const wxString title = wx_text(wait.title);
-  // The close box, like Escape, presses Cancel; a wait without Cancel has none and refuses the close requests
-  // of window managers that show one anyway.
+  // The close box, like Escape, presses Cancel; a wait without Cancel has none and ignores every close, even
+  // one it may not refuse: its job may use what the caller holds until it returns.
   dialog.Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                 wait.cancellable ? wxCAPTION | wxCLOSE_BOX : wxCAPTION);
   dialog.SetEscapeId(wait.cancellable ? wxID_CANCEL : wxID_NONE);
   dialog.Bind(wxEVT_CLOSE_WINDOW, [cancellable = wait.cancellable](wxCloseEvent& event) {
-    if (cancellable || !event.CanVeto()) return event.Skip();
-    event.Veto();
+    if (cancellable) return event.Skip();
+    if (event.CanVeto()) event.Veto();
   });
   auto* label = new wxStaticText(&dialog, wxID_ANY, wx_text(wait.text));
   auto* gauge = new wxGauge(&dialog, wxID_ANY, static_cast<int>(kProgressComplete), wxDefaultPosition,

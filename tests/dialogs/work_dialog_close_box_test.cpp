@@ -1,7 +1,7 @@
 // The wait's title-bar close box as a window manager delivers it: the test asks openbox to close the framed
 // wait (_NET_CLOSE_WINDOW, what a click on the close box does), and also sends the close request straight to
-// the window, as a manager that ignores the wait's hints would. A wait with Cancel ends as Cancel does; one
-// without stays until its job has returned.
+// the window, as a manager that ignores the wait's hints would; or the toolkit closes it without the right to
+// refuse. A wait with Cancel ends as Cancel does; one without stays until its job has returned.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -73,17 +73,23 @@ void send_delete_window(Window window) {
                       static_cast<long>(atom("WM_DELETE_WINDOW")), CurrentTime);
 }
 
-// Once the wait is framed, closes it both ways and notes the time; then watches whether it is still open a
-// while later, and releases the job.
+enum class CloseWay { CloseBox, Forced };
+
+// Once the wait is framed, closes it (through the close box both ways, or by a close it cannot refuse) and
+// notes the time; then watches whether it is still open a while later, and releases the job.
 class CloseBoxProbe : public wxTimer {
  public:
-  explicit CloseBoxProbe(std::promise<void>& release) : release_(release) { Start(5); }
+  CloseBoxProbe(std::promise<void>& release, CloseWay way) : release_(release), way_(way) { Start(5); }
 
   void Notify() override {
     wxDialog* dialog = open_modal_dialog();
     if (!closed_at) {
       if (dialog == nullptr || !dialog->IsShownOnScreen() || !framed(x_window_of(*dialog))) return;
       closed_at = Clock::now();
+      if (way_ == CloseWay::Forced) {
+        dialog->Close(true);
+        return;
+      }
       ask_window_manager_to_close(x_window_of(*dialog));
       send_delete_window(x_window_of(*dialog));
       return;
@@ -104,6 +110,7 @@ class CloseBoxProbe : public wxTimer {
 
  private:
   std::promise<void>& release_;
+  CloseWay way_;
   bool released_ = false;
 };
 
@@ -114,14 +121,19 @@ class WorkDialogCloseBoxTest : public testing::Test {
 
 TEST_F(WorkDialogCloseBoxTest, TheCloseBoxCancelsOnlyAWaitThatOffersCancel) {
   struct Case {
+    const char* name;
     bool cancellable;
+    CloseWay way;
     WorkEnd end;
   };
-  for (const Case& c : std::vector<Case>{{true, WorkEnd::Cancelled}, {false, WorkEnd::Finished}}) {
-    SCOPED_TRACE(c.cancellable ? "with Cancel" : "without Cancel");
+  for (const Case& c :
+       std::vector<Case>{{"with Cancel", true, CloseWay::CloseBox, WorkEnd::Cancelled},
+                         {"without Cancel", false, CloseWay::CloseBox, WorkEnd::Finished},
+                         {"without Cancel, forced", false, CloseWay::Forced, WorkEnd::Finished}}) {
+    SCOPED_TRACE(c.name);
     std::promise<void> release;
     auto released = std::make_shared<std::shared_future<void>>(release.get_future().share());
-    CloseBoxProbe probe(release);
+    CloseBoxProbe probe(release, c.way);
     const WorkEnd end =
         run_work_dialog(nullptr, sync_request_wait(Language::English, "https://sync.example/", c.cancellable),
                         [released](const WorkDisplay&) { released->wait_for(20s); });
