@@ -387,6 +387,12 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
          steps.push_back(steps[1]);
          write_crafted_journal(steps, backup());
        }},
+      {"one step twice, spelled another way",
+       [this] {
+         auto steps = kDeckSteps;
+         steps.push_back({"words//a.opus", false});
+         write_crafted_journal(steps, backup());
+       }},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
