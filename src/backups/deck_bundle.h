@@ -201,8 +201,8 @@ bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::
 // not read the restored deck file: ...", "could not open restored review database", "could not check restore
 // target", "the deck's audio folder is a link: <path>" and "the restore journal would be too large: the
 // bundle has too many entries or too long names" (InvalidData, both before anything changes), "restore
-// target is a folder, not a file: <path>" and "restore target is a file, not a folder:
-// <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
+// target is a folder, not a file: <path>", "restore target is a file, not a folder: <path>" and "restore
+// target folder is a link: <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
 // existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
 // directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
 // the backup writers' errors, "could not flush restore staging file", "could not flush restore staging
