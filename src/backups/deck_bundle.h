@@ -189,7 +189,7 @@ bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::
 // Carries the plan out in the folder of plan.target_deck_path: first finishes an earlier restore of that deck
 // left by a crash (finish_interrupted_restore, with `backup_folder`; the plan's existing targets are then
 // looked at again), then extracts every entry into a fresh staging folder there (each file created new,
-// never through a link, and flushed), checks the staged deck and review database, writes the safety backup
+// never through a link), checks the staged deck and review database, writes the safety backup
 // of an existing target deck into `backup_folder` (named for `now`), then moves the entries into place under
 // a journal (backups/restore_journal.h: a kill during the moves is finished at the next opening) and removes
 // the staging folder. No connection of the caller may hold the target's review database. Every target is
@@ -201,15 +201,15 @@ bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::
 // not read the restored deck file: ...", "could not open restored review database", "could not check restore
 // target", "the deck's audio folder is a link: <path>" and "the restore journal would be too large: the
 // bundle has too many entries or too long names" (InvalidData, both before anything changes), "restore
-// target is a folder, not a file: <path>" and "restore target is a file, not a folder:
-// <path>" (AlreadyExists), "could not open review database for bundle backup", "restore would overwrite
-// existing files, but no target deck file exists to back up" (AlreadyExists), "could not create restored deck
-// directory", "could not remove existing restored sidecar file", "could not install restored sidecar file",
-// the backup writers' errors, "could not flush restore staging file", "could not flush restore staging
-// directory", write_file_atomically's for the journal, finish_interrupted_restore's), with "; additionally,
-// Brelin could not remove the temporary restore directory ..." appended when the staging folder cannot be
-// removed after a failure. `progress` hears how far the extraction, the safety backup and the moves have got,
-// on the caller's thread.
+// target is a folder, not a file: <path>", "restore target is a file, not a folder: <path>" and "restore
+// target folder is a link: <path>" (AlreadyExists), "could not open review database for bundle backup",
+// "restore would overwrite existing files, but no target deck file exists to back up" (AlreadyExists), "could
+// not create restored deck directory", "could not remove existing restored sidecar file", "could not install
+// restored sidecar file", the backup writers' errors, "could not open restore staging directory", "could not
+// flush restore staging directory", write_file_atomically's for the journal, finish_interrupted_restore's),
+// with "; additionally, Brelin could not remove the temporary restore directory ..." appended when the
+// staging folder cannot be removed after a failure. `progress` hears how far the extraction, the safety
+// backup and the moves have got, on the caller's thread.
 [[nodiscard]] Result<RestoreOutcome, FileOpError> restore_deck_bundle(
     const std::filesystem::path& bundle, const std::filesystem::path& target_folder,
     const std::filesystem::path& backup_folder, std::int64_t now, const BundleRestorePlan& plan,

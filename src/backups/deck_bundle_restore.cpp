@@ -256,7 +256,8 @@ FileOpError target_in_the_way(std::string_view what, const std::filesystem::path
   return FileOpError{IoErrorKind::AlreadyExists, std::string(what) + path_display_text(target)};
 }
 
-// The folders of `relative` below the target folder, each either missing or a folder (links followed).
+// The folders of `relative` below the target folder, each either missing or a folder. A link is refused: the
+// install would write through it to wherever it leads, and the next opening would not follow its journal.
 Result<void, FileOpError> check_target_folders(const std::filesystem::path& target_folder,
                                                const std::filesystem::path& relative,
                                                std::set<std::filesystem::path>& checked, FileSystem& fs) {
@@ -264,9 +265,11 @@ Result<void, FileOpError> check_target_folders(const std::filesystem::path& targ
   for (const auto& part : relative) {
     folder /= part;
     if (!checked.insert(folder).second) continue;
-    auto kind = fs.file_kind(folder, FollowLinks::Yes);
+    auto kind = fs.file_kind(folder, FollowLinks::No);
     if (!kind) return Err{io_error_with_context("could not check restore target", folder, kind.error())};
     if (*kind == FileKind::Missing) return Ok{};
+    if (*kind == FileKind::SymbolicLink)
+      return Err{target_in_the_way("restore target folder is a link: ", folder)};
     if (*kind != FileKind::Folder)
       return Err{target_in_the_way("restore target is a file, not a folder: ", folder)};
   }

@@ -55,6 +55,8 @@ bool is_journal_header(std::string_view field) { return field == kJournalHeader 
 
 std::optional<InstallStep> decode_step(std::string_view field) {
   if (field.size() < 2 || (field[0] != kFolderStep && field[0] != kFileStep)) return std::nullopt;
+  // One spelling a target: "a//b" names "a/b" too, and would pass the check for a step listed twice.
+  if (field.find("//") != std::string_view::npos) return std::nullopt;
   InstallStep step{std::filesystem::path(field.substr(1)), field[0] == kFolderStep};
   if (!is_safe_relative_path(step.target_path)) return std::nullopt;
   return step;

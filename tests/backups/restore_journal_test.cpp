@@ -387,6 +387,12 @@ TEST_F(CraftedJournalTest, AJournalReachingBeyondTheDecksOwnEntriesIsRefused) {
          steps.push_back(steps[1]);
          write_crafted_journal(steps, backup());
        }},
+      {"one step twice, spelled another way",
+       [this] {
+         auto steps = kDeckSteps;
+         steps.push_back({"words//a.opus", false});
+         write_crafted_journal(steps, backup());
+       }},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -473,7 +479,7 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
 }
 
 // A restore the next opening could not follow safely is refused before anything changes: one whose journal
-// would be too large to read back, and one writing through a linked audio folder.
+// would be too large to read back, and one writing through a linked audio folder or a link in it.
 TEST_F(CraftedJournalTest, ARestoreWhoseJournalCouldNotBeFollowedChangesNothing) {
   const fs::path bundle = outside() / "b.zip";
   struct Case {
@@ -489,6 +495,12 @@ TEST_F(CraftedJournalTest, ARestoreWhoseJournalCouldNotBeFollowedChangesNothing)
          fs::create_directory_symlink(outside() / "audio", decks() / "words");
        },
        "the deck's audio folder is a link: " + (decks() / "words").string()},
+      {"a folder of the audio folder that is a link",
+       [this](BundleRestorePlan&) {
+         fs::create_directory(outside() / "voices");
+         fs::create_directory_symlink(outside() / "voices", decks() / "words/voices");
+       },
+       "restore target folder is a link: " + (decks() / "words/voices").string()},
       {"entries with names too long for one journal",
        [](BundleRestorePlan& plan) {
          const std::string folder = "words/" + std::string(200, 'n') + "/";
@@ -505,6 +517,7 @@ TEST_F(CraftedJournalTest, ARestoreWhoseJournalCouldNotBeFollowedChangesNothing)
     const auto before = craft_afresh([&] {
       fs::remove_all(staging());
       write_deck(dir_ / "source", "B");
+      write_file_in_new_folders(dir_ / "source" / "words/voices/c.opus", "B voice");
       ASSERT_OK(write_deck_bundle(dir_ / "source" / "words.brelin-deck", bundle, std::nullopt));
       auto opened = open_deck_bundle(bundle, decks());
       ASSERT_OK(opened);
