@@ -8,6 +8,8 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/file_system.h"
+
 namespace brelin {
 namespace {
 
@@ -85,9 +87,10 @@ Result<DecodedAudio, AudioDecodeError> decode_source(void* source, OpusFileCallb
 }  // namespace
 
 Result<DecodedAudio, AudioDecodeError> decode_opus_file(const std::filesystem::path& path) {
-  OpusFileCallbacks callbacks{};
-  void* source = op_fopen(&callbacks, path.c_str(), "rb");
-  return decode_source(source, callbacks);
+  // Read whole as every other file: a pipe or a device under the name must not hold the player.
+  auto bytes = read_file_at_most(path, kMaxOpusFileBytes);
+  if (!bytes) return Err{AudioDecodeError::CannotOpen};
+  return decode_opus_bytes(*bytes);
 }
 
 Result<DecodedAudio, AudioDecodeError> decode_opus_bytes(std::string_view bytes) {

@@ -4,6 +4,7 @@
 // skipped. Pure apart from reading the file; any thread may call these.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -12,9 +13,13 @@
 
 namespace brelin {
 
-// Errors: CannotOpen, NotAContainer (no Opus stream), UnsupportedFormat (more than two channels, an
-// unknown channel mapping), DamagedStream (an unrecoverable read error), ChannelLayoutChanged, NoAudio (not
-// one decoded sample), TooLong (past kMaxDecodedSamples).
+// Largest Opus file read: ten minutes at the format's highest bit rate fit.
+inline constexpr std::size_t kMaxOpusFileBytes = std::size_t{64} << 20;
+
+// Errors: CannotOpen (also for a file that is not regular or is larger than kMaxOpusFileBytes), NotAContainer
+// (no Opus stream), UnsupportedFormat (more than two channels, an unknown channel mapping), DamagedStream (an
+// unrecoverable read error), ChannelLayoutChanged, NoAudio (not one decoded sample), TooLong (past
+// kMaxDecodedSamples).
 [[nodiscard]] Result<DecodedAudio, AudioDecodeError> decode_opus_file(const std::filesystem::path& path);
 [[nodiscard]] Result<DecodedAudio, AudioDecodeError> decode_opus_bytes(std::string_view bytes);
 

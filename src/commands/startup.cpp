@@ -55,22 +55,31 @@ void remember_startup_deck(UiPort& ui, StartupContext& context, const AppState& 
 }
 
 // The status line's warning that nothing stops a second start on the program folder, and why.
-std::string unguarded_folder_text(Language language, const ProgramFolderLockError& error) {
-  UnguardedFolderCause cause = UnguardedFolderCause::CouldNotLock;
-  if (error.kind == ProgramFolderLockError::Kind::NotAFile) {
-    switch (error.found) {
-      case FileKind::Folder:
-        cause = UnguardedFolderCause::LockFileIsFolder;
-        break;
-      case FileKind::SymbolicLink:
-        cause = UnguardedFolderCause::LockFileIsLink;
-        break;
-      default:
-        cause = UnguardedFolderCause::LockFileIsSpecial;
-        break;
-    }
+UnguardedFolderCause unguarded_cause(const ProgramFolderLockError& error) {
+  switch (error.kind) {
+    case ProgramFolderLockError::Kind::HeldElsewhere:
+      return UnguardedFolderCause::HeldElsewhere;
+    case ProgramFolderLockError::Kind::CouldNotLock:
+      return UnguardedFolderCause::CouldNotLock;
+    case ProgramFolderLockError::Kind::NotAFile:
+      break;
   }
-  return message_program_folder_unguarded(language, cause, error.path, error.cause.text);
+  switch (error.found) {
+    case FileKind::Folder:
+      return UnguardedFolderCause::LockFileIsFolder;
+    case FileKind::SymbolicLink:
+      return UnguardedFolderCause::LockFileIsLink;
+    default:
+      return UnguardedFolderCause::LockFileIsSpecial;
+  }
+}
+
+std::string unguarded_folder_text(Language language, const ProgramFolderLockError& error) {
+  return message_program_folder_unguarded(language, unguarded_cause(error), error.path, error.cause.text);
+}
+
+std::string unguarded_settings_text(Language language, const ProgramFolderLockError& error) {
+  return message_settings_unguarded(language, unguarded_cause(error), error.path, error.cause.text);
 }
 
 // The folder that holds brelin.ini and the lock.
@@ -177,10 +186,8 @@ std::optional<AppState> open_startup_state(ScreenPort& screen, UiPort& ui, Start
                           state->status_text);
   }
   if (state && context.settings_not_locked) {
-    state->status_text =
-        join_status_texts(message_settings_unguarded(
-                              context.language, program_folder_lock_error_text(*context.settings_not_locked)),
-                          state->status_text);
+    state->status_text = join_status_texts(
+        unguarded_settings_text(context.language, *context.settings_not_locked), state->status_text);
   }
   if (state && context.folder_not_locked) {
     state->status_text = join_status_texts(

@@ -240,8 +240,15 @@ std::string message_deck_name_too_long(Language language, const std::filesystem:
                                        std::size_t limit, std::size_t longest_stem);
 // The box of a start that found another Brelin running on the program folder `folder`.
 std::string message_already_running(Language language, const std::filesystem::path& folder);
-// Why a start holds no lock on its program folder.
-enum class UnguardedFolderCause { LockFileIsFolder, LockFileIsLink, LockFileIsSpecial, CouldNotLock };
+// Why a start holds no lock on its program folder or its settings (HeldElsewhere: settings only, since a
+// program folder held elsewhere is a program already running).
+enum class UnguardedFolderCause {
+  LockFileIsFolder,
+  LockFileIsLink,
+  LockFileIsSpecial,
+  CouldNotLock,
+  HeldElsewhere
+};
 // The status after a start that holds no lock on its program folder, naming the lock file `lock_path` and,
 // for CouldNotLock, the system's `error`: a second start there would not be stopped.
 std::string message_program_folder_unguarded(Language language, UnguardedFolderCause cause,
@@ -249,8 +256,10 @@ std::string message_program_folder_unguarded(Language language, UnguardedFolderC
 // The status after a start that could not read brelin.ini at `path` (`source`: why) and used the defaults.
 std::string message_settings_not_read(Language language, const std::filesystem::path& path,
                                       std::string_view source);
-// The status after a start that went on without the settings lock, `error` saying why.
-std::string message_settings_unguarded(Language language, std::string_view error);
+// The status after a start that went on without the settings lock `lock_path`, `cause` (and for CouldNotLock
+// the system's `error`) saying why.
+std::string message_settings_unguarded(Language language, UnguardedFolderCause cause,
+                                       const std::filesystem::path& lock_path, std::string_view error);
 // The status after start-up opened the default deck because the last open deck `missing` was gone.
 std::string message_last_open_deck_not_found(Language language, const std::filesystem::path& missing);
 std::string message_no_deck_open(Language language, std::string_view error,

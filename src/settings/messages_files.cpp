@@ -64,6 +64,7 @@ std::string message_program_folder_unguarded(Language language, UnguardedFolderC
           "a regular file.";
       break;
     case UnguardedFolderCause::CouldNotLock:
+    case UnguardedFolderCause::HeldElsewhere:
       message_template =
           "A second Brelin started on this program folder would not be stopped: Brelin could not lock "
           "{path}: {error}.";
@@ -85,15 +86,37 @@ std::string message_settings_lines_left_out(Language language, std::uint64_t lin
 
 std::string message_settings_not_read(Language language, const std::filesystem::path& path,
                                       std::string_view source) {
-  return file_path_and_source(
-      language, "Brelin started with the default settings: it could not read {path}: {source}.", path, source);
+  return file_path_and_source(language,
+                              "Brelin started with the default settings: it could not read {path}: {source}.",
+                              path, source);
 }
 
-std::string message_settings_unguarded(Language language, std::string_view error) {
+std::string message_settings_unguarded(Language language, UnguardedFolderCause cause,
+                                       const std::filesystem::path& lock_path, std::string_view error) {
+  std::string_view reason_template;
+  switch (cause) {
+    case UnguardedFolderCause::LockFileIsFolder:
+      reason_template = "the lock file {path} is a folder";
+      break;
+    case UnguardedFolderCause::LockFileIsLink:
+      reason_template = "the lock file {path} is a symbolic link, which Brelin does not follow";
+      break;
+    case UnguardedFolderCause::LockFileIsSpecial:
+      reason_template = "the lock file {path} is not a regular file";
+      break;
+    case UnguardedFolderCause::CouldNotLock:
+      reason_template = "Brelin could not lock {path}: {error}";
+      break;
+    case UnguardedFolderCause::HeldElsewhere:
+      reason_template = "another process holds the lock {path}";
+      break;
+  }
+  const std::string reason =
+      translate_message(language, reason_template, {path_arg("path", lock_path), text_arg("error", error)});
   return translate_message(
       language,
       "A change of settings made now could overwrite one that another Brelin makes at the same time: {error}.",
-      {text_arg("error", error)});
+      {text_arg("error", reason)});
 }
 
 std::string message_deck_name_too_long(Language language, const std::filesystem::path& deck_path,

@@ -1,12 +1,17 @@
 #include "audio/opus_decoder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_test_support.h"
@@ -96,6 +101,27 @@ TEST(DecodeOpus, ReadsAFileFromDisk) {
   EXPECT_EQ(audio->channels, 2);
   auto missing = decode_opus_file(dir / "2.prompt.opus");
   ASSERT_FALSE(missing);
+}
+
+// A pipe or a device put where a card's audio is looked for is refused unread, never waited on.
+TEST(DecodeOpus, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.opus").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.opus");
+  // A late writer frees a reader held in the pipe's open, so that such a reader fails here rather than hangs.
+  const std::jthread late_writer([&dir] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const int fd = ::open((dir / "pipe.opus").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  });
+  for (const char* name : {"pipe.opus", "zero.opus"}) {
+    SCOPED_TRACE(name);
+    const auto started = std::chrono::steady_clock::now();
+    auto audio = decode_opus_file(dir / name);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_FALSE(audio);
+    EXPECT_EQ(audio.error(), AudioDecodeError::CannotOpen);
+  }
 }
 
 TEST(DecodeOpus, DamagedAndHostileStreams) {

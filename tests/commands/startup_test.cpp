@@ -456,24 +456,24 @@ TEST_F(StartupFlowTest, SettingsReadWithoutFileOrLockAreToldInTheInterfaceLangua
   const SettingsError not_read{SettingsError::Kind::CouldNotRead, ini, "not a regular file",
                                Language::English};
   const ProgramFolderLockError not_locked{ProgramFolderLockError::Kind::HeldElsewhere, lock, {}};
-  const std::string held = "another process holds the lock " + lock.string();
   for (const auto& [language, status] : {
            std::pair{
                Language::English,
                "A change of settings made now could overwrite one that another Brelin makes at the same "
-               "time: " +
-                   held + ". Brelin started with the default settings: it could not read " + ini.string() +
-                   ": not a regular file."},
+               "time: another process holds the lock " +
+                   lock.string() + ". Brelin started with the default settings: it could not read " +
+                   ini.string() + ": not a regular file."},
            std::pair{Language::Spanish,
                      "Un cambio de configuración hecho ahora podría sobrescribir otro que haga a la vez otro "
-                     "Brelin: " +
-                         held + ". Brelin se inició con la configuración predeterminada: no pudo leer " +
+                     "Brelin: otro proceso tiene el bloqueo " +
+                         lock.string() +
+                         ". Brelin se inició con la configuración predeterminada: no pudo leer " +
                          ini.string() + ": not a regular file."},
            std::pair{
                Language::Galician,
                "Un cambio de configuración feito agora podería sobrescribir outro que faga ao mesmo tempo "
-               "outro Brelin: " +
-                   held +
+               "outro Brelin: outro proceso ten o bloqueo " +
+                   lock.string() +
                    ". Brelin iniciouse coa configuración predeterminada: non puido "
                    "ler " +
                    ini.string() + ": not a regular file."},

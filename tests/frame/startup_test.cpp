@@ -284,7 +284,8 @@ TEST(StartupTest, PlantedFilesEndInAWindowThatSaysWhatIsWrong) {
        },
        Shown::StatusLine,
        [](const ProgramFolder& folder) {
-         return (folder / "brelin.ini.lock").string() + " is a symbolic link, not a lock file";
+         return "the lock file " + (folder / "brelin.ini.lock").string() +
+                " is a symbolic link, which Brelin does not follow.";
        }},
   };
   for (const auto& c : cases) {
