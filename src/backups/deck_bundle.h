@@ -181,10 +181,13 @@ std::vector<std::filesystem::path> existing_restore_targets(const std::vector<Bu
 // write through it to wherever it leads. Never fails: a folder that cannot be looked at is no link.
 bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs = system_file_system());
 
-// Whether the journal of restoring the plan, with its safety backup in `backup_folder`, is small enough for
-// the next opening to read back (backups/restore_journal.h). Never fails.
-bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
-                          FileSystem& fs = system_file_system());
+// Why a restore of the plan, with its safety backup in `backup_folder`, would leave a journal the next
+// opening could not follow safely: the deck's audio folder is a link (deck_audio_folder_is_link), or the
+// journal would be too large to read back (backups/restore_journal.h). None when neither holds. Never fails.
+enum class UnsafeRestore { AudioFolderIsLink, JournalTooLarge };
+std::optional<UnsafeRestore> unsafe_restore_reason(const BundleRestorePlan& plan,
+                                                   const std::filesystem::path& backup_folder,
+                                                   FileSystem& fs = system_file_system());
 
 // Carries the plan out in the folder of plan.target_deck_path: first finishes an earlier restore of that deck
 // left by a crash (finish_interrupted_restore, with `backup_folder`; the plan's existing targets are then

@@ -294,20 +294,23 @@ Result<void, FileOpError> check_install_targets(const BundleRestorePlan& plan,
   return Ok{};
 }
 
-// What stops a restore before anything changes: an audio folder that is a link, and a journal the next
-// opening could not read back.
+// What stops a restore before anything changes: a journal the next opening could not follow safely.
 Result<void, FileOpError> check_restore_is_journaled_safely(const BundleRestorePlan& plan,
                                                             const std::filesystem::path& backup_folder,
                                                             FileSystem& fs) {
-  if (deck_audio_folder_is_link(plan.target_deck_path, fs)) {
-    const auto names = derive_bundle_names(plan.deck_file_name);
-    return Err{invalid_data(
-        "the deck's audio folder is a link: " +
-        path_display_text(folder_or_current(plan.target_deck_path) / (names ? names->stem : "")))};
+  const auto reason = unsafe_restore_reason(plan, backup_folder, fs);
+  if (!reason) return Ok{};
+  switch (*reason) {
+    case UnsafeRestore::AudioFolderIsLink: {
+      const auto names = derive_bundle_names(plan.deck_file_name);
+      return Err{invalid_data(
+          "the deck's audio folder is a link: " +
+          path_display_text(folder_or_current(plan.target_deck_path) / (names ? names->stem : "")))};
+    }
+    case UnsafeRestore::JournalTooLarge:
+      return Err{invalid_data(
+          "the restore journal would be too large: the bundle has too many entries or too long names")};
   }
-  if (!restore_journal_fits(plan, backup_folder, fs))
-    return Err{invalid_data(
-        "the restore journal would be too large: the bundle has too many entries or too long names")};
   return Ok{};
 }
 
@@ -384,11 +387,14 @@ void remove_side_files_made_since(const std::vector<std::filesystem::path>& abse
 
 }  // namespace
 
-bool restore_journal_fits(const BundleRestorePlan& plan, const std::filesystem::path& backup_folder,
-                          FileSystem& fs) {
+std::optional<UnsafeRestore> unsafe_restore_reason(const BundleRestorePlan& plan,
+                                                   const std::filesystem::path& backup_folder,
+                                                   FileSystem& fs) {
+  if (deck_audio_folder_is_link(plan.target_deck_path, fs)) return UnsafeRestore::AudioFolderIsLink;
   const auto journal =
       install_journal_of(plan, replaces_a_deck(plan, fs) ? std::optional(backup_folder) : std::nullopt);
-  return install_journal_fits(journal, backup_folder);
+  if (!install_journal_fits(journal, backup_folder)) return UnsafeRestore::JournalTooLarge;
+  return std::nullopt;
 }
 
 bool deck_audio_folder_is_link(const std::filesystem::path& deck, FileSystem& fs) {

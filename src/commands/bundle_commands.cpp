@@ -160,17 +160,18 @@ std::string study_history_word(Language language, bool included) {
 // Why the plan may not be carried out, before anything changes: the next opening could not follow its
 // journal safely.
 std::optional<std::string> restore_refusal(const RestoreRun& run, const BundleRestorePlan& plan) {
-  FileSystem& fs = *run.values.services.fs;
-  const Language language = run.values.language;
-  if (deck_audio_folder_is_link(plan.target_deck_path, fs)) {
-    return translated_text(
-        language,
-        "The deck's audio folder is a link, which a restore would write through to wherever it "
-        "leads. Brelin restores no deck whose audio folder is a link.");
-  }
-  if (!restore_journal_fits(plan, run.values.backup_dir, fs)) {
-    return translated_text(
-        language, "The bundle has too many files, or file names too long, for Brelin to restore it safely.");
+  const auto reason = unsafe_restore_reason(plan, run.values.backup_dir, *run.values.services.fs);
+  if (!reason) return std::nullopt;
+  switch (*reason) {
+    case UnsafeRestore::AudioFolderIsLink:
+      return translated_text(
+          run.values.language,
+          "The deck's audio folder is a link, which a restore would write through to wherever "
+          "it leads. Brelin restores no deck whose audio folder is a link.");
+    case UnsafeRestore::JournalTooLarge:
+      return translated_text(
+          run.values.language,
+          "The bundle has too many files, or file names too long, for Brelin to restore it safely.");
   }
   return std::nullopt;
 }
