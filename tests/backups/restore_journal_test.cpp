@@ -14,6 +14,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "backups/deck_bundle.h"
@@ -421,6 +422,17 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
   const auto bytes = [this](std::string text) {
     return [this, text] { write_file_bytes(install_journal_path(staging()), text); };
   };
+  // A whole journal of a bundle's worth of file steps, written as text: held as paths in the test, their
+  // steps alone would take more memory than the child may.
+  const auto bundle_of_steps = [this](const std::optional<fs::path>& safety_backup,
+                                      const std::function<std::string(std::uint64_t)>& step) {
+    return [this, safety_backup, step] {
+      std::string text = encode_install_journal({"words.brelin-deck", safety_backup, {}});
+      for (std::uint64_t file = 0; file < kMaxBundleEntries; ++file) text += "f" + step(file) + '\0';
+      ASSERT_LE(text.size(), kMaxJournalBytes);
+      write_file_bytes(install_journal_path(staging()), text);
+    };
+  };
   const std::vector<Case> cases = {
       {"truncated", bytes(good.substr(0, good.size() - 3)), true},
       {"a step cut short", bytes(good + "fwords/"), true},
@@ -452,6 +464,24 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
          write_file_bytes(install_journal_path(staging()), encode_install_journal(journal));
        },
        true},
+      // Far deeper than any bundle's audio: set aside.
+      {"every step a hundred and twenty-five folders deep",
+       bundle_of_steps(backup(),
+                       [](std::uint64_t file) {
+                         std::string path = "words/";
+                         for (int depth = 0; depth < 124; ++depth) path += "d/";
+                         return path + std::to_string(file);
+                       }),
+       true},
+      // What a restore of a bundle with long names writes: followed, and as no staged file is left and no
+      // deck was replaced, dropped.
+      {"every step a long name",
+       bundle_of_steps(std::nullopt,
+                       [](std::uint64_t file) {
+                         const std::string number = std::to_string(file);
+                         return "words/" + std::string(250 - number.size(), 'n') + number;
+                       }),
+       true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -468,7 +498,12 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
       ::setrlimit(RLIMIT_CPU, &processor);
 #endif
       ::alarm(20);
-      ::_exit(finish_interrupted_restore(deck(), backups(), 0) ? 0 : 1);
+      // Out of memory, the child must end here, not in the test's teardown, which would remove the folder.
+      try {
+        ::_exit(finish_interrupted_restore(deck(), backups(), 0) ? 0 : 1);
+      } catch (...) {
+        ::_exit(2);
+      }
     }
     int status = 0;
     ::waitpid(child, &status, 0);
