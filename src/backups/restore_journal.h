@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backups/deck_bundle.h"
 #include "common/progress.h"
 #include "common/result.h"
 #include "platform/file_ops.h"
@@ -99,6 +100,11 @@ inline constexpr std::string_view kSetAsideJournalSuffix = ".set-aside";
 
 // Largest journal read: far more than the steps of the largest bundle take.
 inline constexpr std::size_t kMaxJournalBytes = 64u * 1024 * 1024;
+
+// Most path components over all steps of a journal: room for every entry of the largest bundle to lie six
+// folders below the audio folder, where real bundles keep their audio flat or one folder down, while a
+// journal of steps each a hundred folders deep is refused before a folder of it is looked at.
+inline constexpr std::size_t kMaxJournalComponents = 8 * kMaxBundleEntries;
 
 // Completes the interrupted restore of `deck`, if one lies in its folder, then removes the journal and the
 // staging folder. Call before anything reads the deck or its review database, and before a restore or a

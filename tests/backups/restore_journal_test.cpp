@@ -545,6 +545,18 @@ TEST_F(CraftedJournalTest, ARestoreWhoseJournalCouldNotBeFollowedChangesNothing)
          }
        },
        "the restore journal would be too large: the bundle has too many entries or too long names"},
+      {"entries too deep for one journal",
+       [](BundleRestorePlan& plan) {
+         // Each entry one component more than a journal holds on average.
+         std::string folder = "words/";
+         for (std::size_t depth = 1; depth < kMaxJournalComponents / kMaxBundleEntries; ++depth)
+           folder += "d/";
+         while (plan.entries.size() < kMaxBundleEntries) {
+           const std::string name = folder + std::to_string(plan.entries.size());
+           plan.entries.push_back({name, name, false});
+         }
+       },
+       "the restore journal would be too large: the bundle has too many entries or too long names"},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
