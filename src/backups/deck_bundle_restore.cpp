@@ -223,7 +223,8 @@ InstallJournal install_journal_of(const BundleRestorePlan& plan,
                                   const std::optional<std::filesystem::path>& safety_backup) {
   InstallJournal journal{plan.deck_file_name, safety_backup, {}};
   journal.steps.reserve(plan.entries.size());
-  for (const auto& entry : plan.entries) journal.steps.push_back({entry.target_path, entry.is_directory});
+  for (const auto& entry : plan.entries)
+    journal.steps.push_back({entry.target_path.native(), entry.is_directory});
   return journal;
 }
 

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <set>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 #include "backups/deck_bundle.h"
@@ -53,13 +52,32 @@ class FieldReader {
 
 bool is_journal_header(std::string_view field) { return field == kJournalHeader || field == kPutBackHeader; }
 
-std::optional<InstallStep> decode_step(std::string_view field) {
-  if (field.size() < 2 || (field[0] != kFolderStep && field[0] != kFileStep)) return std::nullopt;
-  // One spelling a target: "a//b" names "a/b" too, and would pass the check for a step listed twice.
-  if (field.find("//") != std::string_view::npos) return std::nullopt;
-  InstallStep step{std::filesystem::path(field.substr(1)), field[0] == kFolderStep};
-  if (!is_safe_relative_path(step.target_path)) return std::nullopt;
-  return step;
+// The number of components of a relative path, told from its text; none when one is empty, "." or "..".
+// An empty one also keeps one spelling a target: "a//b" names "a/b" too, and would pass the check for a
+// step listed twice.
+std::optional<std::size_t> safe_component_count(std::string_view path) {
+  std::size_t count = 0;
+  for (;;) {
+    const auto end = std::min(path.find('/'), path.size());
+    const auto part = path.substr(0, end);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    ++count;
+    if (end == path.size()) return count;
+    path.remove_prefix(end + 1);
+  }
+}
+
+bool is_step_field(std::string_view field) {
+  return field.size() >= 2 && (field[0] == kFolderStep || field[0] == kFileStep);
+}
+
+// Compared as text: a path's comparison walks its components, too slow for a bundle's worth of steps.
+bool names_a_target_twice(const std::vector<InstallStep>& steps) {
+  std::vector<std::string_view> targets;
+  targets.reserve(steps.size());
+  for (const auto& step : steps) targets.push_back(step.target_path);
+  std::sort(targets.begin(), targets.end());
+  return std::adjacent_find(targets.begin(), targets.end()) != targets.end();
 }
 
 // Removes the log, its index and a journal left beside the database about to be replaced, before it is
@@ -214,11 +232,10 @@ bool has_other_names(const std::filesystem::path& file) {
 // Whether `step` is one of the deck's own entries: the deck file, its review database, or its audio folder
 // and what lies below it.
 bool is_own_entry(const InstallStep& step, const DerivedNames& names) {
-  const auto first = *step.target_path.begin();
-  if (step.target_path == names.deck_file_name || step.target_path == names.review_db_name)
-    return !step.is_directory;
-  if (first != names.stem) return false;
-  return step.is_directory || std::distance(step.target_path.begin(), step.target_path.end()) > 1;
+  const std::string_view target = step.target_path;
+  if (target == names.deck_file_name || target == names.review_db_name) return !step.is_directory;
+  if (target == names.stem) return step.is_directory;
+  return target.starts_with(names.stem) && target.substr(names.stem.size()).starts_with('/');
 }
 
 // Each folder on the way from `base` to `relative` is a real folder or missing, and the last one is of
@@ -240,7 +257,7 @@ bool is_plain_chain(const std::filesystem::path& base, const std::filesystem::pa
 // A target file may be anything a rename replaces, but a folder.
 bool is_replaceable_target(const std::filesystem::path& folder, const InstallStep& step, FileSystem& fs) {
   if (step.is_directory) return is_plain_chain(folder, step.target_path, FileKind::Folder, fs);
-  const auto parent = step.target_path.parent_path();
+  const auto parent = std::filesystem::path(step.target_path).parent_path();
   if (!parent.empty() && !is_plain_chain(folder, parent, FileKind::Folder, fs)) return false;
   auto kind = fs.file_kind(folder / step.target_path, FollowLinks::No);
   return kind && *kind != FileKind::Folder;
@@ -385,7 +402,7 @@ std::string encode_install_journal(const InstallJournal& journal) {
   field(journal.deck_file_name);
   field(journal.safety_backup ? journal.safety_backup->native() : std::string());
   for (const auto& step : journal.steps) {
-    field((step.is_directory ? kFolderStep : kFileStep) + step.target_path.native());
+    field((step.is_directory ? kFolderStep : kFileStep) + step.target_path);
   }
   return bytes;
 }
@@ -399,15 +416,16 @@ Result<InstallJournal, FileOpError> decode_install_journal(std::string_view byte
     return Err{damaged_journal()};
   InstallJournal journal{std::string(*deck_name), std::nullopt, {}, *header == kPutBackHeader};
   if (!backup->empty()) journal.safety_backup = std::filesystem::path(*backup);
-  // Compared as text: a path's comparison walks its components, too slow for a bundle's worth of steps.
-  std::unordered_set<std::string_view> targets;
+  std::size_t components = 0;
   while (!fields.at_end()) {
     const auto field = fields.next();
-    if (!field || journal.steps.size() == kMaxBundleEntries) return Err{damaged_journal()};
-    auto step = decode_step(*field);
-    if (!step || !targets.insert(field->substr(1)).second) return Err{damaged_journal()};
-    journal.steps.push_back(std::move(*step));
+    if (!field || journal.steps.size() == kMaxBundleEntries || !is_step_field(*field))
+      return Err{damaged_journal()};
+    const auto count = safe_component_count(field->substr(1));
+    if (!count || (components += *count) > kMaxJournalComponents) return Err{damaged_journal()};
+    journal.steps.push_back({std::string(field->substr(1)), (*field)[0] == kFolderStep});
   }
+  if (names_a_target_twice(journal.steps)) return Err{damaged_journal()};
   return journal;
 }
 
@@ -416,8 +434,12 @@ bool install_journal_fits(const InstallJournal& journal, const std::filesystem::
   constexpr std::size_t kLongestFileName = 255;
   std::size_t bytes = kJournalHeader.size() + journal.deck_file_name.size() + 3;
   if (journal.safety_backup) bytes += backup_folder.native().size() + 1 + kLongestFileName;
-  for (const auto& step : journal.steps) bytes += step.target_path.native().size() + 2;
-  return bytes <= kMaxJournalBytes;
+  std::size_t components = 0;
+  for (const auto& step : journal.steps) {
+    bytes += step.target_path.size() + 2;
+    components += std::count(step.target_path.begin(), step.target_path.end(), '/') + 1;
+  }
+  return bytes <= kMaxJournalBytes && components <= kMaxJournalComponents;
 }
 
 std::filesystem::path install_journal_path(const std::filesystem::path& staging) {
@@ -430,8 +452,6 @@ Result<void, FileOpError> install_staged_entries(const InstallJournal& journal,
                                                  const ProgressSink& progress) {
   const auto names = derive_bundle_names(journal.deck_file_name);
   std::uint64_t done = 0;
-  const std::filesystem::path deck_name(journal.deck_file_name);
-  const std::filesystem::path review_name(names ? names->review_db_name : std::string());
   for (const auto& step : journal.steps) {
     report_progress(progress, progress_per_mille(done++, journal.steps.size()));
     auto target = target_folder / step.target_path;
@@ -440,11 +460,11 @@ Result<void, FileOpError> install_staged_entries(const InstallJournal& journal,
       return Err{io_error_with_context("could not create restored deck directory", folder, created.error())};
     }
     if (step.is_directory) continue;
-    const bool is_review_db = names && step.target_path == review_name;
+    const bool is_review_db = names && step.target_path == names->review_db_name;
     if (is_review_db) {
       if (auto removed = remove_stale_side_files(target, fs); !removed) return removed;
     }
-    const bool whole_file = is_review_db || step.target_path == deck_name;
+    const bool whole_file = is_review_db || step.target_path == journal.deck_file_name;
     if (auto installed = install_file(staging / step.target_path, target, whole_file, fs); !installed) {
       return installed;
     }

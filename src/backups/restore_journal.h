@@ -29,7 +29,9 @@ namespace brelin {
 
 // One move of the install: the staging folder's `target_path` to the target folder's, or a folder made.
 struct InstallStep {
-  std::filesystem::path target_path;  // relative to both folders
+  // Relative to both folders, '/' between components. Text: split into paths, a bundle's worth of deep
+  // steps would take gigabytes.
+  std::string target_path;
   bool is_directory = false;
 
   friend bool operator==(const InstallStep&, const InstallStep&) = default;
@@ -48,8 +50,9 @@ struct InstallJournal {
 
 // The journal's bytes: NUL-separated fields (no path holds a NUL).
 std::string encode_install_journal(const InstallJournal& journal);
-// Decoded field by field, stopping at the first bad one: a journal of more than kMaxBundleEntries steps, or
-// naming one target twice, is damaged too. Errors (InvalidData): "the restore journal is damaged".
+// Decoded field by field, stopping at the first bad one: a journal of more than kMaxBundleEntries steps or
+// kMaxJournalComponents path components, or naming one target twice, is damaged too. Errors (InvalidData):
+// "the restore journal is damaged".
 [[nodiscard]] Result<InstallJournal, FileOpError> decode_install_journal(std::string_view bytes);
 
 // The journal of a staging folder: its name with ".journal" for ".tmp".
@@ -70,7 +73,7 @@ std::filesystem::path install_journal_path(const std::filesystem::path& staging)
                                                                const ProgressSink& progress = {});
 
 // Whether the journal of a restore with these steps, naming a safety backup in `backup_folder`, stays
-// within kMaxJournalBytes, so that the next opening can read it back.
+// within kMaxJournalBytes and kMaxJournalComponents, so that the next opening can read it back.
 bool install_journal_fits(const InstallJournal& journal, const std::filesystem::path& backup_folder);
 
 enum class InterruptedRestore {
