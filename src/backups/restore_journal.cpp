@@ -14,6 +14,7 @@
 #include "backups/deck_bundle.h"
 #include "backups/deck_bundle_names.h"
 #include "backups/deck_bundle_restore.h"
+#include "backups/entry_kinds.h"
 #include "backups/full_deck_backups.h"
 #include "engine/deck_paths.h"
 
@@ -110,11 +111,6 @@ Result<void, FileOpError> install_file(const std::filesystem::path& staged,
 
 bool is_journal_name(const std::string& name) {
   return name.starts_with(kStagingPrefix) && name.ends_with(kJournalExtension);
-}
-
-bool exists(const std::filesystem::path& path, FileSystem& fs) {
-  auto kind = fs.file_kind(path, FollowLinks::No);
-  return !kind || *kind != FileKind::Missing;
 }
 
 // The deck a journal names, read from its header alone: the steps of another deck's journal are never
@@ -238,37 +234,50 @@ bool is_own_entry(const InstallStep& step, const DerivedNames& names) {
   return target.starts_with(names.stem) && target.substr(names.stem.size()).starts_with('/');
 }
 
-// Each folder on the way from `base` to `relative` is a real folder or missing, and the last one is of
-// `last_kind` or missing (links never followed). True when so.
-bool is_plain_chain(const std::filesystem::path& base, const std::filesystem::path& relative,
-                    FileKind last_kind, FileSystem& fs) {
-  std::filesystem::path at = base;
-  const auto last = std::prev(relative.end());
-  for (auto part = relative.begin(); part != relative.end(); ++part) {
-    at /= *part;
-    auto kind = fs.file_kind(at, FollowLinks::No);
-    if (!kind) return false;
-    if (*kind == FileKind::Missing) return true;
-    if (*kind != (part == last ? last_kind : FileKind::Folder)) return false;
-  }
-  return true;
+std::vector<std::string_view> sorted_targets(const InstallJournal& journal) {
+  std::vector<std::string_view> targets;
+  targets.reserve(journal.steps.size());
+  for (const auto& step : journal.steps) targets.push_back(step.target_path);
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
+// What lies at each step's target in the staging folder and in the deck's folder, each folder listed once.
+struct StepKinds {
+  StepKinds(const InstallJournal& journal, const std::filesystem::path& staging,
+            const std::filesystem::path& folder)
+      : targets(sorted_targets(journal)), staged(staging, targets), in_place(folder, targets) {}
+  StepKinds(const StepKinds&) = delete;
+  StepKinds& operator=(const StepKinds&) = delete;
+
+  const std::vector<std::string_view> targets;  // held by both below
+  const EntryKinds staged;
+  const EntryKinds in_place;
+};
+
+// A staged entry is a real file (of one name) or folder, or missing, and so is each folder on its way.
+bool is_plain_staged_entry(const EntryKinds& staged, const InstallStep& step,
+                           const std::filesystem::path& staging) {
+  const auto kind = staged.kind_through_folders(step.target_path);
+  if (!kind || *kind == FileKind::Missing) return kind.has_value();
+  if (*kind != (step.is_directory ? FileKind::Folder : FileKind::Regular)) return false;
+  return step.is_directory || !has_other_names(staging / step.target_path);
 }
 
 // A target file may be anything a rename replaces, but a folder.
-bool is_replaceable_target(const std::filesystem::path& folder, const InstallStep& step, FileSystem& fs) {
-  if (step.is_directory) return is_plain_chain(folder, step.target_path, FileKind::Folder, fs);
-  const auto parent = std::filesystem::path(step.target_path).parent_path();
-  if (!parent.empty() && !is_plain_chain(folder, parent, FileKind::Folder, fs)) return false;
-  auto kind = fs.file_kind(folder / step.target_path, FollowLinks::No);
-  return kind && *kind != FileKind::Folder;
+bool is_replaceable_target(const EntryKinds& in_place, const InstallStep& step) {
+  const auto kind = in_place.kind_through_folders(step.target_path);
+  if (!kind) return false;
+  return step.is_directory ? *kind == FileKind::Folder || *kind == FileKind::Missing
+                           : *kind != FileKind::Folder;
 }
 
 // Why the journal may not be followed for `deck`, or none when every step stays among the deck's entries.
-std::optional<Refusal> journal_refusal(const InstallJournal& journal, const std::filesystem::path& deck,
+std::optional<Refusal> journal_refusal(const InstallJournal& journal, const StepKinds& kinds,
+                                       const std::filesystem::path& deck,
                                        const std::filesystem::path& staging, FileSystem& fs) {
   const auto names = derive_bundle_names(journal.deck_file_name);
   if (!names) return Refusal{"the restore journal names no usable deck", {}};
-  const auto folder = folder_or_current(deck);
   for (const auto& step : journal.steps) {
     if (!is_own_entry(step, *names))
       return Refusal{"the restore journal names a file that is not the deck's: {detail}",
@@ -278,12 +287,10 @@ std::optional<Refusal> journal_refusal(const InstallJournal& journal, const std:
   if (!staging_kind || (*staging_kind != FileKind::Folder && *staging_kind != FileKind::Missing))
     return Refusal{"the restore's staging folder is not a folder", {}};
   for (const auto& step : journal.steps) {
-    const FileKind staged_kind = step.is_directory ? FileKind::Folder : FileKind::Regular;
-    if (!is_plain_chain(staging, step.target_path, staged_kind, fs) ||
-        has_other_names(staging / step.target_path))
+    if (!is_plain_staged_entry(kinds.staged, step, staging))
       return Refusal{"the restore's staged entry is not a plain file or folder: {detail}",
                      path_display_text(step.target_path)};
-    if (!is_replaceable_target(folder, step, fs))
+    if (!is_replaceable_target(kinds.in_place, step))
       return Refusal{"the restore's target is in the way: {detail}", path_display_text(step.target_path)};
   }
   if (journal.safety_backup && !is_backup_file_name_of(deck, journal.safety_backup->filename().native()))
@@ -291,14 +298,19 @@ std::optional<Refusal> journal_refusal(const InstallJournal& journal, const std:
   return std::nullopt;
 }
 
+// Whether something lies at `relative`, counting what could not be told.
+bool exists(const EntryKinds& kinds, std::string_view relative) {
+  const auto kind = kinds.kind(relative);
+  return !kind || *kind != FileKind::Missing;
+}
+
 // The journal without the steps already done: folders stay (making one twice is harmless), files whose
 // staged copy has gone were moved. Sets `lost` when a staged file has gone without reaching its target.
-InstallJournal steps_to_do(const InstallJournal& journal, const std::filesystem::path& staging,
-                           const std::filesystem::path& folder, bool& lost, FileSystem& fs) {
+InstallJournal steps_to_do(const InstallJournal& journal, const StepKinds& kinds, bool& lost) {
   InstallJournal rest{journal.deck_file_name, journal.safety_backup, {}, journal.put_back};
   for (const auto& step : journal.steps) {
-    if (!step.is_directory && !exists(staging / step.target_path, fs)) {
-      if (!exists(folder / step.target_path, fs)) lost = true;
+    if (!step.is_directory && !exists(kinds.staged, step.target_path)) {
+      if (!exists(kinds.in_place, step.target_path)) lost = true;
       continue;
     }
     rest.steps.push_back(step);
@@ -327,6 +339,7 @@ Result<void, FileOpError> mark_put_back(const InstallJournal& journal,
 }
 
 Result<InterruptedRestoreOutcome, FileOpError> complete_journal(const InstallJournal& journal,
+                                                                const StepKinds& kinds,
                                                                 const std::filesystem::path& journal_path,
                                                                 const std::filesystem::path& deck,
                                                                 const std::filesystem::path& backup_folder,
@@ -334,7 +347,7 @@ Result<InterruptedRestoreOutcome, FileOpError> complete_journal(const InstallJou
   const auto folder = folder_or_current(deck);
   const auto staging = std::filesystem::path(journal_path).replace_extension(".tmp");
   bool lost = false;
-  const InstallJournal rest = steps_to_do(journal, staging, folder, lost, fs);
+  const InstallJournal rest = steps_to_do(journal, kinds, lost);
   InterruptedRestore outcome = InterruptedRestore::Finished;
   if (!lost && !journal.put_back) {
     if (auto installed = install_staged_entries(rest, staging, folder, fs); !installed)
@@ -496,11 +509,12 @@ Result<InterruptedRestoreOutcome, FileOpError> finish_interrupted_restore(
                                  fs);
   }
   const auto staging = std::filesystem::path(newest.path).replace_extension(".tmp");
-  if (auto refusal = journal_refusal(*journal, deck, staging, fs)) {
+  const StepKinds kinds(*journal, staging, folder);
+  if (auto refusal = journal_refusal(*journal, kinds, deck, staging, fs)) {
     return set_aside_with_reason(newest.path, std::move(*refusal),
                                  found_safety_backup(journal->safety_backup, deck, backup_folder, fs), fs);
   }
-  return complete_journal(*journal, newest.path, deck, backup_folder, now, fs);
+  return complete_journal(*journal, kinds, newest.path, deck, backup_folder, now, fs);
 }
 
 bool has_interrupted_restore(const std::filesystem::path& deck, FileSystem& fs) {
