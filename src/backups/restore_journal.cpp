@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -16,70 +15,15 @@
 #include "backups/deck_bundle_restore.h"
 #include "backups/entry_kinds.h"
 #include "backups/full_deck_backups.h"
+#include "backups/restore_journal_coding.h"
 #include "engine/deck_paths.h"
 
 namespace brelin {
 
 namespace {
 
-constexpr std::string_view kJournalHeader = "brelin-restore-journal-1";
-constexpr std::string_view kPutBackHeader = "brelin-restore-journal-1-put-back";
 constexpr std::string_view kStagingPrefix = ".brelin-restore-";
 constexpr std::string_view kJournalExtension = ".journal";
-constexpr char kFolderStep = 'd';
-constexpr char kFileStep = 'f';
-
-FileOpError damaged_journal() {
-  return FileOpError{IoErrorKind::InvalidData, "the restore journal is damaged"};
-}
-
-// The NUL-terminated fields of a journal's bytes, one at a time.
-class FieldReader {
- public:
-  explicit FieldReader(std::string_view bytes) : rest_(bytes) {}
-  bool at_end() const { return rest_.empty(); }
-  // The next field; none when it is not terminated.
-  std::optional<std::string_view> next() {
-    const auto end = rest_.find('\0');
-    if (end == std::string_view::npos) return std::nullopt;
-    const auto field = rest_.substr(0, end);
-    rest_.remove_prefix(end + 1);
-    return field;
-  }
-
- private:
-  std::string_view rest_;
-};
-
-bool is_journal_header(std::string_view field) { return field == kJournalHeader || field == kPutBackHeader; }
-
-// The number of components of a relative path, told from its text; none when one is empty, "." or "..".
-// An empty one also keeps one spelling a target: "a//b" names "a/b" too, and would pass the check for a
-// step listed twice.
-std::optional<std::size_t> safe_component_count(std::string_view path) {
-  std::size_t count = 0;
-  for (;;) {
-    const auto end = std::min(path.find('/'), path.size());
-    const auto part = path.substr(0, end);
-    if (part.empty() || part == "." || part == "..") return std::nullopt;
-    ++count;
-    if (end == path.size()) return count;
-    path.remove_prefix(end + 1);
-  }
-}
-
-bool is_step_field(std::string_view field) {
-  return field.size() >= 2 && (field[0] == kFolderStep || field[0] == kFileStep);
-}
-
-// Compared as text: a path's comparison walks its components, too slow for a bundle's worth of steps.
-bool names_a_target_twice(const std::vector<InstallStep>& steps) {
-  std::vector<std::string_view> targets;
-  targets.reserve(steps.size());
-  for (const auto& step : steps) targets.push_back(step.target_path);
-  std::sort(targets.begin(), targets.end());
-  return std::adjacent_find(targets.begin(), targets.end()) != targets.end();
-}
 
 // Removes the log, its index and a journal left beside the database about to be replaced, before it is
 // replaced: SQLite would otherwise replay them into the restored file. Without them for a moment, the old
@@ -124,15 +68,6 @@ std::optional<std::string_view> journal_deck_name(std::string_view bytes) {
   return name;
 }
 
-// The safety backup a journal names, when its field is whole; for telling the user of a damaged journal.
-std::optional<std::filesystem::path> journal_safety_backup(std::string_view bytes) {
-  FieldReader fields(bytes);
-  if (!fields.next() || !fields.next()) return std::nullopt;
-  const auto backup = fields.next();
-  if (!backup || backup->empty()) return std::nullopt;
-  return std::filesystem::path(*backup);
-}
-
 // Enough of a journal for its header and deck name, which is one file name.
 constexpr std::size_t kJournalHeadBytes = 4096;
 
@@ -141,15 +76,22 @@ struct FoundJournal {
   std::int64_t modified_ns = 0;
 };
 
-// Up to `max_bytes` from the start of a regular file of at most kMaxJournalBytes, and when it last changed;
-// none for anything else. A link is not followed and a pipe never waited on; the bytes are held once.
+// A regular file of at most kMaxJournalBytes, opened, and what fstat told of it; a handle that is not open
+// for anything else. A link is not followed and a pipe never waited on.
+FileHandle open_journal(const std::filesystem::path& path, struct stat& info) {
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.is_open() && (::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
+                         static_cast<std::uint64_t>(info.st_size) > kMaxJournalBytes))
+    return FileHandle();
+  return file;
+}
+
+// Up to `max_bytes` from the start of a journal file (see open_journal), and when it last changed.
 std::optional<RegularFileContent> read_journal_start(const std::filesystem::path& path,
                                                      std::size_t max_bytes) {
-  const FileHandle file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (!file.is_open() || ::fstat(file.fd(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > kMaxJournalBytes)
-    return std::nullopt;
+  const FileHandle file = open_journal(path, info);
+  if (!file.is_open()) return std::nullopt;
   RegularFileContent start{
       std::string(std::min(static_cast<std::size_t>(info.st_size), max_bytes), '\0'),
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
@@ -394,66 +336,43 @@ struct UnreadJournal {
   std::optional<std::filesystem::path> safety_backup;
 };
 
-// The journal at `path`, read whole; its bytes go as soon as it is decoded.
+// Hands the fields of a journal file to `decoder` a piece at a time: its bytes are never held whole beside
+// its steps. False when a read fails, the file holds more than kMaxJournalBytes, a field is bad or the last
+// one is not terminated.
+bool decode_journal_file(const FileHandle& file, JournalDecoder& decoder) {
+  std::vector<char> piece(1 << 20);
+  std::string started;  // the start of a field that the next piece ends
+  std::size_t total = 0;
+  for (;;) {
+    const ssize_t count = ::read(file.fd(), piece.data(), piece.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return count == 0 && started.empty();
+    if ((total += static_cast<std::size_t>(count)) > kMaxJournalBytes) return false;
+    std::string_view rest(piece.data(), static_cast<std::size_t>(count));
+    for (auto end = rest.find('\0'); end != std::string_view::npos; end = rest.find('\0')) {
+      const bool added = started.empty() ? decoder.add(rest.substr(0, end))
+                                         : decoder.add(started.append(rest.substr(0, end)));
+      if (!added) return false;
+      started.clear();
+      rest.remove_prefix(end + 1);
+    }
+    started.append(rest);
+  }
+}
+
+// The journal at `path`, read and decoded.
 Result<InstallJournal, UnreadJournal> read_journal(const std::filesystem::path& path) {
-  auto content = read_journal_start(path, kMaxJournalBytes);
-  if (!content) return Err{UnreadJournal{damaged_journal().text, std::nullopt}};
-  auto journal = decode_install_journal(content->bytes);
-  if (!journal) return Err{UnreadJournal{journal.error().text, journal_safety_backup(content->bytes)}};
+  struct stat info {};
+  const FileHandle file = open_journal(path, info);
+  JournalDecoder decoder;
+  if (!file.is_open() || !decode_journal_file(file, decoder))
+    return Err{UnreadJournal{damaged_journal().text, decoder.safety_backup()}};
+  auto journal = decoder.take_journal();
+  if (!journal) return Err{UnreadJournal{journal.error().text, decoder.safety_backup()}};
   return std::move(*journal);
 }
 
 }  // namespace
-
-std::string encode_install_journal(const InstallJournal& journal) {
-  std::string bytes;
-  auto field = [&bytes](std::string_view text) {
-    bytes += text;
-    bytes += '\0';
-  };
-  field(journal.put_back ? kPutBackHeader : kJournalHeader);
-  field(journal.deck_file_name);
-  field(journal.safety_backup ? journal.safety_backup->native() : std::string());
-  for (const auto& step : journal.steps) {
-    field((step.is_directory ? kFolderStep : kFileStep) + step.target_path);
-  }
-  return bytes;
-}
-
-Result<InstallJournal, FileOpError> decode_install_journal(std::string_view bytes) {
-  FieldReader fields(bytes);
-  const auto header = fields.next();
-  const auto deck_name = fields.next();
-  const auto backup = fields.next();
-  if (!header || !is_journal_header(*header) || !deck_name || deck_name->empty() || !backup)
-    return Err{damaged_journal()};
-  InstallJournal journal{std::string(*deck_name), std::nullopt, {}, *header == kPutBackHeader};
-  if (!backup->empty()) journal.safety_backup = std::filesystem::path(*backup);
-  std::size_t components = 0;
-  while (!fields.at_end()) {
-    const auto field = fields.next();
-    if (!field || journal.steps.size() == kMaxBundleEntries || !is_step_field(*field))
-      return Err{damaged_journal()};
-    const auto count = safe_component_count(field->substr(1));
-    if (!count || (components += *count) > kMaxJournalComponents) return Err{damaged_journal()};
-    journal.steps.push_back({std::string(field->substr(1)), (*field)[0] == kFolderStep});
-  }
-  if (names_a_target_twice(journal.steps)) return Err{damaged_journal()};
-  return journal;
-}
-
-bool install_journal_fits(const InstallJournal& journal, const std::filesystem::path& backup_folder) {
-  // The backup's name is chosen only once the deck is backed up; no file name is longer than this.
-  constexpr std::size_t kLongestFileName = 255;
-  std::size_t bytes = kJournalHeader.size() + journal.deck_file_name.size() + 3;
-  if (journal.safety_backup) bytes += backup_folder.native().size() + 1 + kLongestFileName;
-  std::size_t components = 0;
-  for (const auto& step : journal.steps) {
-    bytes += step.target_path.size() + 2;
-    components += std::count(step.target_path.begin(), step.target_path.end(), '/') + 1;
-  }
-  return bytes <= kMaxJournalBytes && components <= kMaxJournalComponents;
-}
 
 std::filesystem::path install_journal_path(const std::filesystem::path& staging) {
   return std::filesystem::path(staging).replace_extension(kJournalExtension);
