@@ -13,19 +13,8 @@ namespace brelin {
 
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
-
 FileHandle open_folder_at(int parent, const char* name) {
   return FileHandle(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-std::optional<FileKind> kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
-  return FileKind::Other;
 }
 
 // The kind of a listed entry: from the listing where the file system gives it, else looked up. Missing
@@ -69,7 +58,8 @@ EntryKinds::EntryKinds(const std::filesystem::path& base, const std::vector<std:
 // Records the entries of `folder` that the paths name, and lists those of them that are folders the paths
 // go on into.
 void EntryKinds::list(FileHandle folder, std::string_view relative) {
-  const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(folder.fd()));
+  const auto close = [](DIR* opened) { ::closedir(opened); };
+  const std::unique_ptr<DIR, decltype(close)> dir(::fdopendir(folder.fd()), close);
   if (!dir) {
     unread_.insert(relative);
     return;

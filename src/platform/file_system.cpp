@@ -89,13 +89,6 @@ Result<RegularFileContent, IoError> read_regular_file(const std::filesystem::pat
   return content;
 }
 
-FileKind kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
-  return FileKind::Other;
-}
-
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
@@ -224,6 +217,13 @@ class PosixFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+FileKind kind_of_mode(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
+  return FileKind::Other;
+}
 
 FileSystem& system_file_system() {
   static PosixFileSystem instance;

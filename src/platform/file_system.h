@@ -5,6 +5,8 @@
 // Paths are native bytes; nothing here converts them to text.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,6 +46,9 @@ class FileHandle {
 
 // What a path names. `Missing` also covers a dangling symbolic link when links are followed.
 enum class FileKind { Missing, Regular, Folder, SymbolicLink, Other };
+
+// The kind a stat's st_mode tells (never Missing).
+FileKind kind_of_mode(mode_t mode);
 
 enum class FollowLinks { Yes, No };
 

@@ -22,13 +22,6 @@ ProgramFolderLockError not_a_file(const std::filesystem::path& path, FileKind fo
   return ProgramFolderLockError{Kind::NotAFile, path, IoError{IoErrorKind::InvalidInput, {}}, found};
 }
 
-FileKind kind_of_mode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
-  return FileKind::Other;
-}
-
 // What has the lock file's name, the name itself and never what a link points to; Missing when nothing
 // has it or it cannot be looked at (the open then tells why).
 FileKind kind_at(const std::filesystem::path& path) {
