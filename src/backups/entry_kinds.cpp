@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -75,13 +76,17 @@ void EntryKinds::list(FileHandle folder, std::string_view relative) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
     const auto path =
-        named(relative.empty() ? std::string(name) : std::string(relative) + '/' + entry->d_name);
+        named(relative.empty() ? std::string(name) : std::string(relative) + '/' + std::string(name));
     if (!path) continue;
     const auto kind = kind_of_entry(::dirfd(dir.get()), *entry);
     if (kind == FileKind::Missing) continue;
     found_.emplace(*path, kind);
     if (kind != FileKind::Folder || !lies_below(*path)) continue;
-    if (auto inner = open_folder_at(::dirfd(dir.get()), entry->d_name); inner.is_open())
+    // Each level down holds a folder open: below a path longer than any the install could name, nothing
+    // is told.
+    FileHandle inner;
+    if (path->size() < PATH_MAX) inner = open_folder_at(::dirfd(dir.get()), entry->d_name);
+    if (inner.is_open())
       list(std::move(inner), *path);
     else
       unread_.insert(*path);

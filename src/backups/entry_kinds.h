@@ -2,8 +2,8 @@
 // their way once: a journal of a bundle's worth of steps then costs one pass over each folder it names,
 // where a look-up of every folder of every step would take seconds.
 //
-// Internal to src/backups. Links are never followed. Holds views into the paths it is given, which must
-// outlive it. Any thread may build one; it is not shared between threads.
+// Internal to src/backups. Links below the base are never followed. Holds views into the paths it is given,
+// which must outlive it. Any thread may build one; it is not shared between threads.
 #pragma once
 
 #include <filesystem>
