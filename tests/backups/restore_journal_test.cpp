@@ -273,6 +273,29 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
   return tree;
 }
 
+// A chain of `depth` folders named `name` below `folder`, made one below the other, and a file `file` of a
+// few bytes in the last one when named: its paths may be longer than a path from the root may be.
+void make_folder_chain(const fs::path& folder, const std::string& name, int depth,
+                       const std::string& file = {}) {
+  fs::create_directories(folder);
+  int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(at, 0);
+  for (int level = 0; level < depth; ++level) {
+    ASSERT_EQ(::mkdirat(at, name.c_str(), 0700), 0);
+    const int inner = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    ASSERT_GE(inner, 0);
+    at = inner;
+  }
+  if (!file.empty()) {
+    const int written = ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(written, 0);
+    EXPECT_EQ(::write(written, "crafted", 7), 7);
+    ::close(written);
+  }
+  ::close(at);
+}
+
 // The folder of the interrupted restore's test, with another deck and files outside the program folder.
 class CraftedJournalTest : public InterruptedRestoreTest {
  protected:
@@ -285,6 +308,16 @@ class CraftedJournalTest : public InterruptedRestoreTest {
   }
 
   fs::path outside() const { return dir_ / "outside"; }
+
+  // Folders named kDeepName, kTooDeep of them below the audio folder: fewer than a path holds, but more
+  // than one from the root holds below the staging folder.
+  static constexpr int kTooDeep = 127;
+  inline static const std::string kDeepName = std::string(31, 'c');
+  static std::string too_deep_a_path() {
+    std::string path = "words";
+    for (int depth = 0; depth < kTooDeep; ++depth) path += '/' + kDeepName;
+    return path;
+  }
 
   void write_crafted_journal(const std::vector<InstallStep>& steps, const fs::path& safety_backup) {
     const InstallJournal journal{"words.brelin-deck", safety_backup, steps};
@@ -481,6 +514,13 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
                          const std::string number = std::to_string(file);
                          return "words/" + std::string(250 - number.size(), 'n') + number;
                        }),
+       true},
+      // A staged file that no call can name, so its move could never be made: set aside.
+      {"a staged file deeper than a path from the root may be",
+       [this] {
+         make_folder_chain(staging() / "words", kDeepName, kTooDeep, "f");
+         write_crafted_journal({{"words.brelin-deck", false}, {too_deep_a_path() + "/f", false}}, backup());
+       },
        true},
   };
   for (const auto& row : cases) {
