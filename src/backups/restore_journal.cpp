@@ -162,9 +162,10 @@ std::optional<std::filesystem::path> found_safety_backup(const std::optional<std
 }
 
 // A file with a second name is another file too: writing into it once installed would change that one.
-bool has_other_names(const std::filesystem::path& file) {
+// Where its path cannot be looked at, the listing that found the file reached it where the move cannot.
+bool has_one_name(const std::filesystem::path& file) {
   struct stat info {};
-  return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+  return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
 // Whether `step` is one of the deck's own entries: the deck file, its review database, or its audio folder
@@ -203,7 +204,7 @@ bool is_plain_staged_entry(const EntryKinds& staged, const InstallStep& step,
   const auto kind = staged.kind_through_folders(step.target_path);
   if (!kind || *kind == FileKind::Missing) return kind.has_value();
   if (*kind != (step.is_directory ? FileKind::Folder : FileKind::Regular)) return false;
-  return step.is_directory || !has_other_names(staging / step.target_path);
+  return step.is_directory || has_one_name(staging / step.target_path);
 }
 
 // A target file may be anything a rename replaces, but a folder.
