@@ -522,6 +522,19 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
          write_crafted_journal({{"words.brelin-deck", false}, {too_deep_a_path() + "/f", false}}, backup());
        },
        true},
+      // Folders no call can name in the deck's folder, so they could never be made: set aside.
+      {"a folder deeper than a path may be",
+       [this] {
+         write_crafted_journal({{"words.brelin-deck", false}, {too_deep_a_path() + '/' + kDeepName, true}},
+                               backup());
+       },
+       true},
+      {"a folder of a name longer than a name may be",
+       [this] {
+         write_crafted_journal({{"words.brelin-deck", false}, {"words/" + std::string(256, 'n'), true}},
+                               backup());
+       },
+       true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
