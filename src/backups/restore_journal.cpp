@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -207,8 +208,22 @@ bool is_plain_staged_entry(const EntryKinds& staged, const InstallStep& step,
   return step.is_directory || has_one_name(staging / step.target_path);
 }
 
-// A target file may be anything a rename replaces, but a folder.
-bool is_replaceable_target(const EntryKinds& in_place, const InstallStep& step) {
+// Whether calls can name `relative` below `folder`: a longer path, or a longer name in it, fails each of
+// them, so nothing could ever be made or moved there and the journal would stay for every opening.
+bool can_name(const std::filesystem::path& folder, std::string_view relative) {
+  if (folder.native().size() + 1 + relative.size() >= PATH_MAX) return false;
+  for (std::size_t start = 0;;) {
+    const auto end = std::min(relative.find('/', start), relative.size());
+    if (end - start > NAME_MAX) return false;
+    if (end == relative.size()) return true;
+    start = end + 1;
+  }
+}
+
+// A target file may be anything a rename replaces, but a folder, where calls can name it.
+bool is_replaceable_target(const EntryKinds& in_place, const InstallStep& step,
+                           const std::filesystem::path& folder) {
+  if (!can_name(folder, step.target_path)) return false;
   const auto kind = in_place.kind_through_folders(step.target_path);
   if (!kind) return false;
   return step.is_directory ? *kind == FileKind::Folder || *kind == FileKind::Missing
@@ -229,11 +244,12 @@ std::optional<Refusal> journal_refusal(const InstallJournal& journal, const Step
   auto staging_kind = fs.file_kind(staging, FollowLinks::No);
   if (!staging_kind || (*staging_kind != FileKind::Folder && *staging_kind != FileKind::Missing))
     return Refusal{"the restore's staging folder is not a folder", {}};
+  const auto folder = folder_or_current(deck);
   for (const auto& step : journal.steps) {
     if (!is_plain_staged_entry(kinds.staged, step, staging))
       return Refusal{"the restore's staged entry is not a plain file or folder: {detail}",
                      path_display_text(step.target_path)};
-    if (!is_replaceable_target(kinds.in_place, step))
+    if (!is_replaceable_target(kinds.in_place, step, folder))
       return Refusal{"the restore's target is in the way: {detail}", path_display_text(step.target_path)};
   }
   if (journal.safety_backup && !is_backup_file_name_of(deck, journal.safety_backup->filename().native()))
