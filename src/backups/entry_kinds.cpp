@@ -114,12 +114,20 @@ std::optional<FileKind> EntryKinds::kind(std::string_view relative) const {
 }
 
 std::optional<FileKind> EntryKinds::kind_through_folders(std::string_view relative) const {
-  for (std::size_t end = relative.find('/'); end != std::string_view::npos;
-       end = relative.find('/', end + 1)) {
-    const auto kind = this->kind(relative.substr(0, end));
-    if (kind != FileKind::Folder) return kind == FileKind::Missing ? kind : std::nullopt;
-  }
-  return kind(relative);
+  // The listing went down through real folders only, so whatever it found lies below real folders, and
+  // the folders of a path found as real folders are a run from the base: the first one that is not is
+  // found by halving, where a look at each would cost a bundle of deep steps their depth squared.
+  std::vector<std::size_t> ends;
+  for (std::size_t end = relative.find('/'); end != std::string_view::npos; end = relative.find('/', end + 1))
+    ends.push_back(end);
+  const auto is_real_folder = [this, relative](std::size_t end) {
+    const auto found = found_.find(relative.substr(0, end));
+    return found != found_.end() && found->second == FileKind::Folder;
+  };
+  const auto first_not_real = std::partition_point(ends.begin(), ends.end(), is_real_folder);
+  if (first_not_real == ends.end()) return kind(relative);
+  const auto kind = this->kind(relative.substr(0, *first_not_real));
+  return kind == FileKind::Missing ? kind : std::nullopt;
 }
 
 }  // namespace brelin

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -273,6 +274,14 @@ std::map<std::string, std::string> tree_of(const fs::path& root) {
   return tree;
 }
 
+// The address space this process has mapped.
+rlim_t mapped_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
 // A chain of `depth` folders named `name` below `folder`, made one below the other, and a file `file` of a
 // few bytes in the last one when named: its paths may be longer than a path from the root may be.
 void make_folder_chain(const fs::path& folder, const std::string& name, int depth,
@@ -529,6 +538,24 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
                                backup());
        },
        true},
+      // As many steps as the components allow, each at the bottom of one deep chain of real folders in both
+      // the staging and the deck's folders: each folder is looked at once, not once for every step in it.
+      // Without a safety backup, so that only the journal's checks are timed.
+      {"a bundle's worth of steps at the bottom of deep real folders",
+       [this] {
+         // As deep as a path from the root may reach, which makes the checks costliest.
+         constexpr int kDepth = 1900;
+         make_folder_chain(staging() / "words", "d", kDepth);
+         make_folder_chain(decks() / "words", "d", kDepth);
+         std::string folder = "words";
+         for (int depth = 0; depth < kDepth; ++depth) folder += "/d";
+         std::vector<InstallStep> steps{{"words.brelin-deck", false}};
+         while ((steps.size() + 1) * (kDepth + 2) <= kMaxJournalComponents)
+           steps.push_back({folder + '/' + std::to_string(steps.size()), false});
+         ASSERT_OK(write_file_atomically(install_journal_path(staging()),
+                                         encode_install_journal({"words.brelin-deck", std::nullopt, steps})));
+       },
+       true},
       {"a folder of a name longer than a name may be",
        [this] {
          write_crafted_journal({{"words.brelin-deck", false}, {"words/" + std::string(256, 'n'), true}},
@@ -545,7 +572,9 @@ TEST_F(CraftedJournalTest, ADamagedJournalNeverBlocksTheDeck) {
     ASSERT_GE(child, 0);
     if (child == 0) {
 #ifndef __SANITIZE_ADDRESS__
-      const rlimit memory{200ull << 20, 200ull << 20};
+      // 200 MB beyond what the test itself has mapped by now, which earlier rows leave grown.
+      const rlim_t allowed = mapped_bytes() + (200ull << 20);
+      const rlimit memory{allowed, allowed};
       ::setrlimit(RLIMIT_AS, &memory);
       const rlimit processor{2, 2};
       ::setrlimit(RLIMIT_CPU, &processor);
