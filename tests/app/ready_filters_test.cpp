@@ -186,9 +186,10 @@ TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
   EXPECT_EQ(keys, (Keys{"card:1", "card:2", "card:3", "card:4", "card:7", "card:8", "card:8:reverse"}));
 }
 
-// A schedule changed in place reaches the sort inputs of every item that looks it up, whatever place the
-// caller names: two cards written without a number and with the same texts share one key and one schedule.
-TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
+// A schedule changed in place reaches the sort and statistics inputs of every item that looks it up, whatever
+// place the caller names: two cards written without a number and with the same texts share one key and one
+// schedule.
+TEST(ItemSchedules, AScheduleChangedInPlaceReachesEveryInputThatCopiedIt) {
   const auto items = study_items({card("same", "card"), card("other", "card"), card("same", "card")});
   const auto items_with_own_keys = study_items({card("a", "1", 1), card("b", "2", 2)});
   for (const std::vector<StudyItem>* deck : {&items, &items_with_own_keys}) {
@@ -203,9 +204,13 @@ TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
       CardSchedule& changed = schedules->at(deck->front().key);
       changed.due_at_unix_seconds = 7;
       changed.last_reviewed_at_unix_seconds = 3;
-      looked_up.refresh_sort_inputs_of(&changed, place);
-      for (std::size_t i = 0; i < deck->size(); ++i)
+      changed.lapses = 4;
+      changed.difficulty = 9.5;
+      looked_up.refresh_inputs_of(&changed, place);
+      for (std::size_t i = 0; i < deck->size(); ++i) {
         EXPECT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+        EXPECT_EQ(looked_up.stats_inputs[i], schedule_stats_input(looked_up.by_item[i])) << i;
+      }
     }
   }
 }
@@ -226,6 +231,7 @@ TEST(ItemSchedules, ALongListLookedUpInRangesFindsEachItemsOwnSchedule) {
     const auto found = schedules->find(items[i].key);
     ASSERT_EQ(looked_up.by_item[i], found == schedules->end() ? nullptr : &found->second) << i;
     ASSERT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+    ASSERT_EQ(looked_up.stats_inputs[i], schedule_stats_input(looked_up.by_item[i])) << i;
   }
 }
 

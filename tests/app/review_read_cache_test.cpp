@@ -183,22 +183,22 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
-  expect_item_look_ups(with_reverse, *held, before_answers);
+  expect_review_stats_by_item(with_reverse, *held, before_answers);
   EXPECT_EQ(load(), held);
   const std::uint64_t reads = cache_.reads_run();
 
   note_answer("card:2");
   auto copied = load();
   EXPECT_NE(copied, held);
-  expect_item_look_ups(with_reverse, *held, before_answers);
-  expect_item_look_ups(with_reverse, *copied, uncached(with_reverse, kRule));
+  expect_review_stats_by_item(with_reverse, *held, before_answers);
+  expect_review_stats_by_item(with_reverse, *copied, uncached(with_reverse, kRule));
 
   const ItemReviewStats* kept = copied.get();
   copied.reset();
   note_answer("card:1:reverse");
   const auto in_place = load();
   EXPECT_EQ(in_place.get(), kept);
-  expect_item_look_ups(with_reverse, *in_place, uncached(with_reverse, kRule));
+  expect_review_stats_by_item(with_reverse, *in_place, uncached(with_reverse, kRule));
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
@@ -367,7 +367,7 @@ TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) 
     const auto looked_up = must_load(cache.load_item_review_stats(store(), with_reverse, kRule));
     EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
     EXPECT_EQ(*looked_up->by_key, expected);
-    expect_item_look_ups(with_reverse, *looked_up, expected);
+    expect_review_stats_by_item(with_reverse, *looked_up, expected);
   }
 }
 
