@@ -1,6 +1,7 @@
 #include "app/ready_filters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <unordered_map>
@@ -178,6 +179,37 @@ void copy_items_of(const ItemLookUps<ByKey>& looked_up, std::size_t items_with_a
   }
 }
 
+// IEEE total order, in which the thresholds rank their values.
+bool totally_before(double a, double b) { return std::strong_order(a, b) < 0; }
+
+double median_of_three(double a, double b, double c) {
+  if (totally_before(b, a)) std::swap(a, b);
+  return totally_before(c, a) ? a : totally_before(c, b) ? c : b;
+}
+
+// The value at `rank` (from 0) of `values` in total order; reorders them. Each round sets every value equal
+// to its pivot aside at once: std::nth_element alone grows faster than the values when a few of them repeat,
+// as the rates of a deck's cards do. Its own rounds are bounded the same way, which it then finishes.
+double value_at_rank(std::span<double> values, std::size_t rank) {
+  auto first = values.begin();
+  auto last = values.end();
+  const auto nth = first + static_cast<std::ptrdiff_t>(rank);
+  for (auto rounds = 2 * std::bit_width(values.size()); rounds > 0; --rounds) {
+    const double pivot = median_of_three(*first, first[(last - first) / 2], last[-1]);
+    const auto lower = std::partition(first, last, [pivot](double v) { return totally_before(v, pivot); });
+    const auto upper = std::partition(lower, last, [pivot](double v) { return !totally_before(pivot, v); });
+    if (nth < lower) {
+      last = lower;
+    } else if (nth >= upper) {
+      first = upper;
+    } else {
+      return pivot;  // equal in total order: the same bits
+    }
+  }
+  std::nth_element(first, nth, last, totally_before);
+  return *nth;
+}
+
 // The filters that suspended and deferred items never pass.
 bool is_active_only(ReadyCardFilter filter) {
   switch (filter) {
@@ -335,10 +367,7 @@ double percentile_threshold(std::vector<double> values, double floor) {
   const std::size_t n = values.size();
   const std::size_t nearest_rank = (4 * n + 4) / 5;  // ceil(0.8 n) without rounding error
   // Only the value at that rank matters: placing it alone grows with the values, where a sort would not.
-  const auto at_rank = values.begin() + static_cast<std::ptrdiff_t>(std::min(n, nearest_rank) - 1);
-  std::nth_element(values.begin(), at_rank, values.end(),
-                   [](double a, double b) { return std::strong_order(a, b) < 0; });
-  return std::fmax(*at_rank, floor);
+  return std::fmax(value_at_rank(values, std::min(n, nearest_rank) - 1), floor);
 }
 
 ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,

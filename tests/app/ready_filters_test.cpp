@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <compare>
 #include <limits>
 #include <map>
 
@@ -280,6 +283,34 @@ TEST(PercentileThreshold, TakesTheNearestRankEightiethPercentileButAtLeastTheFlo
   };
   for (const Case& c : cases) {
     EXPECT_EQ(percentile_threshold(c.values, c.floor), c.expected) << ::testing::PrintToString(c.values);
+  }
+}
+
+// Long lists of few values repeated in patterns, as the rates of a deck's cards are, give the value a sort
+// puts at the rank, to the bit.
+TEST(PercentileThreshold, LongListsOfRepeatedValuesGiveTheValueASortPutsAtTheRank) {
+  struct Case {
+    const char* name;
+    double (*value)(std::size_t);
+  } const cases[] = {
+      {"five rates in turn", [](std::size_t i) { return static_cast<double>(i * 7 % 13 % 5) / 4; }},
+      {"both zeros", [](std::size_t i) { return i % 3 == 0 ? -0.0 : 0.0; }},
+      {"one value", [](std::size_t) { return 0.5; }},
+      {"descending runs", [](std::size_t i) { return -static_cast<double>(i / 1000); }},
+  };
+  const auto in_total_order = [](double a, double b) { return std::strong_order(a, b) < 0; };
+  for (const Case& c : cases) {
+    for (const std::size_t size : {std::size_t{999}, std::size_t{50'000}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << size);
+      std::vector<double> values(size);
+      for (std::size_t i = 0; i < size; ++i) values[i] = c.value(i);
+      std::vector<double> sorted = values;
+      std::ranges::sort(sorted, in_total_order);
+      const double expected = sorted[(4 * size + 4) / 5 - 1];
+      const double floor = -std::numeric_limits<double>::infinity();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(percentile_threshold(values, floor)),
+                std::bit_cast<std::uint64_t>(expected));
+    }
   }
 }
 
