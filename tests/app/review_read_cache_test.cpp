@@ -170,6 +170,26 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
+// Two cards written without a number and with the same texts share one key: its first answer gives both
+// items the schedule, whichever place the caller gives.
+TEST_F(ReviewReadCacheTest, AFirstAnswerOfASharedKeyReachesEveryItemOfThatKey) {
+  const std::optional<std::size_t> places[] = {0, 2, std::nullopt};
+  for (std::size_t at = 0; at < std::size(places); ++at) {
+    SCOPED_TRACE(at);
+    const std::string prompt = "same " + std::to_string(at);
+    const std::vector<Datum> cards{card(prompt, "card"), card("other", "card"), card(prompt, "card")};
+    const std::vector<StudyItem> sharing = build_study_items(cards, {});
+    ASSERT_EQ(sharing.front().key, sharing.back().key);
+    ReviewReadCache cache;
+    (void)must_load(cache.load_item_schedules(store(), sharing));
+    const auto recorded = expect_ok(record_review_in_full(
+        store(), sharing.front().key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
+    cache.note_answer(recorded, places[at]);
+    expect_schedules_by_item(sharing, *must_load(cache.load_item_schedules(store(), sharing)),
+                             uncached_schedules(sharing));
+  }
+}
+
 // Each item's summary is looked up once and kept: a noted answer changes the kept look-ups in place, or a
 // copy of them while a list still holds them, which then keeps what it was handed.
 TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHandedOutAlone) {
