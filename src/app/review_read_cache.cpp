@@ -267,7 +267,8 @@ void ReviewReadCache::set_kept_schedule(const CardSchedule& schedule, std::optio
   const auto [at, added] = schedules.insert_or_assign(schedule.datum_key, schedule);
   if (!item_schedules_) return;
   if (!added) return item_schedules_->refresh_inputs_of(&at->second, position);
-  if (!position) return item_schedules_.reset();
+  // Items with equal keys share the new schedule: the next list looks each of them up.
+  if (!position || std::ranges::count(keys_, schedule.datum_key) > 1) return item_schedules_.reset();
   item_schedules_->add_item_schedule(*position, &at->second);
 }
 
