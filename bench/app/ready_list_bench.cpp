@@ -106,6 +106,24 @@ void BM_ReviewStatsThen(benchmark::State& state) {
 }
 BENCHMARK(BM_ReviewStatsThen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The four statistical filters marked on the snapshot, with the statistics and their look-ups kept as the
+// read cache keeps them between lists: what a statistical filter adds to a list once nothing is read. Arg 0
+// leaves the statistics out, so that the stored states that also rule items out are timed alone.
+void BM_MarkStatisticalFilters(benchmark::State& state) {
+  const LargeDeck& deck = large_deck();
+  ReviewStore store = must(open_review_store(bench::large_review_database().path()));
+  ReadyFilterInputs inputs = deck.inputs;
+  inputs.review_stats = std::make_shared<const AttemptSummariesByKey>(
+      *load_study_item_review_stats(store, deck.items, CalibrationRecallRule::Lenient));
+  inputs.item_review_stats =
+      std::make_shared<const ItemReviewStats>(look_up_items(deck.items, inputs.review_stats));
+  if (state.range(0) == 0) inputs.review_stats = nullptr;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mark_ready_filter_members(deck.items, inputs, ReadyCardFilter::ProblemCards));
+  }
+}
+BENCHMARK(BM_MarkStatisticalFilters)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Every order and direction over all cards, without statistics: args are the sort and the direction.
 void BM_SortOrder(benchmark::State& state) {
   const LargeDeck& deck = large_deck();

@@ -1,6 +1,7 @@
 #include "app/ready_filters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <unordered_map>
@@ -59,55 +60,34 @@ double smoothed_success_rate(const AttemptSummary& summary) {
   return static_cast<double>(summary.good_or_easy_count + 1) / static_cast<double>(summary.attempts + 2);
 }
 
-struct Candidate {
-  std::size_t index;  // in the item list
-  const AttemptSummary* summary;
-};
-
-// The items with a summary.
-std::vector<Candidate> items_with_summaries(std::span<const AttemptSummary* const> item_summaries) {
-  std::vector<Candidate> answered;
-  answered.reserve(item_summaries.size());
-  for (std::size_t index = 0; index < item_summaries.size(); ++index) {
-    if (item_summaries[index] != nullptr) answered.push_back({index, item_summaries[index]});
-  }
-  return answered;
-}
-
-std::vector<Candidate> collect_candidates(const std::vector<Candidate>& answered) {
-  std::vector<Candidate> candidates;
-  for (const Candidate& item : answered) {
-    if (item.summary->attempts >= kMinimumStatisticalAttempts) candidates.push_back(item);
-  }
-  return candidates;
-}
-
-std::vector<std::size_t> collect_problem_items(const std::vector<Candidate>& candidates,
-                                               std::span<const CardSchedule* const> item_schedules) {
+std::vector<std::size_t> collect_problem_items(const std::vector<std::size_t>& candidates,
+                                               std::span<const AttemptSummary> summaries,
+                                               std::span<const ScheduleStatsInput> schedules) {
   std::vector<double> again_rates;
   std::vector<double> lapse_rates;
   std::vector<double> difficulties;
-  for (const Candidate& candidate : candidates) {
-    again_rates.push_back(rate(candidate.summary->again_count, candidate.summary->attempts));
-    const CardSchedule* schedule = item_schedules[candidate.index];
-    if (schedule == nullptr) continue;
-    lapse_rates.push_back(rate(schedule->lapses, candidate.summary->attempts));
-    difficulties.push_back(schedule->difficulty);
+  for (const std::size_t index : candidates) {
+    const AttemptSummary& summary = summaries[index];
+    again_rates.push_back(rate(summary.again_count, summary.attempts));
+    const ScheduleStatsInput& schedule = schedules[index];
+    if (!schedule.scheduled) continue;
+    lapse_rates.push_back(rate(schedule.lapses, summary.attempts));
+    difficulties.push_back(schedule.difficulty);
   }
   const double again_threshold = percentile_threshold(std::move(again_rates), kAgainRateFloor);
   const double lapse_threshold = percentile_threshold(std::move(lapse_rates), kLapseRateFloor);
   const double difficulty_threshold = percentile_threshold(std::move(difficulties), kDifficultyFloor);
 
   std::vector<std::size_t> problems;
-  for (const Candidate& candidate : candidates) {
-    const AttemptSummary& summary = *candidate.summary;
-    const CardSchedule* schedule = item_schedules[candidate.index];
+  for (const std::size_t index : candidates) {
+    const AttemptSummary& summary = summaries[index];
+    const ScheduleStatsInput& schedule = schedules[index];
     const bool recent_trouble = summary.recent_window >= 4 && summary.recent_again_count >= 2;
     const bool often_again = rate(summary.again_count, summary.attempts) >= again_threshold;
     const bool hard_schedule =
-        schedule != nullptr && (schedule->difficulty >= difficulty_threshold ||
-                                rate(schedule->lapses, summary.attempts) >= lapse_threshold);
-    if (recent_trouble || often_again || hard_schedule) problems.push_back(candidate.index);
+        schedule.scheduled && (schedule.difficulty >= difficulty_threshold ||
+                               rate(schedule.lapses, summary.attempts) >= lapse_threshold);
+    if (recent_trouble || often_again || hard_schedule) problems.push_back(index);
   }
   return problems;
 }
@@ -115,7 +95,7 @@ std::vector<std::size_t> collect_problem_items(const std::vector<Candidate>& can
 // The weaker direction of every card whose two directions are both listed, both answered often enough, and
 // recalled at clearly different rates.
 std::vector<std::size_t> collect_asymmetry_items(std::span<const StudyItem> items,
-                                                 std::span<const AttemptSummary* const> item_summaries) {
+                                                 std::span<const AttemptSummary> summaries) {
   std::vector<std::size_t> weaker;
   if (std::none_of(items.begin(), items.end(), [](const StudyItem& item) { return item.is_reverse; }))
     return weaker;
@@ -130,15 +110,14 @@ std::vector<std::size_t> collect_asymmetry_items(std::span<const StudyItem> item
     if (!card_key) continue;
     const auto forward = forward_items.find(*card_key);
     if (forward == forward_items.end()) continue;
-    const AttemptSummary* forward_summary = item_summaries[forward->second];
-    const AttemptSummary* reverse_summary = item_summaries[index];
-    if (forward_summary == nullptr || reverse_summary == nullptr) continue;
-    if (forward_summary->attempts < kMinimumStatisticalAttempts ||
-        reverse_summary->attempts < kMinimumStatisticalAttempts) {
+    const AttemptSummary& forward_summary = summaries[forward->second];
+    const AttemptSummary& reverse_summary = summaries[index];
+    if (forward_summary.attempts < kMinimumStatisticalAttempts ||
+        reverse_summary.attempts < kMinimumStatisticalAttempts) {
       continue;
     }
-    const double forward_rate = smoothed_success_rate(*forward_summary);
-    const double reverse_rate = smoothed_success_rate(*reverse_summary);
+    const double forward_rate = smoothed_success_rate(forward_summary);
+    const double reverse_rate = smoothed_success_rate(reverse_summary);
     if (std::fabs(forward_rate - reverse_rate) < kAsymmetryGap) continue;
     weaker.push_back(reverse_rate > forward_rate ? forward->second : index);
   }
@@ -153,21 +132,82 @@ struct StatisticalItems {
   std::vector<std::size_t> low_confidence_successes;
 };
 
+// From each item's summary and schedule copied in item order: every pass walks arrays, not map nodes.
 StatisticalItems find_statistical_items(std::span<const StudyItem> items,
-                                        std::span<const AttemptSummary* const> item_summaries,
-                                        std::span<const CardSchedule* const> item_schedules) {
+                                        std::span<const AttemptSummary> summaries,
+                                        std::span<const ScheduleStatsInput> schedules) {
   StatisticalItems found;
-  const std::vector<Candidate> answered = items_with_summaries(item_summaries);
-  found.problems = collect_problem_items(collect_candidates(answered), item_schedules);
-  found.asymmetries = collect_asymmetry_items(items, item_summaries);
-  for (const Candidate& item : answered) {
-    const AttemptSummary& summary = *item.summary;
+  std::vector<std::size_t> candidates;
+  for (std::size_t index = 0; index < summaries.size(); ++index) {
+    const AttemptSummary& summary = summaries[index];
+    if (summary.attempts >= kMinimumStatisticalAttempts) candidates.push_back(index);
     if (summary.latest_high_confidence_failure || summary.high_confidence_failures >= 2) {
-      found.high_confidence_failures.push_back(item.index);
+      found.high_confidence_failures.push_back(index);
     }
-    if (summary.low_confidence_successes >= 2) found.low_confidence_successes.push_back(item.index);
+    if (summary.low_confidence_successes >= 2) found.low_confidence_successes.push_back(index);
   }
+  found.problems = collect_problem_items(candidates, summaries, schedules);
+  found.asymmetries = collect_asymmetry_items(items, summaries);
   return found;
+}
+
+// Calls `copy` with the position of every item of `looked_up`, in ranges at once; returns how many items
+// have a value.
+template <class ByKey, class Copy>
+std::size_t copy_every_item(const ItemLookUps<ByKey>& looked_up, const Copy& copy) {
+  const auto& by_item = looked_up.by_item;
+  fork_join_ranges(by_item.size(), kLeastItemsPerRange, [&copy](std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) copy(at);
+  });
+  return by_item.size() - static_cast<std::size_t>(std::ranges::count(by_item, nullptr));
+}
+
+// Calls `copy` with the position of every item pointing to `value`, an element of `by_key`: only `position`
+// when it points there and each value has one item (`items_with_a_value` is the count of values), else a
+// walk over every item.
+template <class ByKey, class Copy>
+void copy_items_of(const ItemLookUps<ByKey>& looked_up, std::size_t items_with_a_value,
+                   const typename ByKey::mapped_type* value, std::optional<std::size_t> position,
+                   const Copy& copy) {
+  const auto& by_item = looked_up.by_item;
+  const bool one_item_per_value = items_with_a_value == looked_up.by_key->size();
+  if (one_item_per_value && position && *position < by_item.size() && by_item[*position] == value)
+    return copy(*position);
+  // Items with equal keys share one value.
+  for (std::size_t at = 0; at < by_item.size(); ++at) {
+    if (by_item[at] == value) copy(at);
+  }
+}
+
+// IEEE total order, in which the thresholds rank their values.
+bool totally_before(double a, double b) { return std::strong_order(a, b) < 0; }
+
+double median_of_three(double a, double b, double c) {
+  if (totally_before(b, a)) std::swap(a, b);
+  return totally_before(c, a) ? a : totally_before(c, b) ? c : b;
+}
+
+// The value at `rank` (from 0) of `values` in total order; reorders them. Each round sets every value equal
+// to its pivot aside at once: std::nth_element alone grows faster than the values when a few of them repeat,
+// as the rates of a deck's cards do. Its own rounds are bounded the same way, which it then finishes.
+double value_at_rank(std::span<double> values, std::size_t rank) {
+  auto first = values.begin();
+  auto last = values.end();
+  const auto nth = first + static_cast<std::ptrdiff_t>(rank);
+  for (auto rounds = 2 * std::bit_width(values.size()); rounds > 0; --rounds) {
+    const double pivot = median_of_three(*first, first[(last - first) / 2], last[-1]);
+    const auto lower = std::partition(first, last, [pivot](double v) { return totally_before(v, pivot); });
+    const auto upper = std::partition(lower, last, [pivot](double v) { return !totally_before(pivot, v); });
+    if (nth < lower) {
+      last = lower;
+    } else if (nth >= upper) {
+      first = upper;
+    } else {
+      return pivot;  // equal in total order: the same bits
+    }
+  }
+  std::nth_element(first, nth, last, totally_before);
+  return *nth;
 }
 
 // The filters that suspended and deferred items never pass.
@@ -276,8 +316,8 @@ void mark_repeated(std::span<const StudyItem> items, const ReadyFilterInputs& in
 
 void mark_statistical_items(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
                             ReadyFilterMarks& marks) {
-  const StatisticalItems found = find_statistical_items(items, item_review_stats_of(items, inputs)->by_item,
-                                                        item_schedules_of(items, inputs)->by_item);
+  const StatisticalItems found = find_statistical_items(items, item_review_stats_of(items, inputs)->summaries,
+                                                        item_schedules_of(items, inputs)->stats_inputs);
   const auto mark = [&marks](ReadyCardFilter filter, const std::vector<std::size_t>& marked_indices) {
     for (std::size_t index : marked_indices) marks[index] |= filter_bit(filter);
   };
@@ -327,10 +367,7 @@ double percentile_threshold(std::vector<double> values, double floor) {
   const std::size_t n = values.size();
   const std::size_t nearest_rank = (4 * n + 4) / 5;  // ceil(0.8 n) without rounding error
   // Only the value at that rank matters: placing it alone grows with the values, where a sort would not.
-  const auto at_rank = values.begin() + static_cast<std::ptrdiff_t>(std::min(n, nearest_rank) - 1);
-  std::nth_element(values.begin(), at_rank, values.end(),
-                   [](double a, double b) { return std::strong_order(a, b) < 0; });
-  return std::fmax(*at_rank, floor);
+  return std::fmax(value_at_rank(values, std::min(n, nearest_rank) - 1), floor);
 }
 
 ReadyFilterMarks mark_ready_filter_members(std::span<const StudyItem> items, const ReadyFilterInputs& inputs,
@@ -360,32 +397,48 @@ ScheduleSortInput schedule_sort_input(const CardSchedule* schedule) {
           recall_stability(*schedule)};
 }
 
+ScheduleStatsInput schedule_stats_input(const CardSchedule* schedule) {
+  if (schedule == nullptr) return {};
+  return {true, schedule->lapses, schedule->difficulty};
+}
+
 ItemSchedules::ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up)
-    : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)) {
-  sort_inputs.resize(by_item.size());
-  fork_join_ranges(by_item.size(), kLeastItemsPerRange, [this](std::size_t begin, std::size_t end) {
-    for (std::size_t at = begin; at < end; ++at) sort_inputs[at] = schedule_sort_input(by_item[at]);
-  });
-  items_with_a_schedule_ = by_item.size() - static_cast<std::size_t>(std::ranges::count(by_item, nullptr));
+    : ItemLookUps<CardSchedulesByKey>(std::move(looked_up)),
+      sort_inputs(by_item.size()),
+      stats_inputs(by_item.size()) {
+  items_with_a_schedule_ = copy_every_item(*this, [this](std::size_t at) { copy_inputs(at); });
+}
+
+void ItemSchedules::copy_inputs(std::size_t position) {
+  sort_inputs[position] = schedule_sort_input(by_item[position]);
+  stats_inputs[position] = schedule_stats_input(by_item[position]);
 }
 
 void ItemSchedules::add_item_schedule(std::size_t position, const CardSchedule* schedule) {
   by_item[position] = schedule;
-  sort_inputs[position] = schedule_sort_input(schedule);
+  copy_inputs(position);
   ++items_with_a_schedule_;
 }
 
-void ItemSchedules::refresh_sort_inputs_of(const CardSchedule* schedule,
+void ItemSchedules::refresh_inputs_of(const CardSchedule* schedule, std::optional<std::size_t> position) {
+  copy_items_of(*this, items_with_a_schedule_, schedule, position,
+                [this](std::size_t at) { copy_inputs(at); });
+}
+
+ItemReviewStats::ItemReviewStats(ItemLookUps<AttemptSummariesByKey> looked_up)
+    : ItemLookUps<AttemptSummariesByKey>(std::move(looked_up)), summaries(by_item.size()) {
+  items_with_a_summary_ = copy_every_item(*this, [this](std::size_t at) { copy_summary(at); });
+}
+
+void ItemReviewStats::copy_summary(std::size_t position) {
+  const AttemptSummary* summary = by_item[position];
+  summaries[position] = summary != nullptr ? *summary : AttemptSummary{};
+}
+
+void ItemReviewStats::refresh_summaries_of(const AttemptSummary* summary,
                                            std::optional<std::size_t> position) {
-  const bool one_item_per_schedule = items_with_a_schedule_ == by_key->size();
-  if (one_item_per_schedule && position && *position < by_item.size() && by_item[*position] == schedule) {
-    sort_inputs[*position] = schedule_sort_input(schedule);
-    return;
-  }
-  // Items with equal keys share one schedule.
-  for (std::size_t at = 0; at < by_item.size(); ++at) {
-    if (by_item[at] == schedule) sort_inputs[at] = schedule_sort_input(schedule);
-  }
+  copy_items_of(*this, items_with_a_summary_, summary, position,
+                [this](std::size_t at) { copy_summary(at); });
 }
 
 SharedItemSchedules item_schedules_of(std::span<const StudyItem> items, const ReadyFilterInputs& inputs) {

@@ -64,25 +64,55 @@ struct ScheduleSortInput {
 // The sort input of `schedule` (null for none).
 ScheduleSortInput schedule_sort_input(const CardSchedule* schedule);
 
-// Each item's schedule looked up, and what the schedule orders read of it in item order: a sort walks one
-// array instead of reaching into schedules scattered over the heap (past the caches at 200,000 cards).
+// What the statistical filters read of one item's schedule, copied out of it.
+struct ScheduleStatsInput {
+  bool scheduled = false;  // false without a schedule
+  std::uint32_t lapses = 0;
+  double difficulty = 0;
+
+  friend bool operator==(const ScheduleStatsInput&, const ScheduleStatsInput&) = default;
+};
+// The statistics input of `schedule` (null for none).
+ScheduleStatsInput schedule_stats_input(const CardSchedule* schedule);
+
+// Each item's schedule looked up, and what the schedule orders and the statistical filters read of it in
+// item order: a sort or a filter walks one array instead of reaching into schedules scattered over the heap
+// (past the caches at 200,000 cards).
 struct ItemSchedules : ItemLookUps<CardSchedulesByKey> {
   std::vector<ScheduleSortInput> sort_inputs;
+  std::vector<ScheduleStatsInput> stats_inputs;
 
   explicit ItemSchedules(ItemLookUps<CardSchedulesByKey> looked_up);
   // Points the item at `position`, which had none, to `schedule`, an element of `by_key`.
   void add_item_schedule(std::size_t position, const CardSchedule* schedule);
-  // After `schedule`, an element of `by_key`, changed in place: the sort inputs of every item pointing to it.
+  // After `schedule`, an element of `by_key`, changed in place: the inputs of every item pointing to it.
   // `position`, when given, is where the caller expects it. Only for a `by_key` of the items' keys alone:
   // then one item per schedule means no other item shares it, and the answer's path stays free of a walk
   // over every item.
-  void refresh_sort_inputs_of(const CardSchedule* schedule, std::optional<std::size_t> position);
+  void refresh_inputs_of(const CardSchedule* schedule, std::optional<std::size_t> position);
 
  private:
+  void copy_inputs(std::size_t position);
+
   std::size_t items_with_a_schedule_ = 0;
 };
 using SharedItemSchedules = std::shared_ptr<const ItemSchedules>;
-using ItemReviewStats = ItemLookUps<AttemptSummariesByKey>;
+
+// Each item's review statistics looked up, and a copy of them in item order (the zero summary for none, which
+// no statistical filter passes): the filters walk one array instead of summaries scattered over the heap.
+struct ItemReviewStats : ItemLookUps<AttemptSummariesByKey> {
+  std::vector<AttemptSummary> summaries;
+
+  explicit ItemReviewStats(ItemLookUps<AttemptSummariesByKey> looked_up);
+  // After `summary`, an element of `by_key`, changed in place: the copy of every item pointing to it, the
+  // same way as ItemSchedules::refresh_inputs_of.
+  void refresh_summaries_of(const AttemptSummary* summary, std::optional<std::size_t> position);
+
+ private:
+  void copy_summary(std::size_t position);
+
+  std::size_t items_with_a_summary_ = 0;
+};
 using SharedItemReviewStats = std::shared_ptr<const ItemReviewStats>;
 
 // What one list computation knows about the deck's study items, by item key.

@@ -154,7 +154,8 @@ Result<SharedReviewStats, std::string> ReviewReadCache::load_review_stats(Review
     stats_rule_ = rule;
     // The kept keys are the items' own, in order, so the fold's pass made the items' look-ups too.
     if (from_fold)
-      item_stats_ = std::make_shared<ItemReviewStats>(ItemReviewStats{shared, std::move(by_item)});
+      item_stats_ =
+          std::make_shared<ItemReviewStats>(ItemLookUps<AttemptSummariesByKey>{shared, std::move(by_item)});
   }
   return SharedReviewStats(shared);
 }
@@ -204,7 +205,7 @@ void ReviewReadCache::note_answer(const RecordedReview& recorded, std::optional<
   const ReviewEvent& event = recorded.event;
   note_answer_fold(event.datum_key,
                    {event.reviewed_at_unix_seconds, event.prompt_guess, event.recall_feedback}, answers);
-  note_answer_stats(recorded, answers);
+  note_answer_stats(recorded, position, answers);
   note_schedule(recorded.schedule, position, schedules);
 }
 
@@ -216,14 +217,19 @@ void ReviewReadCache::note_answer_fold(std::string_view key, const AnswerMark& a
   fold_->marker = *step.after;
 }
 
-void ReviewReadCache::note_answer_stats(const RecordedReview& recorded, const MarkerStep& step) {
+void ReviewReadCache::note_answer_stats(const RecordedReview& recorded, std::optional<std::size_t> position,
+                                        const MarkerStep& step) {
   if (!stats_) return;
   if (!step.follows(stats_->marker)) return forget_stats();
   // The answer's history, read under its write lock, is the key's whole history: nothing committed between.
-  // Only the items' keys have a summary; changing a value keeps the look-ups valid.
+  // Only the items' keys have a summary; changing a value keeps the look-ups valid, and only their copies
+  // change.
   const std::string& key = recorded.event.datum_key;
-  if (stats_->value->contains(key))
-    own_stats()->at(key) = summarize_attempt_history(recorded.history, stats_rule_);
+  if (stats_->value->contains(key)) {
+    AttemptSummary& summary = own_stats()->at(key);
+    summary = summarize_attempt_history(recorded.history, stats_rule_);
+    if (item_stats_) item_stats_->refresh_summaries_of(&summary, position);
+  }
   stats_->marker = *step.after;
 }
 
@@ -260,8 +266,9 @@ void ReviewReadCache::set_kept_schedule(const CardSchedule& schedule, std::optio
   // copied from it change; a new key needs a look-up, at its place among the items.
   const auto [at, added] = schedules.insert_or_assign(schedule.datum_key, schedule);
   if (!item_schedules_) return;
-  if (!added) return item_schedules_->refresh_sort_inputs_of(&at->second, position);
-  if (!position) return item_schedules_.reset();
+  if (!added) return item_schedules_->refresh_inputs_of(&at->second, position);
+  // Items with equal keys share the new schedule: the next list looks each of them up.
+  if (!position || std::ranges::count(keys_, schedule.datum_key) > 1) return item_schedules_.reset();
   item_schedules_->add_item_schedule(*position, &at->second);
 }
 

@@ -160,7 +160,8 @@ class ReviewReadCache {
   std::optional<Kept<std::shared_ptr<DashboardAnswerFold>>> fold_;
   using MarkerStep = TableMarkerStep;
   void note_answer_fold(std::string_view key, const AnswerMark& answer, const MarkerStep& step);
-  void note_answer_stats(const RecordedReview& recorded, const MarkerStep& step);
+  void note_answer_stats(const RecordedReview& recorded, std::optional<std::size_t> position,
+                         const MarkerStep& step);
   void note_schedule(const CardSchedule& schedule, std::optional<std::size_t> position,
                      const MarkerStep& step);
   std::optional<std::size_t> kept_position_of(std::string_view key, std::optional<std::size_t> hint) const;

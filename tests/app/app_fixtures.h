@@ -72,13 +72,27 @@ void expect_item_look_ups(std::span<const StudyItem> items, const ItemLookUps<By
   }
 }
 
-// The look-ups, and the sort inputs copied from them kept in step.
+// The look-ups, and the sort and statistics inputs copied from them kept in step.
 inline void expect_schedules_by_item(std::span<const StudyItem> items, const ItemSchedules& looked_up,
                                      const CardSchedulesByKey& expected) {
   expect_item_look_ups(items, looked_up, expected);
   ASSERT_EQ(looked_up.sort_inputs.size(), items.size());
-  for (std::size_t i = 0; i < items.size(); ++i)
+  ASSERT_EQ(looked_up.stats_inputs.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << items[i].key;
+    EXPECT_EQ(looked_up.stats_inputs[i], schedule_stats_input(looked_up.by_item[i])) << items[i].key;
+  }
+}
+
+// The look-ups, and the summaries copied from them kept in step (the zero summary for none).
+inline void expect_review_stats_by_item(std::span<const StudyItem> items, const ItemReviewStats& looked_up,
+                                        const AttemptSummariesByKey& expected) {
+  expect_item_look_ups(items, looked_up, expected);
+  ASSERT_EQ(looked_up.summaries.size(), items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const AttemptSummary* summary = looked_up.by_item[i];
+    EXPECT_EQ(looked_up.summaries[i], summary != nullptr ? *summary : AttemptSummary{}) << items[i].key;
+  }
 }
 
 // The state of a successful opening; a failure ends the test with its text.

@@ -45,6 +45,23 @@ class KeptAnswerStatsTest : public AppStateTest {
     expect_schedules_by_item(items, kept, *read);
   }
 
+  // The filter marks from the kept look-ups and their copies against marks from maps read anew.
+  static void expect_marks_equal_fresh_ones(std::span<const StudyItem> items, const ItemSchedules& schedules,
+                                            const ItemReviewStats& stats, const AttemptSummariesByKey& read,
+                                            std::int64_t now) {
+    ReadyFilterInputs kept;
+    kept.schedules = schedules.by_key;
+    kept.item_schedules = std::make_shared<const ItemSchedules>(schedules);
+    kept.review_stats = stats.by_key;
+    kept.item_review_stats = std::make_shared<const ItemReviewStats>(stats);
+    kept.now = now;
+    ReadyFilterInputs fresh;
+    fresh.schedules = std::make_shared<const CardSchedulesByKey>(*schedules.by_key);
+    fresh.review_stats = std::make_shared<const AttemptSummariesByKey>(read);
+    fresh.now = now;
+    EXPECT_EQ(mark_ready_filter_members(items, kept), mark_ready_filter_members(items, fresh));
+  }
+
   // Restores the database kept at `copy` over the deck's, as a restore does: closed, replaced, opened again.
   AppState restored(AppState state, const std::filesystem::path& copy, const SettingsSection& options) {
     { AppState closing = std::move(state); }
@@ -86,8 +103,9 @@ class KeptAnswerStatsTest : public AppStateTest {
     }
     const AttemptSummariesByKey read_stats = *load_study_item_review_stats(state.review_store, items, kRule);
     EXPECT_EQ(*stats, read_stats);
-    expect_item_look_ups(items, *item_stats, read_stats);
+    expect_review_stats_by_item(items, *item_stats, read_stats);
     expect_schedules_equal_a_full_read(state, *schedules);
+    expect_marks_equal_fresh_ones(items, *schedules, *item_stats, read_stats, now);
     EXPECT_EQ(gathered->answers, fold);
     expect_first_seen_equal_a_full_read(state, *gathered->first_seen);
     expect_quiz_equals_one_made_from_scratch(state);

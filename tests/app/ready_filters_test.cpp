@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <compare>
 #include <limits>
 #include <map>
 
@@ -186,9 +189,10 @@ TEST_F(ReadyFilterDeck, ActiveItemsLeaveOutSuspendedAndDeferredOnes) {
   EXPECT_EQ(keys, (Keys{"card:1", "card:2", "card:3", "card:4", "card:7", "card:8", "card:8:reverse"}));
 }
 
-// A schedule changed in place reaches the sort inputs of every item that looks it up, whatever place the
-// caller names: two cards written without a number and with the same texts share one key and one schedule.
-TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
+// A schedule changed in place reaches the sort and statistics inputs of every item that looks it up, whatever
+// place the caller names: two cards written without a number and with the same texts share one key and one
+// schedule.
+TEST(ItemSchedules, AScheduleChangedInPlaceReachesEveryInputThatCopiedIt) {
   const auto items = study_items({card("same", "card"), card("other", "card"), card("same", "card")});
   const auto items_with_own_keys = study_items({card("a", "1", 1), card("b", "2", 2)});
   for (const std::vector<StudyItem>* deck : {&items, &items_with_own_keys}) {
@@ -203,9 +207,13 @@ TEST(ItemSchedules, AScheduleChangedInPlaceReachesEverySortInputThatCopiedIt) {
       CardSchedule& changed = schedules->at(deck->front().key);
       changed.due_at_unix_seconds = 7;
       changed.last_reviewed_at_unix_seconds = 3;
-      looked_up.refresh_sort_inputs_of(&changed, place);
-      for (std::size_t i = 0; i < deck->size(); ++i)
+      changed.lapses = 4;
+      changed.difficulty = 9.5;
+      looked_up.refresh_inputs_of(&changed, place);
+      for (std::size_t i = 0; i < deck->size(); ++i) {
         EXPECT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+        EXPECT_EQ(looked_up.stats_inputs[i], schedule_stats_input(looked_up.by_item[i])) << i;
+      }
     }
   }
 }
@@ -226,6 +234,7 @@ TEST(ItemSchedules, ALongListLookedUpInRangesFindsEachItemsOwnSchedule) {
     const auto found = schedules->find(items[i].key);
     ASSERT_EQ(looked_up.by_item[i], found == schedules->end() ? nullptr : &found->second) << i;
     ASSERT_EQ(looked_up.sort_inputs[i], schedule_sort_input(looked_up.by_item[i])) << i;
+    ASSERT_EQ(looked_up.stats_inputs[i], schedule_stats_input(looked_up.by_item[i])) << i;
   }
 }
 
@@ -274,6 +283,34 @@ TEST(PercentileThreshold, TakesTheNearestRankEightiethPercentileButAtLeastTheFlo
   };
   for (const Case& c : cases) {
     EXPECT_EQ(percentile_threshold(c.values, c.floor), c.expected) << ::testing::PrintToString(c.values);
+  }
+}
+
+// Long lists of few values repeated in patterns, as the rates of a deck's cards are, give the value a sort
+// puts at the rank, to the bit.
+TEST(PercentileThreshold, LongListsOfRepeatedValuesGiveTheValueASortPutsAtTheRank) {
+  struct Case {
+    const char* name;
+    double (*value)(std::size_t);
+  } const cases[] = {
+      {"five rates in turn", [](std::size_t i) { return static_cast<double>(i * 7 % 13 % 5) / 4; }},
+      {"both zeros", [](std::size_t i) { return i % 3 == 0 ? -0.0 : 0.0; }},
+      {"one value", [](std::size_t) { return 0.5; }},
+      {"descending runs", [](std::size_t i) { return -static_cast<double>(i / 1000); }},
+  };
+  const auto in_total_order = [](double a, double b) { return std::strong_order(a, b) < 0; };
+  for (const Case& c : cases) {
+    for (const std::size_t size : {std::size_t{999}, std::size_t{50'000}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << size);
+      std::vector<double> values(size);
+      for (std::size_t i = 0; i < size; ++i) values[i] = c.value(i);
+      std::vector<double> sorted = values;
+      std::ranges::sort(sorted, in_total_order);
+      const double expected = sorted[(4 * size + 4) / 5 - 1];
+      const double floor = -std::numeric_limits<double>::infinity();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(percentile_threshold(values, floor)),
+                std::bit_cast<std::uint64_t>(expected));
+    }
   }
 }
 

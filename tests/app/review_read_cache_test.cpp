@@ -170,6 +170,26 @@ TEST_F(ReviewReadCacheTest, AFirstAnswerTakesItsPlaceAmongTheKeptItemSchedules) 
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
+// Two cards written without a number and with the same texts share one key: its first answer gives both
+// items the schedule, whichever place the caller gives.
+TEST_F(ReviewReadCacheTest, AFirstAnswerOfASharedKeyReachesEveryItemOfThatKey) {
+  const std::optional<std::size_t> places[] = {0, 2, std::nullopt};
+  for (std::size_t at = 0; at < std::size(places); ++at) {
+    SCOPED_TRACE(at);
+    const std::string prompt = "same " + std::to_string(at);
+    const std::vector<Datum> cards{card(prompt, "card"), card("other", "card"), card(prompt, "card")};
+    const std::vector<StudyItem> sharing = build_study_items(cards, {});
+    ASSERT_EQ(sharing.front().key, sharing.back().key);
+    ReviewReadCache cache;
+    (void)must_load(cache.load_item_schedules(store(), sharing));
+    const auto recorded = expect_ok(record_review_in_full(
+        store(), sharing.front().key, PromptGuess::ProbablyKnow, RecallFeedback::Good, kTestNow));
+    cache.note_answer(recorded, places[at]);
+    expect_schedules_by_item(sharing, *must_load(cache.load_item_schedules(store(), sharing)),
+                             uncached_schedules(sharing));
+  }
+}
+
 // Each item's summary is looked up once and kept: a noted answer changes the kept look-ups in place, or a
 // copy of them while a list still holds them, which then keeps what it was handed.
 TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHandedOutAlone) {
@@ -183,22 +203,22 @@ TEST_F(ReviewReadCacheTest, ItemReviewStatsFollowNotedAnswersAndLeaveWhatWasHand
   };
   const auto held = load();
   const AttemptSummariesByKey before_answers = uncached(with_reverse, kRule);
-  expect_item_look_ups(with_reverse, *held, before_answers);
+  expect_review_stats_by_item(with_reverse, *held, before_answers);
   EXPECT_EQ(load(), held);
   const std::uint64_t reads = cache_.reads_run();
 
   note_answer("card:2");
   auto copied = load();
   EXPECT_NE(copied, held);
-  expect_item_look_ups(with_reverse, *held, before_answers);
-  expect_item_look_ups(with_reverse, *copied, uncached(with_reverse, kRule));
+  expect_review_stats_by_item(with_reverse, *held, before_answers);
+  expect_review_stats_by_item(with_reverse, *copied, uncached(with_reverse, kRule));
 
   const ItemReviewStats* kept = copied.get();
   copied.reset();
   note_answer("card:1:reverse");
   const auto in_place = load();
   EXPECT_EQ(in_place.get(), kept);
-  expect_item_look_ups(with_reverse, *in_place, uncached(with_reverse, kRule));
+  expect_review_stats_by_item(with_reverse, *in_place, uncached(with_reverse, kRule));
   EXPECT_EQ(cache_.reads_run(), reads);
 }
 
@@ -367,7 +387,7 @@ TEST_F(ReviewReadCacheTest, StatisticsFromAKeptFoldInAnyKeyOrderEqualAFullRead) 
     const auto looked_up = must_load(cache.load_item_review_stats(store(), with_reverse, kRule));
     EXPECT_EQ(cache.reads_run(), 0u) << "no read of its own";
     EXPECT_EQ(*looked_up->by_key, expected);
-    expect_item_look_ups(with_reverse, *looked_up, expected);
+    expect_review_stats_by_item(with_reverse, *looked_up, expected);
   }
 }
 
