@@ -67,14 +67,19 @@ const ManyFilesBundle& many_files() {
   return bundle;
 }
 
+// Removes `target` and syncs the disk, off the clock: neither the removal nor an earlier write is timed.
+void clear_off_the_clock(benchmark::State& state, const fs::path& target) {
+  state.PauseTiming();
+  fs::remove_all(target);
+  run_command("sync -f '" + many_files().root().string() + "'");
+  state.ResumeTiming();
+}
+
 void BM_RestoreOfManyFiles(benchmark::State& state) {
   const auto& source = many_files();
   const auto target = source.root() / "restored";
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(target);
-    run_command("sync -f '" + source.root().string() + "'");
-    state.ResumeTiming();
+    clear_off_the_clock(state, target);
     auto plan = must(open_deck_bundle(source.bundle(), target));
     auto outcome = must(restore_deck_bundle(source.bundle(), target, source.root() / "backups", 0, plan));
     benchmark::DoNotOptimize(outcome);
@@ -86,10 +91,7 @@ void BM_UnzipAndSyncOfManyFiles(benchmark::State& state) {
   const auto& source = many_files();
   const auto target = source.root() / "unzipped";
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(target);
-    run_command("sync -f '" + source.root().string() + "'");
-    state.ResumeTiming();
+    clear_off_the_clock(state, target);
     run_command("unzip -q -o '" + source.bundle().string() + "' -d '" + target.string() + "' && sync -f '" +
                 target.string() + "'");
   }
